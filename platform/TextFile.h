@@ -1,0 +1,22 @@
+// Text files as the suite keeps them: bytes in the 8-bit code page, lines ended by CR LF.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::optional<std::string> readFile(const std::string& path);  // whole file as bytes
+bool fileExists(const std::string& path);
+
+// Writes through a temporary file in the same folder and renames it over the target.
+bool writeFileAtomic(const std::string& path, const std::string& bytes);
+
+// Splits at CR and drops every LF. A text ending in CR gives no empty last line.
+std::vector<std::string> splitLinesCR(const std::string& text);
+
+// Joins lines, each followed by CR LF.
+std::string joinLinesCRLF(const std::vector<std::string>& lines);
+
+}  // namespace platform

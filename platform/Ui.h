@@ -1,0 +1,50 @@
+// Messages, questions, file dialogs and modal windows behind one seam, so tests can script them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+class QDialog;
+
+namespace platform {
+
+// Result of a file dialog: the chosen name, or cancelled.
+struct FileChoice {
+    bool cancelled = true;
+    std::string fileName;
+};
+
+// Filter in the "Description (*.ext)|*.ext" form, pairs separated by "|".
+struct FileDialogSpec {
+    std::string title;
+    std::string filter;
+    std::string initialName;
+};
+
+class UiBackend {
+public:
+    virtual ~UiBackend() = default;
+    virtual void message(const std::string& text, const std::string& title) = 0;
+    virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
+    virtual FileChoice showOpen(const FileDialogSpec& spec) = 0;
+    virtual FileChoice showSave(const FileDialogSpec& spec) = 0;
+    virtual int showModal(QDialog& window) = 0;  // runs the window modally, returns its result
+};
+
+// The program's title for message boxes (the application name by default).
+void setAppTitle(const std::string& title);
+const std::string& appTitle();
+
+void MsgBox(const std::string& text);                          // OK, the program's title
+void MsgBox(const std::string& text, const std::string& title);
+bool AskYesNo(const std::string& text, const std::string& title);  // true for Yes
+FileChoice ShowOpen(const FileDialogSpec& spec);
+FileChoice ShowSave(const FileDialogSpec& spec);
+int ShowModal(QDialog& window);
+
+// Replaces the real dialogs (tests); nullptr restores them.
+void setUiBackend(std::shared_ptr<UiBackend> backend);
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+// Test entry point: a QApplication for window tests (offscreen), then the GoogleTest cases.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
