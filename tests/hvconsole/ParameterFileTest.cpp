@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "hvconsole/ParameterFile.h"
+#include "hvconsole/SetupText.h"
+
+namespace {
+
+parameterFile::Values sample() {
+    parameterFile::Values v;
+    v.polarity = 290;
+    v.baud = "38400";
+    v.deviceId = "07";
+    v.dioEnable = 1;
+    v.posicheckEnable = 0;
+    v.posicheckRatio = "2.5";
+    v.posicheckMaxAttempt = "3";
+    v.posicheckTolRange = "10";
+    v.posicheckErrorRange = "200";
+    v.microstep = "50";
+    v.runCurrent = "1500";
+    v.idleCurrent = "500";
+    v.idleTime = "20";
+    v.runOnBoot = 1;
+    v.rt = 1;
+    v.runOnBoot2 = 0;
+    v.enaDec = 1;
+    v.doBoot = "5";
+    v.eoBoot = "1";
+    v.watchdog = "1000";
+    v.hca = "12";
+    v.lca = "34";
+    v.ierr = 0;
+    v.rz = 1;
+    return v;
+}
+
+const char kSampleFile[] =
+    "290\r\n38400\r\n07\r\n 1 \r\n 0 \r\n2.5\r\n3\r\n10\r\n200\r\n50\r\n1500\r\n500\r\n20\r\n"
+    " 1 \r\n 1 \r\n 0 \r\n 1 \r\n5\r\n1\r\n1000\r\n12\r\n34\r\n 0 \r\n 1 \r\n";
+
+}  // namespace
+
+TEST(ParameterFile, WritesTheTwentyFourLinesInFileOrder) {
+    EXPECT_EQ(parameterFile::Format(sample()), kSampleFile);
+}
+
+TEST(ParameterFile, ReadsBackWhatItWrote) {
+    const auto result = parameterFile::Parse(kSampleFile);
+    ASSERT_TRUE(result.values);
+    EXPECT_EQ(*result.values, sample());
+}
+
+TEST(ParameterFile, AcceptsBareCarriageReturnsAndBlanksAroundNumbers) {
+    std::string text = kSampleFile;
+    std::string bare;
+    for (char c : text)
+        if (c != '\n') bare += c;
+    bare.replace(0, 3, " 290 ");
+    const auto result = parameterFile::Parse(bare);
+    ASSERT_TRUE(result.values);
+    EXPECT_EQ(*result.values, sample());
+}
+
+TEST(ParameterFile, ReportsTheFirstBadLine) {
+    struct Case {
+        int line;
+        std::string text;
+    } cases[] = {
+        {1, "x290"},  {2, "4800"}, {3, "7"},    {4, " 2 "}, {4, "one"}, {6, "2,5"},
+        {10, "1"},    {11, "150"}, {13, "0"},   {20, "5x"}, {24, ""},   {24, "-1"},
+    };
+    for (const auto& c : cases) {
+        auto lines = std::string(kSampleFile);
+        // Replace line c.line (1-based) by c.text.
+        std::size_t start = 0;
+        for (int i = 1; i < c.line; ++i) start = lines.find("\r\n", start) + 2;
+        const std::size_t end = lines.find("\r\n", start);
+        lines.replace(start, end - start, c.text);
+        const auto result = parameterFile::Parse(lines);
+        EXPECT_FALSE(result.values) << c.line << " " << c.text;
+        EXPECT_EQ(result.badLine, c.line) << c.text;
+    }
+}
+
+TEST(ParameterFile, ShortFileIsBadAtItsFirstMissingLine) {
+    const std::string text(kSampleFile);
+    const auto cut = text.substr(0, text.find("1500\r\n"));  // lines 1 to 10
+    EXPECT_EQ(parameterFile::Parse(cut).badLine, 11);
+    EXPECT_EQ(parameterFile::Parse("").badLine, 1);
+}
+
+TEST(ParameterFile, ControlCharactersInTextLinesAreDropped) {
+    std::string text(kSampleFile);
+    text.replace(text.find("1000"), 4, std::string("10\t0\0" "0", 6));
+    const auto result = parameterFile::Parse(text);
+    ASSERT_TRUE(result.values);
+    EXPECT_EQ(result.values->watchdog, "1000");
+}
+
+TEST(SetupText, RoundsHalvesToEven) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"2.5", 2},   {"3.5", 4},         {"2.51", 3},          {"-2.5", -2},     {"-3.5", -4},
+        {" 7 ", 7},   {".5", 0},          {"0.49999", 0},       {"12.", 12},      {"abc", std::nullopt},
+        {"", std::nullopt}, {"1e3", std::nullopt}, {"2147483647.4", 2147483647}, {"2147483647.5", std::nullopt},
+        {"-2147483648", -2147483648LL}, {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(setupText::RoundToWhole(c.text), c.value) << c.text;
+}
+
+TEST(SetupText, WholeNumbersAndNumbers) {
+    EXPECT_EQ(setupText::WholeNumber(" 1 "), 1);
+    EXPECT_EQ(setupText::WholeNumber("-12"), -12);
+    EXPECT_FALSE(setupText::WholeNumber("1.0"));
+    EXPECT_FALSE(setupText::WholeNumber("+"));
+    EXPECT_TRUE(setupText::IsNumber("0.25"));
+    EXPECT_FALSE(setupText::IsNumber("."));
+    EXPECT_FALSE(setupText::IsNumber("1 2"));
+    EXPECT_EQ(setupText::RemoveControlChars(std::string("A\r\nB\0C\x7f", 7)), "ABC");
+}
