@@ -12,7 +12,8 @@ namespace {
 // Leading and trailing spaces only; tabs are still in the line at this point.
 std::string trimSpaces(const std::string& s) {
     std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     std::size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
@@ -20,7 +21,8 @@ std::string trimSpaces(const std::string& s) {
 std::string removeTabs(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c != '\t') out += c;
+        if (c != '\t')
+            out += c;
     }
     return out;
 }
@@ -33,13 +35,16 @@ std::string joinSpacesAndMinus(const std::string& s) {
     while (i < s.size()) {
         char c = s[i];
         if (c == ' ') {
-            if (prev != '-') out += ' ';
+            if (prev != '-')
+                out += ' ';
             prev = ' ';
             ++i;
-            while (i < s.size() && s[i] == ' ') ++i;
+            while (i < s.size() && s[i] == ' ')
+                ++i;
             continue;
         }
-        if (c == '-' && prev == ' ' && !out.empty()) out.pop_back();
+        if (c == '-' && prev == ' ' && !out.empty())
+            out.pop_back();
         out += c;
         prev = c;
         ++i;
@@ -47,7 +52,9 @@ std::string joinSpacesAndMinus(const std::string& s) {
     return out;
 }
 
-std::string cutComment(const std::string& s) { return s.substr(0, s.find_first_of("';")); }
+std::string cutComment(const std::string& s) {
+    return s.substr(0, s.find_first_of("';"));
+}
 
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
 std::string spaceAfterOperators(const std::string& s) {
@@ -73,7 +80,8 @@ std::string spaceAfterOperators(const std::string& s) {
             applies = false;
         }
         out += c;
-        if (applies && (next == '\0' || noSpaceBefore.find(next) == std::string_view::npos)) out += ' ';
+        if (applies && (next == '\0' || noSpaceBefore.find(next) == std::string_view::npos))
+            out += ' ';
     }
     return out;
 }
@@ -86,13 +94,16 @@ std::string spaceBeforeOperators(const std::string& s) {
         char prev = i > 0 ? s[i - 1] : '\0';
         bool prevSpace = prev == ' ';
         if (c == '>' || c == '<' || c == '!') {
-            if (!prevSpace && !(c == '>' && prev == '>') && !(c == '<' && prev == '<')) out += ' ';
+            if (!prevSpace && !(c == '>' && prev == '>') && !(c == '<' && prev == '<'))
+                out += ' ';
             out += c;
         } else if (c == '=') {
-            if (std::string_view("!>< ").find(prev) == std::string_view::npos || prev == '\0') out += ' ';
+            if (std::string_view("!>< ").find(prev) == std::string_view::npos || prev == '\0')
+                out += ' ';
             out += c;
         } else if (std::string_view("*+/%&|~").find(c) != std::string_view::npos) {
-            if (!prevSpace) out += ' ';
+            if (!prevSpace)
+                out += ' ';
             out += c;
         } else if (c == '-' && (isDigit(prev) || isAxisLetter(prev))) {
             out += " - ";
@@ -105,7 +116,8 @@ std::string spaceBeforeOperators(const std::string& s) {
 
 // Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
 std::string spaceAfterAxis(const std::string& s, std::size_t axisPos) {
-    if (!isAxisLetter(charAt(s, axisPos)) || charAt(s, axisPos + 1) == ' ') return s;
+    if (!isAxisLetter(charAt(s, axisPos)) || charAt(s, axisPos + 1) == ' ')
+        return s;
     return s.substr(0, axisPos) + ' ' + s.substr(axisPos);
 }
 
@@ -114,7 +126,8 @@ std::string splitAxisTargets(const std::string& s) {
     std::string joined = RemoveWhiteSpace(s);
     std::string out;
     for (std::size_t i = 0; i < joined.size(); ++i) {
-        if (i > 0 && isAxisLetter(joined[i])) out += ' ';
+        if (i > 0 && isAxisLetter(joined[i]))
+            out += ' ';
         out += joined[i];
     }
     return out;
@@ -122,19 +135,27 @@ std::string splitAxisTargets(const std::string& s) {
 
 // The final form of statements whose words and operands are written together.
 std::string statementForm(const std::string& s) {
-    if (charAt(s, 1) == 'I' && charAt(s, 2) != 'F') return RemoveWhiteSpace(s);
-    if (isAxisLetter(charAt(s, 1))) return splitAxisTargets(s);
-    if (startsWith(s, "CIR") || startsWith(s, "ARC")) return RemoveWhiteSpace(s);
-    if (startsWith(s, "HOME")) return spaceAfterAxis(s, 5);
-    if (startsWith(s, "LHOME")) return spaceAfterAxis(s, 6);
-    if (startsWithAny(s, {"HLHOME", "HPHOME", "LPHOME"})) return spaceAfterAxis(s, 7);
-    if (startsWith(s, "JOG")) return spaceAfterAxis(s, 4);
+    if (charAt(s, 1) == 'I' && charAt(s, 2) != 'F')
+        return RemoveWhiteSpace(s);
+    if (isAxisLetter(charAt(s, 1)))
+        return splitAxisTargets(s);
+    if (startsWith(s, "CIR") || startsWith(s, "ARC"))
+        return RemoveWhiteSpace(s);
+    if (startsWith(s, "HOME"))
+        return spaceAfterAxis(s, 5);
+    if (startsWith(s, "LHOME"))
+        return spaceAfterAxis(s, 6);
+    if (startsWithAny(s, {"HLHOME", "HPHOME", "LPHOME"}))
+        return spaceAfterAxis(s, 7);
+    if (startsWith(s, "JOG"))
+        return spaceAfterAxis(s, 4);
     return s;
 }
 
 std::string upperCase(std::string s) {
     for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return s;
 }
@@ -148,11 +169,14 @@ void fail(CompilerState& state, const std::string& message) {
 
 std::string RemoveWhiteSpace(const std::string& text) {
     // The routine counts with a 16-bit integer: longer texts have always failed.
-    if (text.size() > 32767) throw std::overflow_error("Overflow");
-    if (text.empty()) return {};
+    if (text.size() > 32767)
+        throw std::overflow_error("Overflow");
+    if (text.empty())
+        return {};
     std::string out(1, text[0]);
     for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] != ' ') out += text[i];
+        if (text[i] != ' ')
+            out += text[i];
     }
     return out;
 }
@@ -186,7 +210,8 @@ void Clean(CompilerState& state) {
             bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
             bool lfAfterCr = c == '\n' && prev == '\r';
             prev = c;
-            if (lfAfterCr) continue;
+            if (lfAfterCr)
+                continue;
             if (!lineEnd) {
                 collected += c;
                 continue;

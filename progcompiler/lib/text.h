@@ -15,20 +15,26 @@ inline char charAt(std::string_view s, std::size_t pos) {
     return pos >= 1 && pos <= s.size() ? s[pos - 1] : '\0';
 }
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-inline bool isAxisLetter(char c) { return c == 'X' || c == 'Y' || c == 'Z' || c == 'U'; }
+inline bool isAxisLetter(char c) {
+    return c == 'X' || c == 'Y' || c == 'Z' || c == 'U';
+}
 
 inline bool isOneOf(std::string_view s, std::initializer_list<std::string_view> words) {
     for (std::string_view w : words) {
-        if (s == w) return true;
+        if (s == w)
+            return true;
     }
     return false;
 }
 
 inline bool startsWithAny(std::string_view s, std::initializer_list<std::string_view> prefixes) {
     for (std::string_view p : prefixes) {
-        if (startsWith(s, p)) return true;
+        if (startsWith(s, p))
+            return true;
     }
     return false;
 }

@@ -26,7 +26,8 @@ std::array<std::string, kFields> splitFields(const std::string& line) {
         }
     }
     for (std::string& field : fields) {
-        if (field.empty()) field = kAbsent;
+        if (field.empty())
+            field = kAbsent;
     }
     return fields;
 }
@@ -36,18 +37,21 @@ std::array<std::string, kFields> splitFields(const std::string& line) {
 void Token(CompilerState& state) {
     state.tokenOk = 0;
     try {
-        const std::size_t rows = state.cleanedCount > 1 ? static_cast<std::size_t>(state.cleanedCount - 1) : 0;
+        const std::size_t rows =
+            state.cleanedCount > 1 ? static_cast<std::size_t>(state.cleanedCount - 1) : 0;
         std::vector<std::string>* tokens[] = {&state.token1, &state.token2, &state.token3, &state.token4,
                                               &state.token5};
         state.sourceLineNumbers.assign(rows, 0);
         state.tokenNumber.assign(rows, "0");
-        for (auto* column : tokens) column->assign(rows, kAbsent);
+        for (auto* column : tokens)
+            column->assign(rows, kAbsent);
         for (std::size_t i = 0; i < rows; ++i) {
             std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i));
             state.sourceLineNumbers[i] = std::stoi(fields[1]);
             int count = 0;
             for (std::size_t t = 0; t < 5; ++t) {
-                if (fields[t + 2] != kAbsent) ++count;
+                if (fields[t + 2] != kAbsent)
+                    ++count;
                 (*tokens[t])[i] = std::move(fields[t + 2]);
             }
             state.tokenNumber[i] = std::to_string(count);

@@ -10,11 +10,15 @@ struct CleanCase {
     const char* cleaned;
 };
 
-void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.source; }
+void PrintTo(const CleanCase& c, std::ostream* os) {
+    *os << c.source;
+}
 
 class CleanSpacesTest : public ::testing::TestWithParam<CleanCase> {};
 
-TEST_P(CleanSpacesTest, CleansOneLine) { EXPECT_EQ(CleanSpaces(GetParam().source), GetParam().cleaned); }
+TEST_P(CleanSpacesTest, CleansOneLine) {
+    EXPECT_EQ(CleanSpaces(GetParam().source), GetParam().cleaned);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, CleanSpacesTest,
@@ -36,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"END ; done", "END "}, CleanCase{"END ' done", "END "}, CleanCase{"; only a comment", ""},
         CleanCase{"HSPD=5;x'y", "HSPD = 5"}, CleanCase{"", ""}, CleanCase{"   ", ""},
         // words that end the line get their trailing space
-        CleanCase{"ENDIF", "ENDIF "}, CleanCase{"ELSEIF V1=2", "ELSEIF V1 = 2"}, CleanCase{"ENDWHILE", "ENDWHILE "},
-        CleanCase{"SYNOFF", "SYNOFF"}, CleanCase{"IFV1>2", "IF V1 > 2"},
+        CleanCase{"ENDIF", "ENDIF "}, CleanCase{"ELSEIF V1=2", "ELSEIF V1 = 2"},
+        CleanCase{"ENDWHILE", "ENDWHILE "}, CleanCase{"SYNOFF", "SYNOFF"}, CleanCase{"IFV1>2", "IF V1 > 2"},
         // axis letters and statement forms
         CleanCase{"X100 Y-200", "X100 Y-200"}, CleanCase{"X100Y200", "X100 Y200"},
         CleanCase{"X1000 Y-500 Z V3", "X1000 Y-500 ZV3"}, CleanCase{"HOMEX+", "HOMEX + "},
@@ -90,7 +94,8 @@ TEST(Clean, LoneLineFeedEndsALine) {
 
 TEST(Clean, TheThreeMillionthCleanedLineOverflows) {
     std::string source;
-    for (int i = 0; i < 2999999; ++i) source += "E\r";
+    for (int i = 0; i < 2999999; ++i)
+        source += "E\r";
     CompilerState ok = cleaned(source);
     EXPECT_EQ(ok.cleanOk, 1);
     EXPECT_EQ(ok.cleanedCount, 3000000);

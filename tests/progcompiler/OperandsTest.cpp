@@ -11,17 +11,20 @@ TEST(IsVar, IsVFollowedByDigitsOnly) {
     struct Case {
         const char* token;
         std::int32_t var;
-    } cases[] = {{"V7", 7},    {"V007", 7},  {"V0", 0},  {"V100", 100}, {"V1A2", -1}, {"V", -1},
-                 {"VAR", -1},  {"V2^V3", -1}, {"V1.5", -1}, {"X1", -1},   {" ", -1},    {"", -1},
-                 {"V-1", -1}, {"v1", -1}};
-    for (const Case& c : cases) EXPECT_EQ(isVar(c.token), c.var) << c.token;
+    } cases[] = {{"V7", 7}, {"V007", 7}, {"V0", 0},     {"V100", 100}, {"V1A2", -1},
+                 {"V", -1}, {"VAR", -1}, {"V2^V3", -1}, {"V1.5", -1},  {"X1", -1},
+                 {" ", -1}, {"", -1},    {"V-1", -1},   {"v1", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isVar(c.token), c.var) << c.token;
     EXPECT_EQ(isVar("V40000"), 40000);
     EXPECT_EQ(isVar("V99999999999"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(IsNumber, ExaminesOnlyTheLeadingDigits) {
-    for (const char* yes : {"5", "-12", "007", "12AB", "1E99", "3:4"}) EXPECT_TRUE(isNumber(yes)) << yes;
-    for (const char* no : {"-", "+5", "V1", " ", "", "-A1", ".5"}) EXPECT_FALSE(isNumber(no)) << no;
+    for (const char* yes : {"5", "-12", "007", "12AB", "1E99", "3:4"})
+        EXPECT_TRUE(isNumber(yes)) << yes;
+    for (const char* no : {"-", "+5", "V1", " ", "", "-A1", ".5"})
+        EXPECT_FALSE(isNumber(no)) << no;
 }
 
 TEST(NumberValue, ConvertsWholeTokensWithHalvesToEven) {
@@ -54,7 +57,8 @@ TEST(NumberValue, ConvertsWholeTokensWithHalvesToEven) {
         {"", std::nullopt},
         {"-", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(numberValue(c.token), c.value) << c.token;
+    for (const Case& c : cases)
+        EXPECT_EQ(numberValue(c.token), c.value) << c.token;
 }
 
 TEST(ConvertToken, VariablesConstantsAndNothingElse) {
@@ -74,16 +78,21 @@ TEST(ConvertRegister, FamiliesInCallerOrder) {
         const char* family;
         const char* index;
     } cases[] = {
-        {"PX", "PX", "0"},          {"EU", "EU", "0"},          {"EA", "EA", "0"},
-        {"DX", "DX", "0"},          {"DO", "DO", "0"},          {"DO3", "DO<bit>", "3"},
-        {"EO", "EO", "0"},          {"EO4", "EO<bit>", "4"},    {"DI", "DI", "0"},
-        {"DI7", "DI<bit>", "7"},    {"AI2", "AI", "2"},         {"AO1", "AO", "1"},
-        {"TPE", "TPE", "0"},        {"DECY", "DECY", "0"},      {"HSPDU", "HSPDU", "0"},
-        {"RWSTAT", "RWSTAT", "0"},  {"PSZ", "PSZ", "0"},        {"TR", "TR", "0"},
-        {"SYNSTAT", "SYNSTAT", "0"}, {"SYNSTATU", "SYNSTAT", "3"}, {"MSTY", "MSTY", "0"},
-        {"MIOU", "MIOU", "0"},      {"SLSZ", "SLS", "2"},       {"LTPZ", "LTP", "2"},
-        {"LTS", "LTS", "0"},        {"BUFA", "BUFA", "0"},      {"PWM1", "PWM", "0"},
-        {"PWM2", "PWM", "0"},       {"POLX", "POLX", "0"},
+        {"PX", "PX", "0"},           {"EU", "EU", "0"},
+        {"EA", "EA", "0"},           {"DX", "DX", "0"},
+        {"DO", "DO", "0"},           {"DO3", "DO<bit>", "3"},
+        {"EO", "EO", "0"},           {"EO4", "EO<bit>", "4"},
+        {"DI", "DI", "0"},           {"DI7", "DI<bit>", "7"},
+        {"AI2", "AI", "2"},          {"AO1", "AO", "1"},
+        {"TPE", "TPE", "0"},         {"DECY", "DECY", "0"},
+        {"HSPDU", "HSPDU", "0"},     {"RWSTAT", "RWSTAT", "0"},
+        {"PSZ", "PSZ", "0"},         {"TR", "TR", "0"},
+        {"SYNSTAT", "SYNSTAT", "0"}, {"SYNSTATU", "SYNSTAT", "3"},
+        {"MSTY", "MSTY", "0"},       {"MIOU", "MIOU", "0"},
+        {"SLSZ", "SLS", "2"},        {"LTPZ", "LTP", "2"},
+        {"LTS", "LTS", "0"},         {"BUFA", "BUFA", "0"},
+        {"PWM1", "PWM", "0"},        {"PWM2", "PWM", "0"},
+        {"POLX", "POLX", "0"},
     };
     for (const Case& c : cases) {
         std::optional<RegisterRead> read = convertRegister(c.token);
@@ -124,8 +133,8 @@ TEST(AxisChar, LettersAndAnythingElse) {
 }
 
 TEST(CheckSingleHelper, ParameterWrites) {
-    for (const char* word : {"TOC", "BDT", "SLX", "DL", "TPE", "ACCX", "DEC", "HSPD", "LSPDY", "SSPDM", "KPAR1",
-                             "CPAR8", "APAR3"}) {
+    for (const char* word : {"TOC", "BDT", "SLX", "DL", "TPE", "ACCX", "DEC", "HSPD", "LSPDY", "SSPDM",
+                             "KPAR1", "CPAR8", "APAR3"}) {
         EXPECT_TRUE(checkSingleHelper(word, "=")) << word;
     }
     EXPECT_FALSE(checkSingleHelper("HSPD", "+"));

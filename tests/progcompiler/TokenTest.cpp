@@ -12,7 +12,9 @@ struct TokenCase {
     const char* count;
 };
 
-void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.cleaned; }
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << c.cleaned;
+}
 
 class TokenTest : public ::testing::TestWithParam<TokenCase> {};
 
