@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-CompilerForm::CompilerForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1) {
+CompilerForm::CompilerForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1, Winsock1) {
     setWindowTitle("SA Upload");
     setObjectName("CompilerForm");
     StatusTimer = new QTimer(this);

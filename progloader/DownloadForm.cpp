@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-DownloadForm::DownloadForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1) {
+DownloadForm::DownloadForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1, Winsock1) {
     setWindowTitle("SA Download");
     setObjectName("DownloadForm");
     Label1 = new QLabel("Overall:", this);

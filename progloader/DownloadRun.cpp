@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Ethernet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
 
@@ -14,8 +15,8 @@ constexpr long long kMaxLines = 3000000;
 const std::string kSixSpaces = "      ";
 }  // namespace
 
-DownloadRun::DownloadRun(RunHost& host, platform::SerialControl& serial)
-    : LoaderRun(host, serial, UsbWindow::Download) {}
+DownloadRun::DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
+    : LoaderRun(host, serial, socket, UsbWindow::Download) {}
 
 void DownloadRun::start() {
     DownloadLines_.clear();
@@ -31,8 +32,10 @@ void DownloadRun::step() {
         eraseStep();
     } else if (downloadStep == 1) {
         downloadStep1();
-    } else {
+    } else if (downloadStep == 2) {
         downloadStep2();
+    } else {
+        waitForQueue();
     }
 }
 
@@ -46,9 +49,26 @@ void DownloadRun::writeResult() {
     DownloadLines_.shrink_to_fit();
 }
 
-bool DownloadRun::sendLine(const std::string& command) {
+bool DownloadRun::sendLine(const std::string& command, long long position) {
+    if (onEthernet()) return Ethernet::QueueNetCommand(command, Ethernet::kKindDownload, static_cast<std::int32_t>(position)) == 1;
     std::string reply;
     return sendCommand(command, reply);
+}
+
+void DownloadRun::sendQueuedLine(long long yieldOn) {
+    if (!sendQueued()) return;
+    if (yieldOn % 100 == 0 && !yieldNow()) return;
+    if (display_.currentTask < display_.currentTaskMax) setCurrentTask(display_.currentTask + 1);
+}
+
+void DownloadRun::waitForQueue() {
+    if (Ethernet::QueueRunning) {
+        sendQueuedLine(display_.currentTask);
+        return;
+    }
+    display_.progress = 1000;
+    show();
+    finish(true);
 }
 
 void DownloadRun::setCurrentTask(long long value) {
@@ -69,15 +89,14 @@ void DownloadRun::eraseStep() {
         const std::string fill = ReadsBinaryRecords(ModelName) ? kSixSpaces : std::string();
         for (long long n = 0; n < CodeSpaceLines; ++n) {
             if (n % 100 == 0 && !yieldNow()) return;
-            if (!sendLine("SA" + std::to_string(n) + "=" + fill)) return;
+            if (!sendLine("SA" + std::to_string(n) + "=" + fill, flash_index + 1)) return;
             ++flash_index;
-            setCurrentTask(flash_index);
+            if (!onEthernet()) setCurrentTask(flash_index);
         }
+        if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
         EraseStep = 3;
     } else {
-        display_.progress = 1000;
-        show();
-        finish(true);
+        waitForQueue();
     }
 }
 
@@ -124,29 +143,38 @@ void DownloadRun::downloadStep1() {
     for (long long R = 0; R < toWrite; ++R) {
         if (R % 100 == 0 && !yieldNow()) return;
         const std::string& line = DownloadLines_[static_cast<std::size_t>(R)];
-        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line))) return;
+        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line), flash_index + 1)) return;
         ++flash_index;
-        setCurrentTask(flash_index);
+        if (!onEthernet()) setCurrentTask(flash_index);
     }
+    if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
     display_.progress = 800;
     show();
-    if (ModelName == "KVX-44") {
-        display_.progress = 1000;
-        finish(true);
-        return;
-    }
-    downloadStep = 2;
+    // Without a page fill the run ends once its lines are out, on Ethernet after the queue.
+    downloadStep = ModelName == "KVX-44" ? 3 : 2;
+    if (downloadStep == 3 && !onEthernet()) waitForQueue();
 }
 
 void DownloadRun::downloadStep2() {
+    if (onEthernet() && Ethernet::QueueRunning) {
+        sendQueuedLine(display_.progress);
+        return;
+    }
     display_.label = "Clearing current page...";
     display_.currentTaskMax = PageEnd_;
     show();
+    // On Ethernet the fill is queued from position 1 on.
+    const long long fillStart = flash_index;
     for (long long R = flash_index; R <= PageEnd_; ++R) {
         if (R % 100 == 0 && !yieldNow()) return;
-        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces)) return;
-        setCurrentTask(flash_index);
+        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1)) return;
+        if (!onEthernet()) setCurrentTask(flash_index);
         ++flash_index;
+    }
+    if (onEthernet() && flash_index > fillStart) {
+        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index - fillStart + 1));
+        downloadStep = 3;
+        return;
     }
     display_.progress = 1000;
     show();

@@ -8,7 +8,7 @@ namespace progloader {
 
 class DownloadRun : public LoaderRun {
 public:
-    DownloadRun(RunHost& host, platform::SerialControl& serial);
+    DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool downloadDone() const { return succeeded(); }
 
@@ -31,7 +31,13 @@ private:
     void eraseStep();
     void downloadStep1();
     void downloadStep2();
-    bool sendLine(const std::string& command);
+    void waitForQueue();
+    // Sends one line on the serial or USB link, or queues it at `position` on Ethernet; false when
+    // the run has ended.
+    bool sendLine(const std::string& command, long long position);
+    // One sending step while the queue runs: shows the command, yields when the progress value
+    // `yieldOn` is a multiple of 100 and moves CurrentTask on.
+    void sendQueuedLine(long long yieldOn);
     void setCurrentTask(long long value);
 
     long long flash_index = 0;

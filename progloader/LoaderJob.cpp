@@ -1,5 +1,5 @@
 // The job's settings, the job file reader and the per-model rules of the link module.
-#include <limits>
+#include <cstdint>
 #include <optional>
 
 #include "modVeltrunic.h"
@@ -10,7 +10,7 @@ namespace modVeltrunic {
 
 std::int32_t CodeSpaceLines = 0;
 std::int16_t LinkType = 0;
-std::int16_t LinkPort = 0;
+std::int32_t LinkPort = 0;
 std::string SerialBaud;
 std::string DeviceAddress;
 std::string DeviceIP;
@@ -74,8 +74,8 @@ std::optional<long long> parseNumber(const std::string& text, long long lo, long
 }
 
 template <typename T>
-void readNumber(const std::string& line, const std::string& value, T& setting) {
-    auto v = parseNumber(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+void readNumber(const std::string& line, const std::string& value, T& setting, long long lo, long long hi) {
+    auto v = parseNumber(value, lo, hi);
     if (v) {
         setting = static_cast<T>(*v);
     } else if (JobError.empty()) {
@@ -87,13 +87,13 @@ void applyJobLine(const std::string& line) {
     const std::string key = line.substr(0, 3);
     const std::string value = line.size() > 4 ? line.substr(4) : std::string();
     if (key == "LIN") {
-        readNumber(line, value, CodeSpaceLines);
+        readNumber(line, value, CodeSpaceLines, INT32_MIN, INT32_MAX);
     } else if (key == "COM") {
         if (value == "USB") LinkType = kLinkUsb;
         if (value == "SERIAL") LinkType = kLinkSerial;
         if (value == "ETHERNET") LinkType = kLinkEthernet;
     } else if (key == "POR") {
-        readNumber(line, value, LinkPort);
+        readNumber(line, value, LinkPort, INT16_MIN, 65535);
     } else if (key == "BAU") {
         SerialBaud = value;
     } else if (key == "DEV") {

@@ -1,8 +1,10 @@
 #include "LoaderRun.h"
 
+#include "Ethernet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialControl.h"
 #include "platform/TextFile.h"
+#include "platform/WinsockControl.h"
 
 namespace progloader {
 
@@ -16,8 +18,15 @@ void WriteResultFile(const std::string& name, const std::vector<std::string>& li
     WriteResultBytes(name, platform::joinLinesCRLF(lines));
 }
 
-LoaderRun::LoaderRun(RunHost& host, platform::SerialControl& serial, UsbWindow window)
-    : host_(host), serial_(serial), window_(window) {}
+namespace {
+const char* const kSocketFailure = "Could not open TCP/IP socket!";
+}
+
+LoaderRun::LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
+                     UsbWindow window)
+    : host_(host), serial_(serial), socket_(socket), window_(window) {
+    socket_.DataArrival = [this](long) { dataArrival(); };
+}
 
 bool LoaderRun::load() {
     std::string failure;
@@ -28,6 +37,11 @@ bool LoaderRun::load() {
         case kLinkSerial:
             SerialPort = &serial_;
             if (OpenSerialPort() != 1) failure = "Could not open serial port!";
+            break;
+        case kLinkEthernet:
+            Ethernet::ResetQueue();
+            // The download judges the connection by the watchdog only.
+            if (Ethernet::OpenEthernet(socket_, false) != 1 && window_ == UsbWindow::Upload) failure = kSocketFailure;
             break;
         default:
             failure = "Unknown communication method!";
@@ -51,9 +65,41 @@ void LoaderRun::tick() {
         ++IdleTicks;
         return;
     }
+    if (onEthernet()) {
+        if (socket_.State() != platform::WinsockControl::sckConnected) {
+            LastErrorText = kSocketFailure;
+            finish(false);
+            return;
+        }
+        if (Ethernet::ReplyOverdue()) {
+            LastErrorText = "No Reply to Command: " + Ethernet::SentCommand;
+            finish(false);
+            return;
+        }
+    }
     busy_ = true;
     step();
     busy_ = false;
+}
+
+void LoaderRun::dataArrival() {
+    try {
+        Ethernet::DataArrival(socket_);
+    } catch (const std::exception&) {
+    }
+}
+
+bool LoaderRun::sendQueued() {
+    try {
+        if (!Ethernet::SendingStep(socket_)) return false;
+    } catch (const std::exception&) {
+        LastErrorText = kSocketFailure;
+        finish(false);
+        return false;
+    }
+    display_.progressLabel = Ethernet::SentCommand;
+    show();
+    return true;
 }
 
 void LoaderRun::cancel() { finish(false); }

@@ -10,6 +10,7 @@
 
 namespace platform {
 class SerialControl;
+class WinsockControl;
 }
 
 namespace progloader {
@@ -40,7 +41,8 @@ void WriteResultBytes(const std::string& name, const std::string& bytes);
 
 class LoaderRun {
 public:
-    LoaderRun(RunHost& host, platform::SerialControl& serial, modVeltrunic::UsbWindow window);
+    LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
+              modVeltrunic::UsbWindow window);
     virtual ~LoaderRun() = default;
     LoaderRun(const LoaderRun&) = delete;
     LoaderRun& operator=(const LoaderRun&) = delete;
@@ -51,6 +53,7 @@ public:
     void tick();    // one timer tick
     void cancel();  // the Cancel button: the run ends as a failure
     void unloadLink();  // the window's unload: the serial port is handed back
+    void dataArrival();  // the TCP control's data-arrival event
 
     bool finished() const { return finished_; }
     bool succeeded() const { return succeeded_; }
@@ -67,12 +70,17 @@ protected:
     // Shows and sends one command on the serial or USB link; false when the run has ended.
     bool sendCommand(const std::string& command, std::string& reply);
     void finish(bool success);
+    bool onEthernet() const { return modVeltrunic::LinkType == modVeltrunic::kLinkEthernet; }
+    // One sending step of the command queue: true when a command went out (Ethernet::SentCommand);
+    // a control that cannot send ends the run.
+    bool sendQueued();
 
     RunDisplay display_;
 
 private:
     RunHost& host_;
     platform::SerialControl& serial_;
+    platform::WinsockControl& socket_;
     modVeltrunic::UsbWindow window_;
     int IdleTicks = 0;
     bool busy_ = false;

@@ -6,6 +6,7 @@
 
 #include "LoaderRun.h"
 #include "platform/SerialControl.h"
+#include "platform/WinsockControl.h"
 
 class QLabel;
 class QListWidget;
@@ -24,6 +25,7 @@ public:
     QPushButton* Cancel;
     QListWidget* MainDeviceList;
     platform::SerialControl MSComm1;
+    platform::WinsockControl Winsock1;
 
     void refresh(const progloader::RunDisplay& display) override;
     void yieldToWindows() override;

@@ -1,5 +1,7 @@
 #include "UploadRun.h"
 
+#include "Ethernet.h"
+
 namespace progloader {
 
 using namespace modVeltrunic;
@@ -11,8 +13,8 @@ constexpr long long kLastBlock = 3 * kBlockSize;
 bool isEndMarker(const std::string& reply) { return reply == "$$$$$$" || reply == "      "; }
 }  // namespace
 
-UploadRun::UploadRun(RunHost& host, platform::SerialControl& serial)
-    : LoaderRun(host, serial, UsbWindow::Upload) {}
+UploadRun::UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
+    : LoaderRun(host, serial, socket, UsbWindow::Upload) {}
 
 void UploadRun::start() {
     UploadState = 1;
@@ -27,6 +29,7 @@ void UploadRun::writeResult() {
         WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", LastErrorText});
     }
     uploadFile_.clear();
+    Ethernet::UploadLines = nullptr;
 }
 
 long long UploadRun::nextIndex(long long i, const std::string& reply) const {
@@ -40,8 +43,15 @@ long long UploadRun::nextIndex(long long i, const std::string& reply) const {
 }
 
 void UploadRun::step() {
-    if (UploadState != 1) return;
+    if (UploadState == 2) {
+        sendQueuedQuery();
+        return;
+    }
     uploadFile_.clear();
+    if (onEthernet()) {
+        queueQueries();
+        return;
+    }
     for (long long i = 0; i >= 0 && i <= CodeSpaceLines;) {
         if (i % 1000 == 0 && !yieldNow()) return;
         std::string reply;
@@ -54,7 +64,30 @@ void UploadRun::step() {
     endWithSuccess();
 }
 
+void UploadRun::queueQueries() {
+    for (long long i = 0; i <= CodeSpaceLines; ++i) {
+        if (i % 1000 == 0 && !yieldNow()) return;
+        Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, static_cast<std::int32_t>(i + 1));
+    }
+    // The replies are written by the data-arrival event.
+    Ethernet::UploadLines = &uploadFile_;
+    UploadState = 2;
+    Ethernet::StartNetQueue(CodeSpaceLines + 1);
+}
+
+void UploadRun::sendQueuedQuery() {
+    if (!Ethernet::QueueRunning) {
+        endWithSuccess();
+        return;
+    }
+    if (sendQueued() && display_.progress < display_.progressMax) {
+        ++display_.progress;
+        show();
+    }
+}
+
 void UploadRun::endWithSuccess() {
+    Ethernet::UploadLines = nullptr;
     display_.progress = static_cast<long long>(CodeSpaceLines * 0.6);
     show();
     finish(true);

@@ -8,7 +8,7 @@ namespace progloader {
 
 class UploadRun : public LoaderRun {
 public:
-    UploadRun(RunHost& host, platform::SerialControl& serial);
+    UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool decompileDone() const { return succeeded(); }
 
@@ -21,6 +21,8 @@ private:
     // The next index after the reply to index i, or -1 when the upload ends there.
     long long nextIndex(long long i, const std::string& reply) const;
     void endWithSuccess();
+    void queueQueries();
+    void sendQueuedQuery();
 
     int UploadState = 1;
     std::string uploadFile_;  // the lines of UploadOut.txt, written whole at the end

@@ -25,7 +25,7 @@ inline constexpr std::int16_t kOperationUpload = 2;
 // The job (0, false or empty when the job does not give a value).
 extern std::int32_t CodeSpaceLines;
 extern std::int16_t LinkType;
-extern std::int16_t LinkPort;
+extern std::int32_t LinkPort;  // a 16-bit number, or a TCP port up to 65535
 extern std::string SerialBaud;
 extern std::string DeviceAddress;
 extern std::string DeviceIP;

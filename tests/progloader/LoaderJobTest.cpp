@@ -81,7 +81,7 @@ TEST_F(LoaderJob, ShortLineGivesEmptyValue) {
 }
 
 TEST_F(LoaderJob, NumberThatIsNoneIsReported) {
-    const char* bad[] = {"LIN:abc\r\n", "LIN:\r\n", "POR:70000\r\n", "LIN:5 1\r\n", "LIN:99999999999\r\n"};
+    const char* bad[] = {"LIN:abc\r\n", "LIN:\r\n", "POR:70000\r\n", "POR:-40000\r\n", "LIN:5 1\r\n", "LIN:99999999999\r\n"};
     for (const char* job : bad) {
         ResetLoaderState();
         writeJob(job);
