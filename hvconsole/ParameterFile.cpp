@@ -25,7 +25,7 @@ TextCheck itemOf(const std::vector<std::string>& items) {
     return [&items](const std::string& t) { return setupLists::Contains(items, t); };
 }
 
-const TextCheck kNumber = [](const std::string& t) { return setupText::IsNumber(t); };
+const TextCheck kNumber = [](const std::string& t) { return setupText::Number(t).has_value(); };
 
 // Lines 2 to 24 in file order; line 1 is the polarity word.
 const std::vector<Line>& lines() {
@@ -74,7 +74,7 @@ ParseResult Parse(const std::string& bytes) {
     };
     Values values;
     const auto polarity = lineText(0);
-    const auto word = polarity ? setupText::WholeNumber(*polarity) : std::nullopt;
+    const auto word = polarity ? setupText::Number(*polarity) : std::nullopt;
     if (!word) return {std::nullopt, 1};
     values.polarity = *word;
     for (std::size_t i = 0; i < lines().size(); ++i) {
@@ -86,7 +86,7 @@ ParseResult Parse(const std::string& bytes) {
             if (!line.check(*t)) return {std::nullopt, number};
             values.*line.text = *t;
         } else {
-            const auto state = setupText::WholeNumber(*t);
+            const auto state = setupText::Number(*t);
             if (!state || (*state != 0 && *state != 1)) return {std::nullopt, number};
             values.*line.state = *state;
         }

@@ -1,4 +1,4 @@
-// Typed and file-loaded values of the setup windows, checked before they go into a command.
+// Typed, file-loaded and replied values of the setup windows, checked before they are used.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,11 @@ namespace setupText {
 // Drops CR, LF, NUL and every other control character.
 std::string RemoveControlChars(const std::string& text);
 
-// A whole number with optional blanks around it and an optional sign; nullopt when the text is
-// not one or does not fit 32 bits.
-std::optional<std::int32_t> WholeNumber(const std::string& text);
+// A decimal number (blanks around, a sign, a fraction) rounded to a whole number with halves to
+// even; nullopt when the text is no number or the value does not fit 32 bits.
+std::optional<std::int32_t> Number(const std::string& text);
 
-// A decimal number ("12", "-3", "0.25", ".5"), blanks around allowed.
-bool IsNumber(const std::string& text);
-
-// A decimal number rounded to the nearest whole number, halves to even; nullopt when the text is
-// not a number or the result does not fit 32 bits.
-std::optional<std::int32_t> RoundToWhole(const std::string& text);
+// A reply that is the number 1 (a setting that is on, a transfer that worked).
+bool IsOne(const std::string& reply);
 
 }  // namespace setupText

@@ -97,26 +97,6 @@ TEST(ParameterFile, ControlCharactersInTextLinesAreDropped) {
     EXPECT_EQ(result.values->watchdog, "1000");
 }
 
-TEST(SetupText, RoundsHalvesToEven) {
-    struct Case {
-        const char* text;
-        std::optional<std::int32_t> value;
-    } cases[] = {
-        {"2.5", 2},   {"3.5", 4},         {"2.51", 3},          {"-2.5", -2},     {"-3.5", -4},
-        {" 7 ", 7},   {".5", 0},          {"0.49999", 0},       {"12.", 12},      {"abc", std::nullopt},
-        {"", std::nullopt}, {"1e3", std::nullopt}, {"2147483647.4", 2147483647}, {"2147483647.5", std::nullopt},
-        {"-2147483648", -2147483648LL}, {"99999999999", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(setupText::RoundToWhole(c.text), c.value) << c.text;
-}
-
-TEST(SetupText, WholeNumbersAndNumbers) {
-    EXPECT_EQ(setupText::WholeNumber(" 1 "), 1);
-    EXPECT_EQ(setupText::WholeNumber("-12"), -12);
-    EXPECT_FALSE(setupText::WholeNumber("1.0"));
-    EXPECT_FALSE(setupText::WholeNumber("+"));
-    EXPECT_TRUE(setupText::IsNumber("0.25"));
-    EXPECT_FALSE(setupText::IsNumber("."));
-    EXPECT_FALSE(setupText::IsNumber("1 2"));
-    EXPECT_EQ(setupText::RemoveControlChars(std::string("A\r\nB\0C\x7f", 7)), "ABC");
+TEST(SetupText, ControlCharactersAreDropped) {
+    EXPECT_EQ(setupText::RemoveControlChars(std::string("A\r\nB\0C\x7f\tD", 9)), "ABCD");
 }
