@@ -42,7 +42,7 @@ class CompilerForm : public QWidget {
     QListWidget* CleanList;
     QListWidget* MainDeviceList;
 
-  private slots:
+  public slots:
     void StatusTimer_Timer();
     void Cancel_Click();
 
