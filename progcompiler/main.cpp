@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include "progcompiler/CompilerForm.h"
 
@@ -31,6 +33,19 @@ bool interactive() {
     return platformName != "offscreen" && platformName != "minimal";
 }
 
+// The folder the program was started from: a console starts it by its path in its EXE folder, which
+// may be a link to the built program.
+void useInvokedFolder(const char* argv0) {
+    const std::string invoked = argv0 ? argv0 : "";
+    const auto slash = invoked.rfind('/');
+    if (slash == std::string::npos)
+        return;  // found on PATH: the folder of the program file
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(invoked.substr(0, slash == 0 ? 1 : slash), ec);
+    if (!ec)
+        platform::setProgramFolder(folder.lexically_normal().string());
+}
+
 [[noreturn]] void endProcess() {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -39,6 +54,7 @@ bool interactive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useInvokedFolder(argc > 0 ? argv[0] : nullptr);
     QApplication app(argc, argv);
     platform::setAppTitle("progcompiler");
     if (!interactive())

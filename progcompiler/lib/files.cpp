@@ -111,12 +111,8 @@ bool storeLoaded(CompilerState& state, std::string line) {
 }
 
 bool loadTextProgram(CompilerState& state, const std::string& bytes) {
-    auto lines = platform::splitLinesCR(bytes);
-    // Text after the last CR is no line of the program (an upload always ends its lines with CR LF).
-    const auto lastCr = bytes.rfind('\r');
-    const std::size_t tailStart = lastCr == std::string::npos ? 0 : lastCr + 1;
-    if (bytes.find_first_not_of('\n', tailStart) != std::string::npos)
-        lines.pop_back();
+    // Text after the last CR is no line of the program (an upload ends every line with CR LF).
+    auto lines = platform::completeLinesCR(bytes);
     state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         state.taskItem(static_cast<std::int32_t>(i));

@@ -26,13 +26,9 @@ ProgramRun::ProgramRun() {
     if (!::mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed");
     folder_ = templ;
-    // The program reads its own folder, found through /proc/self/exe, which resolves symbolic links:
-    // a hard link or a copy puts the program itself into the folder.
-    const fs::path exe = fs::path(ZRN_EXE_DIR) / "progcompiler";
-    std::error_code ec;
-    fs::create_hard_link(exe, fs::path(folder_) / "progcompiler", ec);
-    if (ec)
-        fs::copy_file(exe, fs::path(folder_) / "progcompiler");
+    // A link, as the consoles' tests put it into their EXE folders: the program takes the folder it
+    // was started from.
+    fs::create_symlink(fs::path(ZRN_EXE_DIR) / "progcompiler", fs::path(folder_) / "progcompiler");
 }
 
 ProgramRun::~ProgramRun() {
