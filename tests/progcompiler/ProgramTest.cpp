@@ -160,3 +160,80 @@ TEST_F(CompiledProgram, ModelWithoutTableRejectsTheFirstCodedStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+using progtest::crlf;
+using progtest::ProgramRun;
+
+const std::string kSeparator = ";" + std::string(25, '*');
+
+std::string record8(const std::string& six) {
+    return six + "\r\n";
+}
+
+std::string binaryUpload(const std::vector<std::string>& records, int recordSize) {
+    std::string out;
+    for (int n = 0; n < 36; ++n) {
+        out += std::string("^S\xFF\xFF\xFF\xFF", 6) + (recordSize == 8 ? "\r\n" : "");
+    }
+    for (const auto& r : records)
+        out += recordSize == 8 ? record8(r) : r;
+    return out;
+}
+
+TEST(ProgramDecompile, TextUploadBecomesIndentedProgram) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+    p.write("UploadOut.txt", crlf({"PS0", "&84$1000", "VR1", "CV10", "JW2$2", "JR5", "&179$1000", "WX0",
+                                   "JM-6", "XX", "SS1", "CV5", "VR2", "AM", "SE", ""}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("DecompileOut.prg"),
+              crlf({kSeparator, "PRG 0", "HSPD=1000", "WHILE V1 < 10", " X1000", " WAITX", "ENDWHILE ", "END",
+                    "", kSeparator, "SUB 1", " V2=5", "ENDSUB ", ""}));
+}
+
+TEST(ProgramDecompile, UploadWhoseLengthIsNoMultipleOfEight) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"&84$1\r\n&3$2\r\n\r\n", crlf({"HSPD=1", "ACC=V2", ""})},      // 16 bytes, as read in blocks
+        {"&84$10\r\n&3$20\r\n\r\n", crlf({"HSPD=10", "ACC=V20", ""})},  // 18 bytes
+        {"&84$10\r\n&3$20\r\nXX", crlf({"HSPD=10", "ACC=V20", ""})},    // no CR after the last line
+    };
+    for (const auto& [input, expected] : cases) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", input);
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), expected) << input;
+    }
+}
+
+TEST(ProgramDecompile, BinaryUploads) {
+    struct Case {
+        std::string model;
+        int recordSize;
+        std::string expected;
+    };
+    const std::string hspd("&\x54\xE8\x03\x00\x00", 6);  // &84$1000
+    for (const auto& c : {Case{"KVX-44F", 8, crlf({"HSPD=1000", "END", "", ""})},
+                          Case{"KVX-44S", 8, crlf({"HSPD=1000", "END", "", ""})},
+                          Case{"KVX-44T", 6,
+                               crlf({"TEACH PROGRAM 0", "HSPD=1000", "END", ";*****************************",
+                                     "TEACH PROGRAM 1", ""})}}) {
+        ProgramRun p;
+        p.writeJob({"MOD:" + c.model, "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", binaryUpload({hspd, std::string("XX\0\0\0\0", 6), "$$$$$$"}, c.recordSize));
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), c.expected) << c.model;
+    }
+}
+
+TEST(ProgramDecompile, UndecodableLineFailsTheDecompile) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+    p.write("UploadOut.txt", crlf({"AM", "&84$1000", ""}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+}
+
+}  // namespace
