@@ -1,6 +1,7 @@
 #include "VeltrunicCom.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "UsbSocketBackend.h"
 
@@ -8,12 +9,17 @@ namespace platform {
 
 namespace {
 
-// By default the devices are those served in the folder named by $ZRN_USB_DIR (none when it is unset).
+// By default the devices are those served in the folder named by $ZRN_USB_DIR (none when it is unset);
+// the folder is looked up again on each call, so a changed variable takes effect.
 std::shared_ptr<UsbBackend> defaultBackend() {
-    static const std::shared_ptr<UsbBackend> sockets = [] {
-        const char* dir = std::getenv("ZRN_USB_DIR");
-        return std::make_shared<UsbSocketBackend>(dir ? dir : "");
-    }();
+    static std::string folder;
+    static std::shared_ptr<UsbBackend> sockets;
+    const char* dir = std::getenv("ZRN_USB_DIR");
+    std::string wanted = dir ? dir : "";
+    if (!sockets || wanted != folder) {
+        folder = wanted;
+        sockets = std::make_shared<UsbSocketBackend>(folder);
+    }
     return sockets;
 }
 

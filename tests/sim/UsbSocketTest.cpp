@@ -152,3 +152,26 @@ TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UsbLibraryDefault, FindsTheDevicesOfTheFolderInZrnUsbDir) {
+    simtest::TempDir dir;
+    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "02"});
+    ASSERT_TRUE(sim.ready());
+    platform::setUsbBackend(nullptr);
+    ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
+    int count = 0;
+    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 1);
+    EXPECT_EQ(count, 1);
+    platform::UsbHandleT h = 0;
+    ASSERT_EQ(platform::fnVeltrunicComOpen(0, h), 1);
+    unsigned char out[64] = {'D', 'N'}, in[64];
+    EXPECT_EQ(platform::fnVeltrunicComSendRecv(h, out, 64, 64, in), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(in), "HVQ02");
+    EXPECT_EQ(platform::fnVeltrunicComClose(h), 1);
+    ::unsetenv("ZRN_USB_DIR");
+    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 0) << "no folder, no device count";
+}
+
+}  // namespace
