@@ -1,19 +1,21 @@
 #include "TextFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return out.str();
 }
 
@@ -26,7 +28,8 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -42,19 +45,34 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-std::vector<std::string> splitLinesCR(const std::string& text) {
+namespace {
+// Lines ended by CR, LF dropped; the characters after the last CR go to rest.
+std::vector<std::string> walkLines(const std::string& text, std::string& rest) {
     std::vector<std::string> lines;
-    std::string line;
+    rest.clear();
     for (char c : text) {
         if (c == '\r') {
-            lines.push_back(std::move(line));
-            line.clear();
+            lines.push_back(std::move(rest));
+            rest.clear();
         } else if (c != '\n') {
-            line += c;
+            rest += c;
         }
     }
-    if (!line.empty()) lines.push_back(std::move(line));
     return lines;
+}
+}  // namespace
+
+std::vector<std::string> splitLinesCR(const std::string& text) {
+    std::string rest;
+    std::vector<std::string> lines = walkLines(text, rest);
+    if (!rest.empty())
+        lines.push_back(std::move(rest));
+    return lines;
+}
+
+std::vector<std::string> completeLinesCR(const std::string& text) {
+    std::string rest;
+    return walkLines(text, rest);
 }
 
 std::string joinLinesCRLF(const std::vector<std::string>& lines) {

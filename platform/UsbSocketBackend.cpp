@@ -82,11 +82,7 @@ int UsbSocketBackend::receive(int fd, std::string& message, int timeoutMs) const
 }
 
 int UsbSocketBackend::getNumDevices(int& count) {
-    struct stat st {};
-    if (folder_.empty() || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        count = 0;
-        return 0;
-    }
+    // No folder (or none served yet): a valid count of no devices.
     listed_ = sockets();
     count = static_cast<int>(listed_.size());
     return 1;

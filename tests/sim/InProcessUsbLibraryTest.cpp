@@ -25,7 +25,8 @@ TEST(InProcessUsbLibrary, ServesTheLibraryCallsWhileItLives) {
         EXPECT_NE(hv->command("PX"), "0");
     }
     ::unsetenv("ZRN_USB_DIR");
-    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 0) << "the default backend again";
+    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 1);
+    EXPECT_EQ(count, 0) << "the default backend again, with no folder";
 }
 
 }  // namespace

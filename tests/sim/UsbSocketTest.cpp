@@ -79,7 +79,8 @@ TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
     EXPECT_EQ(sim.terminate(), 0);
     EXPECT_FALSE(exists(usbDir + "/dev00.sock"));
     EXPECT_FALSE(exists(usbDir));
-    ASSERT_EQ(usb.getNumDevices(count), 0) << "the folder is gone";
+    ASSERT_EQ(usb.getNumDevices(count), 1);
+    EXPECT_EQ(count, 0) << "the folder is gone";
 }
 
 TEST_F(ZrnsimUsb, AJogChangesPositionAndStatusOverTime) {
@@ -171,7 +172,8 @@ TEST(UsbLibraryDefault, FindsTheDevicesOfTheFolderInZrnUsbDir) {
     EXPECT_STREQ(reinterpret_cast<char*>(in), "HVQ02");
     EXPECT_EQ(platform::fnVeltrunicComClose(h), 1);
     ::unsetenv("ZRN_USB_DIR");
-    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 0) << "no folder, no device count";
+    EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 1);
+    EXPECT_EQ(count, 0) << "no folder, no device";
 }
 
 }  // namespace
