@@ -36,6 +36,7 @@ struct Server::UsbDevice {
 struct Server::Client {
     UsbDevice* device = nullptr;
     int fd = -1;
+    bool opened = false;  // holds the device
 };
 
 struct Server::Pending {
@@ -264,7 +265,11 @@ void Server::serveClient(Client& client) {
     if (buffer[0] == usbsocket::kProduct) {
         reply = usbsocket::kProduct + dev.device->productString();
     } else if (buffer[0] == usbsocket::kOpen) {
-        reply = {usbsocket::kOpen, dev.device->faults().takeOpenFailure() ? '0' : '1'};
+        // One handle at a time holds a device; another open fails until it is closed.
+        bool held = std::any_of(clients_.begin(), clients_.end(),
+                                [&](const auto& c) { return c->device == &dev && c->opened && c->fd >= 0; });
+        client.opened = !held && !dev.device->faults().takeOpenFailure();
+        reply = {usbsocket::kOpen, client.opened ? '1' : '0'};
     } else if (buffer[0] == usbsocket::kExchange && n == usbsocket::kExchangeMessage) {
         UsbBlock block{};
         std::memcpy(block.data(), buffer + 5, block.size());

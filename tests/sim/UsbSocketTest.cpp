@@ -63,18 +63,21 @@ TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
     EXPECT_EQ(exchange(usb, h, "VER"), "V225");
     EXPECT_EQ(exchange(usb, h, "SA0=ABCDEF"), "OK");
 
-    // A second process (here a second library instance) opens the same device and sees the store.
+    // A second process (here a second library instance) can open the device once the first closed it,
+    // and sees the store.
     platform::UsbSocketBackend loader(usbDir);
     platform::UsbHandleT h2 = 0;
     ASSERT_EQ(loader.getNumDevices(count), 1);
+    EXPECT_EQ(loader.open(1, h2), 0) << "held by the first";
+    EXPECT_EQ(loader.open(0, h2), 1) << "the other device is free";
+    EXPECT_EQ(loader.close(h2), 1);
+    EXPECT_EQ(usb.close(h), 1);
+    EXPECT_EQ(usb.close(h), 0) << "a stale handle is harmless";
+    EXPECT_EQ(exchange(usb, h, "VER"), "<failed>");
     ASSERT_EQ(loader.open(1, h2), 1);
     EXPECT_EQ(exchange(loader, h2, "SA0"), "ABCDEF");
     EXPECT_EQ(exchange(loader, h2, "SA1"), "");
     EXPECT_EQ(loader.close(h2), 1);
-
-    EXPECT_EQ(usb.close(h), 1);
-    EXPECT_EQ(usb.close(h), 0) << "a stale handle is harmless";
-    EXPECT_EQ(exchange(usb, h, "VER"), "<failed>");
 
     EXPECT_EQ(sim.terminate(), 0);
     EXPECT_FALSE(exists(usbDir + "/dev00.sock"));
