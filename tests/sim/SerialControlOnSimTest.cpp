@@ -5,6 +5,7 @@
 
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
+#include "sim/FakeSleep.h"
 #include "sim/HvDevice.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Server.h"
@@ -46,18 +47,12 @@ struct InProcess : ::testing::Test {
     sim::Bus bus{clock};
     std::shared_ptr<sim::HvDevice> hv = std::make_shared<sim::HvDevice>(clock, "01", 9600);
     sim::InProcessSerial wire{bus, 1};
-    std::vector<int> waits;
+    sim::FakeSleep sleep{*clock};
 
     InProcess() {
         bus.add(hv);
         bus.add(std::make_shared<sim::HvDevice>(clock, "02", 38400));
-        // The fake clock: every wait of the program moves the simulated time on.
-        platform::setSleepHook([this](int ms) {
-            waits.push_back(ms);
-            clock->advance(ms);
-        });
     }
-    ~InProcess() override { platform::setSleepHook({}); }
 };
 
 TEST_F(InProcess, TheReplyIsReadableRightAfterOutput) {
@@ -103,6 +98,7 @@ TEST_F(InProcess, ADelayedReplyArrivesAfterTheWaits) {
     hv->faults().add(sim::parseFault("delay=150:VER:1"));
     EXPECT_EQ(exchange(port, "@01VER\r"), "<timeout>");
     EXPECT_EQ(exchange(port, "@01DN\r", 200), "V226") << "the late reply is read next";
+    EXPECT_GE(sleep.total(), 200);
 }
 
 TEST_F(InProcess, PortsAreOnlyOpenOnceAndUnwiredPortsDoNotExist) {
