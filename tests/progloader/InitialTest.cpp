@@ -15,6 +15,8 @@
 #include "sim/Bus.h"
 #include "sim/HvDevice.h"
 #include "sim/InProcessSerial.h"
+#include "sim/InProcessUsb.h"
+#include "sim/StoreDevice.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -129,6 +131,49 @@ TEST_F(InitialTest, PortThatCannotOpenShowsNoWindow) {
     Initial().Form_Load();
     EXPECT_TRUE(ui->modalWindows().empty());
     EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCould not open serial port!\r\n");
+}
+
+// A compiled file goes into the device's store and comes back in UploadOut.txt.
+TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
+    std::string records;
+    for (int i = 0; i < 36; ++i)
+        records += std::string("^S") + char(i) + "\xff\xff\xff\r\n";
+    records += std::string("&\x0c\x00\x05\x00\x00\r\n", 8) + std::string("SE\0\0\0\0\r\n", 8) +
+               std::string("$$$$$$\r\n");
+    struct Case {
+        const char* model;
+        const char* link;
+        std::string compiled;
+        std::size_t stored;
+        std::string uploaded;
+    };
+    // Records hold CR and zero bytes, which only the USB block carries through.
+    const Case cases[] = {
+        {"KVX-42", "SERIAL", "A1\r\nB2\r\n\r\n", 2, "A1\r\nB2\r\n\r\n"},
+        {"KVX-44F", "USB", records, 39, records},
+    };
+    for (const Case& c : cases) {
+        modVeltrunic::ResetLoaderState();
+        auto kvx = std::make_shared<sim::StoreDevice>(clock, c.model);
+        sim::Bus kvxBus{clock};
+        kvxBus.add(kvx);
+        sim::InProcessSerial wire(kvxBus, 1);
+        sim::InProcessUsb usb({kvx});
+        const std::string link = std::string("LIN:1700\r\nCOM:") + c.link +
+                                 "\r\nPOR:1\r\nBAU:9600\r\nDEV:01\r\nFIL:CompileOut.txt\r\n";
+        writeJob(link + "OPE:DOWNLOAD\r\nMOD:" + c.model + "\r\n");
+        ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/CompileOut.txt", c.compiled));
+        ui->onModal(untilClosed);
+        Initial().Form_Load();
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model;
+        EXPECT_EQ(kvx->storedLines().size(), c.stored) << c.model;
+
+        modVeltrunic::ResetLoaderState();
+        writeJob(link + "OPE:UPLOAD\r\nMOD:" + c.model + "\r\n");
+        ui->onModal(untilClosed);
+        Initial().Form_Load();
+        EXPECT_EQ(result("UploadOut.txt"), c.uploaded) << c.model;
+    }
 }
 
 TEST(DownloadFormTest, Controls) {
