@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-#include "hvconsole/Interim.h"
+#include "common/core/BitHelpers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"
@@ -61,7 +61,7 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
     bool listed = false;
     for (int index = 0; index < count; ++index) {
         usbResult = platform::fnVeltrunicComGetProductString(index, buffer, 0);
-        const std::string product = bitText::ByteArrayToString(buffer);
+        const std::string product = modVeltrunic::ByteArrayToString(buffer);
         if (UpperCase(product).find(modelTag) == std::string::npos) continue;
         deviceList.addItem(platform::toQString(DeviceItemText(product, index)));
         listed = true;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/Controls.h"
-#include "hvconsole/Interim.h"
+#include "common/core/BitHelpers.h"
 #include "common/core/SerialSettingsText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Sleep.h"
@@ -85,7 +85,7 @@ void SearchCom::TestPort() {
         MSComm1.setCommPort(PortNumber);
         MSComm1.setPortOpen(true);
         if (MSComm1.PortOpen()) {
-            AvailablePort = bitText::BitOr24(AvailablePort, bitText::shiftLeft(1, PortNumber - 1));
+            AvailablePort = modVeltrunic::BitOr24(AvailablePort, modVeltrunic::shiftLeft(1, PortNumber - 1));
             MSComm1.setPortOpen(false);
         }
     } catch (const std::exception&) {
@@ -103,7 +103,7 @@ void SearchCom::FindUsablePort() {
         Unload();
         return;
     }
-    if (bitText::BitAnd24(bitText::shiftRight(AvailablePort, PortNumber - 1), 1) != 0) {
+    if (modVeltrunic::BitAnd24(modVeltrunic::shiftRight(AvailablePort, PortNumber - 1), 1) != 0) {
         ShowProgress("Found Port " + std::to_string(PortNumber) + ".");
         AddProgress(30);
         MSComm1.RThreshold = 1;

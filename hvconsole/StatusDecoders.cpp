@@ -1,11 +1,11 @@
 #include "StatusDecoders.h"
 
-#include "hvconsole/Interim.h"
+#include "common/core/BitHelpers.h"
 
 namespace statusDecoders {
 
 namespace {
-bool Bit(int word, int n) { return bitText::BitAnd24(word, 1 << n) != 0; }
+bool Bit(int word, int n) { return modVeltrunic::BitAnd24(word, 1 << n) != 0; }
 }  // namespace
 
 MotorStatus DecodeMotorStatus(int word) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "hvconsole/Interim.h"
+#include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "hvconsole/StatusDecoders.h"
 #include "hvconsole/modVeltrunic.h"
@@ -43,7 +43,11 @@ const char* const kFeaturesFrom226[] = {
 };
 const char* const kFeaturesFrom222[] = {" - Error handling in stand-alone", " - Non-volatile variables"};
 
-std::optional<int> ReplyValue(const std::string& reply) { return numberText::ParseReplyInt(reply); }
+// The value of a numeric reply; nothing for an error reply ("?..."), an empty one or other text.
+std::optional<int> ReplyValue(const std::string& reply) {
+    const numbers::WholeNumber n = numbers::toInt32(reply);
+    return n ? std::optional<int>(n.value) : std::nullopt;
+}
 
 void SetText(QLineEdit* box, const std::string& text) { box->setText(toQString(text)); }
 
@@ -597,13 +601,13 @@ void frmMain::ApplySpeedSettings() {
         {{SetSpeed, "HSPD="}, {LSpeed, "LSPD="}, {Accel, "ACC="}, {Decel, "DEC="}}};
     for (const auto& [box, word] : profile) {
         if (box->text().isEmpty()) box->setText("0");
-        const auto value = numberText::BoxTextToInt32(fromQString(box->text()));
+        const numbers::WholeNumber value = numbers::toInt32(fromQString(box->text()));
         if (!value) {
-            Message("Not a valid number: " + fromQString(box->text()));
+            Message(value.description() + ": " + fromQString(box->text()));
             return;
         }
         std::string reply;
-        if (!CheckedExchange(word + std::to_string(*value), reply)) return;
+        if (!CheckedExchange(word + numbers::plainText(value.value), reply)) return;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hvconsole/Interim.h"
+#include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
@@ -42,7 +42,7 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
     state.UsbResult = platform::fnVeltrunicComSendRecv(state.UsbHandle, out, kUsbBlock, kUsbBlock, in);
     reply.clear();
     for (size_t k = 0; k < kUsbBlock && in[k] != 0; ++k) reply += static_cast<char>(in[k]);
-    reply = bitText::StripReplyPrefix(reply);
+    reply = modVeltrunic::StripReplyPrefix(reply);
     if (state.UsbResult == 0 || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
         return Fail("Error communication.");
@@ -72,7 +72,7 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
             if (c[0] == '\r') break;
             reply += c;
         }
-        reply = bitText::StripReplyPrefix(reply);
+        reply = modVeltrunic::StripReplyPrefix(reply);
         if (!StartsWith(command, "SA") && reply.empty()) return Fail("No Response!");
         return 0;
     } catch (const std::exception& e) {

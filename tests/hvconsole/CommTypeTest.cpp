@@ -35,11 +35,12 @@ TEST_F(StartWindow, AFreshFolderGivesTheDefaults) {
 
 TEST_F(StartWindow, Rs485WritesTheSettingsAndShowsTheMainWindow) {
     CommType w;
+    ui->expectMessage(kPortMessage);  // nothing on COM1
+    ui->onModal();
     w.Command25->click();
     EXPECT_EQ(readExeFile("commsetup.ini"), "COM1\r\n9600\r\n01\r\n");
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmMain"));
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmMain"));
     EXPECT_EQ(state.LinkType, commLink::kLinkSerial);
-    EXPECT_THAT(ui->messages, ElementsAre(kPortMessage));  // nothing on COM1
 }
 
 TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
@@ -52,6 +53,8 @@ TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
 
 TEST_F(StartWindow, UsbLeavesTheSettingsFileAlone) {
     CommType w;
+    ui->expectMessage("Error finding USB device.");
+    ui->onModal();
     w.Command1->click();
     EXPECT_FALSE(readExeFile("commsetup.ini").has_value());
     EXPECT_EQ(state.LinkType, commLink::kLinkUsb);
@@ -94,6 +97,8 @@ TEST_P(TypedSettings, AreCheckedBeforeTheLinkUsesThem) {
     CommType w;
     w.combo->setCurrentText(GetParam().port);
     w.DeviceIDCombo->setCurrentText(GetParam().address);
+    ui->allowAnyMessages();
+    ui->onModal();
     w.Command25->click();
     EXPECT_EQ(state.SerialPortNumber, GetParam().portNumber);
     EXPECT_EQ(state.DeviceAddress, GetParam().deviceAddress);
@@ -109,21 +114,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedSettings,
                                            TypedCase{"", "", 1, "01"}));
 
 TEST_F(StartWindow, Rs485ReachesThePolledMainWindow) {
-    bus->addDevice(3, "05", "19200");
+    addSerialDevice(3, "05", 19200);
     CommType w;
     w.combo->setCurrentIndex(2);
     w.baudCom->setCurrentText("19200");
     w.DeviceIDCombo->setCurrentText("05");
     bool linked = false;
-    ui->modalActions.push_back([&](QDialog&) {
-        linked = state.LinkOpen;
-        return 0;
-    });
+    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
     w.Command25->click();
     EXPECT_TRUE(linked);
-    EXPECT_THAT(bus->frames(), Contains("@05DN\r"));
+    EXPECT_THAT(serialFrames(3), Contains("@05DN\r"));
     EXPECT_FALSE(state.LinkOpen);  // closed with the main window
-    EXPECT_EQ(bus->openPorts(), 0);
+    EXPECT_FALSE(portOpen(3));
 }
 
 }  // namespace

@@ -1,114 +1,92 @@
-// Test rig of the console: simulated ZRN-HV devices on serial ports and USB, a recording message
-// double, a fake clock and a fresh program folder.
+// Test rig of the console: simulated ZRN-HV devices on serial ports (one RS-485 line per port) and on
+// USB, the scripted message double, a fake clock that also drives the devices' time, a fresh program
+// folder, and a recorded program end.
 #pragma once
 
-#include <QTemporaryDir>
-#include <deque>
-#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/SerialControl.h"
-#include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
+#include "sim/Bus.h"
+#include "sim/HvDevice.h"
+#include "sim/InProcessSerial.h"
+#include "sim/InProcessUsb.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempProgramFolder.h"
 
 namespace rig {
 
-// A ZRN-HV that answers from a table of settings; "=" commands and moves answer "OK".
-struct HvDevice {
-    explicit HvDevice(std::string address = "01");
-    std::string address;
-    std::string baud = "9600";
-    std::map<std::string, std::string> replies;  // query -> reply
-    std::set<std::string> silentOn;              // commands that get no reply at all
-    bool trailingLf = false;                     // a LF after every CR
-    int delayReads = 0;                          // empty reads before a reply arrives
-    std::optional<std::string> Answer(const std::string& command) const;
-};
-
-// Serial ports 1..15 wired to devices; every frame written is logged.
-class Bus {
+// A ZRN-HV that names itself differently on USB.
+class NamedHv : public sim::HvDevice {
 public:
-    Bus();
-    ~Bus();
-    void addPort(int port) { ports_.insert(port); }
-    HvDevice& addDevice(int port, const std::string& address, const std::string& baud = "9600");
-    const std::vector<std::string>& frames() const { return frames_; }  // "@01VER\r" ...
-    std::vector<std::string> commands() const;                          // "VER" ...
-    void clearLog() { frames_.clear(); }
-    int openPorts() const { return openPorts_; }
-    std::set<int> failWrites;  // ports whose writes fail with a control error
+    NamedHv(std::shared_ptr<sim::Clock> clock, std::string address, std::string product)
+        : sim::HvDevice(std::move(clock), std::move(address)), product_(std::move(product)) {}
+    std::string productString() const override { return product_; }
 
 private:
-    friend class Port;
-    std::set<int> ports_;
-    std::vector<std::unique_ptr<HvDevice>> devices_;
-    std::map<HvDevice*, int> devicePort_;
-    std::vector<std::string> frames_;
-    int openPorts_ = 0;
+    std::string product_;
 };
 
-// USB devices by library index; handles count up from 100.
-class Usb : public platform::UsbBackend {
+// Hands every library call on and records the handles given to close.
+class UsbCloseRecorder : public platform::UsbBackend {
 public:
-    struct Entry {
-        std::string product;
-        HvDevice* device = nullptr;
-        int openFailures = 0;  // opens that fail before one succeeds
-    };
-    std::vector<Entry> devices;
-    int countResult = 1;
-    std::vector<std::vector<unsigned char>> blocks;  // every block sent
+    explicit UsbCloseRecorder(platform::UsbBackend& inner) : inner_(inner) {}
     std::vector<platform::UsbHandleT> closed;
-    std::map<platform::UsbHandleT, int> open_;  // handle -> index
-    platform::UsbHandleT nextHandle = 100;
-    std::vector<std::string> commands() const;
 
-    int getNumDevices(int& count) override;
-    int getProductString(int index, unsigned char* buffer, int flags) override;
-    int setTimeouts(int, int) override { return 1; }
-    int open(int index, platform::UsbHandleT& handle) override;
-    int flush(platform::UsbHandleT) override { return 1; }
+    int getNumDevices(int& count) override { return inner_.getNumDevices(count); }
+    int getProductString(int index, unsigned char* buffer, int flags) override {
+        return inner_.getProductString(index, buffer, flags);
+    }
+    int setTimeouts(int r, int w) override { return inner_.setTimeouts(r, w); }
+    int open(int index, platform::UsbHandleT& handle) override { return inner_.open(index, handle); }
+    int flush(platform::UsbHandleT handle) override { return inner_.flush(handle); }
     int sendRecv(platform::UsbHandleT handle, const unsigned char* out, int outLen, int inLen,
-                 unsigned char* in) override;
-    int close(platform::UsbHandleT handle) override;
+                 unsigned char* in) override {
+        return inner_.sendRecv(handle, out, outLen, inLen, in);
+    }
+    int close(platform::UsbHandleT handle) override {
+        closed.push_back(handle);
+        return inner_.close(handle);
+    }
+
+private:
+    platform::UsbBackend& inner_;
 };
 
-// Records every message; answers questions and runs modal windows from queues.
-class Ui : public platform::UiBackend {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> modalShown;  // objectName of each window shown modally
-    std::deque<std::function<int(QDialog&)>> modalActions;
-    std::function<void(const std::string&)> onMessage;  // runs while the message is "open"
-
-    void message(const std::string& text, const std::string&) override;
-    bool askYesNo(const std::string& text, const std::string&) override;
-    platform::FileChoice showOpen(const platform::FileDialogSpec&) override { return {}; }
-    platform::FileChoice showSave(const platform::FileDialogSpec&) override { return {}; }
-    int showModal(QDialog& window) override;
-};
-
-// Installs the rig for one test and resets the console's module state.
 class Fixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string exeFile(const std::string& name) const;
+    Fixture();
+    ~Fixture() override;
+
+    std::shared_ptr<sim::HvDevice> hv(const std::string& address = "01", int baud = 9600) const;
+    // A ZRN-HV on serial port `port`.
+    std::shared_ptr<sim::HvDevice> addSerialDevice(int port, const std::string& address = "01", int baud = 9600);
+    void addPort(int port);  // a port with nothing on its line
+    std::vector<std::string> serialFrames(int port = 1) const;    // "@01VER\r" ...
+    std::vector<std::string> serialCommands(int port = 1) const;  // "VER" ...
+    bool portOpen(int port) const { return wire_ && wire_->isOpen(port); }
+    void vanishPort(int port) { wire_->vanish(port); }
+    void setUsbDevices(std::vector<std::shared_ptr<sim::Device>> devices);
+    std::vector<std::string> usbCommands() const { return usb_ ? usb_->log().commandsIn() : std::vector<std::string>{}; }
+
     void writeExeFile(const std::string& name, const std::string& bytes) const;
     std::optional<std::string> readExeFile(const std::string& name) const;
 
-    std::unique_ptr<Bus> bus;
-    std::shared_ptr<Usb> usb;
-    std::shared_ptr<Ui> ui;
-    std::vector<int> waits;  // every platform::Sleep
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    std::vector<int> waits;  // every platform::Sleep, in ms
     int programEnds = 0;
-    QTemporaryDir folder;
+    std::shared_ptr<UsbCloseRecorder> usbCalls;
+
+private:
+    std::map<int, std::unique_ptr<sim::Bus>> buses_;
+    std::unique_ptr<sim::InProcessSerial> wire_;
+    std::unique_ptr<sim::InProcessUsb> usb_;
 };
 
 }  // namespace rig

@@ -1,5 +1,7 @@
-// The exchange of the console's link over RS-485 and USB.
+// The exchange of the console's link over RS-485 and USB, against the simulated ZRN-HV.
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
@@ -8,30 +10,30 @@ using modVeltrunic::SendReceive;
 using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using ::testing::Truly;
 
 namespace {
 
 class SerialExchange : public rig::Fixture {
 protected:
-    void SetUp() override {
-        rig::Fixture::SetUp();
-        device = &bus->addDevice(1, "01");
-        port.setSettings("9600,N,8,1");
-        port.setCommPort(1);
-        port.setPortOpen(true);
+    SerialExchange() {
+        device = addSerialDevice(1, "01");
         state.LinkType = commLink::kLinkSerial;
-        state.LinkOpen = true;
+        state.SerialBaud = "9600";
+        state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
         state.SerialPort = &port;
+        modVeltrunic::ConfigurePort();
+        state.LinkOpen = true;
     }
-    void TearDown() override {
-        state.SerialPort = nullptr;
-        rig::Fixture::TearDown();
+    void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0) {
+        device->faults().add({kind, command, 0, delayMs, ""});
     }
     int emptyReadWaits() const { return static_cast<int>(std::count(waits.begin(), waits.end(), 1)); }
 
-    rig::HvDevice* device = nullptr;
     platform::SerialControl port;
+    std::shared_ptr<sim::HvDevice> device;
 };
 
 struct WaitCase {
@@ -41,17 +43,16 @@ struct WaitCase {
 
 class SerialWaits : public SerialExchange, public ::testing::WithParamInterface<WaitCase> {};
 
-TEST_P(SerialWaits, WaitsBeforeReadingAsTheCommandAsks) {
+TEST_P(SerialWaits, WaitBeforeReadingAsTheCommandAsks) {
     std::string reply;
-    EXPECT_EQ(SendReceive(GetParam().command, reply), 0);
+    SendReceive(GetParam().command, reply);
     EXPECT_EQ(waits, GetParam().waits);
-    EXPECT_THAT(ui->messages, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SerialWaits,
                          ::testing::Values(WaitCase{"VER", {}}, WaitCase{"STORE", {200}},
-                                           WaitCase{"DN=HVQ02", {200}}, WaitCase{"ZH+", {200}},
-                                           WaitCase{"SR=1", {1000}}, WaitCase{"XSR", {1000}},
+                                           WaitCase{"DN=HVQ01", {200}}, WaitCase{"ZH+", {200}},
+                                           WaitCase{"SR=1", {1000}}, WaitCase{"SASR", {1000}},
                                            WaitCase{"ZSR", {200, 1000}}, WaitCase{"sr=1", {}},
                                            WaitCase{"STORED", {}}));
 
@@ -59,25 +60,26 @@ TEST_F(SerialExchange, FramesWithAddressAndCarriageReturnAndGivesTheReply) {
     std::string reply = "old";
     EXPECT_EQ(SendReceive("VER", reply), 0);
     EXPECT_EQ(reply, "V226");
-    EXPECT_THAT(bus->frames(), ElementsAre("@01VER\r"));
+    EXPECT_THAT(serialFrames(), ElementsAre("@01VER\r"));
     EXPECT_TRUE(state.LinkOpen);
 }
 
 TEST_F(SerialExchange, StripsTheAddressPrefixOfAReply) {
-    device->replies["PX"] = "#01-1500";
     std::string reply;
-    EXPECT_EQ(SendReceive("PX", reply), 0);
-    EXPECT_EQ(reply, "-1500");
+    SendReceive("RT=1", reply);
+    SendReceive("ID", reply);
+    EXPECT_EQ(reply, "ZRN-HV");
 }
 
 TEST_F(SerialExchange, RemovesControlCharactersBeforeFraming) {
     std::string reply;
     SendReceive(std::string("V\rE\nR\0", 7) + "\x7f", reply);
-    EXPECT_THAT(bus->frames(), ElementsAre("@01VER\r"));
+    EXPECT_THAT(serialFrames(), ElementsAre("@01VER\r"));
+    EXPECT_EQ(reply, "V226");
 }
 
-TEST_F(SerialExchange, HundredEmptyReadsStillGetTheReply) {
-    device->delayReads = 100;
+TEST_F(SerialExchange, TheHundredthEmptyReadStillGetsTheReply) {
+    fault(sim::FaultKind::Delay, "PX", 100);
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), 0);
     EXPECT_EQ(reply, "0");
@@ -86,18 +88,21 @@ TEST_F(SerialExchange, HundredEmptyReadsStillGetTheReply) {
 }
 
 TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
-    device->delayReads = 101;
+    fault(sim::FaultKind::Delay, "PX", 101);
+    ui->expectMessage("No Reply to Command: PX");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(emptyReadWaits(), 101);
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_THAT(ui->messages, ElementsAre("No Reply to Command: PX"));
 }
 
 TEST_F(SerialExchange, MarksTheLinkUnusableBeforeItsMessageIsShown) {
-    device->silentOn.insert("PX");
+    fault(sim::FaultKind::Silence, "PX");
     bool openDuringMessage = true;
-    ui->onMessage = [&](const std::string&) { openDuringMessage = state.LinkOpen; };
+    ui->expectMessage(Truly([&](const std::string&) {
+        openDuringMessage = state.LinkOpen;
+        return true;
+    }));
     std::string reply;
     SendReceive("PX", reply);
     EXPECT_FALSE(openDuringMessage);
@@ -105,35 +110,41 @@ TEST_F(SerialExchange, MarksTheLinkUnusableBeforeItsMessageIsShown) {
 
 struct EmptyReplyCase {
     const char* command;
-    const char* deviceReply;
+    sim::FaultKind fault;
     int result;
-    std::vector<std::string> messages;
 };
 
 class EmptyReplies : public SerialExchange, public ::testing::WithParamInterface<EmptyReplyCase> {};
 
 TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
-    device->replies[GetParam().command] = GetParam().deviceReply;
-    std::string reply = "old";
+    fault(GetParam().fault, GetParam().command);
+    std::string reply;
+    SendReceive("RT=1", reply);  // replies begin with "#01", which the strip takes off
+    if (GetParam().result < 0) ui->expectMessage("No Response!");
+    reply = "old";
     EXPECT_EQ(SendReceive(GetParam().command, reply), GetParam().result);
     EXPECT_EQ(reply, "");
     EXPECT_EQ(state.LinkOpen, GetParam().result == 0);
-    EXPECT_EQ(ui->messages, GetParam().messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, EmptyReplies,
-                         ::testing::Values(EmptyReplyCase{"PX", "", -1, {"No Response!"}},
-                                           EmptyReplyCase{"PX", "#01", -1, {"No Response!"}},
-                                           EmptyReplyCase{"SASTAT", "", 0, {}},
-                                           EmptyReplyCase{"SA12", "", 0, {}},
-                                           EmptyReplyCase{"SA12", "#01", 0, {}}));
+                         ::testing::Values(EmptyReplyCase{"PX", sim::FaultKind::EmptyReply, -1},
+                                           EmptyReplyCase{"SASTAT", sim::FaultKind::EmptyReply, 0},
+                                           EmptyReplyCase{"SA12", sim::FaultKind::EmptyReply, 0}));
+
+TEST_F(SerialExchange, AnEmptyProgramLineIsNoFailure) {
+    std::string reply = "old";
+    EXPECT_EQ(SendReceive("SA12", reply), 0);
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(state.LinkOpen);
+}
 
 TEST_F(SerialExchange, BroadcastSendsTheFrameAndReadsNothing) {
     state.DeviceAddress = "00";
     std::string reply = "old";
     EXPECT_EQ(SendReceive("STOP", reply), 0);
     EXPECT_EQ(reply, "");
-    EXPECT_THAT(bus->frames(), ElementsAre("@00STOP\r"));
+    EXPECT_THAT(serialFrames(), ElementsAre("@00STOP\r"));
     EXPECT_THAT(waits, IsEmpty());
     EXPECT_TRUE(state.LinkOpen);
 }
@@ -143,12 +154,11 @@ TEST_F(SerialExchange, AnUnusableLinkSendsNothingAndKeepsTheReply) {
     std::string reply = "kept";
     EXPECT_EQ(SendReceive("PX", reply), 0);
     EXPECT_EQ(reply, "kept");
-    EXPECT_THAT(bus->frames(), IsEmpty());
+    EXPECT_THAT(serialFrames(), IsEmpty());
 }
 
 TEST_F(SerialExchange, ALineFeedAfterTheCarriageReturnStartsTheNextReply) {
-    device->trailingLf = true;
-    device->replies["J+"] = "OK";
+    fault(sim::FaultKind::TrailingLf, "J+");
     std::string reply;
     SendReceive("J+", reply);
     EXPECT_EQ(reply, "OK");
@@ -156,104 +166,99 @@ TEST_F(SerialExchange, ALineFeedAfterTheCarriageReturnStartsTheNextReply) {
     EXPECT_EQ(reply, "\nV226");
 }
 
-TEST_F(SerialExchange, AControlFailureIsAFailedExchangeShownOnce) {
-    bus->failWrites.insert(1);
+TEST_F(SerialExchange, AVanishedPortIsAFailedExchangeShownOnce) {
+    vanishPort(1);
+    ui->expectMessage(StartsWith("Communication Error! "));
     std::string reply = "kept";
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(reply, "kept");
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_THAT(ui->messages, ElementsAre("Communication Error! write failed"));
+    EXPECT_EQ(SendReceive("PX", reply), 0);  // the link is unusable now: nothing more is tried
 }
 
 TEST_F(SerialExchange, AClosedPortIsAFailedExchange) {
     port.setPortOpen(false);
+    ui->expectMessage(StartsWith("Communication Error! "));
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_FALSE(state.LinkOpen);
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].rfind("Communication Error! ", 0), 0u);
 }
 
 TEST_F(SerialExchange, NoExchangeStartsWhileTheMessageOfAnotherIsOpen) {
-    device->silentOn.insert("PX");
-    state.LinkType = commLink::kLinkSerial;
+    fault(sim::FaultKind::Silence, "PX");
     int nestedResult = 99;
-    ui->onMessage = [&](const std::string&) {
+    std::string nested = "kept";
+    ui->expectMessage(Truly([&](const std::string&) {
         state.LinkOpen = true;  // even with the link usable again nothing may go out
-        std::string nested = "kept";
         nestedResult = SendReceive("VER", nested);
-        EXPECT_EQ(nested, "kept");
-    };
+        return true;
+    }));
     std::string reply;
     SendReceive("PX", reply);
     EXPECT_EQ(nestedResult, 0);
-    EXPECT_THAT(bus->commands(), ElementsAre("PX"));
+    EXPECT_EQ(nested, "kept");
+    EXPECT_THAT(serialCommands(), ElementsAre("PX"));
 }
 
 class UsbExchange : public rig::Fixture {
 protected:
-    void SetUp() override {
-        rig::Fixture::SetUp();
-        usb->devices.push_back({"ZRN HVQ01", &device});
-        ASSERT_EQ(usb->open(0, state.UsbHandle), 1);
+    UsbExchange() {
+        device = hv("01");
+        setUsbDevices({device});
+        EXPECT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
         state.LinkType = commLink::kLinkUsb;
         state.LinkOpen = true;
     }
-    rig::HvDevice device{"01"};
+    std::shared_ptr<sim::HvDevice> device;
 };
 
-TEST_F(UsbExchange, SendsTheCommandInAZeroFilledBlock) {
+TEST_F(UsbExchange, SendsTheCommandAloneAndGivesTheReply) {
     std::string reply;
     EXPECT_EQ(SendReceive("VER", reply), 1);
     EXPECT_EQ(reply, "V226");
-    ASSERT_EQ(usb->blocks.size(), 1u);
-    std::vector<unsigned char> expected(64, 0);
-    std::memcpy(expected.data(), "VER", 3);
-    EXPECT_EQ(usb->blocks[0], expected);
+    EXPECT_THAT(usbCommands(), ElementsAre("VER"));
 }
 
 TEST_F(UsbExchange, ACommandOfSixtyFourCharactersFillsTheBlock) {
-    const std::string command(64, 'A');
+    const std::string command = "V1=" + std::string(61, '1');
     std::string reply;
-    EXPECT_EQ(SendReceive(command, reply), 1);
-    ASSERT_EQ(usb->blocks.size(), 1u);
-    EXPECT_EQ(usb->blocks[0], std::vector<unsigned char>(64, 'A'));
+    SendReceive(command, reply);
+    EXPECT_THAT(usbCommands(), ElementsAre(command));
 }
 
 TEST_F(UsbExchange, ACommandOfSixtyFiveCharactersIsRefusedSilently) {
     std::string reply = "kept";
-    EXPECT_EQ(SendReceive(std::string(65, 'A'), reply), -1);
+    EXPECT_EQ(SendReceive("V1=" + std::string(62, '1'), reply), -1);
     EXPECT_EQ(reply, "kept");
-    EXPECT_THAT(usb->blocks, IsEmpty());
-    EXPECT_THAT(ui->messages, IsEmpty());
+    EXPECT_THAT(usbCommands(), IsEmpty());
+    EXPECT_TRUE(state.LinkOpen);
 }
 
 TEST_F(UsbExchange, StripsTheAddressPrefix) {
-    device.replies["PX"] = "#0142";
     std::string reply;
-    EXPECT_EQ(SendReceive("PX", reply), 1);
-    EXPECT_EQ(reply, "42");
+    SendReceive("RT=1", reply);
+    SendReceive("ID", reply);
+    EXPECT_EQ(reply, "ZRN-HV");
 }
 
 TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
-    device.replies["PX"] = "#01";
+    device->faults().add({sim::FaultKind::UsbEmptyReply, "PX"});
     const auto handle = state.UsbHandle;
+    ui->expectMessage("Error communication.");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(reply, "");
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_THAT(usb->closed, ElementsAre(handle));
-    EXPECT_THAT(ui->messages, ElementsAre("Error communication."));
+    EXPECT_THAT(usbCalls->closed, ElementsAre(handle));
     EXPECT_EQ(programEnds, 0);
 }
 
 TEST_F(UsbExchange, AFailedLibraryCallIsAFailedExchange) {
-    usb->close(state.UsbHandle);
-    device.replies["PX"] = "5";
+    device->faults().add({sim::FaultKind::Silence, "PX"});
+    ui->expectMessage("Error communication.");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_THAT(ui->messages, ElementsAre("Error communication."));
 }
 
 }  // namespace

@@ -14,18 +14,15 @@ namespace {
 
 class DeviceChoice : public rig::Fixture {
 protected:
-    void SetUp() override {
-        rig::Fixture::SetUp();
-        start = std::make_unique<CommType>();
-    }
-    // Runs the USB button; `inChoice` acts inside the device choice window.
-    void chooseUsb(std::function<void(frmSelect&)> inChoice) {
-        ui->modalActions.push_back([inChoice](QDialog& w) {
-            inChoice(dynamic_cast<frmSelect&>(w));
-            return 0;
-        });
+    DeviceChoice() : start(std::make_unique<CommType>()) {}
+    // Runs the USB button; `inChoice` acts inside the device choice window, and the main window
+    // follows it when `mainFollows`.
+    void chooseUsb(std::function<void(frmSelect&)> inChoice, bool mainFollows = false) {
+        ui->onModal([inChoice](QDialog& w) { inChoice(dynamic_cast<frmSelect&>(w)); });
+        if (mainFollows) ui->onModal();
         start->Command1->click();
     }
+    static void failOpens(sim::Device& d, int times) { d.faults().add({sim::FaultKind::UsbOpenFail, "*", times}); }
     static void pick(frmSelect& w, int row) {
         w.DeviceList->setCurrentRow(row);
         w.cmdOK->click();
@@ -36,114 +33,109 @@ protected:
         return out;
     }
 
-    rig::HvDevice device{"02"};
     std::unique_ptr<CommType> start;
+    std::shared_ptr<sim::HvDevice> device = hv("02");
     const std::string kOpenError = "Error opening device. Application is aborting. Reset hardware and try again.";
 };
 
 TEST_F(DeviceChoice, ListsOnlyDevicesCarryingTheTagAndOpensTheChosenIndex) {
-    usb->devices = {{"ZRN-GBQ01 Device", nullptr}, {"Zrn-hvq02 Device", &device}};
+    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "ZRN-GBQ01 Device"),
+                   std::make_shared<rig::NamedHv>(clock, "02", "Zrn-hvq02 Device")});
     std::vector<std::string> listed;
     bool linked = false;
-    ui->modalActions.push_back([&](QDialog& w) {
+    ui->onModal([&](QDialog& w) {
         auto& select = dynamic_cast<frmSelect&>(w);
         listed = items(select);
         pick(select, 0);
-        return 0;
     });
-    ui->modalActions.push_back([&](QDialog&) {
-        linked = state.LinkOpen;
-        return 0;
-    });
+    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
     start->Command1->click();
     EXPECT_THAT(listed, ElementsAre("Zrn-hvq02 Device , Index=1"));
     EXPECT_TRUE(linked);
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmSelect", "frmMain"));
-    EXPECT_EQ(readExeFile("USBHandle.ini"), "1,100\r\n");
-    EXPECT_THAT(usb->closed, ElementsAre(100));  // closed with the main window
-    EXPECT_THAT(ui->messages, IsEmpty());
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
+    const std::string handle = std::to_string(state.UsbHandle);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "1," + handle + "\r\n");
+    EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));  // closed with the main window
 }
 
 TEST_F(DeviceChoice, OkWithNothingSelectedAsksForADevice) {
-    usb->devices = {{"HVQ02", &device}};
+    setUsbDevices({device});
+    ui->expectMessage("Please select a Veltrunic device first.");
     chooseUsb([](frmSelect& w) { w.cmdOK->click(); });
-    EXPECT_THAT(ui->messages, ElementsAre("Please select a Veltrunic device first."));
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmSelect"));
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
 }
 
 TEST_F(DeviceChoice, AFailedOpenClosesTheRecordedHandleAndRetries) {
-    usb->devices = {{"HVQ02", &device, 1}};
+    failOpens(*device, 1);
+    setUsbDevices({device});
     writeExeFile("USBHandle.ini", "0,77\r\n");
-    chooseUsb([](frmSelect& w) { pick(w, 0); });
-    EXPECT_EQ(usb->closed.front(), 77);
-    EXPECT_EQ(readExeFile("USBHandle.ini"), "0,100\r\n");
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmSelect", "frmMain"));
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    ASSERT_FALSE(usbCalls->closed.empty());
+    EXPECT_EQ(usbCalls->closed.front(), 77);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "0," + std::to_string(state.UsbHandle) + "\r\n");
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
     EXPECT_EQ(programEnds, 0);
 }
 
 TEST_F(DeviceChoice, ALineOfAnotherIndexIsNoRemedy) {
-    usb->devices = {{"HVQ01", nullptr}, {"HVQ02", &device, 1}};
+    failOpens(*device, 1);
+    setUsbDevices({hv("01"), device});
     writeExeFile("USBHandle.ini", "11,55\r\n");
+    ui->expectMessage(kOpenError);
     chooseUsb([](frmSelect& w) { pick(w, 1); });
-    EXPECT_THAT(usb->closed, IsEmpty());
-    EXPECT_THAT(ui->messages, ElementsAre(kOpenError));
+    EXPECT_THAT(usbCalls->closed, IsEmpty());
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(readExeFile("USBHandle.ini"), "11,55\r\n");
 }
 
 TEST_F(DeviceChoice, ASecondFailedOpenEndsTheProgram) {
-    usb->devices = {{"HVQ02", &device, 2}};
+    failOpens(*device, 2);
+    setUsbDevices({device});
     writeExeFile("USBHandle.ini", "0,77\r\n");
+    ui->expectMessage(kOpenError);
     chooseUsb([](frmSelect& w) { pick(w, 0); });
-    EXPECT_THAT(ui->messages, ElementsAre(kOpenError));
     EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(DeviceChoice, TheIndexLineIsReplacedAndOtherLinesStay) {
-    usb->devices = {{"HVQ02", &device}};
+    setUsbDevices({device});
     writeExeFile("USBHandle.ini", "3,9\r\n0,41\r\n5,7");
-    chooseUsb([](frmSelect& w) { pick(w, 0); });
-    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n0,100\r\n5,7\r\n");
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n0," + std::to_string(state.UsbHandle) + "\r\n5,7\r\n");
 }
 
 TEST_F(DeviceChoice, ANewIndexIsAppended) {
-    usb->devices = {{"A", nullptr}, {"B", nullptr}, {"HVQ02", &device}};
+    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "A"), std::make_shared<rig::NamedHv>(clock, "03", "B"),
+                   device});
     writeExeFile("USBHandle.ini", "3,9\r\n");
-    chooseUsb([](frmSelect& w) { pick(w, 0); });
-    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n2,100\r\n");
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n2," + std::to_string(state.UsbHandle) + "\r\n");
 }
 
-struct NoDeviceCase {
-    int countResult;
-    const char* product;
-};
-
-class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<NoDeviceCase> {};
+class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
-    usb->countResult = GetParam().countResult;
-    usb->devices = {{GetParam().product, &device}};
+    std::vector<std::shared_ptr<sim::Device>> devices;
+    for (const auto& product : GetParam()) devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
+    setUsbDevices(devices);
     bool linked = true;
-    ui->modalActions.push_back([&](QDialog&) {
-        linked = state.LinkOpen;
-        return 0;
-    });
+    ui->expectMessage("Error finding USB device.");
+    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
     start->Command1->click();
-    EXPECT_THAT(ui->messages, ElementsAre("Error finding USB device."));
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmMain"));
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmMain"));
     EXPECT_FALSE(linked);
-    EXPECT_THAT(usb->blocks, IsEmpty());
+    EXPECT_THAT(usbCommands(), IsEmpty());
     EXPECT_EQ(programEnds, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, NoDevice,
-                         ::testing::Values(NoDeviceCase{1, "ZRN-GBQ01"}, NoDeviceCase{0, "ZRN-HVQ01"}));
+                         ::testing::Values(std::vector<std::string>{"ZRN-GBQ01"}, std::vector<std::string>{}));
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
-    usb->devices = {{"HVQ02", &device}};
+    setUsbDevices({device});
     chooseUsb([](frmSelect& w) { w.cmdCancel->click(); });
     EXPECT_EQ(programEnds, 1);
-    EXPECT_THAT(ui->modalShown, ElementsAre("frmSelect"));
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
 }
 
 }  // namespace
