@@ -42,19 +42,33 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-std::vector<std::string> splitLinesCR(const std::string& text) {
+namespace {
+// Lines ended by CR, LF dropped; the characters after the last CR go to rest.
+std::vector<std::string> walkLines(const std::string& text, std::string& rest) {
     std::vector<std::string> lines;
-    std::string line;
+    rest.clear();
     for (char c : text) {
         if (c == '\r') {
-            lines.push_back(std::move(line));
-            line.clear();
+            lines.push_back(std::move(rest));
+            rest.clear();
         } else if (c != '\n') {
-            line += c;
+            rest += c;
         }
     }
-    if (!line.empty()) lines.push_back(std::move(line));
     return lines;
+}
+}  // namespace
+
+std::vector<std::string> splitLinesCR(const std::string& text) {
+    std::string rest;
+    std::vector<std::string> lines = walkLines(text, rest);
+    if (!rest.empty()) lines.push_back(std::move(rest));
+    return lines;
+}
+
+std::vector<std::string> completeLinesCR(const std::string& text) {
+    std::string rest;
+    return walkLines(text, rest);
 }
 
 std::string joinLinesCRLF(const std::vector<std::string>& lines) {

@@ -13,8 +13,13 @@ bool fileExists(const std::string& path);
 // Writes through a temporary file in the same folder and renames it over the target.
 bool writeFileAtomic(const std::string& path, const std::string& bytes);
 
-// Splits at CR and drops every LF. A text ending in CR gives no empty last line.
+// Reads lines as a line-by-line reader does: each CR ends a line, every LF is dropped, and a last
+// line without a line end counts too. A text ending in CR gives no empty last line.
 std::vector<std::string> splitLinesCR(const std::string& text);
+
+// The character walk of the writers and loaders: each CR stores the line collected since the
+// previous one, every LF is dropped, and characters after the last CR are not stored.
+std::vector<std::string> completeLinesCR(const std::string& text);
 
 // Joins lines, each followed by CR LF.
 std::string joinLinesCRLF(const std::vector<std::string>& lines);

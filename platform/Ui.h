@@ -33,7 +33,7 @@ public:
     virtual int showModal(QDialog& window) = 0;  // runs the window modally, returns its result
 };
 
-// The program's title for message boxes (the application name by default).
+// The program's title for message boxes (the application name by default; "" restores it).
 void setAppTitle(const std::string& title);
 const std::string& appTitle();
 
@@ -43,6 +43,10 @@ bool AskYesNo(const std::string& text, const std::string& title);  // true for Y
 FileChoice ShowOpen(const FileDialogSpec& spec);
 FileChoice ShowSave(const FileDialogSpec& spec);
 int ShowModal(QDialog& window);
+
+// The filter in the dialog's own form: "Program Files (*.prg)|*.prg|All Files (*.*)|*.*" gives
+// "Program Files (*.prg);;All Files (*)".
+std::string qtFileFilter(const std::string& filter);
 
 // Replaces the real dialogs (tests); nullptr restores them.
 void setUiBackend(std::shared_ptr<UiBackend> backend);

@@ -3,10 +3,21 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace compiler {
+
+// What the stages see of the window. Every hook may be empty (tests, no window).
+struct WindowHooks {
+    std::function<void(const std::string&)> label;       // the text of `label`
+    std::function<void(std::int32_t)> progress;          // value of `Progress` (maximum 1000)
+    std::function<void(std::int32_t)> taskMax;           // maximum of `CurrentTask`
+    std::function<void(std::int32_t)> taskValue;         // value of `CurrentTask`
+    std::function<void()> yield;                         // let the window system process its events
+    std::function<void(const std::string&)> messageBox;  // a message with an OK button
+};
 
 // Programs are bounded to this many lines, as the devices' tools have always been.
 constexpr std::int32_t kMaxLines = 3000000;
@@ -36,6 +47,7 @@ struct CompilerState {
     std::int32_t compileLineNumber = 0;
     std::int32_t runStage = 1;
     std::int32_t cleanOk = 0, tokenOk = 0, checkOk = 0, generateOk = 0;
+    std::int32_t decompileOk = 0;  // 1 when the decoder has walked every loaded line
     std::array<std::int32_t, 5> prgStart{-1, -1, -1, -1, -1};
     std::array<std::int32_t, 33> subStart{};
 
@@ -47,7 +59,27 @@ struct CompilerState {
     std::vector<std::string> token1, token2, token3, token4, token5;
     std::vector<std::string> tokenNumber;
 
+    WindowHooks window;
+
     CompilerState() { subStart.fill(-1); }
+
+    void setTaskMax(std::int32_t max) const {
+        if (window.taskMax) window.taskMax(max);
+    }
+    // Shows item in `CurrentTask` and yields when item is a multiple of 10,000 (0 included).
+    void taskItem(std::int32_t item) const {
+        if (window.taskValue) window.taskValue(item);
+        if (item % 10000 == 0 && window.yield) window.yield();
+    }
+    void showLabel(const std::string& text) const {
+        if (window.label) window.label(text);
+    }
+    void showProgress(std::int32_t value) const {
+        if (window.progress) window.progress(value);
+    }
+    void messageBox(const std::string& text) const {
+        if (window.messageBox) window.messageBox(text);
+    }
 };
 
 }  // namespace compiler

@@ -1,0 +1,50 @@
+// Number conversions between texts (edit boxes, device replies, file lines) and whole numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace numbers {
+
+enum class Failure {
+    None,
+    Empty,       // nothing but blanks: the caller decides what an empty box means
+    NotANumber,  // "Type mismatch"
+    Overflow,    // "Overflow": the rounded value does not fit
+};
+
+// A text converted to a whole number: the value, or why there is none.
+struct WholeNumber {
+    std::int32_t value = 0;
+    Failure failure = Failure::None;
+
+    bool ok() const { return failure == Failure::None; }
+    explicit operator bool() const { return ok(); }
+    // The run-time error's description ("Type mismatch", "Overflow"); empty when ok.
+    std::string description() const;
+};
+
+// Box text to a 32-bit (16-bit) signed whole number: blanks around the number, an optional sign,
+// digits with an optional decimal point and fraction; a fraction is rounded to the nearest whole
+// number with halves to the even neighbour (1500.5 gives 1500, 1501.5 gives 1502, -2.5 gives -2).
+WholeNumber toInt32(std::string_view text);
+WholeNumber toInt16(std::string_view text);
+
+// The same, for code where a failed conversion is a run-time error reaching the caller: throws
+// std::invalid_argument ("Type mismatch", also for an empty text) or std::overflow_error ("Overflow").
+std::int32_t requireInt32(std::string_view text);
+std::int16_t requireInt16(std::string_view text);
+
+// Integer value of a reply or file text: the number at the start of the text after any blanks
+// (sign, digits, fraction rounded halves to even); reading stops at the first character that does
+// not belong to it, and a text without a number there gives 0 ("12 mm" gives 12, "?ERR" and ""
+// give 0). Only Overflow can fail.
+WholeNumber leadingInt32(std::string_view text);
+
+// Decimal text of n without a leading blank ("5", "-5").
+std::string plainText(long long n);
+// Decimal text of n with the blank that a number of 0 or more carries in front (" 5", "-5").
+std::string blankText(long long n);
+
+}  // namespace numbers

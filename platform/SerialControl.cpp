@@ -1,0 +1,246 @@
+#include "SerialControl.h"
+
+#include <QSerialPort>
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+SerialOpener& installedOpener() {
+    static SerialOpener opener;
+    return opener;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool allDigits(const std::string& s) {
+    if (s.empty())
+        return false;
+    for (char c : s) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+std::string portName(int port) {
+    return "COM" + std::to_string(port);
+}
+
+// A real port through QSerialPort. Reads are served from a local buffer that is topped up by a
+// zero-time poll of the device, so readByte never waits.
+class QtSerialBackend : public SerialBackend {
+  public:
+    QtSerialBackend(int port, const SerialSettings& s, bool dtr) : path_(serialDevicePath(port)) {
+        port_.setPortName(QString::fromLocal8Bit(path_.c_str()));
+        if (!port_.open(QIODevice::ReadWrite)) {
+            const bool busy = port_.error() == QSerialPort::PermissionError;
+            throw ControlError(portName(port) + " (" + path_ + ")" +
+                               (busy ? " is in use or not accessible: " : " could not be opened: ") +
+                               port_.errorString().toStdString());
+        }
+        applySettings(s);
+        port_.setFlowControl(QSerialPort::NoFlowControl);
+        setDtr(dtr);
+    }
+
+    void write(const std::string& bytes) override {
+        const qint64 n = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (n != static_cast<qint64>(bytes.size()))
+            fail("write failed");
+        while (port_.bytesToWrite() > 0) {
+            if (!port_.waitForBytesWritten(kWriteTimeoutMs))
+                fail("write did not complete");
+        }
+    }
+
+    int readByte() override {
+        if (buffer_.empty())
+            topUp();
+        if (buffer_.empty())
+            return -1;
+        const int b = static_cast<unsigned char>(buffer_.front());
+        buffer_.pop_front();
+        return b;
+    }
+
+    void setDtr(bool on) override {
+        // Pseudo-terminals have no modem lines; a refused DTR change is not an error.
+        port_.setDataTerminalReady(on);
+        port_.clearError();
+    }
+
+    void applySettings(const SerialSettings& s) override {
+        bool ok = port_.setBaudRate(s.baud) && port_.setDataBits(toDataBits(s.dataBits)) &&
+                  port_.setParity(toParity(s.parity)) &&
+                  port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+        if (!ok)
+            fail("settings refused");
+    }
+
+  private:
+    static constexpr int kWriteTimeoutMs = 2000;
+
+    [[noreturn]] void fail(const std::string& what) {
+        const std::string reason = port_.errorString().toStdString();
+        port_.clearError();
+        throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
+    }
+
+    void topUp() {
+        if (port_.bytesAvailable() == 0)
+            port_.waitForReadyRead(0);
+        if (port_.error() == QSerialPort::ResourceError)
+            fail("device lost");
+        port_.clearError();  // a zero-time poll reports a time-out when nothing came
+        const QByteArray got = port_.readAll();
+        buffer_.insert(buffer_.end(), got.begin(), got.end());
+    }
+
+    static QSerialPort::DataBits toDataBits(int bits) {
+        switch (bits) {
+            case 5:
+                return QSerialPort::Data5;
+            case 6:
+                return QSerialPort::Data6;
+            case 7:
+                return QSerialPort::Data7;
+            default:
+                return QSerialPort::Data8;
+        }
+    }
+
+    static QSerialPort::Parity toParity(char p) {
+        switch (p) {
+            case 'E':
+                return QSerialPort::EvenParity;
+            case 'O':
+                return QSerialPort::OddParity;
+            case 'M':
+                return QSerialPort::MarkParity;
+            case 'S':
+                return QSerialPort::SpaceParity;
+            default:
+                return QSerialPort::NoParity;
+        }
+    }
+
+    std::string path_;
+    QSerialPort port_;
+    std::deque<char> buffer_;
+};
+
+std::unique_ptr<SerialBackend> openPort(int port, const SerialSettings& s, bool dtr) {
+    if (installedOpener())
+        return installedOpener()(port, s, dtr);
+    return std::make_unique<QtSerialBackend>(port, s, dtr);
+}
+
+}  // namespace
+
+SerialSettings parseSerialSettings(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        parts.push_back(trimmed(text.substr(start, comma == std::string::npos ? comma : comma - start)));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    const auto invalid = [&] { return ControlError("Invalid settings \"" + text + "\""); };
+    if (parts.size() != 4 || !allDigits(parts[0]) || parts[0].size() > 7 || parts[1].size() != 1 ||
+        !allDigits(parts[2]) || parts[2].size() != 1 || (parts[3] != "1" && parts[3] != "2")) {
+        throw invalid();
+    }
+    SerialSettings s;
+    s.baud = std::atoi(parts[0].c_str());
+    s.parity = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
+    s.dataBits = parts[2][0] - '0';
+    s.stopBits = parts[3][0] - '0';
+    if (s.baud <= 0 || std::string("NEOMS").find(s.parity) == std::string::npos || s.dataBits < 5 ||
+        s.dataBits > 8) {
+        throw invalid();
+    }
+    return s;
+}
+
+void setSerialOpener(SerialOpener opener) {
+    installedOpener() = std::move(opener);
+}
+
+std::string serialDevicePath(int port) {
+    const std::string name = "ZRN_COM" + std::to_string(port);
+    const char* env = std::getenv(name.c_str());
+    if (env && *env)
+        return env;
+    return "/dev/ttyUSB" + std::to_string(port - 1);
+}
+
+SerialControl::SerialControl() = default;
+SerialControl::~SerialControl() = default;
+
+void SerialControl::setSettings(const std::string& text) {
+    const SerialSettings s = parseSerialSettings(text);
+    if (backend_)
+        backend_->applySettings(s);
+    settings_ = text;
+}
+
+void SerialControl::setDTREnable(bool on) {
+    if (backend_)
+        backend_->setDtr(on);
+    dtr_ = on;
+}
+
+void SerialControl::setCommPort(int port) {
+    if (backend_)
+        throw ControlError("Operation valid only when the port is closed");
+    if (port < 1)
+        throw ControlError("Invalid port number " + std::to_string(port));
+    port_ = port;
+}
+
+void SerialControl::setPortOpen(bool open) {
+    if (!open) {
+        backend_.reset();
+        return;
+    }
+    if (backend_)
+        return;  // already open: stays open
+    backend_ = openPort(port_, parseSerialSettings(settings_), dtr_);
+    if (!backend_)
+        throw ControlError("Port " + portName(port_) + " could not be opened");
+}
+
+void SerialControl::Output(const std::string& bytes) {
+    if (!backend_)
+        throw ControlError("Operation valid only when the port is open");
+    backend_->write(bytes);
+}
+
+std::string SerialControl::Input() {
+    if (!backend_)
+        throw ControlError("Operation valid only when the port is open");
+    std::string got;
+    while (InputLen <= 0 || static_cast<int>(got.size()) < InputLen) {
+        const int b = backend_->readByte();
+        if (b < 0)
+            break;
+        got += static_cast<char>(b);
+    }
+    return got;
+}
+
+}  // namespace platform

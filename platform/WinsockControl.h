@@ -1,0 +1,48 @@
+// TCP client control: the Winsock properties, methods and the data-arrival event the loader uses,
+// on QTcpSocket. Connect returns at once; State follows the connection as the window thread's
+// event loop runs.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+class QTcpSocket;
+
+namespace platform {
+
+class WinsockControl : public QObject {
+    Q_OBJECT
+public:
+    // State values.
+    static constexpr int sckClosed = 0;
+    static constexpr int sckOpen = 1;
+    static constexpr int sckResolvingHost = 4;
+    static constexpr int sckConnecting = 6;
+    static constexpr int sckConnected = 7;
+    static constexpr int sckClosing = 8;
+    static constexpr int sckError = 9;
+
+    explicit WinsockControl(QObject* parent = nullptr);
+    ~WinsockControl() override;
+
+    std::string RemoteHost;
+    int RemotePort = 0;
+    int LocalPort = 0;
+
+    void Connect();  // throws ControlError for a port outside 1..65535 or a connection already made
+    int State() const;
+    void SendData(const std::string& bytes);  // throws ControlError when not connected
+    void GetData(std::string& data);          // every byte that has arrived and not been read
+    long BytesReceived() const;
+    void Close();
+
+    // The data-arrival event, with the number of bytes waiting.
+    std::function<void(long bytesTotal)> DataArrival;
+
+private:
+    QTcpSocket* socket_;
+    bool failed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,430 @@
+#include "progcompiler/lib/check.h"
+
+#include <map>
+#include <utility>
+
+#include "progcompiler/lib/operands.h"
+#include "progcompiler/lib/stagehooks.h"
+#include "progcompiler/lib/text.h"
+
+namespace compiler {
+
+namespace {
+
+const std::string kOk = "OK";
+
+// Variable numbers allowed per model, both ends included.
+bool isVarInRange(const std::string& model, std::int32_t n) {
+    struct Range {
+        std::initializer_list<std::string_view> models;
+        std::int32_t low, high;
+    };
+    static const Range ranges[] = {
+        {{"ZRN-GB"}, 0, 49},
+        {{"XRL-C3", "XRL-X1", "XRL-51"}, 1, 50},
+        {{"ZRN-HV", "ZRN-NW", "XRL-E1", "XRL-X2", "XRL-21", "KVX-90"}, 1, 100},
+        {{"KVX-43", "ZRN-TC-L", "KVX-42", "KVX-44S", "KVX-44F"}, 0, 99},
+        {{"XRL-C1", "ZRN-TC-S"}, 0, 31},
+        {{"KVX-21", "KVX-22", "KVX-41"}, 0, 63},
+    };
+    for (const Range& r : ranges) {
+        if (isOneOf(model, r.models))
+            return n >= r.low && n <= r.high;
+    }
+    return false;
+}
+
+bool isDirection(const std::string& t) {
+    return isOneOf(t, {"-", "+", "X+", "X-", "Y+", "Y-", "Z+", "Z-", "U+", "U-"});
+}
+
+// The operand tests of one line, bound to the job's model.
+class LineCheck {
+  public:
+    explicit LineCheck(const std::string& model) : model_(model) {}
+
+    bool inRange(std::int32_t var) const { return isVarInRange(model_, var); }
+
+    bool isConvertibleNumber(const std::string& t) const { return isNumber(t) && numberValue(t).has_value(); }
+
+    // A value operand: a number, or a variable within the model's range.
+    std::string valueTest(const std::string& t) const {
+        std::int32_t var = isVar(t);
+        if (var >= 0)
+            return inRange(var) ? kOk : "Var Range Error!";
+        return isConvertibleNumber(t) ? kOk : "Error not number or Var!";
+    }
+
+    // A number or an in-range variable; notAnOperand when it is neither.
+    std::string numberOrVar(const std::string& t, const std::string& notAnOperand) const {
+        if (isConvertibleNumber(t))
+            return kOk;
+        std::int32_t var = isVar(t);
+        if (var < 0)
+            return notAnOperand;
+        return inRange(var) ? kOk : "Var Range Error!";
+    }
+
+    // Every operand token must hold a variable of the model's range and a number that converts.
+    std::string operandSweep(const std::string* tokens[], int n) const {
+        for (int k = 0; k < n; ++k) {
+            std::string t = *tokens[k];
+            if (startsWith(t, "~"))
+                t = t.substr(1);
+            std::int32_t var = isVar(t);
+            if (var >= 0 && !inRange(var))
+                return "Var Range Error!";
+            if (var < 0 && isNumber(t) && !numberValue(t))
+                return "Error not number or Var!";
+        }
+        return kOk;
+    }
+
+    std::string arcOrCircle(const std::string& t1, int count, bool arc) const;
+    std::string axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
+                            const std::string& t4, int count) const;
+    std::string colonMove(const std::string& t1) const;
+
+  private:
+    const std::string& model_;
+};
+
+std::string LineCheck::arcOrCircle(const std::string& t1, int count, bool arc) const {
+    if (count != 1)
+        return "Token Error!";
+    std::size_t colon = t1.find(':', 2);
+    if (colon == std::string::npos)
+        return "Token Error!";
+    char s4 = charAt(t1, 4);
+    std::size_t start = s4 == 'T' ? 5 : (s4 == 'N' || s4 == 'P') ? 4 : 6;  // 0-based
+    std::vector<std::string> operands;
+    operands.push_back(colon >= start ? t1.substr(start, colon - start) : std::string());
+    std::string rest = t1.substr(colon + 1);
+    if (arc) {
+        std::size_t second = rest.find(':');
+        if (second == std::string::npos)
+            return "Token Error!";
+        operands.push_back(rest.substr(0, second));
+        rest = rest.substr(second + 1);
+    }
+    // The last operand runs to the end; further colons separate further arguments.
+    std::size_t from = 0;
+    for (std::size_t to; (to = rest.find(':', from)) != std::string::npos; from = to + 1) {
+        operands.push_back(rest.substr(from, to - from));
+    }
+    operands.push_back(rest.substr(from));
+    for (const std::string& operand : operands) {
+        std::string result = numberOrVar(operand, "Token Error!");
+        if (result != kOk)
+            return result;
+    }
+    return kOk;
+}
+
+std::string LineCheck::axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
+                                   const std::string& t4, int count) const {
+    if (count > 4)
+        return "Error!";
+    std::string result = numberOrVar(t1.substr(1), "Error!");
+    if (result != kOk)
+        return result;
+    for (const std::string* t : {&t2, &t3, &t4}) {
+        if (*t == " " || !isAxisLetter(charAt(*t, 1)))
+            continue;
+        result = numberOrVar(t->substr(1), "Error!");
+        if (result != kOk)
+            return result;
+    }
+    return kOk;
+}
+
+// I a:b:c:d as one token; its variable parts must lie in the model's range.
+std::string LineCheck::colonMove(const std::string& t1) const {
+    std::size_t colons = 0;
+    for (std::size_t i = 1; i < t1.size(); ++i)
+        colons += t1[i] == ':';
+    if (colons != 3)
+        return "Error with :";
+    std::size_t from = 1;
+    for (int part = 0; part < 4; ++part) {
+        std::size_t to = t1.find(':', from);
+        std::string text = t1.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        std::int32_t var = isVar(text);
+        if (var >= 0 && !inRange(var))
+            return "Var Range Error!";
+        if (var < 0 && isNumber(text) && !numberValue(text))
+            return "Error not number or Var!";
+        from = to + 1;
+    }
+    return kOk;
+}
+
+// The rules in the order they are tried; the first that matches decides.
+std::string checkRules(const LineCheck& c, const std::string& t1, const std::string& t2,
+                       const std::string& t3, const std::string& t4, int count) {
+    const char s1 = charAt(t1, 1), s2 = charAt(t1, 2), s3 = charAt(t1, 3), s4 = charAt(t1, 4);
+    const std::size_t len = t1.size();
+
+    if (s2 == 'O' && (s1 == 'E' || s1 == 'D')) {  // DO, DO1..DO8, EO, EO1..EO8
+        if (len != 2 && len != 3)
+            return "Error!";
+        if (len == 3 && !(s3 >= '1' && s3 <= '8'))
+            return "Error:Bit Error!";
+        if (count != 3)
+            return "Error:Token Error!";
+        if (t2 != "=")
+            return "Error =!";
+        return c.valueTest(t3);
+    }
+    if (startsWith(t1, "PWM")) {
+        if (len != 4)
+            return "Error!";
+        if (s4 != '1' && s4 != '2')
+            return "Error:Bit Error!";
+        if (count != 3)
+            return "Error:Token Error!";
+        if (t2 != "=")
+            return "Error =!";
+        return c.valueTest(t3);
+    }
+    if (startsWith(t1, "AO")) {
+        if (len != 3)
+            return "Error!";
+        if (s3 != '1' && s3 != '2')
+            return "Error:Bit Error!";
+        return c.valueTest(t3);
+    }
+    if (startsWith(t1, "POL")) {
+        if (len != 4)
+            return kOk;
+        if (!isAxisLetter(s4))
+            return "Error:Bit Error!";
+        if (count != 3)
+            return "Error:Token Error!";
+        if (t2 != "=")
+            return "Error =!";
+        return c.valueTest(t3);
+    }
+    if ((s1 == 'P' || s1 == 'E') && isAxisLetter(s2)) {  // PX..PU, EX..EU
+        if (count != 3)
+            return "Error Token!";
+        if (t2 != "=")
+            return "Error =!";
+        return c.valueTest(t3);
+    }
+    if (isOneOf(t1, {"WHILE", "IF", "ELSEIF", "LOOPWHILE"}))
+        return count == 4 ? kOk : "Error!";
+    if (isValueCommand(t1, count)) {
+        if (t2 != "=")
+            return "Missing =";
+        if (count != 3)
+            return "Token Error!";
+        return c.valueTest(t3);
+    }
+    if (isNumberCommand(t1)) {
+        if (t2 != "=")
+            return "Missing =";
+        if (count != 3)
+            return "Token Error!";
+        return c.isConvertibleNumber(t3) ? kOk : "Error not number!";
+    }
+    if (isNoArgCommand(t1))
+        return count == 1 ? kOk : "Token Error!";
+    if (startsWithAny(t1, {"ZOME", "HOME", "ZHOME", "LHOME", "HLHOME"})) {
+        if (count != 2)
+            return "Token Error!";
+        return isDirection(t2) ? kOk : "Error!";
+    }
+    if (startsWith(t1, "HPHOME") || startsWith(t1, "LPHOME")) {
+        if (count != 3)
+            return "Token Error!";
+        return isDirection(t2) ? kOk : "Error!";
+    }
+    if (isOneOf(t1, {"JOGX", "JOGY", "JOGZ", "JOGU"})) {
+        if (count != 2)
+            return "Token Error!";
+        return t2 == "-" || t2 == "+" ? kOk : "Error!";
+    }
+    if (startsWith(t1, "ARC"))
+        return c.arcOrCircle(t1, count, true);
+    if (startsWith(t1, "CIR"))
+        return c.arcOrCircle(t1, count, false);
+    if (s1 == 'T' || isAxisLetter(s1))
+        return c.axisTargets(t1, t2, t3, t4, count);
+    if (t1 == "GOSUB") {
+        if (count != 2)
+            return "Error GOSUB!";
+        return c.isConvertibleNumber(t2) ? kOk : "Error SUB Number!";
+    }
+    if (t1 == "PRG") {
+        if (count != 2)
+            return "Error PRG!";
+        return c.isConvertibleNumber(t2) ? kOk : "Error PRG Number!";
+    }
+    if (t1 == "SUB") {
+        if (count != 2)
+            return "Error SUB!";
+        return c.isConvertibleNumber(t2) ? kOk : "Error SUB Number!";
+    }
+    if (t1 == "ENDSUB")
+        return count == 1 ? kOk : "Error ENDSUB!";
+    if (t1 == "ELSE")
+        return count == 1 ? kOk : "Error!";
+    if (isOneOf(t1, {"ENDWHILE", "ENDIF", "END", "REPEAT"}))
+        return count == 1 ? kOk : "Error!";
+    if (std::int32_t var = isVar(t1); var >= 0) {
+        if (!c.inRange(var))
+            return "Var Range Error!";
+        if (t2 != "=")
+            return "= Error!";
+        return count == 3 || count == 5 ? kOk : "Error!";
+    }
+    if (isOneOf(t1,
+                {"MPG", "MPGS", "MPGMX", "MPGDX", "MPGMY", "MPGDY", "MPGMZ", "MPGDZ", "MPGMU", "MPGDU"})) {
+        return count == 3 ? kOk : "= Error!";
+    }
+    if (s1 == 'I')
+        return c.colonMove(t1);
+    return "Unknown Error!";
+}
+
+// HPHOME and LPHOME lines: the direction in token2, the position without its colon in token3.
+void splitHomePosition(std::string& token2, std::string& token3, std::string& tokenNumber) {
+    if (token2.size() < 3) {
+        if (startsWith(token3, ":"))
+            token3 = token3.substr(1);
+    } else {
+        token3 = token2.substr(2);
+        token2 = token2.substr(0, 1);
+        tokenNumber = "3";
+    }
+}
+
+void failAt(CompilerState& state, const std::string& message, std::size_t row) {
+    state.compileMsg = message;
+    state.compileLineNumber = state.sourceLineNumbers[row];
+}
+
+// After the first END only subroutine blocks follow, one at a time.
+bool checkSubroutineBlocks(CompilerState& state, std::size_t firstEnd) {
+    bool inside = false;
+    for (std::size_t i = firstEnd + 1; i < state.token1.size(); ++i) {
+        const std::string& word = state.token1[i];
+        if (word == "SUB") {
+            if (inside) {
+                failAt(state, "Extra SUB!", i);
+                return false;
+            }
+            inside = true;
+        } else if (word == "ENDSUB") {
+            if (!inside) {
+                failAt(state, "Extra ENDSUB!", i);
+                return false;
+            }
+            inside = false;
+        }
+    }
+    return true;
+}
+
+// Of all pairs of SUB or PRG lines with the same number, the one whose first line comes first is
+// reported, at its second line.
+bool checkNumbersUsedOnce(CompilerState& state) {
+    struct Uses {
+        std::size_t first;
+        std::size_t second = SIZE_MAX;
+    };
+    std::map<std::pair<std::string, std::int32_t>, Uses> uses;
+    for (std::size_t i = 0; i < state.token1.size(); ++i) {
+        const std::string& word = state.token1[i];
+        if (word != "SUB" && word != "PRG")
+            continue;
+        auto [it, fresh] = uses.try_emplace({word, toLong(state.token2[i])}, Uses{i});
+        if (!fresh && it->second.second == SIZE_MAX)
+            it->second.second = i;
+    }
+    const std::pair<const std::pair<std::string, std::int32_t>, Uses>* reported = nullptr;
+    for (const auto& entry : uses) {
+        if (entry.second.second == SIZE_MAX)
+            continue;
+        if (reported == nullptr || entry.second.first < reported->second.first)
+            reported = &entry;
+    }
+    if (reported == nullptr)
+        return true;
+    failAt(state, reported->first.first == "SUB" ? "Duplicate SUB!" : "Duplicate PRG!",
+           reported->second.second);
+    return false;
+}
+
+}  // namespace
+
+bool isValueCommand(const std::string& word, int count) {
+    if (startsWithAny(word, {"TP", "DL", "ACC", "LSPD", "HSPD", "DEC", "SSPD", "SYNPOS", "SYNCFG", "SYNTIME",
+                             "JOY", "SCV", "DRV"})) {
+        return true;
+    }
+    return isOneOf(word, {"TOC", "DN", "DELAY", "SO"}) || (word == "STOP" && count == 3);
+}
+
+bool isNumberCommand(const std::string& word) {
+    if (startsWithAny(word, {"LT", "SL", "APAR", "CPAR"}))
+        return true;
+    if (startsWith(word, "SR") && word.size() > 2)
+        return true;
+    return isOneOf(word, {"TR", "EDIO", "BDT"});
+}
+
+bool isNoArgCommand(const std::string& word) {
+    return isOneOf(word,
+                   {"WAITX", "WAITY",   "WAITZ",   "WAITU",   "INC",     "ABS",   "BUFON", "BUFOFF", "ISTART",
+                    "ABORT", "ABORTX",  "ABORTY",  "ABORTZ",  "ABORTU",  "STOP",  "STOPX", "STOPY",  "STOPZ",
+                    "STOPU", "ECLEARX", "ECLEARY", "ECLEARZ", "ECLEARU", "STORE", "TAR",   "RW"}) ||
+           startsWith(word, "SYNOFF") || startsWith(word, "SYNON");
+}
+
+std::string CheckProg(const std::string& token1, const std::string& token2, const std::string& token3,
+                      const std::string& token4, const std::string& token5, int count,
+                      const std::string& model) {
+    LineCheck c(model);
+    std::string result = checkRules(c, token1, token2, token3, token4, count);
+    if (result != kOk)
+        return result;
+    const std::string* operands[] = {&token2, &token3, &token4, &token5};
+    return c.operandSweep(operands, 4);
+}
+
+void Check(CompilerState& state) {
+    state.checkOk = 0;
+    try {
+        const std::size_t rows = state.token1.size();
+        for (std::size_t i = 0; i < rows; ++i) {
+            yieldIfDue(state, static_cast<std::int64_t>(i));
+            if (startsWith(state.token1[i], "HPHOME") || startsWith(state.token1[i], "LPHOME")) {
+                splitHomePosition(state.token2[i], state.token3[i], state.tokenNumber[i]);
+            }
+            std::string result =
+                CheckProg(state.token1[i], state.token2[i], state.token3[i], state.token4[i], state.token5[i],
+                          static_cast<int>(toLong(state.tokenNumber[i])), state.jobModel);
+            if (result != kOk) {
+                failAt(state, result, i);
+                return;
+            }
+        }
+        std::size_t firstEnd = 0;
+        while (firstEnd < rows && state.token1[firstEnd] != "END")
+            ++firstEnd;
+        if (firstEnd == rows) {
+            state.compileMsg = "Missing END!";
+            return;
+        }
+        if (!checkSubroutineBlocks(state, firstEnd) || !checkNumbersUsedOnce(state))
+            return;
+        state.checkOk = 1;
+    } catch (const std::exception&) {
+        state.compileMsg = "General Error!";
+        state.compileDone = false;
+    }
+}
+
+}  // namespace compiler

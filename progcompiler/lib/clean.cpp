@@ -1,0 +1,239 @@
+#include "progcompiler/lib/clean.h"
+
+#include <stdexcept>
+
+#include "progcompiler/lib/stagehooks.h"
+#include "progcompiler/lib/text.h"
+
+namespace compiler {
+
+namespace {
+
+// Leading and trailing spaces only; tabs are still in the line at this point.
+std::string trimSpaces(const std::string& s) {
+    std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+std::string removeTabs(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c != '\t')
+            out += c;
+    }
+    return out;
+}
+
+// Every run of spaces becomes one space, and no space stays next to a minus sign.
+std::string joinSpacesAndMinus(const std::string& s) {
+    std::string out;
+    char prev = '\0';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == ' ') {
+            if (prev != '-')
+                out += ' ';
+            prev = ' ';
+            ++i;
+            while (i < s.size() && s[i] == ' ')
+                ++i;
+            continue;
+        }
+        if (c == '-' && prev == ' ' && !out.empty())
+            out.pop_back();
+        out += c;
+        prev = c;
+        ++i;
+    }
+    return out;
+}
+
+std::string cutComment(const std::string& s) {
+    return s.substr(0, s.find_first_of("';"));
+}
+
+// A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
+std::string spaceAfterOperators(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        char prev = i > 0 ? s[i - 1] : '\0';
+        std::string_view noSpaceBefore;  // next characters that keep the operator without a space
+        bool applies = true;
+        if (c == '>') {
+            noSpaceBefore = "=> ";
+        } else if (c == '<') {
+            noSpaceBefore = "<= ";
+        } else if ((c == 'F' && i > 0 && std::string_view("NTCOFU").find(prev) == std::string_view::npos) ||
+                   (c == '=' && i > 0)) {
+            noSpaceBefore = " ";
+        } else if (c == 'E' && i > 1 && s[i - 2] == 'I' && s[i - 1] == 'L') {
+            noSpaceBefore = " ";
+        } else if (std::string_view("*+/&|%").find(c) != std::string_view::npos) {
+            noSpaceBefore = "= ";
+        } else {
+            applies = false;
+        }
+        out += c;
+        if (applies && (next == '\0' || noSpaceBefore.find(next) == std::string_view::npos))
+            out += ' ';
+    }
+    return out;
+}
+
+// A space before operators; a minus after a digit or an axis letter is spaced on both sides.
+std::string spaceBeforeOperators(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        char prev = i > 0 ? s[i - 1] : '\0';
+        bool prevSpace = prev == ' ';
+        if (c == '>' || c == '<' || c == '!') {
+            if (!prevSpace && !(c == '>' && prev == '>') && !(c == '<' && prev == '<'))
+                out += ' ';
+            out += c;
+        } else if (c == '=') {
+            if (std::string_view("!>< ").find(prev) == std::string_view::npos || prev == '\0')
+                out += ' ';
+            out += c;
+        } else if (std::string_view("*+/%&|~").find(c) != std::string_view::npos) {
+            if (!prevSpace)
+                out += ' ';
+            out += c;
+        } else if (c == '-' && (isDigit(prev) || isAxisLetter(prev))) {
+            out += " - ";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
+std::string spaceAfterAxis(const std::string& s, std::size_t axisPos) {
+    if (!isAxisLetter(charAt(s, axisPos)) || charAt(s, axisPos + 1) == ' ')
+        return s;
+    return s.substr(0, axisPos) + ' ' + s.substr(axisPos);
+}
+
+// Axis targets are one token per axis: "X100Y-200" becomes "X100 Y-200".
+std::string splitAxisTargets(const std::string& s) {
+    std::string joined = RemoveWhiteSpace(s);
+    std::string out;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        if (i > 0 && isAxisLetter(joined[i]))
+            out += ' ';
+        out += joined[i];
+    }
+    return out;
+}
+
+// The final form of statements whose words and operands are written together.
+std::string statementForm(const std::string& s) {
+    if (charAt(s, 1) == 'I' && charAt(s, 2) != 'F')
+        return RemoveWhiteSpace(s);
+    if (isAxisLetter(charAt(s, 1)))
+        return splitAxisTargets(s);
+    if (startsWith(s, "CIR") || startsWith(s, "ARC"))
+        return RemoveWhiteSpace(s);
+    if (startsWith(s, "HOME"))
+        return spaceAfterAxis(s, 5);
+    if (startsWith(s, "LHOME"))
+        return spaceAfterAxis(s, 6);
+    if (startsWithAny(s, {"HLHOME", "HPHOME", "LPHOME"}))
+        return spaceAfterAxis(s, 7);
+    if (startsWith(s, "JOG"))
+        return spaceAfterAxis(s, 4);
+    return s;
+}
+
+std::string upperCase(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+void fail(CompilerState& state, const std::string& message) {
+    state.compileMsg = message;
+    state.compileDone = false;
+}
+
+}  // namespace
+
+std::string RemoveWhiteSpace(const std::string& text) {
+    // The routine counts with a 16-bit integer: longer texts have always failed.
+    if (text.size() > 32767)
+        throw std::overflow_error("Overflow");
+    if (text.empty())
+        return {};
+    std::string out(1, text[0]);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != ' ')
+            out += text[i];
+    }
+    return out;
+}
+
+std::string CleanSpaces(const std::string& line) {
+    std::string s = trimSpaces(line);
+    s = removeTabs(s);
+    s = joinSpacesAndMinus(s);
+    s = cutComment(s);
+    s = spaceAfterOperators(s);
+    s = spaceBeforeOperators(s);
+    return statementForm(s);
+}
+
+void Clean(CompilerState& state) {
+    state.cleanOk = 0;
+    state.cleanedCount = 1;
+    state.cleanedLines.clear();
+    const std::string text = state.orgProgram + '\r';
+    if (text.size() <= 1) {
+        fail(state, "Nothing to compile!");
+        return;
+    }
+    try {
+        yieldIfDue(state, 0);
+        std::int32_t lineNumber = 1;
+        std::string collected;
+        char prev = '\0';
+        for (char c : text) {
+            // A CR ends a line; so does an LF that does not follow a CR.
+            bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
+            bool lfAfterCr = c == '\n' && prev == '\r';
+            prev = c;
+            if (lfAfterCr)
+                continue;
+            if (!lineEnd) {
+                collected += c;
+                continue;
+            }
+            yieldIfDue(state, state.cleanedCount);
+            std::string cleaned = CleanSpaces(collected);
+            if (!cleaned.empty()) {
+                state.cleanedLines.push_back(std::to_string(state.cleanedCount) + ' ' +
+                                             std::to_string(lineNumber) + ' ' + upperCase(cleaned));
+                ++state.cleanedCount;
+                if (state.cleanedCount > kMaxLines) {
+                    fail(state, "Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
+                    return;
+                }
+            }
+            collected.clear();
+            ++lineNumber;
+        }
+        state.cleanOk = 1;
+    } catch (const std::exception&) {
+        fail(state, "General Error!");
+    }
+}
+
+}  // namespace compiler

@@ -1,0 +1,248 @@
+#include "progcompiler/lib/files.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/TextFile.h"
+#include "progcompiler/lib/codec.h"
+
+namespace compiler {
+
+std::string folderPath(const CompilerState& state, const std::string& name) { return state.folder + "/" + name; }
+
+bool writesBinaryProgram(const std::string& model) { return model == "KVX-44F" || model == "KVX-44S"; }
+
+int binaryInputRecordSize(const std::string& model) {
+    if (writesBinaryProgram(model)) return 8;
+    return model == "KVX-44T" ? 6 : 0;
+}
+
+bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes) {
+    const std::string path = folderPath(state, name);
+    errno = 0;
+    if (platform::writeFileAtomic(path, bytes)) return true;
+    const int err = errno;
+    state.messageBox(std::string(err ? std::strerror(err) : "Write error") + ": " + path);
+    return false;
+}
+
+void writeCompileFailure(const CompilerState& state, const std::string& message) {
+    writeResultFile(state, kCompileOutName, platform::joinLinesCRLF({kFailedCompile, message}));
+}
+
+void writeDecompileFailure(const CompilerState& state, const std::string& message) {
+    writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF({kFailedDecompile, message}));
+}
+
+JobReadResult ReadCompilerJob(CompilerState& state) {
+    JobReadResult result;
+    const std::string path = folderPath(state, kJobFileName);
+    if (!fileUsable(path)) return result;
+    const auto text = platform::readFile(path);
+    if (!text) return result;
+    result.found = true;
+    std::string version;
+    bool haveVersion = false;
+    for (const auto& line : platform::splitLinesCR(*text)) {
+        if (line.empty()) continue;
+        const std::string key = line.substr(0, 3);
+        const std::string value = line.size() >= 5 ? line.substr(4) : std::string();
+        if (key == "MOD") {
+            state.jobModel = value;
+        } else if (key == "OPE") {
+            state.jobOperation = value == "COMPILE" ? 1 : 2;
+        } else if (key == "FIL") {
+            state.jobFile = value;
+        } else if (key == "VER") {
+            version = value;
+            haveVersion = true;
+        }
+    }
+    if (haveVersion) {
+        std::string digits = version.substr(0, 3);
+        while (!digits.empty() && digits.back() == ' ') digits.pop_back();
+        while (!digits.empty() && digits.front() == ' ') digits.erase(0, 1);
+        const auto number = parseInt32(digits);
+        if (number) {
+            state.firmwareNumber = *number;
+        } else {
+            result.error = "Invalid firmware version: " + version;
+        }
+        if (version.size() >= 4) state.firmwareSuffix = version.substr(3);
+    }
+    return result;
+}
+
+int loadSourceFile(CompilerState& state) {
+    const std::string path = folderPath(state, state.jobFile);
+    if (!fileUsable(path)) return -1;
+    auto text = platform::readFile(path);
+    if (!text) return -1;
+    state.orgProgram = std::move(*text);
+    return 1;
+}
+
+namespace {
+
+// Stores one loaded line; false once more than kMaxLines lines were met.
+bool storeLoaded(CompilerState& state, std::string line) {
+    state.compiledLines.push_back(std::move(line));
+    if (static_cast<std::int64_t>(state.compiledLines.size()) > kMaxLines) {
+        state.lineOverflow = true;
+        state.decompileDone = false;
+        return false;
+    }
+    return true;
+}
+
+bool loadTextProgram(CompilerState& state, const std::string& bytes) {
+    auto lines = platform::splitLinesCR(bytes);
+    // Text after the last CR is no line of the program (an upload always ends its lines with CR LF).
+    const auto lastCr = bytes.rfind('\r');
+    const std::size_t tailStart = lastCr == std::string::npos ? 0 : lastCr + 1;
+    if (bytes.find_first_not_of('\n', tailStart) != std::string::npos) lines.pop_back();
+    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        state.taskItem(static_cast<std::int32_t>(i));
+        if (!storeLoaded(state, std::move(lines[i]))) return false;
+    }
+    return true;
+}
+
+bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size_t recordSize) {
+    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+    std::size_t record = 0;
+    // A record needs its six instruction bytes; a shorter rest is no record.
+    for (std::size_t p = 0; p + 6 <= bytes.size(); p += recordSize, ++record) {
+        if (state.window.taskValue) state.window.taskValue(static_cast<std::int32_t>(p));
+        if (record % 10000 == 0 && state.window.yield) state.window.yield();
+        const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
+        if (!text.empty() && text[0] == '$') break;
+        if (record > 35 && !storeLoaded(state, text)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool loadCompiledFile(CompilerState& state) {
+    state.compiledLines.clear();
+    state.loadedCount = 0;
+    const std::string path = folderPath(state, state.jobFile);
+    if (!fileUsable(path)) return true;
+    const auto bytes = platform::readFile(path);
+    if (!bytes) return true;
+    const int recordSize = binaryInputRecordSize(state.jobModel);
+    const bool ok = recordSize ? loadBinaryProgram(state, *bytes, recordSize) : loadTextProgram(state, *bytes);
+    if (!ok) return false;
+    state.loadedCount = static_cast<std::int32_t>(state.compiledLines.size());
+    return true;
+}
+
+namespace {
+
+const std::string& compiledLine(const CompilerState& state, std::int32_t k) {
+    static const std::string empty;
+    return k >= 0 && static_cast<std::size_t>(k) < state.compiledLines.size() ? state.compiledLines[k] : empty;
+}
+
+void appendRecord(std::string& out, const std::uint8_t* bytes) {
+    out.append(reinterpret_cast<const char*>(bytes), 6);
+    out += "\r\n";
+}
+
+void appendAddressHeader(std::string& out, char kind, int number, std::int32_t address) {
+    const auto a = static_cast<std::uint32_t>(address);
+    const std::uint8_t record[6] = {'^',
+                                    static_cast<std::uint8_t>(kind),
+                                    static_cast<std::uint8_t>(number),
+                                    static_cast<std::uint8_t>(a),
+                                    static_cast<std::uint8_t>(a >> 8),
+                                    static_cast<std::uint8_t>(a >> 16)};
+    appendRecord(out, record);
+}
+
+// The binary program: 36 address headers, one record per line, the end record. Throws EncodeError.
+std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
+    std::string out;
+    for (int n = 0; n < 4; ++n) appendAddressHeader(out, 'P', n, state.prgStart[n]);
+    for (int n = 0; n < 32; ++n) appendAddressHeader(out, 'S', n, state.subStart[n]);
+    records = 36;
+    for (std::int32_t k = 0; k < state.compiledCount; ++k) {
+        state.taskItem(k);
+        const auto record = encodeRecord(compiledLine(state, k));
+        if (!record) throw EncodeError("Empty instruction at line " + std::to_string(k));
+        appendRecord(out, record->data());
+        ++records;
+    }
+    const std::uint8_t end[6] = {'$', '$', '$', '$', '$', '$'};
+    appendRecord(out, end);
+    return out;
+}
+
+std::string textProgram(const CompilerState& state, std::int32_t& records) {
+    std::string out;
+    for (std::int32_t k = 0; k <= state.compiledCount; ++k) {
+        state.taskItem(k);
+        out += k < state.compiledCount ? compiledLine(state, k) : std::string();
+        out += "\r\n";
+    }
+    records = state.compiledCount + 1;
+    return out;
+}
+
+}  // namespace
+
+void writeCompileOutput(CompilerState& state) {
+    state.showLabel("Compiling: Creating file...");
+    const auto writeFailure = [&] {
+        writeResultFile(state, kCompileOutName,
+                        platform::joinLinesCRLF({kFailedCompile, state.compileMsg,
+                                                 "Line: " + std::to_string(state.compileLineNumber)}));
+    };
+    if (!state.compileDone) {
+        writeFailure();
+        return;
+    }
+    state.setTaskMax(state.compiledCount);
+    std::int32_t records = 0;
+    std::string program;
+    try {
+        program = writesBinaryProgram(state.jobModel) ? binaryProgram(state, records) : textProgram(state, records);
+    } catch (const EncodeError& e) {
+        // The compile fails: the failure text replaces the program.
+        state.messageBox(e.what());
+        state.compileDone = false;
+        state.compileMsg = e.what();
+        state.compileLineNumber = 0;
+        writeFailure();
+        return;
+    }
+    if (!writeResultFile(state, kCompileOutName, program)) return;
+    state.showProgress(1000);
+    writeResultFile(state, kLineCountName, platform::joinLinesCRLF({std::to_string(records)}));
+}
+
+void writeDecompileOutput(CompilerState& state) {
+    if (!state.decompileDone) {
+        std::vector<std::string> lines{kFailedDecompile, state.decompileMsg};
+        if (state.lineOverflow) {
+            lines.push_back("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
+        }
+        writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF(lines));
+        return;
+    }
+    state.setTaskMax(state.decompiledCount);
+    std::string out;
+    for (std::int32_t k = 0; k <= state.decompiledCount; ++k) {
+        state.taskItem(k);
+        if (k < state.decompiledCount && static_cast<std::size_t>(k) < state.decompiledLines.size()) {
+            out += state.decompiledLines[k];
+        }
+        out += "\r\n";
+    }
+    writeResultFile(state, kDecompileOutName, out);
+}
+
+}  // namespace compiler

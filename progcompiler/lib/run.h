@@ -1,0 +1,60 @@
+// The run of one job: the window's load, the stage machine of its timer, the end and the cancel path.
+// Without Qt: the window hands in its hooks through the state and ticks the run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/opcodes.h"
+
+namespace compiler {
+
+// The stages the run calls; by default the stage routines of stages.h (tests may put others in).
+struct Stages {
+    std::function<void(CompilerState&)> clean, token, check;
+    std::function<void(CompilerState&, const OpcodeTable&)> compile, decompile;
+    std::function<void(CompilerState&)> addSpace;
+
+    static Stages standard();
+};
+
+constexpr const char* kNoOperation = "No operation in configuration file";
+
+class Run {
+public:
+    // endProcess ends the process once the result is written; stopTimer disables the window's timer.
+    Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer = {},
+        Stages stages = Stages::standard());
+
+    // The window's load: reads the job and selects the opcode table. A job that cannot run (no job
+    // file, no operation, a bad firmware version) writes its failure and ends the run here.
+    void load();
+
+    // One tick of StatusTimer: at most one stage. A tick during a stage (from a yield) returns at once.
+    void tick();
+
+    // The Cancel button: writes the result the run has so far and ends.
+    void Cancel_Click();
+
+    bool ended() const { return ended_; }
+    const OpcodeTable& opcodes() const { return opcodes_; }
+
+private:
+    void compileStage();
+    void decompileStage();
+    void fail(const std::string& message);  // a run-time failure: the failure result, then the end
+    void finishRun();
+    void end();
+
+    CompilerState& s_;
+    std::function<void()> endProcess_;
+    std::function<void()> stopTimer_;
+    Stages stages_;
+    OpcodeTable opcodes_;
+    bool inTick_ = false;
+    bool finishing_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace compiler

@@ -1,0 +1,42 @@
+// Small text tests shared by the compile stages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace compiler {
+
+inline bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Character at a 1-based position, or 0 past the end.
+inline char charAt(std::string_view s, std::size_t pos) {
+    return pos >= 1 && pos <= s.size() ? s[pos - 1] : '\0';
+}
+
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+inline bool isAxisLetter(char c) {
+    return c == 'X' || c == 'Y' || c == 'Z' || c == 'U';
+}
+
+inline bool isOneOf(std::string_view s, std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+        if (s == w)
+            return true;
+    }
+    return false;
+}
+
+inline bool startsWithAny(std::string_view s, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view p : prefixes) {
+        if (startsWith(s, p))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace compiler

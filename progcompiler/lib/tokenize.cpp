@@ -1,0 +1,69 @@
+#include "progcompiler/lib/tokenize.h"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "progcompiler/lib/stagehooks.h"
+
+namespace compiler {
+
+namespace {
+
+// Fields of a cleaned line: the cleaned number, the source line number, then up to five tokens.
+constexpr std::size_t kFields = 7;
+const std::string kAbsent = " ";
+
+std::array<std::string, kFields> splitFields(const std::string& line) {
+    std::array<std::string, kFields> fields;
+    std::size_t f = 0;
+    for (char c : line) {
+        if (c == ' ') {
+            ++f;
+        } else if (f < kFields) {
+            fields[f] += c;
+        }
+    }
+    for (std::string& field : fields) {
+        if (field.empty())
+            field = kAbsent;
+    }
+    return fields;
+}
+
+}  // namespace
+
+void Token(CompilerState& state) {
+    state.tokenOk = 0;
+    try {
+        const std::size_t rows =
+            state.cleanedCount > 1 ? static_cast<std::size_t>(state.cleanedCount - 1) : 0;
+        std::vector<std::string>* tokens[] = {&state.token1, &state.token2, &state.token3, &state.token4,
+                                              &state.token5};
+        state.sourceLineNumbers.assign(rows, 0);
+        state.tokenNumber.assign(rows, "0");
+        for (auto* column : tokens)
+            column->assign(rows, kAbsent);
+        for (std::size_t i = 0; i < rows; ++i) {
+            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i));
+            state.sourceLineNumbers[i] = std::stoi(fields[1]);
+            int count = 0;
+            for (std::size_t t = 0; t < 5; ++t) {
+                if (fields[t + 2] != kAbsent)
+                    ++count;
+                (*tokens[t])[i] = std::move(fields[t + 2]);
+            }
+            state.tokenNumber[i] = std::to_string(count);
+            yieldIfDue(state, static_cast<std::int64_t>(i));
+        }
+        state.cleanedLines.clear();
+        state.cleanedLines.shrink_to_fit();
+        state.tokenOk = 1;
+    } catch (const std::exception&) {
+        state.compileMsg = "General Error!";
+        state.compileDone = false;
+    }
+}
+
+}  // namespace compiler

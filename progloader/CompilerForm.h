@@ -1,0 +1,32 @@
+// The upload window "SA Upload".
+#pragma once
+
+#include "LoaderWindow.h"
+#include "UploadRun.h"
+
+class QTimer;
+
+class CompilerForm : public LoaderWindow {
+    Q_OBJECT
+public:
+    explicit CompilerForm(QWidget* owner = nullptr);
+
+    QTimer* StatusTimer;
+
+    // Opens the link; false when it could not be opened (the result file is written).
+    bool Form_Load();
+    void StatusTimer_Timer();
+    void Cancel_Click();
+    void Form_Unload();
+
+    progloader::UploadRun& run() { return run_; }
+
+    void unload() override;
+
+protected:
+    bool runFinished() const override { return run_.finished(); }
+    void cancelRun() override { Cancel_Click(); }
+
+private:
+    progloader::UploadRun run_;
+};

@@ -1,0 +1,230 @@
+#include "DownloadRun.h"
+
+#include <cmath>
+
+#include "Ethernet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextFile.h"
+
+namespace progloader {
+
+using namespace modVeltrunic;
+
+namespace {
+constexpr long long kMaxLines = 3000000;
+const std::string kSixSpaces = "      ";
+}  // namespace
+
+DownloadRun::DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
+    : LoaderRun(host, serial, socket, UsbWindow::Download) {}
+
+void DownloadRun::start() {
+    DownloadLines_.clear();
+    LineCount = 0;
+    flash_index = 0;
+    EraseStep = 1;
+    downloadStep = 1;
+    display_.progressMax = 1000;
+}
+
+void DownloadRun::step() {
+    if (EraseRequested) {
+        eraseStep();
+    } else if (downloadStep == 1) {
+        downloadStep1();
+    } else if (downloadStep == 2) {
+        downloadStep2();
+    } else {
+        waitForQueue();
+    }
+}
+
+void DownloadRun::writeResult() {
+    if (downloadDone()) {
+        WriteResultFile("DownloadOut.txt", {"DOWNLOAD SUCCESS!"});
+    } else {
+        WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", LastErrorText});
+    }
+    DownloadLines_.clear();
+    DownloadLines_.shrink_to_fit();
+}
+
+bool DownloadRun::sendLine(const std::string& command, long long position) {
+    if (onEthernet()) return Ethernet::QueueNetCommand(command, Ethernet::kKindDownload, static_cast<std::int32_t>(position)) == 1;
+    std::string reply;
+    return sendCommand(command, reply);
+}
+
+void DownloadRun::sendQueuedLine(long long yieldOn) {
+    if (!sendQueued()) return;
+    if (yieldOn % 100 == 0 && !yieldNow()) return;
+    if (display_.currentTask < display_.currentTaskMax) setCurrentTask(display_.currentTask + 1);
+}
+
+void DownloadRun::waitForQueue() {
+    if (Ethernet::QueueRunning) {
+        sendQueuedLine(display_.currentTask);
+        return;
+    }
+    display_.progress = 1000;
+    show();
+    finish(true);
+}
+
+void DownloadRun::setCurrentTask(long long value) {
+    display_.currentTask = value;
+    show();
+}
+
+void DownloadRun::eraseStep() {
+    if (EraseStep == 1) {
+        display_.label = "Erasing flash memory...";
+        PageEnd_ = CodeSpaceLines - 1;
+        display_.currentTaskMax = CodeSpaceLines;
+        display_.progress = 500;
+        flash_index = 0;
+        show();
+        EraseStep = 2;
+    } else if (EraseStep == 2) {
+        const std::string fill = ReadsBinaryRecords(ModelName) ? kSixSpaces : std::string();
+        for (long long n = 0; n < CodeSpaceLines; ++n) {
+            if (n % 100 == 0 && !yieldNow()) return;
+            if (!sendLine("SA" + std::to_string(n) + "=" + fill, flash_index + 1)) return;
+            ++flash_index;
+            if (!onEthernet()) setCurrentTask(flash_index);
+        }
+        if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+        EraseStep = 3;
+    } else {
+        waitForQueue();
+    }
+}
+
+long long DownloadRun::ComputePageEnd(long long count, std::int32_t capacity, int pageSize) {
+    const long long pages = std::llrint(static_cast<double>(capacity) / pageSize);  // halves to even
+    long long end = -1;
+    bool found = false;
+    for (long long k = 0; k <= pages; ++k) {
+        if (k * pageSize >= count) {
+            end = k * pageSize - 1;
+            found = true;
+            break;
+        }
+    }
+    // The fill never goes past the capacity, also when no whole page fits it.
+    if (!found || end > capacity - 1) end = capacity - 1;
+    return end;
+}
+
+void DownloadRun::downloadStep1() {
+    display_.label = "Loading file...";
+    display_.progress = 200;
+    show();
+    if (LoadDownloadFile() != 0) {
+        finish(false);
+        return;
+    }
+    display_.progress = 600;
+    totalLine = LineCount - 1;
+    // Binary records are all written; a text file's empty last line is not.
+    const bool binary = ReadsBinaryRecords(ModelName);
+    const long long toWrite = binary ? totalLine + 1 : std::max(totalLine, 0LL);
+    if (CodeSpaceLines < toWrite) {
+        LastErrorText = "Controller can only support up to " + std::to_string(CodeSpaceLines) +
+                        " lines of compiled code.";
+        finish(false);
+        return;
+    }
+    PageEnd_ = ComputePageEnd(toWrite, CodeSpaceLines, PageSize(ModelName));
+    display_.label = "Downloading new code...";
+    display_.currentTaskMax = binary ? totalLine + 1 : PageEnd_ + 1;
+    show();
+    flash_index = 0;
+    for (long long R = 0; R < toWrite; ++R) {
+        if (R % 100 == 0 && !yieldNow()) return;
+        const std::string& line = DownloadLines_[static_cast<std::size_t>(R)];
+        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line), flash_index + 1)) return;
+        ++flash_index;
+        if (!onEthernet()) setCurrentTask(flash_index);
+    }
+    if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+    display_.progress = 800;
+    show();
+    // Without a page fill the run ends once its lines are out, on Ethernet after the queue.
+    downloadStep = ModelName == "KVX-44" ? 3 : 2;
+    if (downloadStep == 3 && !onEthernet()) waitForQueue();
+}
+
+void DownloadRun::downloadStep2() {
+    if (onEthernet() && Ethernet::QueueRunning) {
+        sendQueuedLine(display_.progress);
+        return;
+    }
+    display_.label = "Clearing current page...";
+    display_.currentTaskMax = PageEnd_;
+    show();
+    // On Ethernet the fill is queued from position 1 on.
+    const long long fillStart = flash_index;
+    for (long long R = flash_index; R <= PageEnd_; ++R) {
+        if (R % 100 == 0 && !yieldNow()) return;
+        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1)) return;
+        if (!onEthernet()) setCurrentTask(flash_index);
+        ++flash_index;
+    }
+    if (onEthernet() && flash_index > fillStart) {
+        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index - fillStart + 1));
+        downloadStep = 3;
+        return;
+    }
+    display_.progress = 1000;
+    show();
+    finish(true);
+}
+
+void DownloadRun::AddItemToDownload(const std::string& line) {
+    DownloadLines_.push_back(line);
+    ++LineCount;
+}
+
+std::int16_t DownloadRun::LoadDownloadFile() {
+    if (CompiledFileName.empty()) {
+        LastErrorText = "No file name!";
+        return -1;
+    }
+    const std::string path = platform::ProgramFolder() + "/" + CompiledFileName;
+    const bool wildcard = path.find('*') != std::string::npos;
+    std::optional<std::string> bytes;
+    if (!wildcard && platform::fileExists(path)) bytes = platform::readFile(path);
+    if (!bytes) {
+        if (!wildcard) LastErrorText = "File " + path + " does not exist!";
+        return -1;
+    }
+    const bool binary = ReadsBinaryRecords(ModelName);
+    display_.currentTaskMax = static_cast<long long>(bytes->size());
+    std::string line;
+    for (std::size_t pos = 0; pos < bytes->size(); pos += 8) {
+        setCurrentTask(static_cast<long long>(pos) + 1);
+        if (LineCount % 10000 == 0 && !yieldNow()) return -1;
+        const std::string piece = bytes->substr(pos, 8);
+        if (binary) {
+            AddItemToDownload(piece.substr(0, 6));
+        } else {
+            for (char c : piece) {
+                if (c == '\r') {
+                    AddItemToDownload(line);
+                    line.clear();
+                    if (LineCount > kMaxLines) break;
+                } else if (c != '\n') {
+                    line += c;
+                }
+            }
+        }
+        if (LineCount > kMaxLines) {
+            LastErrorText = "Maximum line overflow!";
+            return -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace progloader

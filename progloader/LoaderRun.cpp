@@ -1,0 +1,141 @@
+#include "LoaderRun.h"
+
+#include "Ethernet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SerialControl.h"
+#include "platform/TextFile.h"
+#include "platform/WinsockControl.h"
+
+namespace progloader {
+
+using namespace modVeltrunic;
+
+void WriteResultBytes(const std::string& name, const std::string& bytes) {
+    platform::writeFileAtomic(platform::ProgramFolder() + "/" + name, bytes);
+}
+
+void WriteResultFile(const std::string& name, const std::vector<std::string>& lines) {
+    WriteResultBytes(name, platform::joinLinesCRLF(lines));
+}
+
+namespace {
+const char* const kSocketFailure = "Could not open TCP/IP socket!";
+}
+
+LoaderRun::LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
+                     UsbWindow window)
+    : host_(host), serial_(serial), socket_(socket), window_(window) {
+    socket_.DataArrival = [this](long) { dataArrival(); };
+}
+
+bool LoaderRun::load() {
+    std::string failure;
+    switch (LinkType) {
+        case kLinkUsb:
+            if (OpenUSB(window_, display_.deviceList) != 1) failure = "Could not find USB device!";
+            break;
+        case kLinkSerial:
+            SerialPort = &serial_;
+            if (OpenSerialPort() != 1) failure = "Could not open serial port!";
+            break;
+        case kLinkEthernet:
+            Ethernet::ResetQueue();
+            // The download judges the connection by the watchdog only.
+            if (Ethernet::OpenEthernet(socket_, false) != 1 && window_ == UsbWindow::Upload) failure = kSocketFailure;
+            break;
+        default:
+            failure = "Unknown communication method!";
+    }
+    if (!failure.empty()) {
+        LastErrorText = failure;
+        finished_ = true;
+        writeResult();
+        return false;
+    }
+    IdleTicks = 0;
+    start();
+    show();
+    return true;
+}
+
+void LoaderRun::tick() {
+    // A tick that comes while a loop yields returns at once.
+    if (busy_ || finished_) return;
+    if (IdleTicks < 10) {
+        ++IdleTicks;
+        return;
+    }
+    if (onEthernet()) {
+        if (socket_.State() != platform::WinsockControl::sckConnected) {
+            LastErrorText = kSocketFailure;
+            finish(false);
+            return;
+        }
+        if (Ethernet::ReplyOverdue()) {
+            LastErrorText = "No Reply to Command: " + Ethernet::SentCommand;
+            finish(false);
+            return;
+        }
+    }
+    busy_ = true;
+    step();
+    busy_ = false;
+}
+
+void LoaderRun::dataArrival() {
+    try {
+        Ethernet::DataArrival(socket_);
+    } catch (const std::exception&) {
+    }
+}
+
+bool LoaderRun::sendQueued() {
+    try {
+        if (!Ethernet::SendingStep(socket_)) return false;
+    } catch (const std::exception&) {
+        LastErrorText = kSocketFailure;
+        finish(false);
+        return false;
+    }
+    display_.progressLabel = Ethernet::SentCommand;
+    show();
+    return true;
+}
+
+void LoaderRun::cancel() { finish(false); }
+
+void LoaderRun::unloadLink() {
+    if (LinkOpen && LinkType == kLinkSerial && SerialPort != nullptr) {
+        try {
+            SerialPort->setPortOpen(false);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool LoaderRun::yieldNow() {
+    host_.yieldToWindows();
+    return !finished_;
+}
+
+bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
+    display_.progressLabel = command;
+    show();
+    if (LinkSendReceive(command, reply) < 0) {
+        LinkOpen = false;
+        finish(false);
+        return false;
+    }
+    return true;
+}
+
+void LoaderRun::finish(bool success) {
+    // The result is written once, whichever of Cancel, a failure or the end comes first.
+    if (finished_) return;
+    finished_ = true;
+    succeeded_ = success;
+    writeResult();
+    host_.unload();
+}
+
+}  // namespace progloader

@@ -1,0 +1,91 @@
+// What the download and upload runs share: opening the link, the idle ticks, sending one command,
+// yielding to the window system and ending the run once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modVeltrunic.h"
+
+namespace platform {
+class SerialControl;
+class WinsockControl;
+}
+
+namespace progloader {
+
+// What a run shows in its window.
+struct RunDisplay {
+    std::string label;
+    std::string progressLabel = "Progress";
+    long long progress = 0;
+    long long progressMax = 0;
+    long long currentTask = 0;
+    long long currentTaskMax = 0;
+    std::vector<std::string> deviceList;
+};
+
+// The window a run works in.
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    virtual void refresh(const RunDisplay& display) = 0;  // shows the display at once
+    virtual void yieldToWindows() = 0;                    // lets the window system deliver events
+    virtual void unload() = 0;                            // the run has ended: the window goes
+};
+
+// Writes a result file of the program folder whole; an error is ignored.
+void WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
+void WriteResultBytes(const std::string& name, const std::string& bytes);
+
+class LoaderRun {
+public:
+    LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
+              modVeltrunic::UsbWindow window);
+    virtual ~LoaderRun() = default;
+    LoaderRun(const LoaderRun&) = delete;
+    LoaderRun& operator=(const LoaderRun&) = delete;
+
+    // Opens the link. False when it could not be opened: the result file is written and the
+    // process is to end.
+    bool load();
+    void tick();    // one timer tick
+    void cancel();  // the Cancel button: the run ends as a failure
+    void unloadLink();  // the window's unload: the serial port is handed back
+    void dataArrival();  // the TCP control's data-arrival event
+
+    bool finished() const { return finished_; }
+    bool succeeded() const { return succeeded_; }
+    const RunDisplay& display() const { return display_; }
+
+protected:
+    virtual void start() = 0;  // the window's start values after the link is open
+    virtual void step() = 0;   // one tick of the run after the idle ticks
+    virtual void writeResult() = 0;
+
+    void show() { host_.refresh(display_); }
+    // Yields to the window system; false when the run ended meanwhile (Cancel).
+    bool yieldNow();
+    // Shows and sends one command on the serial or USB link; false when the run has ended.
+    bool sendCommand(const std::string& command, std::string& reply);
+    void finish(bool success);
+    bool onEthernet() const { return modVeltrunic::LinkType == modVeltrunic::kLinkEthernet; }
+    // One sending step of the command queue: true when a command went out (Ethernet::SentCommand);
+    // a control that cannot send ends the run.
+    bool sendQueued();
+
+    RunDisplay display_;
+
+private:
+    RunHost& host_;
+    platform::SerialControl& serial_;
+    platform::WinsockControl& socket_;
+    modVeltrunic::UsbWindow window_;
+    int IdleTicks = 0;
+    bool busy_ = false;
+    bool finished_ = false;
+    bool succeeded_ = false;
+};
+
+}  // namespace progloader

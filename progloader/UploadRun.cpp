@@ -1,0 +1,96 @@
+#include "UploadRun.h"
+
+#include "Ethernet.h"
+
+namespace progloader {
+
+using namespace modVeltrunic;
+
+namespace {
+constexpr long long kBlockSize = 2097152;  // KVX-44T program blocks
+constexpr long long kLastBlock = 3 * kBlockSize;
+
+bool isEndMarker(const std::string& reply) { return reply == "$$$$$$" || reply == "      "; }
+}  // namespace
+
+UploadRun::UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
+    : LoaderRun(host, serial, socket, UsbWindow::Upload) {}
+
+void UploadRun::start() {
+    UploadState = 1;
+    display_.progressMax = CodeSpaceLines;
+    display_.label = "Uploading the program...";
+}
+
+void UploadRun::writeResult() {
+    if (decompileDone()) {
+        WriteResultBytes("UploadOut.txt", uploadFile_);
+    } else {
+        WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", LastErrorText});
+    }
+    uploadFile_.clear();
+    Ethernet::UploadLines = nullptr;
+}
+
+long long UploadRun::nextIndex(long long i, const std::string& reply) const {
+    if (HasSixByteReplies(ModelName)) return isEndMarker(reply) ? -1 : i + 1;
+    if (ModelName == "KVX-44T") {
+        if (i <= 35 || !(isEndMarker(reply) || reply.rfind("XX", 0) == 0)) return i + 1;
+        if (i >= kLastBlock) return -1;
+        return (i / kBlockSize + 1) * kBlockSize;
+    }
+    return reply.empty() ? -1 : i + 1;
+}
+
+void UploadRun::step() {
+    if (UploadState == 2) {
+        sendQueuedQuery();
+        return;
+    }
+    uploadFile_.clear();
+    if (onEthernet()) {
+        queueQueries();
+        return;
+    }
+    for (long long i = 0; i >= 0 && i <= CodeSpaceLines;) {
+        if (i % 1000 == 0 && !yieldNow()) return;
+        std::string reply;
+        if (!sendCommand("SA" + std::to_string(i), reply)) return;
+        if (!(ModelName == "KVX-44T" && i <= 35)) uploadFile_ += reply + "\r\n";
+        display_.progress = i / 2;
+        show();
+        i = nextIndex(i, reply);
+    }
+    endWithSuccess();
+}
+
+void UploadRun::queueQueries() {
+    for (long long i = 0; i <= CodeSpaceLines; ++i) {
+        if (i % 1000 == 0 && !yieldNow()) return;
+        Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, static_cast<std::int32_t>(i + 1));
+    }
+    // The replies are written by the data-arrival event.
+    Ethernet::UploadLines = &uploadFile_;
+    UploadState = 2;
+    Ethernet::StartNetQueue(CodeSpaceLines + 1);
+}
+
+void UploadRun::sendQueuedQuery() {
+    if (!Ethernet::QueueRunning) {
+        endWithSuccess();
+        return;
+    }
+    if (sendQueued() && display_.progress < display_.progressMax) {
+        ++display_.progress;
+        show();
+    }
+}
+
+void UploadRun::endWithSuccess() {
+    Ethernet::UploadLines = nullptr;
+    display_.progress = static_cast<long long>(CodeSpaceLines * 0.6);
+    show();
+    finish(true);
+}
+
+}  // namespace progloader

@@ -1,0 +1,78 @@
+// The loader's link module: the job's settings and the link state for the whole process, and the
+// USB and serial links.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/VeltrunicCom.h"
+
+namespace platform {
+class SerialControl;
+}
+
+namespace modVeltrunic {
+
+// LinkType values.
+inline constexpr std::int16_t kLinkUsb = 1;
+inline constexpr std::int16_t kLinkSerial = 2;
+inline constexpr std::int16_t kLinkEthernet = 3;
+// LoaderOperation values.
+inline constexpr std::int16_t kOperationDownload = 1;
+inline constexpr std::int16_t kOperationUpload = 2;
+
+// The job (0, false or empty when the job does not give a value).
+extern std::int32_t CodeSpaceLines;
+extern std::int16_t LinkType;
+extern std::int32_t LinkPort;  // a 16-bit number, or a TCP port up to 65535
+extern std::string SerialBaud;
+extern std::string DeviceAddress;
+extern std::string DeviceIP;
+extern std::int16_t LoaderOperation;
+extern bool EraseRequested;
+extern std::string CompiledFileName;
+extern std::string ModelName;
+
+// How the job file was read: found at all, and the first line whose number could not be read.
+extern bool JobFileFound;
+extern std::string JobError;
+
+// Link state.
+extern bool LinkOpen;
+extern std::string LastErrorText;
+extern platform::SerialControl* SerialPort;
+extern platform::UsbHandleT UsbHandle;
+extern std::int16_t UsbResult;
+
+// Back to the start values (each test begins here).
+void ResetLoaderState();
+
+// Fills the job settings from progloader_setup.txt in the program folder.
+void ReadLoaderJob();
+
+// The per-model rules.
+bool ReadsBinaryRecords(const std::string& model);  // compiled file read as 8-byte records
+bool HasSixByteReplies(const std::string& model);   // replies of six bytes of any value
+int PageSize(const std::string& model);
+
+// The two working windows know different model lists for the USB search.
+enum class UsbWindow { Download, Upload };
+std::string UsbModelTag(const std::string& model, UsbWindow window);  // "" when the window has none
+
+// Opens the first USB device whose product string holds the model's tag and DeviceAddress; the
+// matching devices are listed in deviceList. 1 when open, -1 otherwise.
+std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList);
+
+// Sets up and opens SerialPort: 1 when open, -1 when opening failed.
+std::int16_t OpenSerialPort();
+
+// One exchange on the USB or serial link: 1 after USB, 0 after serial (and on any other link,
+// where nothing is sent), -1 on failure with LastErrorText set.
+std::int16_t LinkSendReceive(const std::string& command, std::string& reply);
+
+// Helpers of the first console's link.
+std::string StripReplyPrefix(const std::string& reply);
+std::string ByteArrayToString(const unsigned char* bytes, std::size_t size);
+
+}  // namespace modVeltrunic

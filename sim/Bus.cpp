@@ -1,0 +1,69 @@
+#include "Bus.h"
+
+namespace sim {
+
+Bus::Bus(std::shared_ptr<Clock> clock, std::shared_ptr<FrameLog> log)
+    : clock_(std::move(clock)), log_(std::move(log)) {}
+
+void Bus::add(std::shared_ptr<Device> device) {
+    std::lock_guard lock(mutex_);
+    devices_.push_back(std::move(device));
+}
+
+std::vector<std::shared_ptr<Device>> Bus::devices() const {
+    std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+std::shared_ptr<Device> Bus::device(const std::string& address) const {
+    for (const auto& d : devices()) {
+        if (d->address() == address)
+            return d;
+    }
+    return nullptr;
+}
+
+Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel) {
+    std::int64_t now = clock_->nowMs();
+    log_->add({now, channel, LoggedFrame::Direction::In, frame, baud});
+    Reply reply;
+    if (frame.size() < 4 || frame[0] != '@' || frame.back() != '\r')
+        return reply;
+    std::string address = frame.substr(1, 2);
+    std::string command = frame.substr(3, frame.size() - 4);
+    for (const auto& d : devices()) {
+        if (d->baud() != baud)
+            continue;
+        if (address == "00") {
+            d->obey(command);
+            continue;
+        }
+        if (d->address() != address)
+            continue;
+        Response r = d->respond(command, Link::Serial);
+        if (r.vanish)
+            reply.vanish = true;
+        if (r.silent || r.vanish)
+            continue;
+        reply.bytes += r.text + "\r" + (r.trailingLf ? "\n" : "");
+        reply.delayMs = std::max(reply.delayMs, r.delayMs);
+    }
+    if (!reply.bytes.empty()) {
+        log_->add({now + reply.delayMs, channel, LoggedFrame::Direction::Out, reply.bytes, baud});
+    }
+    return reply;
+}
+
+std::vector<std::string> FrameSplitter::feed(const std::string& bytes) {
+    std::vector<std::string> frames;
+    for (char c : bytes) {
+        pending_ += c;
+        if (c == '\r') {
+            frames.push_back(pending_);
+            pending_.clear();
+        }
+    }
+    return frames;
+}
+
+}  // namespace sim

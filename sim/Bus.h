@@ -1,0 +1,54 @@
+// An RS-485 bus: devices at their addresses and baud rates. A frame is "@" + address + command + CR; the
+// device at that address and rate answers with its reply and CR; "00" reaches every device at the rate and
+// none answers; a frame at another rate reaches nobody.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/Clock.h"
+#include "sim/Device.h"
+#include "sim/FrameLog.h"
+
+namespace sim {
+
+class Bus {
+  public:
+    explicit Bus(std::shared_ptr<Clock> clock, std::shared_ptr<FrameLog> log = std::make_shared<FrameLog>());
+
+    void add(std::shared_ptr<Device> device);
+    std::vector<std::shared_ptr<Device>> devices() const;
+    std::shared_ptr<Device> device(const std::string& address) const;  // nullptr when none
+
+    Clock& clock() const { return *clock_; }
+    std::shared_ptr<Clock> clockPtr() const { return clock_; }
+    FrameLog& log() const { return *log_; }
+    std::shared_ptr<FrameLog> logPtr() const { return log_; }
+
+    struct Reply {
+        std::string bytes;    // what goes back on the line, CR included; empty when nobody answers
+        int delayMs = 0;      // how long after the frame the bytes go back
+        bool vanish = false;  // the port disappears
+    };
+    // One whole frame (up to and including its CR) received on `channel` at `baud`; logs frame and reply.
+    Reply exchange(const std::string& frame, int baud, const std::string& channel);
+
+  private:
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FrameLog> log_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Device>> devices_;
+};
+
+// Splits a byte stream into frames: bytes are fed as they come, each CR closes one frame.
+class FrameSplitter {
+  public:
+    std::vector<std::string> feed(const std::string& bytes);
+
+  private:
+    std::string pending_;
+};
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+// Time of the simulated devices: real time in zrnsim, a hand-driven clock in tests.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace sim {
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual std::int64_t nowMs() const = 0;  // milliseconds since the clock began
+};
+
+// Advances only when told to; tests drive motion and delayed replies with it.
+class ManualClock : public Clock {
+  public:
+    std::int64_t nowMs() const override { return now_; }
+    void advance(std::int64_t ms) { now_ += ms; }
+
+  private:
+    std::atomic<std::int64_t> now_{0};
+};
+
+class SteadyClock : public Clock {
+  public:
+    std::int64_t nowMs() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     start_)
+            .count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace sim

@@ -1,0 +1,139 @@
+#include "Device.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace sim {
+
+const std::string Device::kOk = "OK";
+
+Device::Device(std::shared_ptr<Clock> clock, std::string address, int baud)
+    : clock_(std::move(clock)), address_(std::move(address)), baud_(baud) {
+    setting("RT", replyPrefix_, 0, 1);
+}
+
+void Device::on(const std::string& word, Handler handler) {
+    handlers_[word] = std::move(handler);
+    if (word.size() > longestWord_)
+        longestWord_ = word.size();
+}
+
+void Device::setting(const std::string& word, long long& value, long long min, long long max) {
+    on(word, [&value, min, max](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(value);
+        if (rest[0] != '=')
+            return std::nullopt;
+        auto v = parseNumber(rest.substr(1));
+        if (!v || *v < min || *v > max)
+            return std::nullopt;
+        value = *v;
+        return kOk;
+    });
+}
+
+std::optional<long long> Device::parseNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return std::nullopt;
+    std::size_t digits = i + ((text[i] == '-' || text[i] == '+') ? 1 : 0);
+    if (digits >= text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return std::nullopt;
+    }
+    if (text.size() - digits > 10)
+        return std::nullopt;
+    long long v = std::strtoll(text.c_str() + i, nullptr, 10);
+    if (v < INT_MIN || v > INT_MAX)
+        return std::nullopt;
+    return v;
+}
+
+void Device::update() {
+    auto guard = lock();
+    advanceTo(clock_->nowMs());
+}
+
+std::string Device::dispatch(const std::string& text) {
+    for (std::size_t len = std::min(longestWord_, text.size()); len > 0; --len) {
+        auto it = handlers_.find(text.substr(0, len));
+        if (it == handlers_.end())
+            continue;
+        if (auto reply = it->second(text.substr(len)))
+            return *reply;
+        break;
+    }
+    return "?" + text;
+}
+
+std::string Device::command(const std::string& text) {
+    auto guard = lock();
+    advanceTo(clock_->nowMs());
+    std::string reply = dispatch(text);
+    advanceTo(clock_->nowMs());
+    return reply;
+}
+
+void Device::obey(const std::string& text) {
+    command(text);
+}
+
+bool Device::replyPrefix() const {
+    auto guard = lock();
+    return replyPrefix_ != 0;
+}
+
+void Device::setReplyPrefix(bool on) {
+    auto guard = lock();
+    replyPrefix_ = on ? 1 : 0;
+}
+
+Response Device::respond(const std::string& text, Link link) {
+    Response r;
+    std::optional<std::string> replacement;
+    bool carriedOut = true;
+    for (const Fault& f : faults_.take(text, link == Link::Usb)) {
+        switch (f.kind) {
+            case FaultKind::Silence:
+                r.silent = true;
+                carriedOut = false;
+                break;
+            case FaultKind::Vanish:
+                r.vanish = true;
+                carriedOut = false;
+                break;
+            case FaultKind::ErrorReply:
+                if (!replacement)
+                    replacement = f.text.empty() ? "?" + text : f.text;
+                carriedOut = false;
+                break;
+            case FaultKind::EmptyReply:
+            case FaultKind::UsbEmptyReply:
+                if (!replacement)
+                    replacement = "";
+                break;
+            case FaultKind::Garbage:
+                if (!replacement)
+                    replacement = f.text.empty() ? std::string("\x7f~%\xfe\x1b?!") : f.text;
+                break;
+            case FaultKind::TrailingLf:
+                r.trailingLf = true;
+                break;
+            case FaultKind::Delay:
+                r.delayMs += f.delayMs;
+                break;
+            case FaultKind::UsbOpenFail:
+                break;
+        }
+    }
+    if (r.silent || r.vanish)
+        return r;
+    std::string reply = carriedOut ? command(text) : std::string();
+    if (replacement) {
+        r.text = *replacement;
+        return r;
+    }
+    r.text = replyPrefix() ? "#" + address_ + reply : reply;
+    return r;
+}
+
+}  // namespace sim

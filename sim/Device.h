@@ -1,0 +1,83 @@
+// A simulated device: answers one command at a time from a table of command words. Models derive from it
+// and register their commands; the transports (bus, USB) ask it through respond().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "sim/Clock.h"
+#include "sim/Fault.h"
+
+namespace sim {
+
+enum class Link { Serial, Usb };
+
+// What a transport sends back for one command.
+struct Response {
+    bool silent = false;  // nothing goes back
+    bool vanish = false;  // the port or USB device disappears instead of answering
+    std::string text;     // the reply text, unframed ("#" + address in front while the prefix is on)
+    bool trailingLf = false;
+    int delayMs = 0;
+};
+
+class Device {
+  public:
+    Device(std::shared_ptr<Clock> clock, std::string address, int baud);
+    virtual ~Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const std::string& address() const { return address_; }  // RS-485 address "01" .. "99"
+    int baud() const { return baud_; }
+    virtual std::string productString() const = 0;  // USB product string
+
+    // The device's own answer to one command (no faults, no prefix); "?" + the command when unknown.
+    std::string command(const std::string& text);
+    // The answer as it goes out on a link: faults applied, "#" + address in front while the prefix is on.
+    Response respond(const std::string& text, Link link);
+    // A broadcast: carried out, never answered.
+    void obey(const std::string& text);
+
+    FaultSet& faults() { return faults_; }
+    bool replyPrefix() const;  // "RT": replies begin with "#" and the address
+    void setReplyPrefix(bool on);
+    Clock& clock() const { return *clock_; }
+
+    // Brings the model's motion and programs up to the clock's time.
+    void update();
+
+  protected:
+    // Gets the rest of the command after the word; nullopt rejects it ("?" + command).
+    using Handler = std::function<std::optional<std::string>(const std::string& rest)>;
+    // Registers a command word; the longest registered word that begins a command takes it.
+    void on(const std::string& word, Handler handler);
+    // A numeric setting: the bare word queries it, "=" + number sets it within [min, max].
+    void setting(const std::string& word, long long& value, long long min, long long max);
+    virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
+
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+
+    // A whole decimal number with an optional sign and leading blanks, within 32 bits.
+    static std::optional<long long> parseNumber(const std::string& text);
+    static const std::string kOk;
+
+  private:
+    std::string dispatch(const std::string& text);
+
+    std::shared_ptr<Clock> clock_;
+    std::string address_;
+    int baud_;
+    long long replyPrefix_ = 0;
+    FaultSet faults_;
+    std::map<std::string, Handler> handlers_;
+    std::size_t longestWord_ = 0;
+    mutable std::recursive_mutex mutex_;
+};
+
+}  // namespace sim

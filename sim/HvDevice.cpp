@@ -1,0 +1,606 @@
+#include "HvDevice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace sim {
+
+namespace {
+constexpr double kStepSeconds = 0.001;  // the model moves in 1 ms steps
+constexpr long long kMaxSpeed = 10000000;
+constexpr long long kMaxRamp = 1000000;
+constexpr int kProgramStepMs = 10;  // a running thread moves on one line every 10 ms
+
+int direction(const std::string& rest) {
+    if (rest == "+")
+        return 1;
+    if (rest == "-")
+        return -1;
+    return 0;
+}
+
+// True when the closed segment between a and b reaches [lo, hi].
+bool reaches(double a, double b, double lo, double hi) {
+    return std::max(a, b) >= lo && std::min(a, b) <= hi;
+}
+}  // namespace
+
+HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
+    : Device(std::move(clock), std::move(address), baud), geo_(geometry) {
+    name_ = "HVQ" + this->address();
+    machine_ = static_cast<double>(geo_.start);
+    posOffset_ = encOffset_ = geo_.start;
+    lastMs_ = this->clock().nowMs();
+    registerCommands();
+}
+
+std::string HvDevice::productString() const {
+    return "ZRN-HV HVQ" + address();
+}
+
+void HvDevice::setFirmware(int version) {
+    auto guard = lock();
+    firmware_ = version;
+}
+
+void HvDevice::setDigitalInputs(int word) {
+    auto guard = lock();
+    di_ = word;
+}
+
+void HvDevice::setAnalogInputs(int ai1, int ai2) {
+    auto guard = lock();
+    ai1_ = ai1;
+    ai2_ = ai2;
+}
+
+void HvDevice::setAlarm(bool on) {
+    auto guard = lock();
+    alm_ = on ? 1 : 0;
+}
+
+void HvDevice::setLatchInput(bool on) {
+    auto guard = lock();
+    advanceTo(clock().nowMs());
+    if (on && !latchInput_ && lts_ == 1) {
+        ltp_ = position();
+        lte_ = encoder();
+        lts_ = 2;
+    }
+    latchInput_ = on;
+}
+
+std::map<int, std::string> HvDevice::storedLines() const {
+    auto guard = lock();
+    return store_;
+}
+
+// ---- commands
+
+void HvDevice::registerCommands() {
+    on("DN", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return name_;
+        // A new name (and with it the address the device takes at its next start).
+        if (rest.size() == 6 && rest.compare(0, 4, "=HVQ") == 0 &&
+            std::isdigit(static_cast<unsigned char>(rest[4])) &&
+            std::isdigit(static_cast<unsigned char>(rest[5]))) {
+            name_ = rest.substr(1);
+            return kOk;
+        }
+        return std::nullopt;
+    });
+    on("VER", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        char text[16];
+        std::snprintf(text, sizeof text, "V%03lld", firmware_ % 1000);
+        return std::string(text);
+    });
+    on("ID", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        return id_;
+    });
+    setting("HSPD", hspd_, 0, kMaxSpeed);
+    setting("LSPD", lspd_, 0, kMaxSpeed);
+    setting("ACC", acc_, 0, kMaxRamp);
+    setting("DEC", dec_, 0, kMaxRamp);
+    setting("SSPDM", sspdm_, 0, 9);
+    setting("EO", eo_, 0, 1);
+    setting("EDIO", edio_, 0, 1);
+    setting("SCV", scv_, 0, 1);
+    auto plain = [this](const std::string& word, std::function<std::string()> action) {
+        on(word, [action](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            return action();
+        });
+    };
+    plain("MM", [this] { return std::to_string(mm_); });
+    plain("ABS", [this] {
+        mm_ = 0;
+        return kOk;
+    });
+    plain("INC", [this] {
+        mm_ = 1;
+        return kOk;
+    });
+    plain("CLR", [this] {
+        negLimitError_ = posLimitError_ = false;
+        return kOk;
+    });
+    plain("STORE", [] { return kOk; });
+    registerMotion();
+    registerIo();
+    registerPrograms();
+}
+
+void HvDevice::registerMotion() {
+    auto motion = [this](const std::string& word, Motion kind) {
+        on(word, [this, kind](const std::string& rest) -> std::optional<std::string> {
+            int dir = direction(rest);
+            if (dir == 0)
+                return std::nullopt;
+            start(kind, dir, static_cast<double>(hspd_));
+            return kOk;
+        });
+    };
+    motion("J", Motion::Jog);
+    motion("H", Motion::Home);
+    motion("ZH", Motion::ZHome);
+    motion("Z", Motion::Index);
+    motion("L", Motion::LimitHome);
+    motion("HL", Motion::HomeViaLimit);
+    on("STOP", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        if (motion_ != Motion::Idle)
+            stopping_ = true;
+        return kOk;
+    });
+    on("ABORT", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        motion_ = Motion::Idle;
+        speed_ = 0;
+        ramp_ = Ramp::None;
+        stopping_ = false;
+        return kOk;
+    });
+    on("X", [this](const std::string& rest) -> std::optional<std::string> {
+        auto v = parseNumber(rest);
+        if (!v)
+            return std::nullopt;
+        startMove(mm_ == 0 ? *v : position() + *v);
+        return kOk;
+    });
+    on("T", [this](const std::string& rest) -> std::optional<std::string> {
+        auto v = parseNumber(rest);
+        if (!v || motion_ != Motion::Move)
+            return std::nullopt;
+        startMove(mm_ == 0 ? *v : position() + *v);
+        return kOk;
+    });
+    on("SSPD", [this](const std::string& rest) -> std::optional<std::string> {
+        auto v = parseNumber(rest);
+        if (!v || *v < 0 || *v > kMaxSpeed)
+            return std::nullopt;
+        if (motion_ != Motion::Idle)
+            runSpeed_ = std::max(1.0, static_cast<double>(*v));
+        return kOk;
+    });
+    auto counter = [this](const std::string& word, long long& offset, bool encoderCounter) {
+        on(word, [this, &offset, encoderCounter](const std::string& rest) -> std::optional<std::string> {
+            if (rest.empty())
+                return std::to_string(encoderCounter ? encoder() : position());
+            if (rest[0] != '=')
+                return std::nullopt;
+            auto v = parseNumber(rest.substr(1));
+            if (!v)
+                return std::nullopt;
+            offset = std::llround(machine_) - *v;
+            return kOk;
+        });
+    };
+    counter("PX", posOffset_, false);
+    counter("EX", encOffset_, true);
+    auto query = [this](const std::string& word, std::function<long long()> value) {
+        on(word, [value](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            return std::to_string(value());
+        });
+    };
+    query("DX", [this] { return position() - encoder(); });
+    query("PS", [this] { return std::llround(speed_); });
+    query("MST", [this] { return motorStatus(); });
+    query("SLS", [this] { return posicheckState(); });
+}
+
+void HvDevice::registerIo() {
+    auto query = [this](const std::string& word, const long long& value) {
+        on(word, [&value](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            return std::to_string(value);
+        });
+    };
+    query("DI", di_);
+    query("ALM", alm_);
+    query("AI1", ai1_);
+    query("AI2", ai2_);
+    query("LTS", lts_);
+    query("LTP", ltp_);
+    query("LTE", lte_);
+    query("SYNS", syns_);
+    on("DO", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(do_);
+        if (rest.size() != 3 || (rest[0] != '1' && rest[0] != '2') || rest[1] != '=' ||
+            (rest[2] != '0' && rest[2] != '1')) {
+            return std::nullopt;
+        }
+        if (edio_ != 0)
+            return std::string("?DIO enabled");
+        long long bit = rest[0] == '1' ? 1 : 2;
+        do_ = rest[2] == '1' ? (do_ | bit) : (do_ & ~bit);
+        return kOk;
+    });
+    on("LT", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest == "=1") {
+            lts_ = 1;
+            return kOk;
+        }
+        if (rest == "=0") {
+            lts_ = 0;
+            return kOk;
+        }
+        return std::nullopt;
+    });
+    setting("SYNC", sync_, 1, 3);
+    setting("SYNP", synp_, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    setting("SYNT", synt_, 0, 1000);
+    on("SYNO", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        syns_ = 1;
+        return kOk;
+    });
+    on("SYNF", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        syns_ = 0;
+        return kOk;
+    });
+}
+
+std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string& rest) {
+    if (rest.size() != 2 || rest[0] != '=' || rest[1] < '0' || rest[1] > '3')
+        return std::nullopt;
+    switch (rest[1]) {
+        case '0':
+            t = Thread();
+            break;
+        case '1':
+            if (t.state != 1 && t.state != 2)
+                t.pc = 0;
+            t.state = store_.empty() ? 4 : 1;
+            break;
+        case '2':
+            if (t.state == 1)
+                t.state = 2;
+            break;
+        case '3':
+            if (t.state == 2)
+                t.state = 1;
+            break;
+    }
+    return kOk;
+}
+
+void HvDevice::registerPrograms() {
+    // "SR=" acts on thread 0, "SR0=" and "SR1=" on one thread.
+    on("SR", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty() && (rest[0] == '0' || rest[0] == '1')) {
+            return threadCommand(threads_[rest[0] - '0'], rest.substr(1));
+        }
+        return threadCommand(threads_[0], rest);
+    });
+    auto perThread = [this](const std::string& word, long long Thread::*field) {
+        on(word, [this, field](const std::string& rest) -> std::optional<std::string> {
+            if (rest.empty() || rest == "0")
+                return std::to_string(threads_[0].*field);
+            if (rest == "1")
+                return std::to_string(threads_[1].*field);
+            return std::nullopt;
+        });
+    };
+    perThread("SASTAT", &Thread::state);
+    perThread("SPC", &Thread::pc);
+    // Variables: "V 5" or "V5" reads V5, "V5=12" writes it.
+    on("V", [this](const std::string& rest) -> std::optional<std::string> {
+        std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
+        std::size_t eq = text.find('=');
+        std::string number = text.substr(0, eq);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        auto n = parseNumber(number);
+        if (!n || *n < 1 || *n > static_cast<long long>(vars_.size()))
+            return std::nullopt;
+        if (eq == std::string::npos)
+            return std::to_string(vars_[*n - 1]);
+        auto v = parseNumber(text.substr(eq + 1));
+        if (!v)
+            return std::nullopt;
+        vars_[*n - 1] = *v;
+        return kOk;
+    });
+    // The program store: "SA" + n + "=" + line writes, "=" with nothing or six blanks clears, "SA" + n reads
+    // (empty for a line that holds nothing, so a reader stops after the last line).
+    on("SA", [this](const std::string& rest) -> std::optional<std::string> {
+        std::size_t eq = rest.find('=');
+        std::string number = rest.substr(0, eq);
+        if (number.empty() || number.size() > 7 ||
+            number.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        long long n = std::stoll(number);
+        if (eq == std::string::npos) {
+            auto it = store_.find(static_cast<int>(n));
+            return it == store_.end() ? std::string() : it->second;
+        }
+        if (n >= kStoreLines)
+            return std::nullopt;
+        std::string line = rest.substr(eq + 1);
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            store_.erase(static_cast<int>(n));
+        } else {
+            store_[static_cast<int>(n)] = line;
+        }
+        return kOk;
+    });
+}
+
+// ---- motion
+
+long long HvDevice::position() const {
+    return std::llround(machine_) - posOffset_;
+}
+long long HvDevice::encoder() const {
+    return std::llround(machine_) - encOffset_;
+}
+
+bool HvDevice::homeInput() const {
+    return std::fabs(machine_ - geo_.home) <= geo_.homeWidth;
+}
+
+bool HvDevice::indexInput() const {
+    long long m = std::llround(machine_);
+    return geo_.indexPitch > 0 && m % geo_.indexPitch == 0;
+}
+
+double HvDevice::accelRate() const {
+    double span = std::max(1.0, static_cast<double>(hspd_ - lspd_));
+    return acc_ > 0 ? span * 1000.0 / static_cast<double>(acc_) : 1e12;
+}
+
+double HvDevice::decelRate() const {
+    if (dec_ <= 0)
+        return accelRate();
+    double span = std::max(1.0, static_cast<double>(hspd_ - lspd_));
+    return span * 1000.0 / static_cast<double>(dec_);
+}
+
+double HvDevice::stopDistance() const {
+    double low = static_cast<double>(lspd_);
+    if (speed_ <= low)
+        return 0;
+    return (speed_ * speed_ - low * low) / (2.0 * decelRate());
+}
+
+void HvDevice::start(Motion motion, int dir, double runSpeed) {
+    if (motion_ == Motion::Idle || dir != dir_)
+        speed_ = std::min(static_cast<double>(lspd_), runSpeed);
+    motion_ = motion;
+    dir_ = dir;
+    phase_ = 0;
+    stopping_ = false;
+    runSpeed_ = std::max(1.0, runSpeed);
+    ramp_ = Ramp::Accel;
+}
+
+void HvDevice::startMove(long long target) {
+    long long machineTarget = target + posOffset_;
+    double distance = static_cast<double>(machineTarget) - machine_;
+    if (std::fabs(distance) < 0.5) {
+        if (motion_ == Motion::Move)
+            motion_ = Motion::Idle;
+        return;
+    }
+    start(Motion::Move, distance > 0 ? 1 : -1, static_cast<double>(hspd_));
+    target_ = machineTarget;
+}
+
+void HvDevice::finishAtZero() {
+    posOffset_ = encOffset_ = std::llround(machine_);
+    motion_ = Motion::Idle;
+    speed_ = 0;
+    ramp_ = Ramp::None;
+}
+
+void HvDevice::haltAtLimit(int dir) {
+    if (motion_ == Motion::LimitHome) {
+        finishAtZero();
+        return;
+    }
+    if (motion_ == Motion::HomeViaLimit && phase_ == 0) {
+        phase_ = 1;
+        dir_ = -dir;
+        speed_ = static_cast<double>(lspd_);
+        return;
+    }
+    (dir > 0 ? posLimitError_ : negLimitError_) = true;
+    motion_ = Motion::Idle;
+    speed_ = 0;
+    ramp_ = Ramp::None;
+}
+
+void HvDevice::step() {
+    bool searchingIndex = motion_ == Motion::Index || (motion_ == Motion::ZHome && phase_ == 1);
+    double remaining = motion_ == Motion::Move ? dir_ * (static_cast<double>(target_) - machine_)
+                                               : std::numeric_limits<double>::infinity();
+    double floor = std::max(static_cast<double>(lspd_), 10.0);
+    double cruise = searchingIndex ? std::min(static_cast<double>(lspd_), runSpeed_) : runSpeed_;
+    cruise = std::max(cruise, 10.0);
+    if (stopping_ || remaining <= stopDistance()) {
+        speed_ -= decelRate() * kStepSeconds;
+        ramp_ = Ramp::Decel;
+        if (speed_ <= floor) {
+            if (stopping_) {
+                motion_ = Motion::Idle;
+                speed_ = 0;
+                ramp_ = Ramp::None;
+                return;
+            }
+            speed_ = floor;
+        }
+    } else if (speed_ < cruise) {
+        speed_ = std::min(cruise, speed_ + accelRate() * kStepSeconds);
+        ramp_ = speed_ < cruise ? Ramp::Accel : Ramp::Const;
+    } else if (speed_ > cruise) {
+        speed_ = std::max(cruise, speed_ - decelRate() * kStepSeconds);
+        ramp_ = speed_ > cruise ? Ramp::Decel : Ramp::Const;
+    } else {
+        ramp_ = Ramp::Const;
+    }
+    double delta = speed_ * kStepSeconds;
+    if (motion_ == Motion::Move && delta >= remaining) {
+        machine_ = static_cast<double>(target_);
+        motion_ = Motion::Idle;
+        speed_ = 0;
+        ramp_ = Ramp::None;
+        return;
+    }
+    double before = machine_;
+    machine_ += dir_ * delta;
+    if (dir_ > 0 && machine_ >= geo_.posLimit) {
+        machine_ = static_cast<double>(geo_.posLimit);
+        haltAtLimit(1);
+        return;
+    }
+    if (dir_ < 0 && machine_ <= geo_.negLimit) {
+        machine_ = static_cast<double>(geo_.negLimit);
+        haltAtLimit(-1);
+        return;
+    }
+    bool seekingHome = motion_ == Motion::Home || (motion_ == Motion::ZHome && phase_ == 0) ||
+                       (motion_ == Motion::HomeViaLimit && phase_ == 1);
+    if (seekingHome && reaches(before, machine_, geo_.home - geo_.homeWidth, geo_.home + geo_.homeWidth)) {
+        if (motion_ == Motion::ZHome) {
+            phase_ = 1;
+        } else {
+            finishAtZero();
+        }
+        return;
+    }
+    if (searchingIndex && geo_.indexPitch > 0) {
+        // The index pulse passed in this step, the start point excluded.
+        double p = static_cast<double>(geo_.indexPitch);
+        bool passed = dir_ > 0 ? std::floor(before / p) != std::floor(machine_ / p)
+                               : std::ceil(before / p) != std::ceil(machine_ / p);
+        if (passed) {
+            machine_ = (dir_ > 0 ? std::floor(machine_ / p) : std::ceil(machine_ / p)) * p;
+            finishAtZero();
+        }
+    }
+}
+
+void HvDevice::advanceTo(std::int64_t nowMs) {
+    while (lastMs_ < nowMs) {
+        bool running =
+            std::any_of(threads_.begin(), threads_.end(), [](const Thread& t) { return t.state == 1; });
+        if (motion_ == Motion::Idle && !running) {
+            lastMs_ = nowMs;
+            break;
+        }
+        long long before = position();
+        if (motion_ != Motion::Idle)
+            step();
+        long long after = position();
+        if (syns_ == 1 && sync_ == 1 && std::min(before, after) <= synp_ &&
+            std::max(before, after) >= synp_) {
+            syns_ = 2;
+        }
+        for (Thread& t : threads_) {
+            if (t.state != 1 || ++t.subTick < kProgramStepMs)
+                continue;
+            t.subTick = 0;
+            int lines = store_.empty() ? 0 : store_.rbegin()->first + 1;
+            if (lines == 0) {
+                t.state = 4;
+            } else {
+                t.pc = (t.pc + 1) % lines;
+            }
+        }
+        ++lastMs_;
+    }
+    long long p = position();
+    if (syns_ == 1 &&
+        ((sync_ == 1 && p == synp_) || (sync_ == 2 && p < synp_) || (sync_ == 3 && p > synp_))) {
+        syns_ = 2;
+    }
+}
+
+long long HvDevice::motorStatus() const {
+    long long word = 0;
+    if (motion_ != Motion::Idle) {
+        if (ramp_ == Ramp::Const)
+            word |= 1;
+        if (ramp_ == Ramp::Accel)
+            word |= 2;
+        if (ramp_ == Ramp::Decel)
+            word |= 4;
+    }
+    if (homeInput())
+        word |= 8;
+    if (machine_ <= geo_.negLimit)
+        word |= 16;
+    if (machine_ >= geo_.posLimit)
+        word |= 32;
+    if (negLimitError_)
+        word |= 64;
+    if (posLimitError_)
+        word |= 128;
+    if (latchInput_)
+        word |= 256;
+    if (indexInput())
+        word |= 512;
+    return word;
+}
+
+long long HvDevice::posicheckState() const {
+    switch (motion_) {
+        case Motion::Idle:
+            return negLimitError_ || posLimitError_ ? 11 : 0;
+        case Motion::Move:
+            return stopping_ ? 3 : 1;
+        case Motion::Jog:
+            return stopping_ ? 3 : 5;
+        case Motion::Home:
+            return 6;
+        case Motion::ZHome:
+        case Motion::Index:
+            return 7;
+        case Motion::LimitHome:
+            return 13;
+        case Motion::HomeViaLimit:
+            return phase_ == 0 ? 13 : 6;
+    }
+    return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,107 @@
+// The ZRN-HV controller: one axis with profile settings, moves over time, limit and home switches, digital
+// and analog I/O, latch, sync output, two program threads, 100 variables and the program store.
+#pragma once
+
+#include <array>
+#include <map>
+
+#include "sim/Device.h"
+
+namespace sim {
+
+// Where the switches sit, in motor steps of the machine (position and encoder counters are offsets
+// from it). The motor starts at `start`, which reads as position 0.
+struct HvGeometry {
+    long long negLimit = -100000;
+    long long posLimit = 100000;
+    long long home = 0;
+    long long homeWidth = 50;     // the home input is on within this distance of `home`
+    long long indexPitch = 1000;  // one encoder index pulse every this many steps
+    long long start = 2500;
+};
+
+class HvDevice : public Device {
+  public:
+    static constexpr int kStoreLines = 1785;
+
+    HvDevice(std::shared_ptr<Clock> clock, std::string address = "01", int baud = 9600,
+             HvGeometry geometry = HvGeometry());
+
+    std::string productString() const override;
+
+    // Test and demo hooks: what the world outside the device does.
+    void setFirmware(int version);    // "VER" answers "V" + three digits
+    void setDigitalInputs(int word);  // the "DI" word as the device reports it (0 = input active)
+    void setAnalogInputs(int ai1, int ai2);
+    void setAlarm(bool on);
+    void setLatchInput(bool on);  // a rising edge latches position and encoder while armed
+    std::map<int, std::string> storedLines() const;
+
+  protected:
+    void advanceTo(std::int64_t nowMs) override;
+
+  private:
+    enum class Motion { Idle, Jog, Move, Home, ZHome, Index, LimitHome, HomeViaLimit };
+    enum class Ramp { None, Const, Accel, Decel };
+    struct Thread {
+        long long state = 0;  // 0 idle, 1 running, 2 paused, 4 errored
+        long long pc = 0;
+        int subTick = 0;
+    };
+
+    void registerCommands();
+    void registerMotion();
+    void registerIo();
+    void registerPrograms();
+
+    void start(Motion motion, int dir, double runSpeed);
+    void startMove(long long target);
+    void step();
+    void finishAtZero();
+    void haltAtLimit(int dir);
+    bool homeInput() const;
+    bool indexInput() const;
+    long long position() const;
+    long long encoder() const;
+    double accelRate() const;  // steps/s per s, rising
+    double decelRate() const;
+    double stopDistance() const;
+    long long motorStatus() const;
+    long long posicheckState() const;
+    std::optional<std::string> threadCommand(Thread& t, const std::string& rest);
+
+    HvGeometry geo_;
+    std::int64_t lastMs_ = 0;
+    std::string name_;
+    long long firmware_ = 226;
+    std::string id_ = "ZRN-HV";
+
+    // Settings.
+    long long hspd_ = 1000, lspd_ = 300, acc_ = 300, dec_ = 300, sspdm_ = 0;
+    long long eo_ = 1, edio_ = 0, scv_ = 0, mm_ = 0;
+
+    // Axis.
+    double machine_ = 0;
+    long long posOffset_ = 0, encOffset_ = 0;
+    Motion motion_ = Motion::Idle;
+    Ramp ramp_ = Ramp::None;
+    int dir_ = 1;
+    int phase_ = 0;
+    bool stopping_ = false;
+    double speed_ = 0, runSpeed_ = 0;
+    long long target_ = 0;
+    bool negLimitError_ = false, posLimitError_ = false;
+
+    // I/O, latch, sync.
+    long long di_ = 63, do_ = 0, ai1_ = 0, ai2_ = 0, alm_ = 0;
+    bool latchInput_ = false;
+    long long lts_ = 0, ltp_ = 0, lte_ = 0;
+    long long syns_ = 0, sync_ = 1, synp_ = 0, synt_ = 0;
+
+    // Programs.
+    std::array<Thread, 2> threads_;
+    std::array<long long, 100> vars_{};
+    std::map<int, std::string> store_;
+};
+
+}  // namespace sim

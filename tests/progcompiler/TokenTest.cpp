@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "progcompiler/lib/tokenize.h"
+
+namespace compiler {
+namespace {
+
+struct TokenCase {
+    const char* cleaned;
+    std::int32_t line;
+    std::vector<std::string> tokens;
+    const char* count;
+};
+
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << c.cleaned;
+}
+
+class TokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenTest, SplitsOneCleanedLine) {
+    CompilerState state;
+    state.cleanedLines = {GetParam().cleaned};
+    state.cleanedCount = 2;
+    Token(state);
+    ASSERT_EQ(state.tokenOk, 1);
+    ASSERT_EQ(state.token1.size(), 1u);
+    EXPECT_EQ(state.sourceLineNumbers[0], GetParam().line);
+    std::vector<std::string> tokens = {state.token1[0], state.token2[0], state.token3[0], state.token4[0],
+                                       state.token5[0]};
+    EXPECT_EQ(tokens, GetParam().tokens);
+    EXPECT_EQ(state.tokenNumber[0], GetParam().count);
+    EXPECT_TRUE(state.cleanedLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TokenTest,
+    ::testing::Values(TokenCase{"3 7 V1 = V2 - 3", 7, {"V1", "=", "V2", "-", "3"}, "5"},
+                      TokenCase{"1 2 END ", 2, {"END", " ", " ", " ", " "}, "1"},
+                      TokenCase{"4 9 IF V1 >= 5", 9, {"IF", "V1", ">=", "5", " "}, "4"},
+                      TokenCase{"2 3 CIRP100:200", 3, {"CIRP100:200", " ", " ", " ", " "}, "1"},
+                      TokenCase{"5 8  END", 8, {" ", "END", " ", " ", " "}, "1"},
+                      // a sixth token is dropped
+                      TokenCase{"6 10 V1 = V2 + V3 + V4", 10, {"V1", "=", "V2", "+", "V3"}, "5"},
+                      // two spaces in a row leave a missing token in the middle
+                      TokenCase{"7 11 HSPD  = 5", 11, {"HSPD", " ", "=", "5", " "}, "3"}));
+
+TEST(Token, NoCleanedLinesGiveNoTokenLines) {
+    CompilerState state;
+    Token(state);
+    EXPECT_EQ(state.tokenOk, 1);
+    EXPECT_TRUE(state.token1.empty());
+}
+
+}  // namespace
+}  // namespace compiler

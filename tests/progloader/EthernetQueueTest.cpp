@@ -1,0 +1,156 @@
+// The TCP command queue against a loopback server: one command outstanding, order kept, replies
+// collected up to their zero byte however the segments fall, the reply time-out.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <functional>
+
+#include "platform/WinsockControl.h"
+#include "progloader/Ethernet.h"
+#include "progloader/modVeltrunic.h"
+
+namespace {
+
+// Answers each command (no terminator: one read is one command) through `answer`, which writes
+// the reply bytes in the pieces it chooses.
+class ScriptedDevice : public QObject {
+public:
+    using Answer = std::function<void(QTcpSocket&, const std::string& command)>;
+    explicit ScriptedDevice(Answer answer) : answer_(std::move(answer)) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            client_ = server_.nextPendingConnection();
+            connect(client_, &QTcpSocket::readyRead, this, [this] {
+                const QByteArray data = client_->readAll();
+                const std::string command(data.constData(), static_cast<std::size_t>(data.size()));
+                commands.push_back(command);
+                if (answer_) answer_(*client_, command);
+            });
+        });
+    }
+    int port() const { return server_.serverPort(); }
+    QTcpSocket* client() { return client_; }
+    std::vector<std::string> commands;
+
+private:
+    QTcpServer server_;
+    QTcpSocket* client_ = nullptr;
+    Answer answer_;
+};
+
+void write(QTcpSocket& s, const std::string& bytes) {
+    s.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    s.flush();
+}
+
+class EthernetQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modVeltrunic::ResetLoaderState();
+        Ethernet::ResetQueue();
+        Ethernet::UploadLines = &upload;
+        socket.DataArrival = [this](long) { Ethernet::DataArrival(socket); };
+    }
+    void connectTo(ScriptedDevice& device) {
+        modVeltrunic::DeviceIP = "127.0.0.1";
+        modVeltrunic::LinkPort = device.port();
+        ASSERT_EQ(Ethernet::OpenEthernet(socket, false), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.State() == platform::WinsockControl::sckConnected; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return device.client() != nullptr; }));
+    }
+    // Runs sending steps as the timer would, until the queue stops; records what was outstanding.
+    void runQueue(ScriptedDevice& device) {
+        int steps = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (Ethernet::SendingStep(socket)) ++steps;
+                EXPECT_LE(static_cast<int>(device.commands.size()), steps);
+                return !Ethernet::QueueRunning;
+            },
+            5000));
+    }
+    platform::WinsockControl socket;
+    std::string upload;
+};
+
+TEST_F(EthernetQueue, SendsOneAtATimeInOrder) {
+    ScriptedDevice device([](QTcpSocket& s, const std::string&) { write(s, std::string("OK\0", 3)); });
+    connectTo(device);
+    for (int p = 1; p <= 3; ++p) Ethernet::QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
+    Ethernet::StartNetQueue(4);
+    runQueue(device);
+    EXPECT_EQ(device.commands, (std::vector<std::string>{"SA1=X", "SA2=X", "SA3=X"}));
+    EXPECT_EQ(Ethernet::QueuePosition, 0);
+    EXPECT_EQ(upload, "");
+}
+
+TEST_F(EthernetQueue, UploadRepliesHowEverTheSegmentsFall) {
+    struct Case {
+        const char* name;
+        std::function<void(QTcpSocket&, const std::string&)> answer;
+    };
+    auto reply = [](const std::string& command) { return "L" + command.substr(2); };
+    const Case cases[] = {
+        {"whole", [&](QTcpSocket& s, const std::string& c) { write(s, reply(c) + '\0'); }},
+        {"split", [&](QTcpSocket& s, const std::string& c) {
+             write(s, reply(c).substr(0, 1));
+             QTest::qWait(20);
+             write(s, reply(c).substr(1));
+             QTest::qWait(20);
+             write(s, std::string(1, '\0'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        upload.clear();
+        ScriptedDevice device([&](QTcpSocket& s, const std::string& command) {
+            if (command == "SA3") {
+                write(s, std::string(1, '\0'));  // nothing more: the upload ends here
+            } else {
+                c.answer(s, command);
+            }
+        });
+        connectTo(device);
+        for (int i = 0; i <= 9; ++i) Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
+        Ethernet::StartNetQueue(10);
+        runQueue(device);
+        EXPECT_EQ(upload, "L0\r\nL1\r\nL2\r\n") << c.name;
+        EXPECT_EQ(device.commands.size(), 4u) << c.name;
+        socket.Close();
+    }
+}
+
+TEST_F(EthernetQueue, DataWithoutQueueIsDropped) {
+    ScriptedDevice device(nullptr);
+    connectTo(device);
+    write(*device.client(), std::string("STRAY\0", 6));
+    QTest::qWait(50);
+    EXPECT_EQ(socket.BytesReceived(), 0);
+    Ethernet::QueueNetCommand("SA0", Ethernet::kKindUpload, 1);
+    Ethernet::StartNetQueue(2);
+    ASSERT_TRUE(Ethernet::SendingStep(socket));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.commands.size() == 1; }));
+    write(*device.client(), std::string("AB\0", 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Ethernet::QueueRunning; }));
+    EXPECT_EQ(upload, "AB\r\n");
+}
+
+TEST_F(EthernetQueue, SilentDeviceIsOverdue) {
+    ScriptedDevice device(nullptr);
+    connectTo(device);
+    Ethernet::QueueNetCommand("SA0=X", Ethernet::kKindDownload, 1);
+    Ethernet::StartNetQueue(2);
+    ASSERT_TRUE(Ethernet::SendingStep(socket));
+    EXPECT_FALSE(Ethernet::ReplyOverdue());
+    EXPECT_FALSE(Ethernet::SendingStep(socket));  // no second command while one is outstanding
+    EXPECT_TRUE(QTest::qWaitFor([] { return Ethernet::ReplyOverdue(); }, Ethernet::kReplyTimeoutMs + 2000));
+}
+
+TEST_F(EthernetQueue, QueueGrowsPastItsFirstSize) {
+    EXPECT_EQ(Ethernet::QueueNetCommand("SA20000=X", Ethernet::kKindDownload, 20001), 1);
+    EXPECT_EQ(Ethernet::QueueItems.at(20001), "SA20000=X");
+}
+
+}  // namespace

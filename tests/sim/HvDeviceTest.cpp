@@ -1,0 +1,318 @@
+// The ZRN-HV model: replies in the forms the console parses, motion over time, I/O, programs, store.
+#include <gtest/gtest.h>
+
+#include "sim/HvDevice.h"
+
+namespace {
+
+struct HvFixture : ::testing::Test {
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    sim::HvDevice hv{clock, "07", 9600};
+    std::string ask(const std::string& c) { return hv.command(c); }
+    long long number(const std::string& c) { return std::stoll(ask(c)); }
+};
+
+TEST_F(HvFixture, AnswersIdentityAndSettingsInTheirForms) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    } cases[] = {
+        {"DN", "HVQ07"},
+        {"VER", "V226"},
+        {"HSPD", "1000"},
+        {"HSPD=2500", "OK"},
+        {"HSPD", "2500"},
+        {"LSPD=10", "OK"},
+        {"LSPD", "10"},
+        {"ACC=50", "OK"},
+        {"ACC", "50"},
+        {"DEC=60", "OK"},
+        {"DEC", "60"},
+        {"SSPDM", "0"},
+        {"SSPDM=7", "OK"},
+        {"SSPDM", "7"},
+        {"SSPDM=10", "?SSPDM=10"},
+        {"EO", "1"},
+        {"EO=0", "OK"},
+        {"EO", "0"},
+        {"EDIO", "0"},
+        {"SCV=1", "OK"},
+        {"SCV", "1"},
+        {"MM", "0"},
+        {"INC", "OK"},
+        {"MM", "1"},
+        {"ABS", "OK"},
+        {"MM", "0"},
+        {"LTS", "0"},
+        {"SYNS", "0"},
+        {"SYNC=3", "OK"},
+        {"SYNP=1200", "OK"},
+        {"SYNT=5", "OK"},
+        {"SYNC=4", "?SYNC=4"},
+        {"CLR", "OK"},
+        {"STORE", "OK"},
+        {"DN=HVQ12", "OK"},
+        {"DN", "HVQ12"},
+        {"DN=XYZ", "?DN=XYZ"},
+        {"HSPD=abc", "?HSPD=abc"},
+        {"FOO", "?FOO"},
+        {"", "?"},
+        {"PX", "0"},
+        {"EX", "0"},
+        {"DX", "0"},
+        {"PS", "0"},
+        {"MST", "0"},
+        {"SLS", "0"},
+        {"DI", "63"},
+        {"DO", "0"},
+        {"AI1", "0"},
+        {"ALM", "0"},
+        {"LTP", "0"},
+        {"LTE", "0"},
+        {"SASTAT", "0"},
+        {"SPC1", "0"},
+        {"ID", "ZRN-HV"},
+        {"RT", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ask(c.command), c.reply) << c.command;
+}
+
+TEST_F(HvFixture, FirmwareVersionIsThreeDigits) {
+    hv.setFirmware(95);
+    EXPECT_EQ(ask("VER"), "V095");
+    hv.setFirmware(225);
+    EXPECT_EQ(ask("VER"), "V225");
+}
+
+TEST_F(HvFixture, JogMovesPositionAndStatusBitsFollowTheRamp) {
+    ask("HSPD=1000");
+    ask("LSPD=100");
+    ask("ACC=100");  // 100 ms from low to high speed
+    ask("DEC=100");
+    EXPECT_EQ(ask("J+"), "OK");
+    clock->advance(20);
+    EXPECT_EQ(number("MST") & 7, 2) << "accelerating";
+    EXPECT_EQ(number("SLS"), 5);
+    clock->advance(200);
+    EXPECT_EQ(number("MST") & 7, 1) << "constant speed";
+    EXPECT_EQ(number("PS"), 1000);
+    long long p1 = number("PX");
+    clock->advance(1000);
+    long long p2 = number("PX");
+    EXPECT_NEAR(p2 - p1, 1000, 2);
+    EXPECT_EQ(number("EX"), p2);
+    ask("STOP");
+    clock->advance(20);
+    EXPECT_EQ(number("MST") & 7, 4) << "decelerating";
+    EXPECT_EQ(number("SLS"), 3);
+    clock->advance(200);
+    EXPECT_EQ(number("MST"), 0);
+    EXPECT_EQ(number("PS"), 0);
+    long long stopped = number("PX");
+    clock->advance(500);
+    EXPECT_EQ(number("PX"), stopped);
+}
+
+TEST_F(HvFixture, AbsoluteAndIncrementalMovesEndOnTheTarget) {
+    EXPECT_EQ(ask("X1000"), "OK");
+    clock->advance(5000);
+    EXPECT_EQ(number("PX"), 1000);
+    EXPECT_EQ(number("MST"), 0);
+    ask("INC");
+    ask("X-300");
+    clock->advance(5000);
+    EXPECT_EQ(number("PX"), 700);
+    ask("ABS");
+    ask("X -200");  // typed with a blank
+    clock->advance(5000);
+    EXPECT_EQ(number("PX"), -200);
+    EXPECT_EQ(ask("X"), "?X");
+}
+
+TEST_F(HvFixture, OnTheFlyTargetAndSpeedWhileMoving) {
+    EXPECT_EQ(ask("T500"), "?T500") << "no move under way";
+    ask("X100000");
+    clock->advance(500);
+    EXPECT_EQ(ask("SSPD2000"), "OK");
+    clock->advance(1000);
+    EXPECT_EQ(number("PS"), 2000);
+    EXPECT_EQ(ask("T3000"), "OK");
+    clock->advance(5000);
+    EXPECT_EQ(number("PX"), 3000);
+}
+
+TEST_F(HvFixture, AbortStopsAtOnce) {
+    ask("J-");
+    clock->advance(300);
+    ask("ABORT");
+    long long p = number("PX");
+    clock->advance(300);
+    EXPECT_EQ(number("PX"), p);
+    EXPECT_EQ(number("MST"), 0);
+}
+
+TEST_F(HvFixture, CountersCanBeSetAndDeltaIsTheirDifference) {
+    EXPECT_EQ(ask("PX=1000"), "OK");
+    EXPECT_EQ(ask("EX=400"), "OK");
+    EXPECT_EQ(number("PX"), 1000);
+    EXPECT_EQ(number("EX"), 400);
+    EXPECT_EQ(number("DX"), 600);
+    EXPECT_EQ(ask("PX=x"), "?PX=x");
+}
+
+TEST_F(HvFixture, HomingStopsOnTheHomeSwitchAndZeroesTheCounters) {
+    ask("HSPD=5000");
+    ask("H-");
+    clock->advance(20);
+    EXPECT_EQ(number("SLS"), 6);
+    clock->advance(5000);
+    EXPECT_EQ(number("MST") & 8, 8) << "home input";
+    EXPECT_EQ(number("PX"), 0);
+    EXPECT_EQ(number("EX"), 0);
+    EXPECT_EQ(number("SLS"), 0);
+}
+
+TEST_F(HvFixture, IndexHomingEndsOnAnIndexPulse) {
+    ask("ZH-");
+    clock->advance(30000);
+    EXPECT_EQ(number("SLS"), 0);
+    EXPECT_EQ(number("MST") & (8 | 512), 8 | 512);
+    EXPECT_EQ(number("PX"), 0);
+}
+
+TEST_F(HvFixture, RunningIntoALimitSetsTheLimitErrorUntilClear) {
+    ask("HSPD=100000");
+    ask("ACC=1");
+    ask("J+");
+    clock->advance(3000);
+    long long mst = number("MST");
+    EXPECT_EQ(mst & 32, 32) << "+limit input";
+    EXPECT_EQ(mst & 7, 0) << "stopped";
+    EXPECT_EQ(mst & 128, 128) << "+limit error";
+    EXPECT_EQ(number("SLS"), 11);
+    ask("J-");
+    clock->advance(100);
+    ask("ABORT");
+    ask("CLR");
+    EXPECT_EQ(number("MST") & ~512, 0) << "errors cleared, limit input off";
+}
+
+TEST_F(HvFixture, LimitHomingEndsAtTheLimitWithoutError) {
+    ask("HSPD=100000");
+    ask("L-");
+    EXPECT_EQ(number("SLS"), 13);
+    clock->advance(5000);
+    EXPECT_EQ(number("MST") & ~512, 16) << "-limit input only";
+    EXPECT_EQ(number("PX"), 0);
+}
+
+TEST_F(HvFixture, OutputsAreRefusedWhileDioIsEnabled) {
+    EXPECT_EQ(ask("DO1=1"), "OK");
+    EXPECT_EQ(ask("DO2=1"), "OK");
+    EXPECT_EQ(ask("DO"), "3");
+    EXPECT_EQ(ask("DO1=0"), "OK");
+    EXPECT_EQ(ask("DO"), "2");
+    ask("EDIO=1");
+    EXPECT_EQ(ask("DO2=0"), "?DIO enabled");
+    EXPECT_EQ(ask("DO"), "2");
+    EXPECT_EQ(ask("DO3=1"), "?DO3=1");
+}
+
+TEST_F(HvFixture, InputsAreActiveLowAndAnalogAsSet) {
+    hv.setDigitalInputs(63 & ~1);
+    hv.setAnalogInputs(1234, 56);
+    hv.setAlarm(true);
+    EXPECT_EQ(ask("DI"), "62");
+    EXPECT_EQ(ask("AI1"), "1234");
+    EXPECT_EQ(ask("AI2"), "56");
+    EXPECT_EQ(ask("ALM"), "1");
+}
+
+TEST_F(HvFixture, LatchArmsWaitsAndCapturesOnTheInput) {
+    ask("PX=300");
+    ask("EX=200");
+    hv.setLatchInput(true);  // no edge while disarmed
+    EXPECT_EQ(ask("LTS"), "0");
+    hv.setLatchInput(false);
+    EXPECT_EQ(ask("LT=1"), "OK");
+    EXPECT_EQ(ask("LTS"), "1");
+    hv.setLatchInput(true);
+    EXPECT_EQ(number("MST") & 256, 256);
+    EXPECT_EQ(ask("LTS"), "2");
+    EXPECT_EQ(ask("LTP"), "300");
+    EXPECT_EQ(ask("LTE"), "200");
+    EXPECT_EQ(ask("LT=0"), "OK");
+    EXPECT_EQ(ask("LTS"), "0");
+}
+
+TEST_F(HvFixture, SyncOutputWaitsForItsPosition) {
+    ask("SYNC=3");  // above
+    ask("SYNP=500");
+    ask("SYNO");
+    EXPECT_EQ(ask("SYNS"), "1");
+    ask("X1000");
+    clock->advance(5000);
+    EXPECT_EQ(ask("SYNS"), "2");
+    ask("SYNF");
+    EXPECT_EQ(ask("SYNS"), "0");
+}
+
+TEST_F(HvFixture, VariablesWithOrWithoutBlank) {
+    EXPECT_EQ(ask("V5=12"), "OK");
+    EXPECT_EQ(ask("V 5"), "12");
+    EXPECT_EQ(ask("V5"), "12");
+    EXPECT_EQ(ask("V 100"), "0");
+    EXPECT_EQ(ask("V 101"), "?V 101");
+    EXPECT_EQ(ask("V0"), "?V0");
+    EXPECT_EQ(ask("V100=-7"), "OK");
+    EXPECT_EQ(ask("V100"), "-7");
+}
+
+TEST_F(HvFixture, ProgramStoreRoundTripsLinesAndClears) {
+    const std::vector<std::string> lines = {"A1B2C3", "000000", "FFFFFF"};
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        EXPECT_EQ(ask("SA" + std::to_string(n) + "=" + lines[n]), "OK");
+    }
+    ask("SA3=      ");  // the rest of the page is cleared with six blanks
+    std::vector<std::string> read;
+    for (int n = 0;; ++n) {
+        std::string reply = ask("SA" + std::to_string(n));
+        if (reply.empty())
+            break;
+        read.push_back(reply);
+    }
+    EXPECT_EQ(read, lines);
+    ask("SA1=");  // erase
+    EXPECT_EQ(ask("SA1"), "");
+    EXPECT_EQ(ask("SA2"), "FFFFFF");
+    EXPECT_EQ(ask("SA1785=ABCDEF"), "?SA1785=ABCDEF");
+    EXPECT_EQ(ask("SA1785"), "");
+    EXPECT_EQ(ask("SAX"), "?SAX");
+}
+
+TEST_F(HvFixture, ProgramThreadsRunPauseContinueStop) {
+    EXPECT_EQ(ask("SR=1"), "OK");
+    EXPECT_EQ(ask("SASTAT"), "4") << "nothing stored: errored";
+    ask("SR=0");
+    for (int n = 0; n < 5; ++n)
+        ask("SA" + std::to_string(n) + "=000000");
+    EXPECT_EQ(ask("SR1=1"), "OK");
+    EXPECT_EQ(ask("SASTAT1"), "1");
+    EXPECT_EQ(ask("SASTAT0"), "0");
+    clock->advance(25);
+    EXPECT_EQ(ask("SPC1"), "2");
+    ask("SR1=2");
+    EXPECT_EQ(ask("SASTAT1"), "2");
+    clock->advance(100);
+    EXPECT_EQ(ask("SPC1"), "2");
+    ask("SR1=3");
+    EXPECT_EQ(ask("SASTAT1"), "1");
+    ask("SR1=0");
+    EXPECT_EQ(ask("SASTAT1"), "0");
+    EXPECT_EQ(ask("SPC1"), "0");
+    EXPECT_EQ(ask("SR=4"), "?SR=4");
+    EXPECT_EQ(ask("SR2=1"), "?SR2=1");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// A fresh program folder for one test: a temporary folder with an empty EXE/ in it, set as the
+// program folder for the helper's lifetime and removed afterwards.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempProgramFolder {
+  public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string exe() const { return path_ + "/EXE"; }
+    std::string exeFile(const std::string& name) const { return exe() + "/" + name; }
+
+    // Puts links to every built batch program (the build's bin/EXE/) into EXE/.
+    void linkBatchPrograms() const;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace testsupport
