@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "common/BusyScope.h"
+#include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
@@ -21,7 +21,6 @@
 namespace mv = modVeltrunic;
 
 namespace {
-constexpr int kSerial = 2;
 
 // A whole number with optional blanks around it, or nothing.
 std::optional<long> wholeNumber(const std::string& text) {
@@ -112,8 +111,8 @@ void MultiThread::showEvent(QShowEvent* event) {
 
 void MultiThread::Form_Load() {
     loaded_ = true;
-    if (ComStatus && mv::LinkType == kSerial && mv::SerialPort && !mv::SerialPort->PortOpen()) {
-        platform::SerialControl& port = *mv::SerialPort;
+    if (ComStatus && mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort && !mv::state.SerialPort->PortOpen()) {
+        platform::SerialControl& port = *mv::state.SerialPort;
         try {
             port.RThreshold = 1;
             port.InputLen = 1;
@@ -122,7 +121,7 @@ void MultiThread::Form_Load() {
             port.setCommPort(ComPortNumber);
             port.setPortOpen(true);
         } catch (const platform::ControlError& e) {
-            mv::LinkOpen = false;
+            mv::state.LinkOpen = false;
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }
     }
@@ -138,7 +137,7 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 
 void MultiThread::Timer1_Timer() {
     if (busy_ || linkLost_) return;
-    BusyScope busy(busy_);
+    ReentryScope busy(busy_);
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
         std::string reply;
@@ -162,7 +161,7 @@ std::string MultiThread::ThreadNumber() const { return ProgSel1->isChecked() ? "
 
 void MultiThread::SendThreadCommand(int action) {
     if (busy_) return;
-    BusyScope busy(busy_);
+    ReentryScope busy(busy_);
     std::string reply;
     Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
 }
@@ -171,7 +170,7 @@ void MultiThread::RunProg_Click() { SendThreadCommand(1); }
 
 void MultiThread::StopProg_Click() {
     if (busy_) return;
-    BusyScope busy(busy_);
+    ReentryScope busy(busy_);
     std::string reply;
     if (Exchange("SR" + ThreadNumber() + "=0", reply)) Exchange("ABORT", reply);
 }
@@ -186,9 +185,9 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::LinkType == kSerial && mv::SerialPort && mv::SerialPort->PortOpen()) {
+        if (mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort && mv::state.SerialPort->PortOpen()) {
             try {
-                mv::SerialPort->setPortOpen(false);
+                mv::state.SerialPort->setPortOpen(false);
             } catch (const platform::ControlError&) {
                 // The port is gone already; the main window finds it closed.
             }

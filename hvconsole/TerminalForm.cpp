@@ -22,8 +22,6 @@ namespace mv = modVeltrunic;
 namespace {
 constexpr int kKeyF1 = 112;
 constexpr int kKeyEnter = 13;
-constexpr int kSerial = 2;
-constexpr int kUsb = 1;
 }  // namespace
 
 std::string TerminalForm::PreviousCommand;
@@ -73,16 +71,16 @@ TerminalForm::TerminalForm(QWidget* parent)
 }
 
 void TerminalForm::Form_Load() {
-    if (mv::LinkType == kSerial) {
-        DeviceID->setText(platform::toQString(mv::DeviceAddress));
+    if (mv::state.LinkType == commLink::kLinkSerial) {
+        DeviceID->setText(platform::toQString(mv::state.DeviceAddress));
         // Kept whatever the link's state, so closing always puts back the main window's address.
-        SavedDeviceAddress = mv::DeviceAddress;
+        SavedDeviceAddress = mv::state.DeviceAddress;
     }
     SendText->clear();
     Pad->clear();
-    if (mv::LinkOpen && mv::LinkType == kSerial) {
+    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial) {
         mv::OpenPort();
-    } else if (!(mv::LinkOpen && mv::LinkType == kUsb)) {
+    } else if (!(mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkUsb)) {
         platform::MsgBox("Communication port not open!");
     }
 }
@@ -134,15 +132,15 @@ void TerminalForm::SendCommandLine() {
             platform::MsgBox("Communication Error! The address must be a number from 00 to 99.");
             return;
         }
-        const bool usb = mv::LinkType == kUsb;
+        const bool usb = mv::state.LinkType == commLink::kLinkUsb;
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + *address + command) + "\r\n");
-        if (!usb) mv::DeviceAddress = *address;
+        if (!usb) mv::state.DeviceAddress = *address;
         std::string reply;
         mv::SendReceive(command, reply);
         terminalWindow::AppendPadText(*Pad, "<");
         if (usb) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
-        } else if (mv::DeviceAddress == "00") {
+        } else if (mv::state.DeviceAddress == "00") {
             terminalWindow::AppendPadText(*Pad, "BROADCAST SENT!\r\n");
             SelectTranscriptEnd();
         } else if (!reply.empty()) {
@@ -174,8 +172,8 @@ void TerminalForm::Close_Click() { reject(); }
 void TerminalForm::done(int result) {
     if (!closed_) {
         closed_ = true;
-        if (mv::LinkType == kSerial) {
-            mv::DeviceAddress = SavedDeviceAddress;
+        if (mv::state.LinkType == commLink::kLinkSerial) {
+            mv::state.DeviceAddress = SavedDeviceAddress;
             mv::ClosePort();
         }
     }

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "common/BusyScope.h"
+#include "common/ReentryScope.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
@@ -19,7 +19,6 @@ namespace mv = modVeltrunic;
 
 namespace {
 constexpr int kKeyEnter = 13;
-constexpr int kSerial = 2;
 constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
 
 QGroupBox* variableFrame(const char* caption, int first, std::array<QLineEdit*, VariableForm::kVariables>& boxes,
@@ -67,7 +66,7 @@ VariableForm::VariableForm(QWidget* parent)
 }
 
 void VariableForm::Form_Load() {
-    if (mv::LinkOpen && mv::LinkType == kSerial) mv::OpenPort();
+    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial) mv::OpenPort();
     VariableIndex = 1;
     Timer1->start();
 }
@@ -78,7 +77,7 @@ void VariableForm::Timer1_Timer() {
 }
 
 void VariableForm::PollNextVariable() {
-    BusyScope busy(busy_);
+    ReentryScope busy(busy_);
     std::string reply;
     mv::SendReceive("V " + std::to_string(VariableIndex), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
@@ -98,7 +97,7 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
 
 void VariableForm::CommandText_KeyPress(int keyCode) {
     if (keyCode != kKeyEnter || busy_) return;
-    BusyScope busy(busy_);
+    ReentryScope busy(busy_);
     std::string reply;
     mv::SendReceive(platform::fromQString(CommandText->text()), reply);
     CommandText->clear();
@@ -110,7 +109,7 @@ void VariableForm::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::LinkType == kSerial) mv::ClosePort();
+        if (mv::state.LinkType == commLink::kLinkSerial) mv::ClosePort();
     }
     QDialog::done(result);
 }
