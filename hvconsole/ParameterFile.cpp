@@ -11,7 +11,9 @@ namespace parameterFile {
 
 namespace {
 
-std::string stateLine(int state) { return " " + std::to_string(state) + " "; }
+std::string stateLine(int state) {
+    return " " + std::to_string(state) + " ";
+}
 
 // How each line is read: a checked text, or a state.
 using TextCheck = std::function<bool(const std::string&)>;
@@ -69,25 +71,30 @@ std::string Format(const Values& values) {
 ParseResult Parse(const std::string& bytes) {
     const auto text = platform::splitLinesCR(bytes);
     auto lineText = [&text](std::size_t index) -> std::optional<std::string> {
-        if (index >= text.size()) return std::nullopt;
+        if (index >= text.size())
+            return std::nullopt;
         return setupText::RemoveControlChars(text[index]);
     };
     Values values;
     const auto polarity = lineText(0);
     const auto word = polarity ? setupText::Number(*polarity) : std::nullopt;
-    if (!word) return {std::nullopt, 1};
+    if (!word)
+        return {std::nullopt, 1};
     values.polarity = *word;
     for (std::size_t i = 0; i < lines().size(); ++i) {
         const int number = static_cast<int>(i) + 2;
         const auto t = lineText(i + 1);
-        if (!t) return {std::nullopt, number};
+        if (!t)
+            return {std::nullopt, number};
         const Line& line = lines()[i];
         if (line.text) {
-            if (!line.check(*t)) return {std::nullopt, number};
+            if (!line.check(*t))
+                return {std::nullopt, number};
             values.*line.text = *t;
         } else {
             const auto state = setupText::Number(*t);
-            if (!state || (*state != 0 && *state != 1)) return {std::nullopt, number};
+            if (!state || (*state != 0 && *state != 1))
+                return {std::nullopt, number};
             values.*line.state = *state;
         }
     }

@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::string> numbers(int first, int last, int step) {
     std::vector<std::string> items;
-    for (int v = first; v <= last; v += step) items.push_back(std::to_string(v));
+    for (int v = first; v <= last; v += step)
+        items.push_back(std::to_string(v));
     return items;
 }
 
@@ -55,12 +56,14 @@ bool Contains(const std::vector<std::string>& items, const std::string& text) {
 std::string BaudCommand(const std::string& baud) {
     const auto& items = BaudItems();
     const auto it = std::find(items.begin(), items.end(), baud);
-    if (it == items.end()) return {};
+    if (it == items.end())
+        return {};
     return "DB=" + std::to_string(it - items.begin() + 1);
 }
 
 std::string BaudText(int code) {
-    if (code < 1 || code > static_cast<int>(BaudItems().size())) return {};
+    if (code < 1 || code > static_cast<int>(BaudItems().size()))
+        return {};
     return BaudItems()[code - 1];
 }
 

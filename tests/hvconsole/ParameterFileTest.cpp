@@ -54,7 +54,8 @@ TEST(ParameterFile, AcceptsBareCarriageReturnsAndBlanksAroundNumbers) {
     std::string text = kSampleFile;
     std::string bare;
     for (char c : text)
-        if (c != '\n') bare += c;
+        if (c != '\n')
+            bare += c;
     bare.replace(0, 3, " 290 ");
     const auto result = parameterFile::Parse(bare);
     ASSERT_TRUE(result.values);
@@ -66,14 +67,15 @@ TEST(ParameterFile, ReportsTheFirstBadLine) {
         int line;
         std::string text;
     } cases[] = {
-        {1, "x290"},  {2, "4800"}, {3, "7"},    {4, " 2 "}, {4, "one"}, {6, "2,5"},
-        {10, "1"},    {11, "150"}, {13, "0"},   {20, "5x"}, {24, ""},   {24, "-1"},
+        {1, "x290"}, {2, "4800"}, {3, "7"},  {4, " 2 "}, {4, "one"}, {6, "2,5"},
+        {10, "1"},   {11, "150"}, {13, "0"}, {20, "5x"}, {24, ""},   {24, "-1"},
     };
     for (const auto& c : cases) {
         auto lines = std::string(kSampleFile);
         // Replace line c.line (1-based) by c.text.
         std::size_t start = 0;
-        for (int i = 1; i < c.line; ++i) start = lines.find("\r\n", start) + 2;
+        for (int i = 1; i < c.line; ++i)
+            start = lines.find("\r\n", start) + 2;
         const std::size_t end = lines.find("\r\n", start);
         lines.replace(start, end - start, c.text);
         const auto result = parameterFile::Parse(lines);
@@ -91,7 +93,10 @@ TEST(ParameterFile, ShortFileIsBadAtItsFirstMissingLine) {
 
 TEST(ParameterFile, ControlCharactersInTextLinesAreDropped) {
     std::string text(kSampleFile);
-    text.replace(text.find("1000"), 4, std::string("10\t0\0" "0", 6));
+    text.replace(text.find("1000"), 4,
+                 std::string("10\t0\0"
+                             "0",
+                             6));
     const auto result = parameterFile::Parse(text);
     ASSERT_TRUE(result.values);
     EXPECT_EQ(result.values->watchdog, "1000");
