@@ -13,7 +13,8 @@ constexpr std::int64_t kYieldEvery = 10000;
 inline void yieldIfDue(CompilerState& state, std::int64_t item) {
     if (item % kYieldEvery != 0)
         return;
-    (void)state;  // hook: the run's yield callback goes here once the state carries one
+    if (state.window.yield)
+        state.window.yield();
 }
 
 }  // namespace compiler
