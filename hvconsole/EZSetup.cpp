@@ -12,6 +12,7 @@
 #include "common/core/BitHelpers.h"
 #include "hvconsole/BasicSetupFile.h"
 #include "hvconsole/ReadingDriver.h"
+#include "hvconsole/SetupControls.h"
 #include "hvconsole/SetupFiles.h"
 #include "hvconsole/SetupLink.h"
 #include "hvconsole/SetupText.h"
@@ -25,23 +26,6 @@ constexpr std::int32_t kDirectionBit = 2;
 constexpr std::int32_t kEncoderX2 = 256;
 constexpr std::int32_t kEncoderX4 = 512;
 constexpr std::int32_t kPolarityKept = 16127;  // the word without encoder x2 and bits 14 and up
-
-std::string listText(const QComboBox* list) {
-    return list->currentIndex() < 0 ? std::string() : platform::fromQString(list->currentText());
-}
-
-bool selectItem(QComboBox* list, const std::string& text) {
-    const int index = list->findText(platform::toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        list->setCurrentIndex(index);
-    return index >= 0;
-}
-
-void fillList(QComboBox* list, const std::vector<std::string>& items) {
-    for (const auto& item : items)
-        list->addItem(platform::toQString(item));
-    list->setCurrentIndex(-1);
-}
 
 // One help message: its lines joined by LF and CR.
 void help(std::initializer_list<const char*> lines) {
@@ -161,12 +145,12 @@ EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
 
 void EZSetup::Form_Load() {
     setupLink::OpenPort();
-    fillList(MicrostepSelect, basicSetupFile::StepItems());
+    setupControls::FillList(MicrostepSelect, basicSetupFile::StepItems());
     for (auto* list : RunCurrentSelect)
-        fillList(list, basicSetupFile::TorqueItems());
-    fillList(PCKenable, {"ON", "OFF"});
-    fillList(DIOENABLE, {"ON", "OFF"});
-    fillList(direction, {"CW", "CCW"});
+        setupControls::FillList(list, basicSetupFile::TorqueItems());
+    setupControls::FillList(PCKenable, {"ON", "OFF"});
+    setupControls::FillList(DIOENABLE, {"ON", "OFF"});
+    setupControls::FillList(direction, {"CW", "CCW"});
     read();
     canceledAtLoad = cancelled_;
 }
@@ -214,9 +198,9 @@ bool EZSetup::read() {
     if (!setupLink::Exchange("DRVMS", ms) || !setupLink::Exchange("DRVRC", rc) ||
         !setupLink::Exchange("DRVIC", ic))
         return false;
-    selectItem(MicrostepSelect, basicSetupFile::StepsText(ms));
-    selectItem(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
-    selectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
+    setupControls::SelectItem(MicrostepSelect, basicSetupFile::StepsText(ms));
+    setupControls::SelectItem(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
+    setupControls::SelectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
     if (!microstepDriver::Restore(*state))
         return false;
     if (!setupLink::Exchange("POL", reply))
@@ -233,7 +217,7 @@ bool EZSetup::read() {
 // The device's polarity word with the direction and encoder x4 of this window; the other bits
 // stay as the device has them.
 std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
-    const std::int32_t dir = listText(direction) == "CW" ? 0 : kDirectionBit;
+    const std::int32_t dir = setupControls::ListText(direction) == "CW" ? 0 : kDirectionBit;
     const std::int32_t kept = modVeltrunic::BitAnd24(word, kPolarityKept - kDirectionBit - kEncoderX4);
     return modVeltrunic::BitOr24(kept, modVeltrunic::BitOr24(dir, kEncoderX4));
 }
@@ -274,12 +258,12 @@ void EZSetup::Command2_Click() {
     if (word && !Exchange("POL= " + std::to_string(directionPolarity(*word))))
         return;
     std::vector<std::string> commands;
-    if (listText(PCKenable) == "ON") {
+    if (setupControls::ListText(PCKenable) == "ON") {
         commands = {"SL=1", "SLR=" + basicSetupFile::RatioText(microstep), "SLT=5", "SLE=1000", "SLA=10"};
     } else {
         commands = {"SL=0"};
     }
-    commands.push_back(listText(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
+    commands.push_back(setupControls::ListText(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
     for (const auto& command : commands)
         if (!Exchange(command))
             return;
@@ -312,6 +296,10 @@ void EZSetup::done(int result) {
     QDialog::done(result);
 }
 
+std::array<QComboBox*, 6> EZSetup::headerLists() const {
+    return {MicrostepSelect, RunCurrentSelect[0], RunCurrentSelect[1], direction, PCKenable, DIOENABLE};
+}
+
 void EZSetup::OpenParameters_Click() {
     const auto file =
         setupFiles::ReadChosenFile({"Open EZSetup File", "EZSetup Parameter (*.ezp)|*.ezp", "*.ezp"});
@@ -323,10 +311,9 @@ void EZSetup::OpenParameters_Click() {
         return;
     }
     const auto& v = *parsed.values;
-    QComboBox* lists[] = {MicrostepSelect, RunCurrentSelect[0], RunCurrentSelect[1],
-                          direction,       PCKenable,           DIOENABLE};
+    const auto lists = headerLists();
     for (std::size_t i = 0; i < v.header.size(); ++i) {
-        if (!selectItem(lists[i], v.header[i]))
+        if (!setupControls::SelectItem(lists[i], v.header[i]))
             lists[i]->setCurrentIndex(-1);
     }
     showTable(v.moves);
@@ -334,10 +321,9 @@ void EZSetup::OpenParameters_Click() {
 
 void EZSetup::SaveParameters_Click() {
     basicSetupFile::Values v;
-    QComboBox* lists[] = {MicrostepSelect, RunCurrentSelect[0], RunCurrentSelect[1],
-                          direction,       PCKenable,           DIOENABLE};
+    const auto lists = headerLists();
     for (std::size_t i = 0; i < v.header.size(); ++i)
-        v.header[i] = listText(lists[i]);
+        v.header[i] = setupControls::ListText(lists[i]);
     v.moves = table();
     setupFiles::SaveChosenFile({"Save EZSetup Parameters As", "EZSetup Parameters (*.ezp)|*.ezp", ""},
                                "No EZSetup File Name!", basicSetupFile::Format(v));

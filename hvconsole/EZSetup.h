@@ -46,6 +46,7 @@ class EZSetup : public QDialog, public MoveRows {
     bool waitForDriver();
     void closeCancelled();
     std::int32_t directionPolarity(std::int32_t word) const;
+    std::array<QComboBox*, 6> headerLists() const;  // in the file's header order
 
     std::optional<microstepDriver::Remembered> switchedOff_;  // as the last read found the device
     bool cancelled_ = false;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "hvconsole/SetupControls.h"
 #include "hvconsole/SetupText.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -53,7 +54,7 @@ moveTable::Table MoveRows::table() const {
         const auto texts = moveTable::NumberTexts(t[m]);
         const auto fields = numberFields(m);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            *texts[i] = setupText::RemoveControlChars(platform::fromQString(fields[i]->text()));
+            *texts[i] = setupControls::FieldText(fields[i]);
     }
     return t;
 }
@@ -81,7 +82,7 @@ bool MoveRows::rowNumbersValid() const {
     for (int m = 0; m < moveTable::kMoves; ++m) {
         const auto fields = numberFields(m);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!setupText::Number(setupText::RemoveControlChars(platform::fromQString(fields[i]->text())))) {
+            if (!setupText::Number(setupControls::FieldText(fields[i]))) {
                 platform::MsgBox("Enter a number for " + std::string(kColumns[i + 1]) + " of move " +
                                  std::to_string(m) + "!");
                 return false;
