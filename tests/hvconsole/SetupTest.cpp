@@ -182,6 +182,25 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing) {
+    hv->faults().add({sim::FaultKind::ErrorReply, "DB", 1, 0, "7"});
+    auto w = loaded();
+    EXPECT_EQ(w->baudCombo->currentIndex(), -1);
+    ui->expectMessage("Settings downloaded!");
+    QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+    EXPECT_EQ(ui->questions().size(), 0u);
+    for (const auto& c : sent())
+        EXPECT_NE(c.rfind("DB=", 0), 0u) << c;
+}
+
+TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
+    wire.vanish(1);
+    ui->expectMessage(HasSubstr("Communication Error! "));
+    ::Setup w;
+    EXPECT_FALSE(modVeltrunic::state.LinkOpen);
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(SetupTest, AFailedUnguardedExchangeAlsoStopsTheUpload) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("EDEC"));
