@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "common/core/BitHelpers.h"
@@ -219,31 +220,25 @@ void Setup::buildControls() {
     auto* jg = new QGridLayout(joystick);
     joyenable = named(new QCheckBox("Enable"), "joyenable");
     jg->addWidget(joyenable, 0, 0);
-    JoyMaxSpdX = textField("JoyMaxSpdX", "0");
-    JoyMaxDeltaX = textField("JoyMaxDeltaX", "0");
-    JoyZeroTolX = textField("JoyZeroTolX", "0");
-    NegOuterX = textField("NegOuterX", "0");
-    NegInnerX = textField("NegInnerX", "0");
-    PosInnerX = textField("PosInnerX", "0");
-    PosOuterX = textField("PosOuterX", "0");
-    labelled(jg, "Max Spd", JoyMaxSpdX);
-    labelled(jg, "Spd Delta", JoyMaxDeltaX);
-    labelled(jg, "Zero Tol", JoyZeroTolX);
-    labelled(jg, "Neg Outer", NegOuterX);
-    labelled(jg, "Neg Inner", NegInnerX);
-    labelled(jg, "Pos Inner", PosInnerX);
-    labelled(jg, "Pos Outer", PosOuterX);
+    // The joystick settings: control, label, command.
+    const std::tuple<QLineEdit*&, const char*, const char*, const char*> joystickRows[] = {
+        {JoyMaxSpdX, "JoyMaxSpdX", "Max Spd", "JV1="},    {JoyMaxDeltaX, "JoyMaxDeltaX", "Spd Delta", "JV3="},
+        {JoyZeroTolX, "JoyZeroTolX", "Zero Tol", "JV5="}, {NegOuterX, "NegOuterX", "Neg Outer", "JL1="},
+        {NegInnerX, "NegInnerX", "Neg Inner", "JL2="},    {PosInnerX, "PosInnerX", "Pos Inner", "JL3="},
+        {PosOuterX, "PosOuterX", "Pos Outer", "JL4="}};
+    for (const auto& [field, name, label, command] : joystickRows) {
+        field = textField(name, "0");
+        labelled(jg, label, field);
+        joystick_.push_back({field, label, command});
+        connect(field, &QLineEdit::textEdited, this,
+                [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
+    }
     JoyOn = named(new QPushButton("ON"), "JoyOn");
     JoyOff = named(new QPushButton("OFF"), "JoyOff");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
     layout->addWidget(joystick, 2, 2);
 
-    joystickFields_ = {JoyMaxSpdX, JoyMaxDeltaX, JoyZeroTolX, NegOuterX, NegInnerX, PosInnerX, PosOuterX};
-    joystickCommands_ = {"JV1=", "JV3=", "JV5=", "JL1=", "JL2=", "JL3=", "JL4="};
-    joystickSet_.assign(joystickFields_.size(), false);
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        connect(joystickFields_[i], &QLineEdit::textEdited, this, [this, i] { joystickSet_[i] = true; });
     connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
 
     auto* buttons = new QHBoxLayout;
@@ -405,11 +400,9 @@ void Setup::DownloadPar_Click() {
                                      {EOBOOT, "EO Boot"}};
     if (newFirmware)
         numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
-    const char* joystickLabels[] = {"Max Spd",   "Spd Delta", "Zero Tol", "Neg Outer",
-                                    "Neg Inner", "Pos Inner", "Pos Outer"};
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        if (joystickSet_[i])
-            numbers.push_back({joystickFields_[i], joystickLabels[i]});
+    for (const auto& j : joystick_)
+        if (j.set)
+            numbers.push_back({j.field, j.label});
     if (!numbersValid(numbers))
         return;
     auto whole = [](const QLineEdit* field) {
@@ -438,9 +431,9 @@ void Setup::DownloadPar_Click() {
                                   "DOBOOT=" + setupControls::FieldText(DOBOOT),
                                   "EOBOOT=" + setupControls::FieldText(EOBOOT)};
     // The joystick settings are never read, so only those set here go out.
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        if (joystickSet_[i])
-            rest.push_back(joystickCommands_[i] + setupControls::FieldText(joystickFields_[i]));
+    for (const auto& j : joystick_)
+        if (j.set)
+            rest.push_back(j.command + setupControls::FieldText(j.field));
     if (joyenableSet_)
         rest.push_back(joyenable->isChecked() ? "JO" : "JF");
     rest.insert(rest.end(),
