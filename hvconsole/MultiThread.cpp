@@ -13,26 +13,13 @@
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
 #include "common/core/Numbers.h"
+#include "common/core/StatusCodes.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace mv = modVeltrunic;
-
-namespace {
-
-// The ProgramState text of a code; nothing for a code that has none.
-const char* programStateText(long code) {
-    switch (code) {
-        case 0: return "Idle";
-        case 1: return "Running";
-        case 2: return "Paused";
-        case 4: return "Errored";
-        default: return nullptr;
-    }
-}
-}  // namespace
 
 MultiThread::MultiThread(QWidget* parent)
     : QDialog(parent),
@@ -132,7 +119,8 @@ void MultiThread::Timer1_Timer() {
         }
         // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
         if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
-            if (const char* text = programStateText(code.value)) ProgStatus[i]->setText(text);
+            if (const auto text = statusCodes::ProgramStateText(code.value))
+                ProgStatus[i]->setText(platform::toQString(*text));
         }
         reply.clear();
         if (!Exchange("SPC" + n, reply)) {
