@@ -14,6 +14,7 @@
 #include "common/ThreadWindow.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
+#include "hvconsole/ChildWindowLink.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -108,25 +109,19 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || linkLost_) return;
+    if (busy_ || childWindowLink::UsbLinkLost()) return;
     ReentryScope busy(busy_);
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
         std::string reply;
-        if (!Exchange("SASTAT" + n, reply)) {
-            linkLost_ = true;
-            return;
-        }
+        if (!Exchange("SASTAT" + n, reply)) return;
         // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
         if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
             if (const auto text = statusCodes::ProgramStateText(code.value))
                 ProgStatus[i]->setText(platform::toQString(*text));
         }
         reply.clear();
-        if (!Exchange("SPC" + n, reply)) {
-            linkLost_ = true;
-            return;
-        }
+        if (!Exchange("SPC" + n, reply)) return;
         ProgIndex[i]->setText(platform::toQString(reply));
     }
 }

@@ -57,6 +57,5 @@ private:
 
     bool loaded_ = false;
     bool busy_ = false;      // an exchange (and any message it shows) is under way
-    bool linkLost_ = false;  // a tick reported a failed exchange; polling stops
     bool closed_ = false;
 };

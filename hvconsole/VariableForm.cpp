@@ -13,6 +13,7 @@
 
 #include "common/ReentryScope.h"
 #include "common/core/Numbers.h"
+#include "hvconsole/ChildWindowLink.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
@@ -73,7 +74,7 @@ void VariableForm::Form_Load() {
 }
 
 void VariableForm::Timer1_Timer() {
-    if (busy_) return;
+    if (busy_ || childWindowLink::UsbLinkLost()) return;
     PollNextVariable();
 }
 

@@ -136,6 +136,15 @@ TEST_F(MultiThreadTest, LostLinkGivesOneMessageAndTheTicksStop) {
     EXPECT_EQ(frames(), (std::vector<std::string>{"@01SASTAT0\r", "@01SPC0\r"}));
 }
 
+TEST_F(MultiThreadTest, LostUsbLinkGivesOneMessage) {
+    openUsb();
+    load();
+    hv->faults().add({sim::FaultKind::UsbEmptyReply, "SPC0", 1, 0, ""});
+    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    for (int tick = 0; tick < 5; ++tick) w.Timer1_Timer();
+    EXPECT_EQ(frames(), (std::vector<std::string>{"SASTAT0", "SPC0"}));
+}
+
 TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {
     load();
     hv->faults().add(silence("SASTAT0", 1));

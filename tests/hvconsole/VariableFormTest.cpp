@@ -91,6 +91,17 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
     EXPECT_EQ(box(w, 2), "");
 }
 
+TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
+    openUsb();
+    VariableForm w;
+    w.Timer1->stop();
+    hv->faults().add({sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""});
+    ui->expectMessage("Error communication.");
+    clearFrames();
+    for (int tick = 0; tick < 5; ++tick) w.Timer1_Timer();
+    EXPECT_EQ(frames(), std::vector<std::string>{"V 1"});
+}
+
 TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
     VariableForm w;
     w.Timer1->stop();
