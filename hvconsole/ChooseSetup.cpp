@@ -37,4 +37,6 @@ void ChooseSetup::Command1_Click() {}
 // after it has closed. Until then the button is disabled.
 void ChooseSetup::Command2_Click() {}
 
-void ChooseSetup::Command3_Click() { reject(); }
+void ChooseSetup::Command3_Click() {
+    reject();
+}

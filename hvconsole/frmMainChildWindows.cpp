@@ -40,11 +40,14 @@ void frmMain::ConnectCommandsAndChildWindows() {
 void frmMain::Send_Click() {
     BusyScope busy(*this);
     std::string reply;
-    if (!CheckedExchange(fromQString(SendText->text()), reply)) return;
+    if (!CheckedExchange(fromQString(SendText->text()), reply))
+        return;
     ReplyText->setText(toQString(reply));
 }
 
-void frmMain::Command8_Click() { reject(); }
+void frmMain::Command8_Click() {
+    reject();
+}
 
 // Hands the serial port to a child window and back, with polling paused meanwhile. `load` creates the
 // child, whose load takes the port for itself. However the child is closed, the port comes back to this
@@ -66,7 +69,8 @@ void frmMain::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& l
 }
 
 void frmMain::Command22_Click() {
-    if (!state.LinkOpen) return;
+    if (!state.LinkOpen)
+        return;
     ShowChildWindow([this] { return std::make_unique<VariableForm>(this); });
 }
 
@@ -90,13 +94,15 @@ void frmMain::SetupButton_Click() {
     BusyScope busy(*this);
     std::string reply;
     if (fromQString(ProgStatus->text()) != "Idle") {
-        if (!platform::AskYesNo("Program must be idle for setup.  Abort program?", platform::appTitle())) return;
+        if (!platform::AskYesNo("Program must be idle for setup.  Abort program?", platform::appTitle()))
+            return;
         SendReceive("SR=0", reply);
     }
     const std::string posicheck = fromQString(PosicheckStatus->text());
     const bool axisBusy = posicheck == "NA" ? fromQString(Stat->text()) != "IDLE" : posicheck != "IDLE";
     if (axisBusy) {
-        if (!platform::AskYesNo("Axis must be idle for setup.  Abort axis?", platform::appTitle())) return;
+        if (!platform::AskYesNo("Axis must be idle for setup.  Abort axis?", platform::appTitle()))
+            return;
         // A stop goes out at once, without the move profile in front of it.
         CheckedExchange("ABORT", reply);
     }
@@ -104,7 +110,8 @@ void frmMain::SetupButton_Click() {
 }
 
 void frmMain::Command23_Click() {
-    if (!state.LinkOpen || state.FirmwareVersion < kFirstThreadFirmware) return;
+    if (!state.LinkOpen || state.FirmwareVersion < kFirstThreadFirmware)
+        return;
     ShowChildWindow([this] {
         auto threads = std::make_unique<MultiThread>(this);
         threads->ComPortStatus = false;
@@ -129,8 +136,14 @@ void frmMain::RunProg_Click() {
     PausePolling = false;
 }
 
-void frmMain::StopProg_Click() { SendProgramCommand("SR=0"); }
+void frmMain::StopProg_Click() {
+    SendProgramCommand("SR=0");
+}
 
-void frmMain::PauseProg_Click() { SendProgramCommand("SR=2"); }
+void frmMain::PauseProg_Click() {
+    SendProgramCommand("SR=2");
+}
 
-void frmMain::ContProg_Click() { SendProgramCommand("SR=3"); }
+void frmMain::ContProg_Click() {
+    SendProgramCommand("SR=3");
+}

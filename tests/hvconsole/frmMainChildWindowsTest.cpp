@@ -19,7 +19,7 @@ using hvtest::silence;
 namespace {
 
 class MainWindowTest : public hvtest::ChildWindowTest {
-protected:
+  protected:
     // The main window loaded over the serial link, as the start window shows it.
     void loadSerial(int firmware = 226) {
         hv->setFirmware(firmware);
@@ -90,7 +90,9 @@ struct Launch {
     const char* closeButton;  // objectName of the child's close button
     bool childTakesThePort;   // the child opens the serial port for itself
 };
-void PrintTo(const Launch& launch, std::ostream* os) { *os << launch.name; }
+void PrintTo(const Launch& launch, std::ostream* os) {
+    *os << launch.name;
+}
 
 class PortHandOver : public MainWindowTest, public ::testing::WithParamInterface<std::tuple<Launch, bool>> {};
 
@@ -108,7 +110,8 @@ TEST_P(PortHandOver, PortGoesToTheChildAndBack) {
         clearFrames();
         main->Timer1_Timer();
         EXPECT_TRUE(frames().empty());
-        if (!titleBar) child.findChild<QPushButton*>(launch.closeButton)->click();
+        if (!titleBar)
+            child.findChild<QPushButton*>(launch.closeButton)->click();
     });
     launch.launcher(*main)->click();
     EXPECT_TRUE(inside);
@@ -126,7 +129,8 @@ const Launch kLaunches[] = {
     {"Setup", [](frmMain& m) { return m.SetupButton; }, "Command3", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(ChildWindows, PortHandOver, ::testing::Combine(::testing::ValuesIn(kLaunches), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(ChildWindows, PortHandOver,
+                         ::testing::Combine(::testing::ValuesIn(kLaunches), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "TitleBar" : "CloseButton");
@@ -188,8 +192,10 @@ TEST_P(SetupChecks, AskAndSend) {
     main->ProgStatus->setText(c.progStatus);
     main->PosicheckStatus->setText(c.posicheck);
     main->Stat->setText(c.stat);
-    for (const auto& [question, yes] : c.questions) ui->expectQuestion(question, yes);
-    if (c.chooserOpens) ui->onModal();
+    for (const auto& [question, yes] : c.questions)
+        ui->expectQuestion(question, yes);
+    if (c.chooserOpens)
+        ui->onModal();
     click(main->SetupButton);
     EXPECT_EQ(frames(), c.sent);
     EXPECT_EQ(ui->modalWindows().size(), c.chooserOpens ? 1u : 0u);
@@ -205,10 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetupCase{"AllIdle", "Idle", "NA", "IDLE", {}, {}, true},
         SetupCase{"ProgramRunsNo", "Running", "NA", "IDLE", {{kProgramQuestion, false}}, {}, false},
-        SetupCase{"ProgramRunsYesAxisMovesYes", "Running", "NA", "CONST",
-                  {{kProgramQuestion, true}, {kAxisQuestion, true}}, {"@01SR=0\r", "@01ABORT\r"}, true},
+        SetupCase{"ProgramRunsYesAxisMovesYes",
+                  "Running",
+                  "NA",
+                  "CONST",
+                  {{kProgramQuestion, true}, {kAxisQuestion, true}},
+                  {"@01SR=0\r", "@01ABORT\r"},
+                  true},
         SetupCase{"AxisMovesNo", "Idle", "NA", "ACCEL", {{kAxisQuestion, false}}, {}, false},
-        SetupCase{"PosicheckBusyYes", "Idle", "TRYING", "IDLE", {{kAxisQuestion, true}}, {"@01ABORT\r"}, true},
+        SetupCase{
+            "PosicheckBusyYes", "Idle", "TRYING", "IDLE", {{kAxisQuestion, true}}, {"@01ABORT\r"}, true},
         SetupCase{"PosicheckIdleGovernsOverStat", "Idle", "IDLE", "CONST", {}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -225,8 +237,8 @@ TEST_F(MainWindowTest, ThreadWindowRunsTheSelectedThreadAndPollingResumes) {
         clearFrames();
         threads.RunProg->click();
         threads.Timer1_Timer();
-        EXPECT_EQ(frames(), (std::vector<std::string>{"@01SR1=1\r", "@01SASTAT0\r", "@01SPC0\r", "@01SASTAT1\r",
-                                                      "@01SPC1\r"}));
+        EXPECT_EQ(frames(), (std::vector<std::string>{"@01SR1=1\r", "@01SASTAT0\r", "@01SPC0\r",
+                                                      "@01SASTAT1\r", "@01SPC1\r"}));
         EXPECT_EQ(threads.ProgStatus[1]->text(), "Running");
     });
     click(main->Command23);
@@ -248,9 +260,10 @@ TEST_F(MainWindowTest, ThreadWindowNeedsFirmware226AndALink) {
 
 TEST_F(MainWindowTest, ProgramButtonsSendSr) {
     loadSerial();
-    const std::vector<std::pair<QPushButton*, std::string>> cases = {
-        {main->RunProg, "@01SR=1\r"}, {main->StopProg, "@01SR=0\r"},
-        {main->PauseProg, "@01SR=2\r"}, {main->ContProg, "@01SR=3\r"}};
+    const std::vector<std::pair<QPushButton*, std::string>> cases = {{main->RunProg, "@01SR=1\r"},
+                                                                     {main->StopProg, "@01SR=0\r"},
+                                                                     {main->PauseProg, "@01SR=2\r"},
+                                                                     {main->ContProg, "@01SR=3\r"}};
     for (const auto& [button, frame] : cases) {
         click(button);
         EXPECT_EQ(frames(), std::vector<std::string>{frame});
