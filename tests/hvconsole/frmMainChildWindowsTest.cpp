@@ -153,6 +153,18 @@ TEST_F(MainWindowTest, TerminalAddressComesBackAfterTheTitleBarClose) {
     expectPollingResumed();
 }
 
+TEST_F(MainWindowTest, PortThatCannotBeTakenBackMarksTheLinkUnusable) {
+    loadSerial();
+    ui->onModal([&](QDialog& child) {
+        child.findChild<QPushButton*>("Close")->click();
+        wire.vanish(1);  // the adapter is unplugged while the child window is open
+    });
+    ui->expectMessage(::testing::StartsWith("Communication Error! "));
+    click(main->Command22);
+    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(main->PausePolling);
+}
+
 TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
     loadSerial();
     mv::state.LinkOpen = false;
