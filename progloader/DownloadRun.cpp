@@ -236,7 +236,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
                     line.clear();
                     if (LineCount > kMaxLines)
                         break;
-                } else if (c != '\n') {
+                } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+                    // LF and other control characters never reach a frame.
                     line += c;
                 }
             }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,85 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
     // Cancel is taken at a yield, before the 300th line; nothing is sent after it.
     EXPECT_EQ(s->framesIn().size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+class LoaderEthernetE2e : public LoaderE2e {
+  protected:
+    static std::string job(const std::string& operation, const std::string& model, int lines, int port) {
+        return "LIN:" + std::to_string(lines) +
+               "\r\nCOM:ETHERNET\r\nIPA:127.0.0.1\r\nPOR:" + std::to_string(port) +
+               "\r\nDEV:01\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model + "\r\n";
+    }
+    static int port(const SimProcess& s, const std::string& address) {
+        const std::string value = s.env("ZRN_TCP_" + address);
+        return value.empty() ? 0 : std::stoi(value.substr(value.find(':') + 1));
+    }
+    // The log alternates command and reply: never more than one command outstanding.
+    static void expectOneOutstanding(const SimProcess& s) {
+        char last = '>';
+        for (const auto& line : s.logLines()) {
+            EXPECT_NE(line[0], last) << line;
+            last = line[0];
+        }
+    }
+};
+
+TEST_F(LoaderEthernetE2e, DownloadUploadEraseWholeAndSplit) {
+    for (const char* delivery : {"", ":split"}) {
+        auto s = sim({"--store", "KVX-43:01:9600:COM1", "--tcp", std::string("01:0") + delivery});
+        ASSERT_TRUE(s->serving());
+        const int p = port(*s, "01");
+        write("CompileOut.txt", kProgram);
+        runLoader(job("DOWNLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
+        const std::vector<std::string> program{"SA0=&12$3000", "SA1=&40$1", "SA2=JC1$14", "SA3=WX0",
+                                               "SA4=SE"};
+        EXPECT_EQ(s->framesIn(), program + fill(5, 84, "      ")) << delivery;
+
+        // Over Ethernet the empty reply ends the upload and is not written.
+        runLoader(job("UPLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("UploadOut.txt"), "&12$3000\r\n&40$1\r\nJC1$14\r\nWX0\r\nSE\r\n") << delivery;
+
+        runLoader(job("CLEAR", "KVX-43", 170, p));
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
+        const auto all = s->framesIn();
+        ASSERT_EQ(all.size(), 85u + 6u + 170u);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 91, all.end()), fill(0, 169, "")) << delivery;
+        expectOneOutstanding(*s);
+        runLoader(job("UPLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("UploadOut.txt"), "") << delivery;
+    }
+}
+
+TEST_F(LoaderEthernetE2e, RefusedAndDroppedConnections) {
+    int closed = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closed = probe.serverPort();
+    }
+    write("CompileOut.txt", kProgram);
+    runLoader(job("DOWNLOAD", "ZRN-HV", 1785, closed));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    runLoader(job("UPLOAD", "ZRN-HV", 1785, closed));
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+
+    auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:vanish:SA20=*"});
+    runLoader(job("CLEAR", "ZRN-HV", 1785, port(*s, "01")));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    EXPECT_EQ(s->framesIn().size(), 21u);
+}
+
+TEST_F(LoaderEthernetE2e, SilentDeviceTimesOut) {
+    auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:silence:SA7=*"});
+    write("CompileOut.txt", kProgram);
+    runLoader(job("DOWNLOAD", "ZRN-HV", 1785, port(*s, "01")));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA7=      \r\n");
+    EXPECT_EQ(s->framesIn().size(), 8u);
 }
 
 }  // namespace
