@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -21,21 +21,6 @@
 namespace mv = modVeltrunic;
 
 namespace {
-
-// A whole number with optional blanks around it, or nothing.
-std::optional<long> wholeNumber(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const std::string t = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (i == t.size() || t.size() > 10) return std::nullopt;
-    long value = 0;
-    for (std::size_t k = i; k < t.size(); ++k) {
-        if (t[k] < '0' || t[k] > '9') return std::nullopt;
-        value = value * 10 + (t[k] - '0');
-    }
-    return t[0] == '-' ? -value : value;
-}
 
 // The ProgramState text of a code; nothing for a code that has none.
 const char* programStateText(long code) {
@@ -145,8 +130,9 @@ void MultiThread::Timer1_Timer() {
             linkLost_ = true;
             return;
         }
-        if (const auto code = wholeNumber(reply)) {
-            if (const char* text = programStateText(*code)) ProgStatus[i]->setText(text);
+        // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+        if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
+            if (const char* text = programStateText(code.value)) ProgStatus[i]->setText(text);
         }
         reply.clear();
         if (!Exchange("SPC" + n, reply)) {

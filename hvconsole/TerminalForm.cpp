@@ -11,8 +11,10 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 #include "common/TerminalWindow.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -108,17 +110,12 @@ void TerminalForm::SendText_KeyPress(int keyCode) {
     }
 }
 
-std::optional<std::string> TerminalForm::MakeAddress(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = text.find_last_not_of(' ');
-    int value = 0;
-    for (char c : text.substr(first, last - first + 1)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 99) return std::nullopt;
-    }
-    return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+std::string TerminalForm::MakeAddress(const std::string& text) {
+    const numbers::WholeNumber n = numbers::toInt16(text);
+    if (!n) throw std::invalid_argument(n.description());
+    if (n.value < 0 || n.value > 99) throw std::out_of_range("Address must be 00 to 99");
+    const std::string address = numbers::plainText(n.value);
+    return address.size() < 2 ? "0" + address : address;
 }
 
 void TerminalForm::SendCommandLine() {
@@ -127,14 +124,10 @@ void TerminalForm::SendCommandLine() {
         PreviousCommand = command;
         if (command.empty()) return;
         SendText->clear();
-        const std::optional<std::string> address = MakeAddress(platform::fromQString(DeviceID->text()));
-        if (!address) {
-            platform::MsgBox("Communication Error! The address must be a number from 00 to 99.");
-            return;
-        }
+        const std::string address = MakeAddress(platform::fromQString(DeviceID->text()));
         const bool usb = mv::state.LinkType == commLink::kLinkUsb;
-        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + *address + command) + "\r\n");
-        if (!usb) mv::state.DeviceAddress = *address;
+        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
+        if (!usb) mv::state.DeviceAddress = address;
         std::string reply;
         mv::SendReceive(command, reply);
         terminalWindow::AppendPadText(*Pad, "<");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/ReentryScope.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
@@ -79,7 +80,7 @@ void VariableForm::Timer1_Timer() {
 void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
-    mv::SendReceive("V " + std::to_string(VariableIndex), reply);
+    mv::SendReceive("V" + numbers::blankText(VariableIndex), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
     if (++VariableIndex > kVariables) VariableIndex = 1;
 }

@@ -146,9 +146,17 @@ TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
     mv::ClosePort();
     TerminalForm t;
     clearFrames();
-    for (const char* address : {"", "ab", "100", "-1", "1.5", "7x"}) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "Type mismatch"},
+        {"ab", "Type mismatch"},
+        {"7x", "Type mismatch"},
+        {"100", "Address must be 00 to 99"},
+        {"-1", "Address must be 00 to 99"},
+        {"99999", "Overflow"},
+    };
+    for (const auto& [address, description] : cases) {
         SCOPED_TRACE(address);
-        ui->expectMessage(::testing::StartsWith("Communication Error! "));
+        ui->expectMessage("Communication Error! " + description);
         enter(t, address, "PX");
         EXPECT_TRUE(t.SendText->text().isEmpty());
         EXPECT_TRUE(transcript(t).empty());
@@ -160,12 +168,12 @@ TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
 }
 
 TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"},
-        {"100", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"-1", std::nullopt},
-        {"a1", std::nullopt}, {"1 2", std::nullopt},
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"}, {"1.5", "02"},
     };
-    for (const auto& [text, address] : cases) EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+    for (const auto& [text, address] : good) EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+    for (const char* bad : {"100", "", "  ", "-1", "a1", "1 2", "40000"})
+        EXPECT_THROW(TerminalForm::MakeAddress(bad), std::exception) << bad;
 }
 
 TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
