@@ -75,7 +75,8 @@ std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std:
 void StartNetQueue(std::int32_t stopPosition) {
     QueuePosition = 1;
     QueueSize = stopPosition;
-    QueueRunning = true;
+    // A queue with nothing in it does not run (it would send position 1 and never reach its end).
+    QueueRunning = stopPosition > 1;
     ReadyToSend = true;
 }
 
