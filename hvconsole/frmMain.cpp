@@ -78,6 +78,7 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     BuildLayout();
+    ConnectCommandsAndChildWindows();
 }
 
 frmMain::~frmMain() { Form_Unload(); }
