@@ -27,8 +27,8 @@ using e2e::SimProcess;
 class LoaderE2e : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The loader finds its job beside itself, so it runs from a copy in the test's own folder.
-        std::filesystem::copy_file(std::string(ZRN_EXE_DIR) + "/progloader", folder.exeFile("progloader"));
+        // The loader finds its job beside the link it is started by, in the test's own folder.
+        folder.linkBatchPrograms();
     }
     void TearDown() override {
         ::unsetenv("ZRN_COM1");
