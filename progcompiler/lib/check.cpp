@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "progcompiler/lib/models.h"
 #include "progcompiler/lib/operands.h"
-#include "progcompiler/lib/stagehooks.h"
 #include "progcompiler/lib/text.h"
 
 namespace compiler {
@@ -12,27 +12,6 @@ namespace compiler {
 namespace {
 
 const std::string kOk = "OK";
-
-// Variable numbers allowed per model, both ends included.
-bool isVarInRange(const std::string& model, std::int32_t n) {
-    struct Range {
-        std::initializer_list<std::string_view> models;
-        std::int32_t low, high;
-    };
-    static const Range ranges[] = {
-        {{"ZRN-GB"}, 0, 49},
-        {{"XRL-C3", "XRL-X1", "XRL-51"}, 1, 50},
-        {{"ZRN-HV", "ZRN-NW", "XRL-E1", "XRL-X2", "XRL-21", "KVX-90"}, 1, 100},
-        {{"KVX-43", "ZRN-TC-L", "KVX-42", "KVX-44S", "KVX-44F"}, 0, 99},
-        {{"XRL-C1", "ZRN-TC-S"}, 0, 31},
-        {{"KVX-21", "KVX-22", "KVX-41"}, 0, 63},
-    };
-    for (const Range& r : ranges) {
-        if (isOneOf(model, r.models))
-            return n >= r.low && n <= r.high;
-    }
-    return false;
-}
 
 bool isDirection(const std::string& t) {
     return isOneOf(t, {"-", "+", "X+", "X-", "Y+", "Y-", "Z+", "Z-", "U+", "U-"});
@@ -398,8 +377,9 @@ void Check(CompilerState& state) {
     state.checkOk = 0;
     try {
         const std::size_t rows = state.token1.size();
+        state.setTaskMax(static_cast<std::int32_t>(rows));
         for (std::size_t i = 0; i < rows; ++i) {
-            yieldIfDue(state, static_cast<std::int64_t>(i));
+            state.taskItem(static_cast<std::int32_t>(i));
             if (startsWith(state.token1[i], "HPHOME") || startsWith(state.token1[i], "LPHOME")) {
                 splitHomePosition(state.token2[i], state.token3[i], state.tokenNumber[i]);
             }
