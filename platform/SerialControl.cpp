@@ -101,8 +101,11 @@ class QtSerialBackend : public SerialBackend {
     void topUp() {
         if (port_.bytesAvailable() == 0)
             port_.waitForReadyRead(0);
-        if (port_.error() == QSerialPort::ResourceError)
-            fail("device lost");
+        const QSerialPort::SerialPortError e = port_.error();
+        if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
+            port_.clearError();
+            throw ControlError(path_ + ": the device can no longer be read");
+        }
         port_.clearError();  // a zero-time poll reports a time-out when nothing came
         const QByteArray got = port_.readAll();
         buffer_.insert(buffer_.end(), got.begin(), got.end());

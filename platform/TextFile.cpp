@@ -1,19 +1,21 @@
 #include "TextFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return out.str();
 }
 
@@ -26,7 +28,8 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -62,7 +65,8 @@ std::vector<std::string> walkLines(const std::string& text, std::string& rest) {
 std::vector<std::string> splitLinesCR(const std::string& text) {
     std::string rest;
     std::vector<std::string> lines = walkLines(text, rest);
-    if (!rest.empty()) lines.push_back(std::move(rest));
+    if (!rest.empty())
+        lines.push_back(std::move(rest));
     return lines;
 }
 

@@ -1,27 +1,26 @@
 #include "VeltrunicCom.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "UsbSocketBackend.h"
+
 namespace platform {
 
 namespace {
 
-// Until a device server is attached, the library sees no device; every handle is unknown.
-class NoDevices : public UsbBackend {
-  public:
-    int getNumDevices(int& count) override {
-        count = 0;
-        return 1;
-    }
-    int getProductString(int, unsigned char*, int) override { return 0; }
-    int setTimeouts(int, int) override { return 1; }
-    int open(int, UsbHandleT&) override { return 0; }
-    int flush(UsbHandleT) override { return 0; }
-    int sendRecv(UsbHandleT, const unsigned char*, int, int, unsigned char*) override { return 0; }
-    int close(UsbHandleT) override { return 0; }
-};
-
+// By default the devices are those served in the folder named by $ZRN_USB_DIR (none when it is unset);
+// the folder is looked up again on each call, so a changed variable takes effect.
 std::shared_ptr<UsbBackend> defaultBackend() {
-    static const std::shared_ptr<UsbBackend> none = std::make_shared<NoDevices>();
-    return none;
+    static std::string folder;
+    static std::shared_ptr<UsbBackend> sockets;
+    const char* dir = std::getenv("ZRN_USB_DIR");
+    std::string wanted = dir ? dir : "";
+    if (!sockets || wanted != folder) {
+        folder = wanted;
+        sockets = std::make_shared<UsbSocketBackend>(folder);
+    }
+    return sockets;
 }
 
 std::shared_ptr<UsbBackend>& installed() {

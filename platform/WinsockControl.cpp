@@ -9,18 +9,23 @@ namespace platform {
 
 WinsockControl::WinsockControl(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this)) {
     connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        if (DataArrival) DataArrival(static_cast<long>(socket_->bytesAvailable()));
+        if (DataArrival)
+            DataArrival(static_cast<long>(socket_->bytesAvailable()));
     });
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { failed_ = true; });
+    connect(socket_, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError) { failed_ = true; });
 }
 
 WinsockControl::~WinsockControl() = default;
 
 void WinsockControl::Connect() {
-    if (RemotePort < 1 || RemotePort > 65535) throw ControlError("Invalid port number");
-    if (socket_->state() != QAbstractSocket::UnconnectedState) throw ControlError("Wrong protocol or connection state");
+    if (RemotePort < 1 || RemotePort > 65535)
+        throw ControlError("Invalid port number");
+    if (socket_->state() != QAbstractSocket::UnconnectedState)
+        throw ControlError("Wrong protocol or connection state");
     failed_ = false;
-    if (LocalPort > 0) socket_->bind(QHostAddress::Any, static_cast<quint16>(LocalPort));
+    if (LocalPort > 0)
+        socket_->bind(QHostAddress::Any, static_cast<quint16>(LocalPort));
     socket_->connectToHost(QString::fromStdString(RemoteHost), static_cast<quint16>(RemotePort));
 }
 
@@ -40,7 +45,8 @@ int WinsockControl::State() const {
 }
 
 void WinsockControl::SendData(const std::string& bytes) {
-    if (socket_->state() != QAbstractSocket::ConnectedState) throw ControlError("Wrong protocol or connection state");
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        throw ControlError("Wrong protocol or connection state");
     socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
     socket_->flush();
 }
@@ -50,8 +56,12 @@ void WinsockControl::GetData(std::string& data) {
     data.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-long WinsockControl::BytesReceived() const { return static_cast<long>(socket_->bytesAvailable()); }
+long WinsockControl::BytesReceived() const {
+    return static_cast<long>(socket_->bytesAvailable());
+}
 
-void WinsockControl::Close() { socket_->abort(); }
+void WinsockControl::Close() {
+    socket_->abort();
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 
 class WinsockControl : public QObject {
     Q_OBJECT
-public:
+  public:
     // State values.
     static constexpr int sckClosed = 0;
     static constexpr int sckOpen = 1;
@@ -40,7 +40,7 @@ public:
     // The data-arrival event, with the number of bytes waiting.
     std::function<void(long bytesTotal)> DataArrival;
 
-private:
+  private:
     QTcpSocket* socket_;
     bool failed_ = false;
 };

@@ -12,16 +12,23 @@ CompilerForm::CompilerForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MS
 }
 
 bool CompilerForm::Form_Load() {
-    if (!run_.load()) return false;
+    if (!run_.load())
+        return false;
     StatusTimer->start();
     return true;
 }
 
-void CompilerForm::StatusTimer_Timer() { run_.tick(); }
+void CompilerForm::StatusTimer_Timer() {
+    run_.tick();
+}
 
-void CompilerForm::Cancel_Click() { run_.cancel(); }
+void CompilerForm::Cancel_Click() {
+    run_.cancel();
+}
 
-void CompilerForm::Form_Unload() { run_.unloadLink(); }
+void CompilerForm::Form_Unload() {
+    run_.unloadLink();
+}
 
 void CompilerForm::unload() {
     StatusTimer->stop();

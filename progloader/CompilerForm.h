@@ -8,7 +8,7 @@ class QTimer;
 
 class CompilerForm : public LoaderWindow {
     Q_OBJECT
-public:
+  public:
     explicit CompilerForm(QWidget* owner = nullptr);
 
     QTimer* StatusTimer;
@@ -23,10 +23,10 @@ public:
 
     void unload() override;
 
-protected:
+  protected:
     bool runFinished() const override { return run_.finished(); }
     void cancelRun() override { Cancel_Click(); }
 
-private:
+  private:
     progloader::UploadRun run_;
 };

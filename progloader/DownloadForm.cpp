@@ -25,16 +25,23 @@ DownloadForm::DownloadForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MS
 }
 
 bool DownloadForm::Form_Load() {
-    if (!run_.load()) return false;
+    if (!run_.load())
+        return false;
     Timer1->start();
     return true;
 }
 
-void DownloadForm::Timer1_Timer() { run_.tick(); }
+void DownloadForm::Timer1_Timer() {
+    run_.tick();
+}
 
-void DownloadForm::Cancel_Click() { run_.cancel(); }
+void DownloadForm::Cancel_Click() {
+    run_.cancel();
+}
 
-void DownloadForm::Form_Unload() { run_.unloadLink(); }
+void DownloadForm::Form_Unload() {
+    run_.unloadLink();
+}
 
 void DownloadForm::refresh(const progloader::RunDisplay& display) {
     LoaderWindow::refresh(display);

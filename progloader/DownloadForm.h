@@ -8,7 +8,7 @@ class QTimer;
 
 class DownloadForm : public LoaderWindow {
     Q_OBJECT
-public:
+  public:
     explicit DownloadForm(QWidget* owner = nullptr);
 
     QLabel* Label1;
@@ -27,10 +27,10 @@ public:
     void refresh(const progloader::RunDisplay& display) override;
     void unload() override;
 
-protected:
+  protected:
     bool runFinished() const override { return run_.finished(); }
     void cancelRun() override { Cancel_Click(); }
 
-private:
+  private:
     progloader::DownloadRun run_;
 };

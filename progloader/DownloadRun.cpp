@@ -50,15 +50,20 @@ void DownloadRun::writeResult() {
 }
 
 bool DownloadRun::sendLine(const std::string& command, long long position) {
-    if (onEthernet()) return Ethernet::QueueNetCommand(command, Ethernet::kKindDownload, static_cast<std::int32_t>(position)) == 1;
+    if (onEthernet())
+        return Ethernet::QueueNetCommand(command, Ethernet::kKindDownload,
+                                         static_cast<std::int32_t>(position)) == 1;
     std::string reply;
     return sendCommand(command, reply);
 }
 
 void DownloadRun::sendQueuedLine(long long yieldOn) {
-    if (!sendQueued()) return;
-    if (yieldOn % 100 == 0 && !yieldNow()) return;
-    if (display_.currentTask < display_.currentTaskMax) setCurrentTask(display_.currentTask + 1);
+    if (!sendQueued())
+        return;
+    if (yieldOn % 100 == 0 && !yieldNow())
+        return;
+    if (display_.currentTask < display_.currentTaskMax)
+        setCurrentTask(display_.currentTask + 1);
 }
 
 void DownloadRun::waitForQueue() {
@@ -88,12 +93,16 @@ void DownloadRun::eraseStep() {
     } else if (EraseStep == 2) {
         const std::string fill = ReadsBinaryRecords(ModelName) ? kSixSpaces : std::string();
         for (long long n = 0; n < CodeSpaceLines; ++n) {
-            if (n % 100 == 0 && !yieldNow()) return;
-            if (!sendLine("SA" + std::to_string(n) + "=" + fill, flash_index + 1)) return;
+            if (n % 100 == 0 && !yieldNow())
+                return;
+            if (!sendLine("SA" + std::to_string(n) + "=" + fill, flash_index + 1))
+                return;
             ++flash_index;
-            if (!onEthernet()) setCurrentTask(flash_index);
+            if (!onEthernet())
+                setCurrentTask(flash_index);
         }
-        if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+        if (onEthernet())
+            Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
         EraseStep = 3;
     } else {
         waitForQueue();
@@ -112,7 +121,8 @@ long long DownloadRun::ComputePageEnd(long long count, std::int32_t capacity, in
         }
     }
     // The fill never goes past the capacity, also when no whole page fits it.
-    if (!found || end > capacity - 1) end = capacity - 1;
+    if (!found || end > capacity - 1)
+        end = capacity - 1;
     return end;
 }
 
@@ -141,18 +151,23 @@ void DownloadRun::downloadStep1() {
     show();
     flash_index = 0;
     for (long long R = 0; R < toWrite; ++R) {
-        if (R % 100 == 0 && !yieldNow()) return;
+        if (R % 100 == 0 && !yieldNow())
+            return;
         const std::string& line = DownloadLines_[static_cast<std::size_t>(R)];
-        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line), flash_index + 1)) return;
+        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line), flash_index + 1))
+            return;
         ++flash_index;
-        if (!onEthernet()) setCurrentTask(flash_index);
+        if (!onEthernet())
+            setCurrentTask(flash_index);
     }
-    if (onEthernet()) Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+    if (onEthernet())
+        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
     display_.progress = 800;
     show();
     // Without a page fill the run ends once its lines are out, on Ethernet after the queue.
     downloadStep = ModelName == "KVX-44" ? 3 : 2;
-    if (downloadStep == 3 && !onEthernet()) waitForQueue();
+    if (downloadStep == 3 && !onEthernet())
+        waitForQueue();
 }
 
 void DownloadRun::downloadStep2() {
@@ -166,9 +181,12 @@ void DownloadRun::downloadStep2() {
     // On Ethernet the fill is queued from position 1 on.
     const long long fillStart = flash_index;
     for (long long R = flash_index; R <= PageEnd_; ++R) {
-        if (R % 100 == 0 && !yieldNow()) return;
-        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1)) return;
-        if (!onEthernet()) setCurrentTask(flash_index);
+        if (R % 100 == 0 && !yieldNow())
+            return;
+        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1))
+            return;
+        if (!onEthernet())
+            setCurrentTask(flash_index);
         ++flash_index;
     }
     if (onEthernet() && flash_index > fillStart) {
@@ -194,9 +212,11 @@ std::int16_t DownloadRun::LoadDownloadFile() {
     const std::string path = platform::ProgramFolder() + "/" + CompiledFileName;
     const bool wildcard = path.find('*') != std::string::npos;
     std::optional<std::string> bytes;
-    if (!wildcard && platform::fileExists(path)) bytes = platform::readFile(path);
+    if (!wildcard && platform::fileExists(path))
+        bytes = platform::readFile(path);
     if (!bytes) {
-        if (!wildcard) LastErrorText = "File " + path + " does not exist!";
+        if (!wildcard)
+            LastErrorText = "File " + path + " does not exist!";
         return -1;
     }
     const bool binary = ReadsBinaryRecords(ModelName);
@@ -204,7 +224,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
     std::string line;
     for (std::size_t pos = 0; pos < bytes->size(); pos += 8) {
         setCurrentTask(static_cast<long long>(pos) + 1);
-        if (LineCount % 10000 == 0 && !yieldNow()) return -1;
+        if (LineCount % 10000 == 0 && !yieldNow())
+            return -1;
         const std::string piece = bytes->substr(pos, 8);
         if (binary) {
             AddItemToDownload(piece.substr(0, 6));
@@ -213,7 +234,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
                 if (c == '\r') {
                     AddItemToDownload(line);
                     line.clear();
-                    if (LineCount > kMaxLines) break;
+                    if (LineCount > kMaxLines)
+                        break;
                 } else if (c != '\n') {
                     line += c;
                 }

@@ -7,7 +7,7 @@
 namespace progloader {
 
 class DownloadRun : public LoaderRun {
-public:
+  public:
     DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool downloadDone() const { return succeeded(); }
@@ -22,12 +22,12 @@ public:
     const std::vector<std::string>& DownloadLines() const { return DownloadLines_; }
     long long PageEnd() const { return PageEnd_; }
 
-protected:
+  protected:
     void start() override;
     void step() override;
     void writeResult() override;
 
-private:
+  private:
     void eraseStep();
     void downloadStep1();
     void downloadStep2();

@@ -24,7 +24,8 @@ std::chrono::steady_clock::time_point sentAt;
 // may hold zero bytes; only a zero byte after them ends the reply.
 std::size_t wholeReplyLength(const std::string& bytes) {
     const std::size_t from = modVeltrunic::HasSixByteReplies(modVeltrunic::ModelName) ? 6 : 0;
-    if (bytes.size() <= from) return 0;
+    if (bytes.size() <= from)
+        return 0;
     const std::size_t zero = bytes.find('\0', from);
     return zero == std::string::npos ? 0 : zero + 1;
 }
@@ -50,7 +51,8 @@ std::int16_t OpenEthernet(platform::WinsockControl& socket, bool mustBeConnected
         socket.RemotePort = modVeltrunic::LinkPort;
         socket.LocalPort = 0;
         socket.Connect();
-        if (mustBeConnected && socket.State() != platform::WinsockControl::sckConnected) return -1;
+        if (mustBeConnected && socket.State() != platform::WinsockControl::sckConnected)
+            return -1;
         return 1;
     } catch (const std::exception&) {
         return -1;
@@ -58,7 +60,8 @@ std::int16_t OpenEthernet(platform::WinsockControl& socket, bool mustBeConnected
 }
 
 std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position) {
-    if (position < 0) return -1;
+    if (position < 0)
+        return -1;
     const std::size_t p = static_cast<std::size_t>(position);
     if (QueueItems.size() <= p) {
         QueueItems.resize(p + 1);
@@ -77,7 +80,8 @@ void StartNetQueue(std::int32_t stopPosition) {
 }
 
 bool SendingStep(platform::WinsockControl& socket) {
-    if (!QueueRunning || !ReadyToSend) return false;
+    if (!QueueRunning || !ReadyToSend)
+        return false;
     const std::size_t p = static_cast<std::size_t>(QueuePosition);
     SentCommand = p < QueueItems.size() ? QueueItems[p] : std::string();
     SentKind = static_cast<std::int16_t>(p < QueueKinds.size() ? QueueKinds[p] : 0);
@@ -95,7 +99,8 @@ bool ReplyOverdue() {
 
 void DataArrival(platform::WinsockControl& socket) {
     // Nothing awaited while the queue runs: the data waits in the control for the next reply.
-    if (QueueRunning && ReadyToSend) return;
+    if (QueueRunning && ReadyToSend)
+        return;
     std::string data;
     socket.GetData(data);
     if (!QueueRunning) {
@@ -105,7 +110,8 @@ void DataArrival(platform::WinsockControl& socket) {
     pending += data;
     // One command is outstanding, so one whole reply is handled; what follows it waits.
     const std::size_t n = wholeReplyLength(pending);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     ReplyText = pending.substr(0, n);
     pending.erase(0, n);
     HandleEthernetReply();
@@ -115,8 +121,10 @@ void HandleEthernetReply() {
     if (SentKind == kKindUpload) {
         if (ReplyText.size() >= 2) {
             std::string line = ReplyText;
-            if (line.back() == '\0') line.pop_back();
-            if (UploadLines != nullptr) *UploadLines += line + "\r\n";
+            if (line.back() == '\0')
+                line.pop_back();
+            if (UploadLines != nullptr)
+                *UploadLines += line + "\r\n";
         } else {
             QueueSize = QueuePosition;
         }

@@ -12,14 +12,17 @@ namespace {
 // A job that cannot run still leaves a result: in the operation's result file, or in both when
 // the operation is not known.
 void writeJobFailure(const std::string& reason) {
-    if (LoaderOperation != kOperationUpload) progloader::WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", reason});
-    if (LoaderOperation != kOperationDownload) progloader::WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", reason});
+    if (LoaderOperation != kOperationUpload)
+        progloader::WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", reason});
+    if (LoaderOperation != kOperationDownload)
+        progloader::WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", reason});
 }
 
 template <typename Window>
 void runWindow(QWidget* owner) {
     Window window(owner);
-    if (window.Form_Load()) platform::ShowModal(window);
+    if (window.Form_Load())
+        platform::ShowModal(window);
 }
 
 }  // namespace

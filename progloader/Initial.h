@@ -6,7 +6,7 @@
 
 class Initial : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Initial(QWidget* parent = nullptr);
 
     // Runs the whole process: read the job, run its window (or write why there is none).

@@ -53,7 +53,8 @@ namespace {
 // one or the value does not fit between lo and hi.
 std::optional<long long> parseNumber(const std::string& text, long long lo, long long hi) {
     std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string::npos) return std::nullopt;
+    if (b == std::string::npos)
+        return std::nullopt;
     std::size_t e = text.find_last_not_of(' ');
     std::string t = text.substr(b, e - b + 1);
     std::size_t i = 0;
@@ -62,14 +63,18 @@ std::optional<long long> parseNumber(const std::string& text, long long lo, long
         negative = t[0] == '-';
         i = 1;
     }
-    if (i >= t.size() || t.size() - i > 18) return std::nullopt;
+    if (i >= t.size() || t.size() - i > 18)
+        return std::nullopt;
     long long v = 0;
     for (; i < t.size(); ++i) {
-        if (t[i] < '0' || t[i] > '9') return std::nullopt;
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
         v = v * 10 + (t[i] - '0');
     }
-    if (negative) v = -v;
-    if (v < lo || v > hi) return std::nullopt;
+    if (negative)
+        v = -v;
+    if (v < lo || v > hi)
+        return std::nullopt;
     return v;
 }
 
@@ -89,9 +94,12 @@ void applyJobLine(const std::string& line) {
     if (key == "LIN") {
         readNumber(line, value, CodeSpaceLines, INT32_MIN, INT32_MAX);
     } else if (key == "COM") {
-        if (value == "USB") LinkType = kLinkUsb;
-        if (value == "SERIAL") LinkType = kLinkSerial;
-        if (value == "ETHERNET") LinkType = kLinkEthernet;
+        if (value == "USB")
+            LinkType = kLinkUsb;
+        if (value == "SERIAL")
+            LinkType = kLinkSerial;
+        if (value == "ETHERNET")
+            LinkType = kLinkEthernet;
     } else if (key == "POR") {
         readNumber(line, value, LinkPort, INT16_MIN, 65535);
     } else if (key == "BAU") {
@@ -122,20 +130,29 @@ void applyJobLine(const std::string& line) {
 
 void ReadLoaderJob() {
     const std::string path = platform::ProgramFolder() + "/progloader_setup.txt";
-    if (path.find('*') != std::string::npos || !platform::fileExists(path)) return;
+    if (path.find('*') != std::string::npos || !platform::fileExists(path))
+        return;
     auto text = platform::readFile(path);
-    if (!text) return;
+    if (!text)
+        return;
     JobFileFound = true;
     for (const std::string& line : platform::splitLinesCR(*text)) {
-        if (!line.empty()) applyJobLine(line);
+        if (!line.empty())
+            applyJobLine(line);
     }
 }
 
-bool ReadsBinaryRecords(const std::string& model) { return model == "KVX-44" || model == "KVX-44F"; }
+bool ReadsBinaryRecords(const std::string& model) {
+    return model == "KVX-44" || model == "KVX-44F";
+}
 
-bool HasSixByteReplies(const std::string& model) { return model == "KVX-44F" || model == "KVX-44S"; }
+bool HasSixByteReplies(const std::string& model) {
+    return model == "KVX-44F" || model == "KVX-44S";
+}
 
-int PageSize(const std::string& model) { return model == "ZRN-NW" || model == "KVX-42" ? 170 : 85; }
+int PageSize(const std::string& model) {
+    return model == "ZRN-NW" || model == "KVX-42" ? 170 : 85;
+}
 
 std::string UsbModelTag(const std::string& model, UsbWindow window) {
     struct Row {
@@ -145,14 +162,15 @@ std::string UsbModelTag(const std::string& model, UsbWindow window) {
         bool download;
     };
     static const Row rows[] = {
-        {"KVX-43", "QMA", true, true},   {"KVX-44", "QMA", false, true}, {"KVX-44F", "QMA", true, true},
+        {"KVX-43", "QMA", true, true},   {"KVX-44", "QMA", false, true},  {"KVX-44F", "QMA", true, true},
         {"KVX-44S", "QMA", true, false}, {"KVX-44T", "QMA", true, false}, {"KVX-41", "QMB", true, true},
         {"KVX-21", "QMC", true, true},   {"KVX-22", "QMD", true, true},   {"XRL-X1", "QLA", true, true},
         {"XRL-X2", "QLB", true, true},   {"XRL-E1", "QLC", true, true},   {"ZRN-HV", "HVQ", true, true},
         {"ZRN-GB", "GBQ", true, true},
     };
     for (const Row& r : rows) {
-        if (model == r.model && (window == UsbWindow::Upload ? r.upload : r.download)) return r.tag;
+        if (model == r.model && (window == UsbWindow::Upload ? r.upload : r.download))
+            return r.tag;
     }
     return {};
 }

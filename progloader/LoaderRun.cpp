@@ -32,16 +32,19 @@ bool LoaderRun::load() {
     std::string failure;
     switch (LinkType) {
         case kLinkUsb:
-            if (OpenUSB(window_, display_.deviceList) != 1) failure = "Could not find USB device!";
+            if (OpenUSB(window_, display_.deviceList) != 1)
+                failure = "Could not find USB device!";
             break;
         case kLinkSerial:
             SerialPort = &serial_;
-            if (OpenSerialPort() != 1) failure = "Could not open serial port!";
+            if (OpenSerialPort() != 1)
+                failure = "Could not open serial port!";
             break;
         case kLinkEthernet:
             Ethernet::ResetQueue();
             // The download judges the connection by the watchdog only.
-            if (Ethernet::OpenEthernet(socket_, false) != 1 && window_ == UsbWindow::Upload) failure = kSocketFailure;
+            if (Ethernet::OpenEthernet(socket_, false) != 1 && window_ == UsbWindow::Upload)
+                failure = kSocketFailure;
             break;
         default:
             failure = "Unknown communication method!";
@@ -60,7 +63,8 @@ bool LoaderRun::load() {
 
 void LoaderRun::tick() {
     // A tick that comes while a loop yields returns at once.
-    if (busy_ || finished_) return;
+    if (busy_ || finished_)
+        return;
     if (IdleTicks < 10) {
         ++IdleTicks;
         return;
@@ -91,7 +95,8 @@ void LoaderRun::dataArrival() {
 
 bool LoaderRun::sendQueued() {
     try {
-        if (!Ethernet::SendingStep(socket_)) return false;
+        if (!Ethernet::SendingStep(socket_))
+            return false;
     } catch (const std::exception&) {
         LastErrorText = kSocketFailure;
         finish(false);
@@ -102,7 +107,9 @@ bool LoaderRun::sendQueued() {
     return true;
 }
 
-void LoaderRun::cancel() { finish(false); }
+void LoaderRun::cancel() {
+    finish(false);
+}
 
 void LoaderRun::unloadLink() {
     if (LinkOpen && LinkType == kLinkSerial && SerialPort != nullptr) {
@@ -131,7 +138,8 @@ bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
 
 void LoaderRun::finish(bool success) {
     // The result is written once, whichever of Cancel, a failure or the end comes first.
-    if (finished_) return;
+    if (finished_)
+        return;
     finished_ = true;
     succeeded_ = success;
     writeResult();

@@ -11,7 +11,7 @@
 namespace platform {
 class SerialControl;
 class WinsockControl;
-}
+}  // namespace platform
 
 namespace progloader {
 
@@ -28,7 +28,7 @@ struct RunDisplay {
 
 // The window a run works in.
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     virtual void refresh(const RunDisplay& display) = 0;  // shows the display at once
     virtual void yieldToWindows() = 0;                    // lets the window system deliver events
@@ -40,7 +40,7 @@ void WriteResultFile(const std::string& name, const std::vector<std::string>& li
 void WriteResultBytes(const std::string& name, const std::string& bytes);
 
 class LoaderRun {
-public:
+  public:
     LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
               modVeltrunic::UsbWindow window);
     virtual ~LoaderRun() = default;
@@ -50,16 +50,16 @@ public:
     // Opens the link. False when it could not be opened: the result file is written and the
     // process is to end.
     bool load();
-    void tick();    // one timer tick
-    void cancel();  // the Cancel button: the run ends as a failure
-    void unloadLink();  // the window's unload: the serial port is handed back
+    void tick();         // one timer tick
+    void cancel();       // the Cancel button: the run ends as a failure
+    void unloadLink();   // the window's unload: the serial port is handed back
     void dataArrival();  // the TCP control's data-arrival event
 
     bool finished() const { return finished_; }
     bool succeeded() const { return succeeded_; }
     const RunDisplay& display() const { return display_; }
 
-protected:
+  protected:
     virtual void start() = 0;  // the window's start values after the link is open
     virtual void step() = 0;   // one tick of the run after the idle ticks
     virtual void writeResult() = 0;
@@ -77,7 +77,7 @@ protected:
 
     RunDisplay display_;
 
-private:
+  private:
     RunHost& host_;
     platform::SerialControl& serial_;
     platform::WinsockControl& socket_;

@@ -48,11 +48,14 @@ void LoaderWindow::refresh(const progloader::RunDisplay& display) {
     setBar(Progress, display.progress, display.progressMax);
     if (MainDeviceList->count() != static_cast<int>(display.deviceList.size())) {
         MainDeviceList->clear();
-        for (const auto& entry : display.deviceList) MainDeviceList->addItem(platform::toQString(entry));
+        for (const auto& entry : display.deviceList)
+            MainDeviceList->addItem(platform::toQString(entry));
     }
 }
 
-void LoaderWindow::yieldToWindows() { QCoreApplication::processEvents(); }
+void LoaderWindow::yieldToWindows() {
+    QCoreApplication::processEvents();
+}
 
 void LoaderWindow::reject() {
     if (runFinished()) {

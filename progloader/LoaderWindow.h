@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 class LoaderWindow : public QDialog, public progloader::RunHost {
     Q_OBJECT
-public:
+  public:
     explicit LoaderWindow(QWidget* owner);
 
     QLabel* label;
@@ -30,7 +30,7 @@ public:
     void refresh(const progloader::RunDisplay& display) override;
     void yieldToWindows() override;
 
-protected:
+  protected:
     void setBar(QProgressBar* bar, long long value, long long maximum);
     // Esc or the title bar's close box end the run as Cancel does.
     void reject() override;

@@ -10,7 +10,9 @@ namespace {
 constexpr long long kBlockSize = 2097152;  // KVX-44T program blocks
 constexpr long long kLastBlock = 3 * kBlockSize;
 
-bool isEndMarker(const std::string& reply) { return reply == "$$$$$$" || reply == "      "; }
+bool isEndMarker(const std::string& reply) {
+    return reply == "$$$$$$" || reply == "      ";
+}
 }  // namespace
 
 UploadRun::UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
@@ -33,10 +35,13 @@ void UploadRun::writeResult() {
 }
 
 long long UploadRun::nextIndex(long long i, const std::string& reply) const {
-    if (HasSixByteReplies(ModelName)) return isEndMarker(reply) ? -1 : i + 1;
+    if (HasSixByteReplies(ModelName))
+        return isEndMarker(reply) ? -1 : i + 1;
     if (ModelName == "KVX-44T") {
-        if (i <= 35 || !(isEndMarker(reply) || reply.rfind("XX", 0) == 0)) return i + 1;
-        if (i >= kLastBlock) return -1;
+        if (i <= 35 || !(isEndMarker(reply) || reply.rfind("XX", 0) == 0))
+            return i + 1;
+        if (i >= kLastBlock)
+            return -1;
         return (i / kBlockSize + 1) * kBlockSize;
     }
     return reply.empty() ? -1 : i + 1;
@@ -53,10 +58,13 @@ void UploadRun::step() {
         return;
     }
     for (long long i = 0; i >= 0 && i <= CodeSpaceLines;) {
-        if (i % 1000 == 0 && !yieldNow()) return;
+        if (i % 1000 == 0 && !yieldNow())
+            return;
         std::string reply;
-        if (!sendCommand("SA" + std::to_string(i), reply)) return;
-        if (!(ModelName == "KVX-44T" && i <= 35)) uploadFile_ += reply + "\r\n";
+        if (!sendCommand("SA" + std::to_string(i), reply))
+            return;
+        if (!(ModelName == "KVX-44T" && i <= 35))
+            uploadFile_ += reply + "\r\n";
         display_.progress = i / 2;
         show();
         i = nextIndex(i, reply);
@@ -66,8 +74,10 @@ void UploadRun::step() {
 
 void UploadRun::queueQueries() {
     for (long long i = 0; i <= CodeSpaceLines; ++i) {
-        if (i % 1000 == 0 && !yieldNow()) return;
-        Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, static_cast<std::int32_t>(i + 1));
+        if (i % 1000 == 0 && !yieldNow())
+            return;
+        Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload,
+                                  static_cast<std::int32_t>(i + 1));
     }
     // The replies are written by the data-arrival event.
     Ethernet::UploadLines = &uploadFile_;

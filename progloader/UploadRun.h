@@ -7,17 +7,17 @@
 namespace progloader {
 
 class UploadRun : public LoaderRun {
-public:
+  public:
     UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool decompileDone() const { return succeeded(); }
 
-protected:
+  protected:
     void start() override;
     void step() override;
     void writeResult() override;
 
-private:
+  private:
     // The next index after the reply to index i, or -1 when the upload ends there.
     long long nextIndex(long long i, const std::string& reply) const;
     void endWithSuccess();

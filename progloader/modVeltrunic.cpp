@@ -21,7 +21,9 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 std::int16_t failExchange(const std::string& text) {
     LastErrorText = text;
@@ -29,13 +31,16 @@ std::int16_t failExchange(const std::string& text) {
 }
 
 std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
-    if (command.size() > kUsbBlock) return failExchange("Command string overflow!");
+    if (command.size() > kUsbBlock)
+        return failExchange("Command string overflow!");
     unsigned char out[kUsbBlock] = {};
     unsigned char in[kUsbBlock] = {};
     std::memcpy(out, command.data(), command.size());
-    UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComSendRecv(UsbHandle, out, kUsbBlock, kUsbBlock, in));
+    UsbResult =
+        static_cast<std::int16_t>(platform::fnVeltrunicComSendRecv(UsbHandle, out, kUsbBlock, kUsbBlock, in));
     // A failed library call is a failed exchange, not an empty reply.
-    if (UsbResult == 0) return failExchange("No Reply to Command: " + command);
+    if (UsbResult == 0)
+        return failExchange("No Reply to Command: " + command);
     // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
     const int from = HasSixByteReplies(ModelName) ? 6 : 0;
     int end = kUsbBlock;
@@ -50,11 +55,14 @@ std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
 }
 
 std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
-    if (!LinkOpen || SerialPort == nullptr) return failExchange("Communication Error!");
+    if (!LinkOpen || SerialPort == nullptr)
+        return failExchange("Communication Error!");
     try {
         SerialPort->Output("@" + DeviceAddress + command + "\r");
-        if (command == "STORE" || startsWith(command, "DN=") || startsWith(command, "Z")) platform::Sleep(200);
-        if (command.find("SR") != std::string::npos) platform::Sleep(1000);
+        if (command == "STORE" || startsWith(command, "DN=") || startsWith(command, "Z"))
+            platform::Sleep(200);
+        if (command.find("SR") != std::string::npos)
+            platform::Sleep(1000);
         const bool sixByteReplies = HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload;
         std::string text;
         int emptyReads = 0;
@@ -69,7 +77,8 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
                 continue;
             }
             emptyReads = 0;
-            if (c == "\r" && (!sixByteReplies || text.size() == 6)) break;
+            if (c == "\r" && (!sixByteReplies || text.size() == 6))
+                break;
             text += c;
         }
         reply = StripReplyPrefix(text);
@@ -85,35 +94,29 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
 
 }  // namespace
 
-std::string StripReplyPrefix(const std::string& reply) {
-    return !reply.empty() && reply[0] == '#' ? (reply.size() > 3 ? reply.substr(3) : std::string()) : reply;
-}
-
-std::string ByteArrayToString(const unsigned char* bytes, std::size_t size) {
-    std::size_t n = 0;
-    while (n < size && n < 256 && bytes[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(bytes), n);
-}
-
 std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList) {
     UsbHandle = 1;
     int count = 0;
     UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComGetNumDevices(count));
     deviceList.clear();
     const std::string tag = UsbModelTag(ModelName, window);
-    if (tag.empty() || UsbResult != 1) return -1;
+    if (tag.empty() || UsbResult != 1)
+        return -1;
     const std::string search = tag + DeviceAddress;
     int firstIndex = -1;
     for (int index = 0; index < count; ++index) {
         unsigned char buffer[kProductBuffer] = {};
         platform::fnVeltrunicComGetProductString(index, buffer, 0);
-        const std::string product = ByteArrayToString(buffer, sizeof buffer);
-        if (upper(product).find(search) == std::string::npos) continue;
+        const std::string product = ByteArrayToString(buffer);
+        if (upper(product).find(search) == std::string::npos)
+            continue;
         deviceList.push_back(product + " , Index=" + std::to_string(index));
         // The index is kept as found, so a product string holding "=" cannot change it.
-        if (firstIndex < 0) firstIndex = index;
+        if (firstIndex < 0)
+            firstIndex = index;
     }
-    if (deviceList.empty()) return -1;
+    if (deviceList.empty())
+        return -1;
     platform::fnVeltrunicComSetTimeouts(1000, 1000);
     platform::UsbHandleT handle = UsbHandle;
     UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComOpen(firstIndex, handle));
@@ -122,7 +125,8 @@ std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList) {
 }
 
 std::int16_t OpenSerialPort() {
-    if (SerialPort == nullptr) return -1;
+    if (SerialPort == nullptr)
+        return -1;
     try {
         SerialPort->RThreshold = 1;
         SerialPort->InputLen = 1;
@@ -138,8 +142,10 @@ std::int16_t OpenSerialPort() {
 }
 
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply) {
-    if (LinkType == kLinkUsb) return usbSendReceive(command, reply);
-    if (LinkType == kLinkSerial) return serialSendReceive(command, reply);
+    if (LinkType == kLinkUsb)
+        return usbSendReceive(command, reply);
+    if (LinkType == kLinkSerial)
+        return serialSendReceive(command, reply);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/core/BitHelpers.h"
 #include "platform/VeltrunicCom.h"
 
 namespace platform {
@@ -70,9 +71,5 @@ std::int16_t OpenSerialPort();
 // One exchange on the USB or serial link: 1 after USB, 0 after serial (and on any other link,
 // where nothing is sent), -1 on failure with LastErrorText set.
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply);
-
-// Helpers of the first console's link.
-std::string StripReplyPrefix(const std::string& reply);
-std::string ByteArrayToString(const unsigned char* bytes, std::size_t size);
 
 }  // namespace modVeltrunic

@@ -9,11 +9,13 @@ if [ ! -x "$bin/zrnsim" ]; then
   exit 0
 fi
 run=$(mktemp -d)
-"$bin/zrnsim" --dir "$run" --hv 01:9600:COM1 --hv-usb 01 >"$run/env" &
+# A ZRN-HV at address 01, 9600 baud, on COM1 (a pseudo-terminal) and on USB; its frame log in the run folder.
+"$bin/zrnsim" --dir "$run" --hv 01:9600:COM1 --hv-usb 01 --log "$run/frames.log" >"$run/env" &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null' EXIT
-for _ in $(seq 50); do grep -q '^ZRN_USB_DIR=' "$run/env" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 50); do grep -q '^# zrnsim' "$run/env" 2>/dev/null && break; sleep 0.1; done
 cat "$run/env"
+echo "# frame log: $run/frames.log"
 set -a; . "$run/env"; set +a
 if [ -x "$bin/hvconsole" ]; then
   "$bin/hvconsole"

@@ -44,6 +44,10 @@ class Device {
     // A broadcast: carried out, never answered.
     void obey(const std::string& text);
 
+    // The command a USB block carries: its bytes before the first zero byte. A model whose commands hold
+    // bytes of any value reads the block itself.
+    virtual std::string usbCommandText(const unsigned char* block, int length) const;
+
     FaultSet& faults() { return faults_; }
     bool replyPrefix() const;  // "RT": replies begin with "#" and the address
     void setReplyPrefix(bool on);

@@ -73,6 +73,11 @@ void HvDevice::setLatchInput(bool on) {
     latchInput_ = on;
 }
 
+void HvDevice::setPosicheck(bool on) {
+    auto guard = lock();
+    posicheck_ = on;
+}
+
 std::map<int, std::string> HvDevice::storedLines() const {
     auto guard = lock();
     return store_;
@@ -583,6 +588,8 @@ long long HvDevice::motorStatus() const {
 }
 
 long long HvDevice::posicheckState() const {
+    if (!posicheck_)
+        return 12;
     switch (motion_) {
         case Motion::Idle:
             return negLimitError_ || posLimitError_ ? 11 : 0;

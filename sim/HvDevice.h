@@ -34,7 +34,9 @@ class HvDevice : public Device {
     void setDigitalInputs(int word);  // the "DI" word as the device reports it (0 = input active)
     void setAnalogInputs(int ai1, int ai2);
     void setAlarm(bool on);
-    void setLatchInput(bool on);  // a rising edge latches position and encoder while armed
+    void setLatchInput(bool on);
+    void setPosicheck(bool on);  // closed-loop position check; off: "SLS" answers 12 ("NA")  // a rising edge
+                                 // latches position and encoder while armed
     std::map<int, std::string> storedLines() const;
 
   protected:
@@ -91,6 +93,7 @@ class HvDevice : public Device {
     double speed_ = 0, runSpeed_ = 0;
     long long target_ = 0;
     bool negLimitError_ = false, posLimitError_ = false;
+    bool posicheck_ = true;
 
     // I/O, latch, sync.
     long long di_ = 63, do_ = 0, ai1_ = 0, ai2_ = 0, alm_ = 0;

@@ -10,6 +10,10 @@ std::string usbBlockText(const unsigned char* block, int length) {
     return std::string(reinterpret_cast<const char*>(block), static_cast<std::size_t>(end - block));
 }
 
+std::string Device::usbCommandText(const unsigned char* block, int length) const {
+    return usbBlockText(block, length);
+}
+
 UsbBlock usbBlockOf(const std::string& text) {
     UsbBlock block{};
     std::memcpy(block.data(), text.data(), std::min(text.size(), block.size()));
@@ -17,7 +21,7 @@ UsbBlock usbBlockOf(const std::string& text) {
 }
 
 UsbAnswer answerUsbBlock(Device& device, const UsbBlock& command, const std::string& channel, FrameLog& log) {
-    std::string text = usbBlockText(command.data(), static_cast<int>(command.size()));
+    std::string text = device.usbCommandText(command.data(), static_cast<int>(command.size()));
     std::int64_t now = device.clock().nowMs();
     log.add({now, channel, LoggedFrame::Direction::In, text, 0});
     Response r = device.respond(text, Link::Usb);

@@ -64,21 +64,27 @@ struct CompilerState {
     CompilerState() { subStart.fill(-1); }
 
     void setTaskMax(std::int32_t max) const {
-        if (window.taskMax) window.taskMax(max);
+        if (window.taskMax)
+            window.taskMax(max);
     }
     // Shows item in `CurrentTask` and yields when item is a multiple of 10,000 (0 included).
     void taskItem(std::int32_t item) const {
-        if (window.taskValue) window.taskValue(item);
-        if (item % 10000 == 0 && window.yield) window.yield();
+        if (window.taskValue)
+            window.taskValue(item);
+        if (item % 10000 == 0 && window.yield)
+            window.yield();
     }
     void showLabel(const std::string& text) const {
-        if (window.label) window.label(text);
+        if (window.label)
+            window.label(text);
     }
     void showProgress(std::int32_t value) const {
-        if (window.progress) window.progress(value);
+        if (window.progress)
+            window.progress(value);
     }
     void messageBox(const std::string& text) const {
-        if (window.messageBox) window.messageBox(text);
+        if (window.messageBox)
+            window.messageBox(text);
     }
 };
 

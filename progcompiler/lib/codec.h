@@ -15,7 +15,7 @@ using Record = std::array<std::uint8_t, 6>;
 // A text that has no record form (an opcode or condition that is not a number, an opcode above 255, a
 // value that is no 32-bit whole number).
 class EncodeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,9 @@ std::optional<Record> encodeRecord(const std::string& text);
 
 // Decodes six bytes into the compiled line they stand for; every six bytes give a text.
 std::string decodeRecord(const std::uint8_t* bytes);
-inline std::string decodeRecord(const Record& r) { return decodeRecord(r.data()); }
+inline std::string decodeRecord(const Record& r) {
+    return decodeRecord(r.data());
+}
 
 // Splits text at colons from position start (counted from 1). Element 0 holds the number of parts in
 // decimal, elements 1 onward the parts. Any number of parts is kept; callers check the count.

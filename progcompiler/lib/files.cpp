@@ -1,7 +1,7 @@
 #include "progcompiler/lib/files.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/TextFile.h"
@@ -9,19 +9,25 @@
 
 namespace compiler {
 
-std::string folderPath(const CompilerState& state, const std::string& name) { return state.folder + "/" + name; }
+std::string folderPath(const CompilerState& state, const std::string& name) {
+    return state.folder + "/" + name;
+}
 
-bool writesBinaryProgram(const std::string& model) { return model == "KVX-44F" || model == "KVX-44S"; }
+bool writesBinaryProgram(const std::string& model) {
+    return model == "KVX-44F" || model == "KVX-44S";
+}
 
 int binaryInputRecordSize(const std::string& model) {
-    if (writesBinaryProgram(model)) return 8;
+    if (writesBinaryProgram(model))
+        return 8;
     return model == "KVX-44T" ? 6 : 0;
 }
 
 bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes) {
     const std::string path = folderPath(state, name);
     errno = 0;
-    if (platform::writeFileAtomic(path, bytes)) return true;
+    if (platform::writeFileAtomic(path, bytes))
+        return true;
     const int err = errno;
     state.messageBox(std::string(err ? std::strerror(err) : "Write error") + ": " + path);
     return false;
@@ -38,14 +44,17 @@ void writeDecompileFailure(const CompilerState& state, const std::string& messag
 JobReadResult ReadCompilerJob(CompilerState& state) {
     JobReadResult result;
     const std::string path = folderPath(state, kJobFileName);
-    if (!fileUsable(path)) return result;
+    if (!fileUsable(path))
+        return result;
     const auto text = platform::readFile(path);
-    if (!text) return result;
+    if (!text)
+        return result;
     result.found = true;
     std::string version;
     bool haveVersion = false;
     for (const auto& line : platform::splitLinesCR(*text)) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         const std::string key = line.substr(0, 3);
         const std::string value = line.size() >= 5 ? line.substr(4) : std::string();
         if (key == "MOD") {
@@ -61,24 +70,29 @@ JobReadResult ReadCompilerJob(CompilerState& state) {
     }
     if (haveVersion) {
         std::string digits = version.substr(0, 3);
-        while (!digits.empty() && digits.back() == ' ') digits.pop_back();
-        while (!digits.empty() && digits.front() == ' ') digits.erase(0, 1);
+        while (!digits.empty() && digits.back() == ' ')
+            digits.pop_back();
+        while (!digits.empty() && digits.front() == ' ')
+            digits.erase(0, 1);
         const auto number = parseInt32(digits);
         if (number) {
             state.firmwareNumber = *number;
         } else {
             result.error = "Invalid firmware version: " + version;
         }
-        if (version.size() >= 4) state.firmwareSuffix = version.substr(3);
+        if (version.size() >= 4)
+            state.firmwareSuffix = version.substr(3);
     }
     return result;
 }
 
 int loadSourceFile(CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
-    if (!fileUsable(path)) return -1;
+    if (!fileUsable(path))
+        return -1;
     auto text = platform::readFile(path);
-    if (!text) return -1;
+    if (!text)
+        return -1;
     state.orgProgram = std::move(*text);
     return 1;
 }
@@ -97,15 +111,13 @@ bool storeLoaded(CompilerState& state, std::string line) {
 }
 
 bool loadTextProgram(CompilerState& state, const std::string& bytes) {
-    auto lines = platform::splitLinesCR(bytes);
-    // Text after the last CR is no line of the program (an upload always ends its lines with CR LF).
-    const auto lastCr = bytes.rfind('\r');
-    const std::size_t tailStart = lastCr == std::string::npos ? 0 : lastCr + 1;
-    if (bytes.find_first_not_of('\n', tailStart) != std::string::npos) lines.pop_back();
+    // Text after the last CR is no line of the program (an upload ends every line with CR LF).
+    auto lines = platform::completeLinesCR(bytes);
     state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
-        if (!storeLoaded(state, std::move(lines[i]))) return false;
+        if (!storeLoaded(state, std::move(lines[i])))
+            return false;
     }
     return true;
 }
@@ -115,11 +127,15 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
     std::size_t record = 0;
     // A record needs its six instruction bytes; a shorter rest is no record.
     for (std::size_t p = 0; p + 6 <= bytes.size(); p += recordSize, ++record) {
-        if (state.window.taskValue) state.window.taskValue(static_cast<std::int32_t>(p));
-        if (record % 10000 == 0 && state.window.yield) state.window.yield();
+        if (state.window.taskValue)
+            state.window.taskValue(static_cast<std::int32_t>(p));
+        if (record % 10000 == 0 && state.window.yield)
+            state.window.yield();
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
-        if (!text.empty() && text[0] == '$') break;
-        if (record > 35 && !storeLoaded(state, text)) return false;
+        if (!text.empty() && text[0] == '$')
+            break;
+        if (record > 35 && !storeLoaded(state, text))
+            return false;
     }
     return true;
 }
@@ -130,12 +146,16 @@ bool loadCompiledFile(CompilerState& state) {
     state.compiledLines.clear();
     state.loadedCount = 0;
     const std::string path = folderPath(state, state.jobFile);
-    if (!fileUsable(path)) return true;
+    if (!fileUsable(path))
+        return true;
     const auto bytes = platform::readFile(path);
-    if (!bytes) return true;
+    if (!bytes)
+        return true;
     const int recordSize = binaryInputRecordSize(state.jobModel);
-    const bool ok = recordSize ? loadBinaryProgram(state, *bytes, recordSize) : loadTextProgram(state, *bytes);
-    if (!ok) return false;
+    const bool ok =
+        recordSize ? loadBinaryProgram(state, *bytes, recordSize) : loadTextProgram(state, *bytes);
+    if (!ok)
+        return false;
     state.loadedCount = static_cast<std::int32_t>(state.compiledLines.size());
     return true;
 }
@@ -144,7 +164,8 @@ namespace {
 
 const std::string& compiledLine(const CompilerState& state, std::int32_t k) {
     static const std::string empty;
-    return k >= 0 && static_cast<std::size_t>(k) < state.compiledLines.size() ? state.compiledLines[k] : empty;
+    return k >= 0 && static_cast<std::size_t>(k) < state.compiledLines.size() ? state.compiledLines[k]
+                                                                              : empty;
 }
 
 void appendRecord(std::string& out, const std::uint8_t* bytes) {
@@ -166,13 +187,16 @@ void appendAddressHeader(std::string& out, char kind, int number, std::int32_t a
 // The binary program: 36 address headers, one record per line, the end record. Throws EncodeError.
 std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
     std::string out;
-    for (int n = 0; n < 4; ++n) appendAddressHeader(out, 'P', n, state.prgStart[n]);
-    for (int n = 0; n < 32; ++n) appendAddressHeader(out, 'S', n, state.subStart[n]);
+    for (int n = 0; n < 4; ++n)
+        appendAddressHeader(out, 'P', n, state.prgStart[n]);
+    for (int n = 0; n < 32; ++n)
+        appendAddressHeader(out, 'S', n, state.subStart[n]);
     records = 36;
     for (std::int32_t k = 0; k < state.compiledCount; ++k) {
         state.taskItem(k);
         const auto record = encodeRecord(compiledLine(state, k));
-        if (!record) throw EncodeError("Empty instruction at line " + std::to_string(k));
+        if (!record)
+            throw EncodeError("Empty instruction at line " + std::to_string(k));
         appendRecord(out, record->data());
         ++records;
     }
@@ -209,7 +233,8 @@ void writeCompileOutput(CompilerState& state) {
     std::int32_t records = 0;
     std::string program;
     try {
-        program = writesBinaryProgram(state.jobModel) ? binaryProgram(state, records) : textProgram(state, records);
+        program =
+            writesBinaryProgram(state.jobModel) ? binaryProgram(state, records) : textProgram(state, records);
     } catch (const EncodeError& e) {
         // The compile fails: the failure text replaces the program.
         state.messageBox(e.what());
@@ -219,7 +244,8 @@ void writeCompileOutput(CompilerState& state) {
         writeFailure();
         return;
     }
-    if (!writeResultFile(state, kCompileOutName, program)) return;
+    if (!writeResultFile(state, kCompileOutName, program))
+        return;
     state.showProgress(1000);
     writeResultFile(state, kLineCountName, platform::joinLinesCRLF({std::to_string(records)}));
 }

@@ -28,15 +28,21 @@ const VarRange kVarRanges[] = {
 
 }  // namespace
 
-bool isKvx41Model(const std::string& model) { return model == "KVX-41"; }
+bool isKvx41Model(const std::string& model) {
+    return model == "KVX-41";
+}
 
-bool isFourAxisModel(const std::string& model) { return oneOf(model, {"KVX-42", "KVX-43", "KVX-44S", "KVX-44F"}); }
+bool isFourAxisModel(const std::string& model) {
+    return oneOf(model, {"KVX-42", "KVX-43", "KVX-44S", "KVX-44F"});
+}
 
-bool isTwoAxisModel(const std::string& model) { return oneOf(model, {"KVX-22", "KVX-21"}); }
+bool isTwoAxisModel(const std::string& model) {
+    return oneOf(model, {"KVX-22", "KVX-21"});
+}
 
 bool isSingleAxisGroup1(const std::string& model) {
-    return oneOf(model,
-                 {"XRL-X2", "XRL-E1", "XRL-C1", "ZRN-TC-S", "ZRN-TC-L", "ZRN-HV", "ZRN-NW", "XRL-NW", "XRL-51"});
+    return oneOf(model, {"XRL-X2", "XRL-E1", "XRL-C1", "ZRN-TC-S", "ZRN-TC-L", "ZRN-HV", "ZRN-NW", "XRL-NW",
+                         "XRL-51"});
 }
 
 bool isSingleAxisGroup2(const std::string& model) {
@@ -45,7 +51,8 @@ bool isSingleAxisGroup2(const std::string& model) {
 
 bool isVarInRange(const std::string& model, std::int32_t n) {
     for (const auto& r : kVarRanges) {
-        if (oneOf(model, r.models)) return n >= r.first && n <= r.last;
+        if (oneOf(model, r.models))
+            return n >= r.first && n <= r.last;
     }
     return false;
 }

@@ -13,13 +13,16 @@ void OpcodeTable::set(Slot slot, int code) {
 
 int OpcodeTable::filledCount() const {
     int n = 0;
-    for (const auto& c : codes_) n += c.empty() ? 0 : 1;
+    for (const auto& c : codes_)
+        n += c.empty() ? 0 : 1;
     return n;
 }
 
 namespace {
 
 using enum Slot;
+
+// clang-format off
 
 // ZRN-HV: the whole table.
 const SlotCode kZrnHv[] = {
@@ -223,8 +226,11 @@ const FirmwareVariant kVariants[] = {
     {"ZRN-TC-L", 331, 332, "QZT", false, kZrnTcL331QZT},
 };
 
+// clang-format on
+
 void fill(OpcodeTable& table, std::span<const SlotCode> codes) {
-    for (const auto& c : codes) table.set(c.slot, c.code);
+    for (const auto& c : codes)
+        table.set(c.slot, c.code);
 }
 
 }  // namespace
@@ -233,7 +239,8 @@ OpcodeTable selectOpcodeTable(CompilerState& state) {
     OpcodeTable table;
     state.combinedHome = true;
     for (const auto& m : kModels) {
-        if (state.jobModel != m.model) continue;
+        if (state.jobModel != m.model)
+            continue;
         fill(table, m.codes);
         break;
     }
@@ -242,7 +249,8 @@ OpcodeTable selectOpcodeTable(CompilerState& state) {
             state.firmwareNumber >= v.belowFirmware || (v.suffix && state.firmwareSuffix != v.suffix)) {
             continue;
         }
-        if (v.separateHomes) state.combinedHome = false;
+        if (v.separateHomes)
+            state.combinedHome = false;
         fill(table, v.codes);
     }
     return table;

@@ -145,12 +145,12 @@ constexpr int kSlotCount = static_cast<int>(Slot::Count);
 // The codes of one model and firmware version: decimal text "0" to "255", or empty when the model has no
 // such instruction ("0" is a real code).
 class OpcodeTable {
-public:
+  public:
     const std::string& operator[](Slot slot) const { return codes_[static_cast<int>(slot)]; }
     void set(Slot slot, int code);  // code < 0 empties the slot
     int filledCount() const;
 
-private:
+  private:
     std::array<std::string, kSlotCount> codes_{};
 };
 

@@ -11,8 +11,12 @@ Stages Stages::standard() {
     return Stages{Clean, Token, Check, Compile, Decompile, AddSpace};
 }
 
-Run::Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer, Stages stages)
-    : s_(state), endProcess_(std::move(endProcess)), stopTimer_(std::move(stopTimer)), stages_(std::move(stages)) {}
+Run::Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer,
+         Stages stages)
+    : s_(state),
+      endProcess_(std::move(endProcess)),
+      stopTimer_(std::move(stopTimer)),
+      stages_(std::move(stages)) {}
 
 void Run::load() {
     s_.decompileMsg.clear();
@@ -42,10 +46,13 @@ void Run::load() {
 }
 
 void Run::tick() {
-    if (ended_ || inTick_ || finishing_) return;
+    if (ended_ || inTick_ || finishing_)
+        return;
     inTick_ = true;
-    for (int n = 0; n < 4; ++n) s_.prgStart[n] = -1;
-    for (int n = 0; n < 32; ++n) s_.subStart[n] = -1;
+    for (int n = 0; n < 4; ++n)
+        s_.prgStart[n] = -1;
+    for (int n = 0; n < 32; ++n)
+        s_.subStart[n] = -1;
     try {
         if (s_.jobOperation == 1) {
             compileStage();
@@ -72,8 +79,10 @@ void Run::compileStage() {
     switch (s_.runStage) {
         case 1:
             s_.showLabel("Compiling: Loading file...");
-            if (s_.window.yield) s_.window.yield();
-            if (ended_) return;
+            if (s_.window.yield)
+                s_.window.yield();
+            if (ended_)
+                return;
             if (loadSourceFile(s_) < 0) {
                 writeCompileFailure(s_, kNoSourceFile);
                 end();
@@ -163,15 +172,18 @@ void Run::fail(const std::string& message) {
 }
 
 void Run::Cancel_Click() {
-    if (ended_ || finishing_) return;
+    if (ended_ || finishing_)
+        return;
     s_.compileDone = false;
     finishRun();
 }
 
 void Run::finishRun() {
-    if (ended_ || finishing_) return;
+    if (ended_ || finishing_)
+        return;
     finishing_ = true;
-    if (stopTimer_) stopTimer_();
+    if (stopTimer_)
+        stopTimer_();
     try {
         if (s_.jobOperation == 1) {
             writeCompileOutput(s_);
@@ -187,10 +199,13 @@ void Run::finishRun() {
 }
 
 void Run::end() {
-    if (ended_) return;
+    if (ended_)
+        return;
     ended_ = true;
-    if (stopTimer_) stopTimer_();
-    if (endProcess_) endProcess_();
+    if (stopTimer_)
+        stopTimer_();
+    if (endProcess_)
+        endProcess_();
 }
 
 }  // namespace compiler

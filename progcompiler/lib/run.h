@@ -22,7 +22,7 @@ struct Stages {
 constexpr const char* kNoOperation = "No operation in configuration file";
 
 class Run {
-public:
+  public:
     // endProcess ends the process once the result is written; stopTimer disables the window's timer.
     Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer = {},
         Stages stages = Stages::standard());
@@ -40,7 +40,7 @@ public:
     bool ended() const { return ended_; }
     const OpcodeTable& opcodes() const { return opcodes_; }
 
-private:
+  private:
     void compileStage();
     void decompileStage();
     void fail(const std::string& message);  // a run-time failure: the failure result, then the end

@@ -11,9 +11,15 @@ void missingCompileStage(CompilerState& state, std::int32_t& flag, const char* n
 }
 }  // namespace
 
-__attribute__((weak)) void Clean(CompilerState& state) { missingCompileStage(state, state.cleanOk, "Clean"); }
-__attribute__((weak)) void Token(CompilerState& state) { missingCompileStage(state, state.tokenOk, "Token"); }
-__attribute__((weak)) void Check(CompilerState& state) { missingCompileStage(state, state.checkOk, "Check"); }
+__attribute__((weak)) void Clean(CompilerState& state) {
+    missingCompileStage(state, state.cleanOk, "Clean");
+}
+__attribute__((weak)) void Token(CompilerState& state) {
+    missingCompileStage(state, state.tokenOk, "Token");
+}
+__attribute__((weak)) void Check(CompilerState& state) {
+    missingCompileStage(state, state.checkOk, "Check");
+}
 __attribute__((weak)) void Compile(CompilerState& state, const OpcodeTable&) {
     missingCompileStage(state, state.generateOk, "Compile");
 }

@@ -1,3 +1,233 @@
-int main() {
+// zrnsim: serves simulated devices to the programs of the suite. Prints the environment lines that point the
+// programs at them, runs until SIGINT or SIGTERM, then removes its terminals' links and its sockets.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sim/Bus.h"
+#include "sim/HvDevice.h"
+#include "sim/Server.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: zrnsim --dir DIR [options]\n"
+    "  --hv ADDR:BAUD:COMn     a ZRN-HV at address ADDR and BAUD on serial port n (DIR/COMn, named by "
+    "ZRN_COMn)\n"
+    "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
+    "--hv)\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226)\n"
+    "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
+    "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
+    "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
+    "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
+    "  --log FILE              write the frame log to FILE\n";
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "zrnsim: " << problem << "\n" << kUsage;
+    std::exit(2);
+}
+
+std::vector<std::string> split(const std::string& text, char sep, std::size_t maxParts) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        std::size_t at = text.find(sep, start);
+        if (at == std::string::npos)
+            break;
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+bool isAddress(const std::string& a) {
+    return a.size() == 2 && std::isdigit(static_cast<unsigned char>(a[0])) &&
+           std::isdigit(static_cast<unsigned char>(a[1])) && a != "00";
+}
+
+int number(const std::string& text, const std::string& what) {
+    try {
+        std::size_t used = 0;
+        int v = std::stoi(text, &used);
+        if (used == text.size() && v > 0)
+            return v;
+    } catch (const std::exception&) {
+    }
+    usage("bad " + what + ": " + text);
+}
+
+struct Options {
+    std::string dir, logFile;
+    struct Hv {
+        std::string address;
+        int baud = 9600;
+        int port = 0;  // 0: not on a serial port
+        bool usb = false;
+    };
+    std::map<std::string, Hv> hvs;
+    std::vector<std::pair<std::string, std::string>> firmware, faults;
+    std::vector<std::string> prefixed;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (i + 1 >= argc)
+            usage("missing value after " + arg);
+        std::string value = argv[++i];
+        if (arg == "--dir") {
+            o.dir = value;
+        } else if (arg == "--log") {
+            o.logFile = value;
+        } else if (arg == "--hv") {
+            auto parts = split(value, ':', 3);
+            if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
+                usage("bad --hv " + value);
+            Options::Hv& hv = o.hvs[parts[0]];
+            hv.address = parts[0];
+            hv.baud = number(parts[1], "baud rate");
+            hv.port = number(parts[2].substr(3), "port number");
+        } else if (arg == "--hv-usb") {
+            if (!isAddress(value))
+                usage("bad --hv-usb " + value);
+            o.hvs[value].address = value;
+            o.hvs[value].usb = true;
+        } else if (arg == "--firmware" || arg == "--fault") {
+            auto parts = split(value, ':', 2);
+            if (parts.size() != 2 || !isAddress(parts[0]))
+                usage("bad " + arg + " " + value);
+            (arg == "--firmware" ? o.firmware : o.faults).emplace_back(parts[0], parts[1]);
+        } else if (arg == "--rt") {
+            if (!isAddress(value))
+                usage("bad --rt " + value);
+            o.prefixed.push_back(value);
+        } else {
+            usage("unknown option " + arg);
+        }
+    }
+    if (o.dir.empty())
+        usage("--dir is required");
+    if (o.hvs.empty())
+        usage("no device given");
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = parse(argc, argv);
+
+    // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask. A shell starts
+    // background jobs with SIGINT ignored, which would keep Ctrl+C from ever arriving.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    auto clock = std::make_shared<sim::SteadyClock>();
+    auto log = std::make_shared<sim::FrameLog>();
+    std::ofstream logFile;
+    std::mutex logMutex;
+    if (!o.logFile.empty()) {
+        logFile.open(o.logFile, std::ios::binary | std::ios::trunc);
+        if (!logFile)
+            usage("cannot write " + o.logFile);
+        log->setSink([&](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            logFile << line << '\n' << std::flush;
+        });
+    }
+
+    std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
+    std::map<int, std::unique_ptr<sim::Bus>> buses;
+    for (const auto& [address, hv] : o.hvs) {
+        devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
+        if (hv.port == 0)
+            continue;
+        auto& bus = buses[hv.port];
+        if (!bus)
+            bus = std::make_unique<sim::Bus>(clock, log);
+        bus->add(devices[address]);
+    }
+    try {
+        for (const auto& [address, version] : o.firmware) {
+            if (!devices.count(address))
+                usage("no device at " + address);
+            devices[address]->setFirmware(number(version, "firmware version"));
+        }
+        for (const auto& [address, fault] : o.faults) {
+            if (!devices.count(address))
+                usage("no device at " + address);
+            devices[address]->faults().add(sim::parseFault(fault));
+        }
+    } catch (const std::invalid_argument& e) {
+        usage(e.what());
+    }
+    for (const auto& address : o.prefixed) {
+        if (!devices.count(address))
+            usage("no device at " + address);
+        devices[address]->setReplyPrefix(true);
+    }
+
+    ::mkdir(o.dir.c_str(), 0755);
+    std::string usbDir = o.dir + "/usb";
+    sim::Server server(log);
+    std::vector<std::string> lines;
+    try {
+        for (auto& [port, bus] : buses) {
+            std::string link = o.dir + "/COM" + std::to_string(port);
+            server.addSerialPort(*bus, link, "COM" + std::to_string(port));
+            lines.push_back("ZRN_COM" + std::to_string(port) + "=" + link);
+        }
+        int index = 0;
+        for (const auto& [address, hv] : o.hvs) {
+            if (!hv.usb)
+                continue;
+            ::mkdir(usbDir.c_str(), 0755);
+            char name[32];
+            std::snprintf(name, sizeof name, "/dev%02d.sock", index);
+            server.addUsbDevice(devices[address], usbDir + name, "USB" + std::to_string(index));
+            ++index;
+        }
+        if (index > 0)
+            lines.push_back("ZRN_USB_DIR=" + usbDir);
+    } catch (const std::exception& e) {
+        std::cerr << "zrnsim: " << e.what() << "\n";
+        server.stop();
+        ::rmdir(usbDir.c_str());
+        return 1;
+    }
+    server.start();
+    for (const auto& line : lines)
+        std::cout << line << "\n";
+    std::cout << "# zrnsim is serving; SIGINT or SIGTERM ends it" << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    ::rmdir(usbDir.c_str());
     return 0;
 }

@@ -259,3 +259,15 @@ TEST(SerialControl, InstalledOpenerReplacesRealPorts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PtyPort, VanishedDeviceIsAControlError) {
+    SerialControl c;
+    openControl(c);
+    ::close(master_);
+    master_ = -1;
+    EXPECT_THROW(c.Input(), ControlError);
+}
+
+}  // namespace

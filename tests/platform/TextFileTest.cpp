@@ -43,7 +43,7 @@ TEST(TextFile, CharacterWalkDropsWhatFollowsTheLastCarriageReturn) {
 
 TEST(TextFile, BytesAboveSevenBitsSurviveAWriteAndRead) {
     const std::string path = ::testing::TempDir() + "/zrn-textfile-bytes.txt";
-    const std::string bytes = joinLinesCRLF({"\xB0" "C", std::string("\0\xFF", 2)});
+    const std::string bytes = joinLinesCRLF({std::string("\xB0") + "C", std::string("\0\xFF", 2)});
     ASSERT_TRUE(platform::writeFileAtomic(path, bytes));
     EXPECT_EQ(platform::readFile(path), bytes);
     EXPECT_FALSE(platform::readFile(path + ".missing"));

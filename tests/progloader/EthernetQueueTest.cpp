@@ -16,7 +16,7 @@ namespace {
 // Answers each command (no terminator: one read is one command) through `answer`, which writes
 // the reply bytes in the pieces it chooses.
 class ScriptedDevice : public QObject {
-public:
+  public:
     using Answer = std::function<void(QTcpSocket&, const std::string& command)>;
     explicit ScriptedDevice(Answer answer) : answer_(std::move(answer)) {
         server_.listen(QHostAddress::LocalHost);
@@ -26,7 +26,8 @@ public:
                 const QByteArray data = client_->readAll();
                 const std::string command(data.constData(), static_cast<std::size_t>(data.size()));
                 commands.push_back(command);
-                if (answer_) answer_(*client_, command);
+                if (answer_)
+                    answer_(*client_, command);
             });
         });
     }
@@ -34,7 +35,7 @@ public:
     QTcpSocket* client() { return client_; }
     std::vector<std::string> commands;
 
-private:
+  private:
     QTcpServer server_;
     QTcpSocket* client_ = nullptr;
     Answer answer_;
@@ -46,7 +47,7 @@ void write(QTcpSocket& s, const std::string& bytes) {
 }
 
 class EthernetQueue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         modVeltrunic::ResetLoaderState();
         Ethernet::ResetQueue();
@@ -57,7 +58,8 @@ protected:
         modVeltrunic::DeviceIP = "127.0.0.1";
         modVeltrunic::LinkPort = device.port();
         ASSERT_EQ(Ethernet::OpenEthernet(socket, false), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.State() == platform::WinsockControl::sckConnected; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return socket.State() == platform::WinsockControl::sckConnected; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return device.client() != nullptr; }));
     }
     // Runs sending steps as the timer would, until the queue stops; records what was outstanding.
@@ -65,7 +67,8 @@ protected:
         int steps = 0;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                if (Ethernet::SendingStep(socket)) ++steps;
+                if (Ethernet::SendingStep(socket))
+                    ++steps;
                 EXPECT_LE(static_cast<int>(device.commands.size()), steps);
                 return !Ethernet::QueueRunning;
             },
@@ -78,7 +81,8 @@ protected:
 TEST_F(EthernetQueue, SendsOneAtATimeInOrder) {
     ScriptedDevice device([](QTcpSocket& s, const std::string&) { write(s, std::string("OK\0", 3)); });
     connectTo(device);
-    for (int p = 1; p <= 3; ++p) Ethernet::QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
+    for (int p = 1; p <= 3; ++p)
+        Ethernet::QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
     Ethernet::StartNetQueue(4);
     runQueue(device);
     EXPECT_EQ(device.commands, (std::vector<std::string>{"SA1=X", "SA2=X", "SA3=X"}));
@@ -94,7 +98,8 @@ TEST_F(EthernetQueue, UploadRepliesHowEverTheSegmentsFall) {
     auto reply = [](const std::string& command) { return "L" + command.substr(2); };
     const Case cases[] = {
         {"whole", [&](QTcpSocket& s, const std::string& c) { write(s, reply(c) + '\0'); }},
-        {"split", [&](QTcpSocket& s, const std::string& c) {
+        {"split",
+         [&](QTcpSocket& s, const std::string& c) {
              write(s, reply(c).substr(0, 1));
              QTest::qWait(20);
              write(s, reply(c).substr(1));
@@ -113,7 +118,8 @@ TEST_F(EthernetQueue, UploadRepliesHowEverTheSegmentsFall) {
             }
         });
         connectTo(device);
-        for (int i = 0; i <= 9; ++i) Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
+        for (int i = 0; i <= 9; ++i)
+            Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
         Ethernet::StartNetQueue(10);
         runQueue(device);
         EXPECT_EQ(upload, "L0\r\nL1\r\nL2\r\n") << c.name;

@@ -12,7 +12,7 @@ using namespace modVeltrunic;
 namespace {
 
 class LoaderJob : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetLoaderState();
         platform::setProgramFolder(dir.path().toStdString());
@@ -81,7 +81,8 @@ TEST_F(LoaderJob, ShortLineGivesEmptyValue) {
 }
 
 TEST_F(LoaderJob, NumberThatIsNoneIsReported) {
-    const char* bad[] = {"LIN:abc\r\n", "LIN:\r\n", "POR:70000\r\n", "POR:-40000\r\n", "LIN:5 1\r\n", "LIN:99999999999\r\n"};
+    const char* bad[] = {"LIN:abc\r\n",    "LIN:\r\n",    "POR:70000\r\n",
+                         "POR:-40000\r\n", "LIN:5 1\r\n", "LIN:99999999999\r\n"};
     for (const char* job : bad) {
         ResetLoaderState();
         writeJob(job);

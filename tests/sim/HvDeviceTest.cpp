@@ -78,6 +78,12 @@ TEST_F(HvFixture, AnswersIdentityAndSettingsInTheirForms) {
         EXPECT_EQ(ask(c.command), c.reply) << c.command;
 }
 
+TEST_F(HvFixture, PosicheckOffAnswersNa) {
+    hv.setPosicheck(false);
+    ask("J+");
+    EXPECT_EQ(ask("SLS"), "12");
+}
+
 TEST_F(HvFixture, FirmwareVersionIsThreeDigits) {
     hv.setFirmware(95);
     EXPECT_EQ(ask("VER"), "V095");

@@ -1,0 +1,23 @@
+// A status lamp: a small round shape, lit by a solid fill and dark with no fill.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class Lamp : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lamp(QWidget* parent = nullptr, QColor litColor = QColor(0, 200, 0));
+
+    bool isLit() const { return lit_; }
+    void setLit(bool lit);
+
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool lit_ = false;
+    QColor litColor_;
+};

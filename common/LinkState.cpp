@@ -1,0 +1,32 @@
+#include "LinkState.h"
+
+namespace commLink {
+
+namespace {
+bool SerialLinkUsable(const LinkState& link) {
+    return link.LinkOpen && link.LinkType == kLinkSerial && link.SerialPort != nullptr;
+}
+}  // namespace
+
+void OpenPort(LinkState& link) {
+    if (!SerialLinkUsable(link) || link.SerialPort->PortOpen()) return;
+    link.SerialPort->setPortOpen(true);
+    if (!link.SerialPort->PortOpen()) link.SerialPort->setPortOpen(true);
+}
+
+void ClosePort(LinkState& link) {
+    if (SerialLinkUsable(link) && link.SerialPort->PortOpen()) link.SerialPort->setPortOpen(false);
+}
+
+void ConfigurePort(LinkState& link) {
+    if (link.SerialPort == nullptr) throw platform::ControlError("no serial control");
+    platform::SerialControl& port = *link.SerialPort;
+    port.RThreshold = 1;
+    port.InputLen = 1;
+    port.setSettings(link.SerialBaud + ",N,8,1");
+    port.setDTREnable(false);
+    port.setCommPort(link.SerialPortNumber);
+    port.setPortOpen(true);
+}
+
+}  // namespace commLink

@@ -1,0 +1,38 @@
+// The link state of a console and the serial port routines that work on it.
+#pragma once
+
+#include <string>
+
+#include "platform/SerialControl.h"
+#include "platform/VeltrunicCom.h"
+
+namespace commLink {
+
+constexpr int kLinkUsb = 1;
+constexpr int kLinkSerial = 2;
+constexpr int kLinkEthernet = 3;
+
+struct LinkState {
+    bool LinkOpen = false;  // the link is usable
+    int LinkType = 0;       // kLinkUsb, kLinkSerial, kLinkEthernet
+    std::string SerialBaud = "9600";
+    std::string DeviceAddress = "01";  // "00" addresses every device
+    int SerialPortNumber = 1;
+    platform::SerialControl* SerialPort = nullptr;  // the main window's serial control
+    platform::UsbHandleT UsbHandle = 0;
+    int UsbResult = 0;
+    int FirmwareVersion = 0;
+    std::string GuiVersion;
+    std::string ModelName;
+    std::string CodeSpaceLines;
+};
+
+// Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it
+// still reads closed). Failures of the control reach the caller as platform::ControlError.
+void OpenPort(LinkState& link);
+// Close the port of SerialPort when the link is usable, serial and the port open.
+void ClosePort(LinkState& link);
+// Set SerialPort up from SerialBaud and SerialPortNumber and open it.
+void ConfigurePort(LinkState& link);
+
+}  // namespace commLink

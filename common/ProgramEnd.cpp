@@ -1,0 +1,32 @@
+#include "ProgramEnd.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace programEnd {
+
+namespace {
+std::function<void()>& hook() {
+    static std::function<void()> h;
+    return h;
+}
+bool requested = false;
+}  // namespace
+
+void EndProgram() {
+    requested = true;
+    if (hook()) {
+        hook()();
+        return;
+    }
+    QApplication::exit(0);  // leaves every running event loop, the modal ones included
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+}
+
+bool EndRequested() { return requested; }
+
+void setEndProgramHook(std::function<void()> h) { hook() = std::move(h); }
+
+void resetEndRequested() { requested = false; }
+
+}  // namespace programEnd

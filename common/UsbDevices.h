@@ -1,0 +1,32 @@
+// The USB device list of the device-choice windows and the handle record USBHandle.ini.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/LinkState.h"
+
+class QListWidget;
+
+namespace usbDevices {
+
+// A list item: the product string, " , Index=", the library's device index.
+std::string DeviceItemText(const std::string& productString, int index);
+// The index at the end of an item; nothing when the item has no " , Index=" and number.
+std::optional<int> DeviceIndexOfItem(const std::string& item);
+
+// Appends an item for every device whose upper-cased product string contains modelTag. The results
+// of the library calls go to usbResult. True when at least one item was appended.
+bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int& usbResult);
+
+// EXE/USBHandle.ini: one line "index,handle" per device index that was opened.
+std::string UsbHandleFilePath();
+
+// Opens device index into link.UsbHandle/UsbResult. When the open fails and USBHandle.ini holds a
+// line for the index, closes the handle written there and opens once more. True when a handle was got.
+bool OpenDevice(int index, commLink::LinkState& link);
+
+// Writes "index,handle" into USBHandle.ini, replacing the index's line or appending one.
+bool RecordHandle(int index, platform::UsbHandleT handle);
+
+}  // namespace usbDevices

@@ -1,0 +1,174 @@
+#include "CommType.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/Controls.h"
+#include "common/ProgramEnd.h"
+#include "common/core/SerialSettingsText.h"
+#include "hvconsole/SearchCom.h"
+#include "hvconsole/frmMain.h"
+#include "hvconsole/frmSelect.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+using modVeltrunic::state;
+using platform::fromQString;
+using platform::toQString;
+namespace sst = serialSettingsText;
+
+namespace {
+const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
+const char* const kDefaultPort = "COM1";
+const char* const kDefaultBaud = "9600";
+const char* const kDefaultAddress = "01";
+}  // namespace
+
+CommType::CommType(QWidget* parent) : QWidget(parent) {
+    setObjectName("CommType");
+    setWindowTitle("ZRN-HV GUI");
+    Command1 = controls::Button(this, "Command1", "USB");
+    Command25 = controls::Button(this, "Command25", "RS-485");
+    Close = controls::Button(this, "Close", "Exit");
+    SearchZRN = controls::Button(this, "SearchZRN", "Search");
+    SearchAllZRN = controls::Button(this, "SearchAllZRN", "Search All");
+    combo = controls::Combo(this, "combo", true);
+    baudCom = controls::Combo(this, "baudCom", true);
+    DeviceIDCombo = controls::Combo(this, "DeviceIDCombo", true);
+    Label2 = controls::Label(this, "Label2", "Version XXX");
+    Label4 = controls::Label(this, "Label4", "ZRN-HV Software");
+    Label1 = controls::Label(this, "Label1", "Serial Settings");
+    Comport[0] = controls::Label(this, "Comport", "COM Port:");
+    Comport[1] = controls::Label(this, "Comport", "Baud Rate:");
+    Label3 = controls::Label(this, "Label3", "Device ID:");
+    Image1 = controls::Label(this, "Image1", "ZRN");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setStyleSheet("font: bold 28px; color: white; background: #1d4f91; padding: 8px;");
+    Label4->setStyleSheet("font: bold 16px;");
+    Label1->setStyleSheet("font-weight: bold;");
+
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    head->addWidget(Image1);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(Label4);
+    titles->addWidget(Label2);
+    head->addLayout(titles, 1);
+    top->addLayout(head);
+    auto* links = new QHBoxLayout;
+    links->addWidget(Command1);
+    links->addWidget(Command25);
+    top->addLayout(links);
+    top->addWidget(Label1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(Comport[0], 0, 0);
+    grid->addWidget(combo, 0, 1);
+    grid->addWidget(Comport[1], 1, 0);
+    grid->addWidget(baudCom, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(DeviceIDCombo, 2, 1);
+    top->addLayout(grid);
+    auto* search = new QHBoxLayout;
+    search->addWidget(SearchZRN);
+    search->addWidget(SearchAllZRN);
+    top->addLayout(search);
+    top->addWidget(Close);
+
+    connect(Command1, &QPushButton::clicked, this, &CommType::Command1_Click);
+    connect(Command25, &QPushButton::clicked, this, &CommType::Command25_Click);
+    connect(Close, &QPushButton::clicked, this, &CommType::Close_Click);
+    connect(SearchZRN, &QPushButton::clicked, this, &CommType::SearchZRN_Click);
+    connect(SearchAllZRN, &QPushButton::clicked, this, &CommType::SearchAllZRN_Click);
+    Form_Load();
+}
+
+void CommType::Form_Load() {
+    state.GuiVersion = "236";
+    Label2->setText(toQString("Version " + state.GuiVersion));
+    for (int port = 1; port <= sst::kMaxPort; ++port) combo->addItem(toQString("COM" + std::to_string(port)));
+    for (const char* baud : kBauds) baudCom->addItem(baud);
+    for (int id = 1; id <= 99; ++id) DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
+    LoadCommSettings();
+}
+
+std::string CommType::CommSettingsPath() { return platform::ExeFolder() + "/commsetup.ini"; }
+
+void CommType::LoadCommSettings() {
+    std::vector<std::string> lines;
+    if (const auto text = platform::readFile(CommSettingsPath())) lines = platform::splitLinesCR(*text);
+    lines.resize(3);
+    combo->setCurrentText(lines[0].empty() ? kDefaultPort : toQString(lines[0]));
+    baudCom->setCurrentText(lines[1].empty() ? kDefaultBaud : toQString(lines[1]));
+    DeviceIDCombo->setCurrentText(lines[2].empty() ? kDefaultAddress : toQString(lines[2]));
+    CheckSerialBoxes();
+}
+
+void CommType::SaveCommSettings() {
+    platform::writeFileAtomic(CommSettingsPath(),
+                              platform::joinLinesCRLF({fromQString(combo->currentText()),
+                                                       fromQString(baudCom->currentText()),
+                                                       fromQString(DeviceIDCombo->currentText())}));
+}
+
+// A port or address that cannot be used falls back to the first-run default.
+void CommType::CheckSerialBoxes() {
+    if (!sst::IsPortNumber(sst::PortNumberOfText(fromQString(combo->currentText()))))
+        combo->setCurrentText(kDefaultPort);
+    if (!sst::IsDeviceAddress(fromQString(DeviceIDCombo->currentText())))
+        DeviceIDCombo->setCurrentText(kDefaultAddress);
+}
+
+void CommType::Command1_Click() {
+    state.LinkType = commLink::kLinkUsb;
+    frmSelect select(this);
+    if (select.Form_Load()) platform::ShowModal(select);
+}
+
+void CommType::Command25_Click() {
+    CheckSerialBoxes();
+    SaveCommSettings();
+    state.LinkType = commLink::kLinkSerial;
+    state.SerialBaud = fromQString(baudCom->currentText());
+    state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
+    state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
+    frmMain::ShowModalFrom(this);
+}
+
+void CommType::Close_Click() {
+    SaveCommSettings();
+    programEnd::EndProgram();
+}
+
+void CommType::SearchZRN_Click() { RunSearch(false); }
+
+void CommType::SearchAllZRN_Click() { RunSearch(true); }
+
+void CommType::RunSearch(bool searchAll) {
+    state.SerialBaud = fromQString(baudCom->currentText());
+    SearchCom search(this);
+    search.StartSearch = false;
+    search.SearchResult = false;
+    search.PortNumber = 1;
+    search.AddressID = fromQString(DeviceIDCombo->currentText());
+    search.StartSearch = true;
+    search.SearchAll = searchAll;
+    platform::ShowModal(search);
+    if (searchAll) {
+        platform::MsgBox(search.SearchAllString.empty() ? "No device found!" : search.SearchAllString);
+        return;
+    }
+    if (!search.SearchResult) {
+        platform::MsgBox("Device not found!  Please check wiring and power inputs");
+        return;
+    }
+    combo->setCurrentIndex(search.PortNumber - 1);
+    const int baud = baudCom->findText(toQString(search.FoundBaud));
+    if (baud >= 0) baudCom->setCurrentIndex(baud);
+    DeviceIDCombo->setCurrentText(toQString(search.FoundID));
+    platform::MsgBox("ZRN-HV Found on Port:" + std::to_string(search.PortNumber) + " Baud:" + search.FoundBaud +
+                     " ID:" + search.FoundID);
+}

@@ -1,0 +1,48 @@
+// The manual terminal: free commands to a chosen RS-485 address, with a transcript that can be saved.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class TerminalForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TerminalForm(QWidget* parent = nullptr);  // runs the load
+
+    // The last command line taken by Enter, recalled by F1; kept across windows.
+    static std::string PreviousCommand;
+
+    QLineEdit* DeviceID;
+    QLineEdit* SendText;
+    QPlainTextEdit* Pad;
+    QPushButton* Command2;
+    QPushButton* Close;
+
+    void Form_Load();
+    void SendText_KeyPress(int keyCode);  // 112 F1, 13 Enter
+    void Command2_Click();
+    void Close_Click();
+
+    // Every way of closing (Close, the title bar, Escape) hands the port and the address back.
+    void done(int result) override;
+
+    // The address box as a two-digit address, or nothing unless it holds a whole number 0 to 99.
+    static std::optional<std::string> MakeAddress(const std::string& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SendCommandLine();
+    void SelectTranscriptEnd();
+
+    // DeviceAddress as it was when the window loaded over the serial link.
+    static std::string SavedDeviceAddress;
+    bool closed_ = false;
+};

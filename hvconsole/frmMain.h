@@ -1,0 +1,195 @@
+// The main window of the ZRN-HV console: its load and unload, the status polling and About.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <string>
+
+#include "common/Controls.h"
+#include "common/Lamp.h"
+#include "platform/SerialControl.h"
+
+class frmMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Loads a main window owned by `owner`, shows it modally and unloads it when it has closed.
+    static void ShowModalFrom(QWidget* owner);
+
+    // Window fields.
+    bool PausePolling = false;  // a child window or a job has the link: ticks do nothing
+    int AuxPhase = 1;           // the group PollAuxStatus queries next, 1 to 4
+    bool DemoOn = false;
+    int DemoStep = 1;  // the next demo move, 1 to 4
+
+    platform::SerialControl MSComm1;
+    QTimer* Timer1;
+
+    // Device identity.
+    QLabel* ID;
+    QLabel* Version;
+    QLabel* SN;
+
+    // Motion status.
+    QLineEdit* Pos;
+    QLineEdit* Enc;
+    QLineEdit* delta;
+    QLineEdit* Speed;
+    QLineEdit* Stat;
+    QLineEdit* MM;
+    QLineEdit* PosicheckStatus;
+    QPushButton* ResetPos;  // "R" beside the position
+    QPushButton* Re;        // "R" beside the encoder
+    QPushButton* clear;     // "C" beside the closed-loop status
+    Lamp* Home;
+    Lamp* NegLim;
+    Lamp* PosLim;
+    Lamp* LatchIn;
+    Lamp* ZIndex;
+    Lamp* Scv;
+
+    // Move profile and motion buttons.
+    QLineEdit* SetSpeed;
+    QLineEdit* LSpeed;
+    QLineEdit* Accel;
+    QLineEdit* Decel;
+    QLineEdit* SetPosition;
+    QPushButton* Command13;  // "JOG+"
+    QPushButton* Command6;   // "JOG-"
+    QPushButton* Command14;  // "HOME+"
+    QPushButton* Command19;  // "HOME-"
+    QPushButton* Command15;  // "STOP"
+    QPushButton* Command16;  // "ISTOP"
+    QPushButton* Command17;  // "ZH+"
+    QPushButton* Command18;  // "ZH-"
+    QPushButton* Command20;  // "Z+"
+    QPushButton* Command21;  // "Z-"
+    QPushButton* Command42;  // "L+"
+    QPushButton* Command41;  // "L-"
+    QPushButton* HLP;        // "HL+"
+    QPushButton* HLM;        // "HL-"
+    QPushButton* Command5;   // "ABS" move
+    QPushButton* Command3;   // "DATUM"
+    QPushButton* Command2;   // "ABS" mode
+    QPushButton* Command1;   // "INC" mode
+    QPushButton* Command39;  // "Set Pos"
+    QPushButton* Command40;  // "Set Enc"
+    QPushButton* Command30;  // "TX"
+    QPushButton* Command11;  // "SCV"
+    QPushButton* Command12;  // "TRA"
+    QPushButton* Command4;   // "Demo On"
+    QPushButton* Command7;   // "Demo Off"
+
+    // On-the-fly speed.
+    QLineEdit* otfacc;
+    QLineEdit* SSPDX;
+    QPushButton* Command10;  // "Set Accel + Speed"
+    QComboBox* SspdModeBox;
+    QPushButton* Command9;  // "Set SSPD Mode"
+
+    // Digital and analog I/O.
+    Lamp* StartDI;
+    Lamp* AbortDI;
+    Lamp* In1;
+    Lamp* In2;
+    Lamp* In3;
+    Lamp* In4;
+    Lamp* InPosDO;
+    Lamp* AlarmDO;
+    ClickArea* d1;  // over InPosDO
+    ClickArea* d2;  // over AlarmDO
+    QCheckBox* DIOENABLE;
+    Lamp* Alarm;
+    QLineEdit* AI1;
+    QLineEdit* AI2;
+    QCheckBox* EnableStat;
+
+    // Latch and sync output.
+    QCheckBox* EnableLatch;
+    QLineEdit* LatchStat;
+    QLineEdit* LatchPos;
+    QLineEdit* LatchEnc;
+    QComboBox* XSel;
+    QLineEdit* SyncPos;
+    QComboBox* SynTimeX;
+    QCheckBox* SyncEnableX;
+    QLineEdit* SyncStat;
+
+    // Command line and child windows.
+    QLineEdit* SendText;
+    QPushButton* Send;
+    QLineEdit* ReplyText;
+    QPushButton* Command22;       // "Variables"
+    QPushButton* ManualTerminal;  // "Terminal"
+    QPushButton* SetupButton;     // "Setup"
+    QPushButton* Help;            // "About"
+    QPushButton* Command8;        // "Close"
+
+    // Program text, jobs and program threads.
+    QPlainTextEdit* OrgProgram;
+    QPushButton* NewProg;
+    QPushButton* OpenProg;
+    QPushButton* SaveProg;
+    QPushButton* CompileAll;
+    QPushButton* DownloadSAP;
+    QPushButton* UploadSAP;
+    QPushButton* Command24;  // "Clear Code Space"
+    QPushButton* ViewCompiled;
+    QPushButton* Command25;  // ">" program editor
+    QPushButton* Command23;  // "X-Thread"
+    QPushButton* RunProg;
+    QPushButton* StopProg;
+    QPushButton* PauseProg;
+    QPushButton* ContProg;
+    QLineEdit* ProgStatus;
+    QLineEdit* ProgIndex;
+
+    void Form_Load();
+    void Form_Unload();  // closes the link; runs once, however the window closed
+    void Timer1_Timer();
+    void PollAuxStatus();
+    void ShowAboutInfo();
+    void ApplySpeedSettings();
+
+    // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
+    // "Communication Error!" and gives false.
+    bool CheckedExchange(const std::string& command, std::string& reply);
+    // A message box of this window; ticks arriving while it is open do nothing.
+    void Message(const std::string& text);
+
+    // Held by a handler for its exchanges and messages: ticks arriving meanwhile return at once.
+    class BusyScope {
+    public:
+        explicit BusyScope(frmMain& w) : w_(w) { ++w_.busy_; }
+        ~BusyScope() { --w_.busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        frmMain& w_;
+    };
+    bool Busy() const { return busy_ > 0; }
+
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildLayout();
+    void LoadLink();
+    bool ReadSettings();
+    bool TickQuery(const char* command, std::string& reply, bool tested);
+    void ApplyFirmwareGates();
+
+    int busy_ = 0;
+    bool unloaded_ = false;
+};

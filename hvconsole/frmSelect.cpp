@@ -1,0 +1,83 @@
+#include "frmSelect.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/ChoiceWindows.h"
+#include "common/Controls.h"
+#include "common/ProgramEnd.h"
+#include "common/UsbDevices.h"
+#include "hvconsole/frmMain.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/Ui.h"
+#include "platform/VeltrunicCom.h"
+#include "platform/WidgetText.h"
+
+using modVeltrunic::state;
+
+namespace {
+constexpr int kUsbTimeoutMs = 5000;
+}
+
+frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmSelect");
+    setWindowTitle("Select Device");
+    DeviceList = new QListWidget(this);
+    DeviceList->setObjectName("DeviceList");
+    cmdOK = controls::Button(this, "cmdOK", "OK");
+    cmdCancel = controls::Button(this, "cmdCancel", "Cancel");
+    Label1 = controls::Label(this, "Label1", "Device:");
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Label1);
+    top->addWidget(DeviceList);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    resize(420, 220);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSelect::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
+}
+
+bool frmSelect::Form_Load() {
+    state.LinkOpen = false;
+    state.UsbHandle = 1;
+    if (EnumerateDevices()) return true;
+    hide();
+    platform::MsgBox("Error finding USB device.");
+    state.LinkOpen = false;
+    frmMain::ShowModalFrom(this);
+    programEnd::EndProgram();
+    return false;
+}
+
+bool frmSelect::EnumerateDevices() {
+    return usbDevices::EnumerateDevices(*DeviceList, modVeltrunic::kModelTag, state.UsbResult);
+}
+
+void frmSelect::cmdOK_Click() {
+    const QListWidgetItem* item = DeviceList->currentItem();
+    const auto index =
+        item != nullptr && item->isSelected() ? usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()))
+                                              : std::nullopt;
+    if (!index) {
+        platform::MsgBox("Please select a Veltrunic device first.");
+        return;
+    }
+    state.UsbResult = platform::fnVeltrunicComSetTimeouts(kUsbTimeoutMs, kUsbTimeoutMs);
+    hide();
+    if (!usbDevices::OpenDevice(*index, state)) {
+        platform::MsgBox("Error opening device. Application is aborting. Reset hardware and try again.");
+        programEnd::EndProgram();
+        return;
+    }
+    usbDevices::RecordHandle(*index, state.UsbHandle);
+    platform::fnVeltrunicComFlush(state.UsbHandle);
+    state.LinkOpen = true;
+    frmMain::ShowModalFrom(this);
+}
+
+void frmSelect::cmdCancel_Click() { choiceWindows::DeviceChoiceCancel_Click(nullptr, *this); }

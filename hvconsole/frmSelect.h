@@ -1,0 +1,26 @@
+// The USB device choice: lists the ZRN-HV devices of the USB library, opens the chosen one and shows
+// the main window.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+class frmSelect : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSelect(QWidget* parent = nullptr);
+
+    QListWidget* DeviceList;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QLabel* Label1;
+
+    // Lists the devices. False when none was found: the main window has then been shown without a
+    // link and the program ended; this window is not to be shown.
+    bool Form_Load();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    bool EnumerateDevices();
+};

@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "hvconsole/CommType.h"
+#include "platform/Ui.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("hvconsole");
+    platform::setAppTitle("ZRN-HV GUI");
+    CommType start;
+    start.show();
+    return QApplication::exec();
+}

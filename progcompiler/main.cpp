@@ -1,0 +1,67 @@
+// progcompiler: compiles or decompiles the job in progcompiler_setup.txt beside the program, writes its
+// one result file and ends.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/ProgramFolder.h"
+#include "platform/Ui.h"
+#include "progcompiler/CompilerForm.h"
+
+namespace {
+
+// Without a display (offscreen, or ZRN_NONINTERACTIVE set) nobody can close a message box: messages go
+// to standard error and the run goes on.
+class BatchMessages : public platform::UiBackend {
+  public:
+    void message(const std::string& text, const std::string& title) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+    platform::FileChoice showOpen(const platform::FileDialogSpec&) override { return {}; }
+    platform::FileChoice showSave(const platform::FileDialogSpec&) override { return {}; }
+    int showModal(QDialog&) override { return 0; }
+};
+
+bool interactive() {
+    const char* off = std::getenv("ZRN_NONINTERACTIVE");
+    if (off && *off && std::string(off) != "0")
+        return false;
+    const QString platformName = QGuiApplication::platformName();
+    return platformName != "offscreen" && platformName != "minimal";
+}
+
+// The folder the program was started from: a console starts it by its path in its EXE folder, which
+// may be a link to the built program.
+void useInvokedFolder(const char* argv0) {
+    const std::string invoked = argv0 ? argv0 : "";
+    const auto slash = invoked.rfind('/');
+    if (slash == std::string::npos)
+        return;  // found on PATH: the folder of the program file
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(invoked.substr(0, slash == 0 ? 1 : slash), ec);
+    if (!ec)
+        platform::setProgramFolder(folder.lexically_normal().string());
+}
+
+[[noreturn]] void endProcess() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    useInvokedFolder(argc > 0 ? argv[0] : nullptr);
+    QApplication app(argc, argv);
+    platform::setAppTitle("progcompiler");
+    if (!interactive())
+        platform::setUiBackend(std::make_shared<BatchMessages>());
+    CompilerForm form(endProcess);
+    if (!form.Form_Load())
+        return 0;
+    form.show();
+    return app.exec();
+}

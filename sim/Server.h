@@ -1,0 +1,72 @@
+// Serves simulated devices to other programs: a bus on a pseudo-terminal (reached through a symlink that
+// ZRN_COM<n> can name) and devices on Unix sockets for the USB library stand-in. One thread runs all of it.
+//
+// The baud rate a frame came at is the rate the client set on the terminal; a device at another rate does
+// not hear it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/Bus.h"
+#include "sim/Device.h"
+#include "sim/FrameLog.h"
+
+namespace sim {
+
+class Server {
+  public:
+    explicit Server(std::shared_ptr<FrameLog> usbLog = std::make_shared<FrameLog>());
+    ~Server();  // stops and cleans up
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Serves the bus on a new pseudo-terminal, reachable through `linkPath`; frames are logged in the bus's
+    // log under `channel` ("COM1"). Throws std::runtime_error when the terminal or link cannot be made.
+    void addSerialPort(Bus& bus, const std::string& linkPath, const std::string& channel);
+    // Serves the device on a Unix socket at `socketPath`, logging under `channel` ("USB0").
+    void addUsbDevice(std::shared_ptr<Device> device, const std::string& socketPath,
+                      const std::string& channel);
+
+    void start();  // runs the serving thread
+    // Ends the thread, closes every terminal and socket and removes the links and socket files.
+    void stop();
+
+    // The serial port or USB device disappears (as if unplugged) until the server stops.
+    void vanish(const std::string& channel);
+
+    FrameLog& usbLog() const { return *usbLog_; }
+
+  private:
+    struct Pty;
+    struct UsbDevice;
+    struct Client;
+    struct Pending;
+
+    void run();
+    void wake();
+    void servePty(Pty& pty);
+    void acceptClient(UsbDevice& dev);
+    void serveClient(Client& client);
+    void closePty(Pty& pty);
+    void closeUsb(UsbDevice& dev);
+    void sendDue(std::int64_t now);
+    std::int64_t nowMs() const;
+
+    std::shared_ptr<FrameLog> usbLog_;
+    std::vector<std::unique_ptr<Pty>> ptys_;
+    std::vector<std::unique_ptr<UsbDevice>> usb_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<Pending> pending_;
+    std::vector<std::string> vanishRequests_;
+    std::mutex requestMutex_;
+    int wakeRead_ = -1, wakeWrite_ = -1;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace sim

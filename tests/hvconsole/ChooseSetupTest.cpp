@@ -1,0 +1,23 @@
+// The setup chooser as the main window sees it.
+#include <QPushButton>
+
+#include "hvconsole/ChooseSetup.h"
+#include "tests/support/ScriptedUi.h"
+
+namespace {
+
+TEST(ChooseSetup, ShowsItsButtonsAndCloses) {
+    testsupport::ScriptedUiScope ui;
+    ChooseSetup c;
+    EXPECT_EQ(c.windowTitle(), "Setup");
+    EXPECT_EQ(c.Command1->text(), "Basic");
+    EXPECT_EQ(c.Command2->text(), "Advanced");
+    EXPECT_EQ(c.Command3->text(), "Close");
+    EXPECT_FALSE(c.Command1->isEnabled());  // until the setup windows exist
+    EXPECT_FALSE(c.Command2->isEnabled());
+    c.show();
+    c.Command3->click();
+    EXPECT_FALSE(c.isVisible());
+}
+
+}  // namespace

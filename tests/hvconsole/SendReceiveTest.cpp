@@ -1,0 +1,264 @@
+// The exchange of the console's link over RS-485 and USB, against the simulated ZRN-HV.
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "hvconsole/modVeltrunic.h"
+#include "tests/hvconsole/Rig.h"
+
+using modVeltrunic::SendReceive;
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using ::testing::Truly;
+
+namespace {
+
+class SerialExchange : public rig::Fixture {
+protected:
+    SerialExchange() {
+        device = addSerialDevice(1, "01");
+        state.LinkType = commLink::kLinkSerial;
+        state.SerialBaud = "9600";
+        state.SerialPortNumber = 1;
+        state.DeviceAddress = "01";
+        state.SerialPort = &port;
+        modVeltrunic::ConfigurePort();
+        state.LinkOpen = true;
+    }
+    void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0) {
+        device->faults().add({kind, command, 0, delayMs, ""});
+    }
+    int emptyReadWaits() const { return static_cast<int>(std::count(waits.begin(), waits.end(), 1)); }
+
+    platform::SerialControl port;
+    std::shared_ptr<sim::HvDevice> device;
+};
+
+struct WaitCase {
+    const char* command;
+    std::vector<int> waits;
+};
+
+class SerialWaits : public SerialExchange, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(SerialWaits, WaitBeforeReadingAsTheCommandAsks) {
+    std::string reply;
+    SendReceive(GetParam().command, reply);
+    EXPECT_EQ(waits, GetParam().waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SerialWaits,
+                         ::testing::Values(WaitCase{"VER", {}}, WaitCase{"STORE", {200}},
+                                           WaitCase{"DN=HVQ01", {200}}, WaitCase{"ZH+", {200}},
+                                           WaitCase{"SR=1", {1000}}, WaitCase{"SASR", {1000}},
+                                           WaitCase{"ZSR", {200, 1000}}, WaitCase{"sr=1", {}},
+                                           WaitCase{"STORED", {}}));
+
+TEST_F(SerialExchange, FramesWithAddressAndCarriageReturnAndGivesTheReply) {
+    std::string reply = "old";
+    EXPECT_EQ(SendReceive("VER", reply), 0);
+    EXPECT_EQ(reply, "V226");
+    EXPECT_THAT(serialFrames(), ElementsAre("@01VER\r"));
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, StripsTheAddressPrefixOfAReply) {
+    std::string reply;
+    SendReceive("RT=1", reply);
+    SendReceive("ID", reply);
+    EXPECT_EQ(reply, "ZRN-HV");
+}
+
+TEST_F(SerialExchange, RemovesControlCharactersBeforeFraming) {
+    std::string reply;
+    SendReceive(std::string("V\rE\nR\0", 7) + "\x7f", reply);
+    EXPECT_THAT(serialFrames(), ElementsAre("@01VER\r"));
+    EXPECT_EQ(reply, "V226");
+}
+
+TEST_F(SerialExchange, TheHundredthEmptyReadStillGetsTheReply) {
+    fault(sim::FaultKind::Delay, "PX", 100);
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), 0);
+    EXPECT_EQ(reply, "0");
+    EXPECT_EQ(emptyReadWaits(), 100);
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
+    fault(sim::FaultKind::Delay, "PX", 101);
+    ui->expectMessage("No Reply to Command: PX");
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_EQ(emptyReadWaits(), 101);
+    EXPECT_FALSE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, MarksTheLinkUnusableBeforeItsMessageIsShown) {
+    fault(sim::FaultKind::Silence, "PX");
+    bool openDuringMessage = true;
+    ui->expectMessage(Truly([&](const std::string&) {
+        openDuringMessage = state.LinkOpen;
+        return true;
+    }));
+    std::string reply;
+    SendReceive("PX", reply);
+    EXPECT_FALSE(openDuringMessage);
+}
+
+struct EmptyReplyCase {
+    const char* command;
+    sim::FaultKind fault;
+    int result;
+};
+
+class EmptyReplies : public SerialExchange, public ::testing::WithParamInterface<EmptyReplyCase> {};
+
+TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
+    fault(GetParam().fault, GetParam().command);
+    std::string reply;
+    SendReceive("RT=1", reply);  // replies begin with "#01", which the strip takes off
+    if (GetParam().result < 0) ui->expectMessage("No Response!");
+    reply = "old";
+    EXPECT_EQ(SendReceive(GetParam().command, reply), GetParam().result);
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(state.LinkOpen, GetParam().result == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, EmptyReplies,
+                         ::testing::Values(EmptyReplyCase{"PX", sim::FaultKind::EmptyReply, -1},
+                                           EmptyReplyCase{"SASTAT", sim::FaultKind::EmptyReply, 0},
+                                           EmptyReplyCase{"SA12", sim::FaultKind::EmptyReply, 0}));
+
+TEST_F(SerialExchange, AnEmptyProgramLineIsNoFailure) {
+    std::string reply = "old";
+    EXPECT_EQ(SendReceive("SA12", reply), 0);
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, BroadcastSendsTheFrameAndReadsNothing) {
+    state.DeviceAddress = "00";
+    std::string reply = "old";
+    EXPECT_EQ(SendReceive("STOP", reply), 0);
+    EXPECT_EQ(reply, "");
+    EXPECT_THAT(serialFrames(), ElementsAre("@00STOP\r"));
+    EXPECT_THAT(waits, IsEmpty());
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, AnUnusableLinkSendsNothingAndKeepsTheReply) {
+    state.LinkOpen = false;
+    std::string reply = "kept";
+    EXPECT_EQ(SendReceive("PX", reply), 0);
+    EXPECT_EQ(reply, "kept");
+    EXPECT_THAT(serialFrames(), IsEmpty());
+}
+
+TEST_F(SerialExchange, ALineFeedAfterTheCarriageReturnStartsTheNextReply) {
+    fault(sim::FaultKind::TrailingLf, "J+");
+    std::string reply;
+    SendReceive("J+", reply);
+    EXPECT_EQ(reply, "OK");
+    SendReceive("VER", reply);
+    EXPECT_EQ(reply, "\nV226");
+}
+
+TEST_F(SerialExchange, AVanishedPortIsAFailedExchangeShownOnce) {
+    vanishPort(1);
+    ui->expectMessage(StartsWith("Communication Error! "));
+    std::string reply = "kept";
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_EQ(reply, "kept");
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_EQ(SendReceive("PX", reply), 0);  // the link is unusable now: nothing more is tried
+}
+
+TEST_F(SerialExchange, AClosedPortIsAFailedExchange) {
+    port.setPortOpen(false);
+    ui->expectMessage(StartsWith("Communication Error! "));
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_FALSE(state.LinkOpen);
+}
+
+TEST_F(SerialExchange, NoExchangeStartsWhileTheMessageOfAnotherIsOpen) {
+    fault(sim::FaultKind::Silence, "PX");
+    int nestedResult = 99;
+    std::string nested = "kept";
+    ui->expectMessage(Truly([&](const std::string&) {
+        state.LinkOpen = true;  // even with the link usable again nothing may go out
+        nestedResult = SendReceive("VER", nested);
+        return true;
+    }));
+    std::string reply;
+    SendReceive("PX", reply);
+    EXPECT_EQ(nestedResult, 0);
+    EXPECT_EQ(nested, "kept");
+    EXPECT_THAT(serialCommands(), ElementsAre("PX"));
+}
+
+class UsbExchange : public rig::Fixture {
+protected:
+    UsbExchange() {
+        device = hv("01");
+        setUsbDevices({device});
+        EXPECT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
+        state.LinkType = commLink::kLinkUsb;
+        state.LinkOpen = true;
+    }
+    std::shared_ptr<sim::HvDevice> device;
+};
+
+TEST_F(UsbExchange, SendsTheCommandAloneAndGivesTheReply) {
+    std::string reply;
+    EXPECT_EQ(SendReceive("VER", reply), 1);
+    EXPECT_EQ(reply, "V226");
+    EXPECT_THAT(usbCommands(), ElementsAre("VER"));
+}
+
+TEST_F(UsbExchange, ACommandOfSixtyFourCharactersFillsTheBlock) {
+    const std::string command = "V1=" + std::string(61, '1');
+    std::string reply;
+    SendReceive(command, reply);
+    EXPECT_THAT(usbCommands(), ElementsAre(command));
+}
+
+TEST_F(UsbExchange, ACommandOfSixtyFiveCharactersIsRefusedSilently) {
+    std::string reply = "kept";
+    EXPECT_EQ(SendReceive("V1=" + std::string(62, '1'), reply), -1);
+    EXPECT_EQ(reply, "kept");
+    EXPECT_THAT(usbCommands(), IsEmpty());
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+TEST_F(UsbExchange, StripsTheAddressPrefix) {
+    std::string reply;
+    SendReceive("RT=1", reply);
+    SendReceive("ID", reply);
+    EXPECT_EQ(reply, "ZRN-HV");
+}
+
+TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
+    device->faults().add({sim::FaultKind::UsbEmptyReply, "PX"});
+    const auto handle = state.UsbHandle;
+    ui->expectMessage("Error communication.");
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_EQ(reply, "");
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_THAT(usbCalls->closed, ElementsAre(handle));
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(UsbExchange, AFailedLibraryCallIsAFailedExchange) {
+    device->faults().add({sim::FaultKind::Silence, "PX"});
+    ui->expectMessage("Error communication.");
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_FALSE(state.LinkOpen);
+}
+
+}  // namespace

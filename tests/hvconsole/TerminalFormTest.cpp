@@ -1,0 +1,231 @@
+// The terminal window against the simulated device: transcripts, addresses, F1 recall, Save.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "common/TerminalWindow.h"
+#include "hvconsole/TerminalForm.h"
+#include "platform/TextFile.h"
+#include "platform/WidgetText.h"
+#include "tests/hvconsole/ChildWindowFixture.h"
+
+namespace mv = modVeltrunic;
+using hvtest::silence;
+using testsupport::ScriptedUi;
+
+namespace {
+
+class TerminalFormTest : public hvtest::ChildWindowTest {
+protected:
+    void enter(TerminalForm& t, const std::string& address, const std::string& command) {
+        t.DeviceID->setText(platform::toQString(address));
+        t.SendText->setText(platform::toQString(command));
+        QTest::keyClick(t.SendText, Qt::Key_Return);
+    }
+    static std::string transcript(const TerminalForm& t) { return terminalWindow::PadText(*t.Pad); }
+
+    std::string tempFile(const std::string& name) {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("hvterm-" + std::to_string(::getpid()) + "-" + name))
+                                     .string();
+        std::filesystem::remove(path);
+        created.push_back(path);
+        return path;
+    }
+    ~TerminalFormTest() override {
+        for (const auto& p : created) std::filesystem::remove(p);
+    }
+    std::vector<std::string> created;
+};
+
+TEST_F(TerminalFormTest, SerialReplyToAnotherAddressAndTheAddressComesBack) {
+    auto second = std::make_shared<sim::HvDevice>(clock, "02", 9600);
+    second->setFirmware(225);
+    bus.add(second);
+    openSerial();
+    mv::ClosePort();  // as the launcher hands the port over
+
+    TerminalForm t;
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(t.DeviceID->text(), "01");
+    clearFrames();
+    enter(t, "2", "VER");
+    EXPECT_EQ(transcript(t), ">@02VER\r\n<V225\r\n");
+    EXPECT_EQ(frames(), std::vector<std::string>{"@02VER\r"});
+    EXPECT_EQ(mv::state.DeviceAddress, "02");
+    EXPECT_TRUE(t.SendText->text().isEmpty());
+
+    t.show();
+    t.close();  // the title bar
+    EXPECT_EQ(mv::state.DeviceAddress, "01");
+    EXPECT_FALSE(port.PortOpen());
+}
+
+TEST_F(TerminalFormTest, UsbReplyIsLoggedWithoutAddress) {
+    openUsb();
+    TerminalForm t;
+    t.DeviceID->setText("01");
+    enter(t, "01", "VER");
+    EXPECT_EQ(transcript(t), "VER\r\n<V226\r\n");
+    EXPECT_EQ(frames(), std::vector<std::string>{"VER"});
+}
+
+TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    clearFrames();
+    enter(t, "0", "EO=1");
+    EXPECT_EQ(transcript(t), ">@00EO=1\r\n<BROADCAST SENT!\r\n");
+    EXPECT_EQ(frames(), std::vector<std::string>{"@00EO=1\r"});
+    EXPECT_TRUE(mv::state.LinkOpen);
+    // The selection sits on the line end of the last line.
+    EXPECT_EQ(t.Pad->textCursor().selectionStart(), t.Pad->toPlainText().size() - 1);
+    EXPECT_EQ(t.Pad->textCursor().selectedText().size(), 1);
+}
+
+TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
+    openSerial();
+    mv::ClosePort();
+    hv->faults().add(silence("PX"));
+    TerminalForm t;
+    ui->expectMessage("No Reply to Command: PX");
+    enter(t, "1", "PX");
+    EXPECT_EQ(transcript(t), ">@01PX\r\n<NO REPLY!\r\n");
+    EXPECT_FALSE(mv::state.LinkOpen);
+
+    // Later commands are logged, not sent.
+    clearFrames();
+    enter(t, "1", "VER");
+    EXPECT_EQ(transcript(t), ">@01PX\r\n<NO REPLY!\r\n>@01VER\r\n<NO REPLY!\r\n");
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
+    mv::state.LinkType = 2;
+    mv::state.DeviceAddress = "01";
+    mv::state.LinkOpen = false;
+    ui->expectMessage("Communication port not open!");
+    TerminalForm t;
+    enter(t, "5", "VER");
+    EXPECT_EQ(transcript(t), ">@05VER\r\n<NO REPLY!\r\n");
+    EXPECT_TRUE(frames().empty());
+    t.show();
+    t.close();
+    EXPECT_EQ(mv::state.DeviceAddress, "01");
+}
+
+TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
+    openSerial();
+    mv::ClosePort();
+    {
+        TerminalForm t;
+        enter(t, "1", "VER");
+        t.Close_Click();
+    }
+    mv::ClosePort();
+    TerminalForm t;
+    EXPECT_TRUE(t.SendText->text().isEmpty());
+    QTest::keyClick(t.SendText, Qt::Key_F1);
+    EXPECT_EQ(t.SendText->text(), "VER");
+
+    // An empty line is taken too: nothing is sent or logged, and F1 then recalls the empty line.
+    clearFrames();
+    t.SendText->clear();
+    QTest::keyClick(t.SendText, Qt::Key_Return);
+    QTest::keyClick(t.SendText, Qt::Key_F1);
+    EXPECT_TRUE(t.SendText->text().isEmpty());
+    EXPECT_TRUE(transcript(t).empty());
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    clearFrames();
+    for (const char* address : {"", "ab", "100", "-1", "1.5", "7x"}) {
+        SCOPED_TRACE(address);
+        ui->expectMessage(::testing::StartsWith("Communication Error! "));
+        enter(t, address, "PX");
+        EXPECT_TRUE(t.SendText->text().isEmpty());
+        EXPECT_TRUE(transcript(t).empty());
+        EXPECT_TRUE(frames().empty());
+        EXPECT_EQ(mv::state.DeviceAddress, "01");
+        QTest::keyClick(t.SendText, Qt::Key_F1);
+        EXPECT_EQ(t.SendText->text(), "PX");
+    }
+}
+
+TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"},
+        {"100", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"-1", std::nullopt},
+        {"a1", std::nullopt}, {"1 2", std::nullopt},
+    };
+    for (const auto& [text, address] : cases) EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+}
+
+TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    enter(t, "1", "VER");
+    enter(t, "1", "PX");
+    const std::string path = tempFile("two.txt");
+    ui->answerSave(path).expectMessage("Save Done!");
+    t.Command2->click();
+    EXPECT_EQ(ui->saveDialogs().at(0).title, "Save Terminal Text As");
+    EXPECT_EQ(ui->saveDialogs().at(0).filter, "Terminal Text Files (*.txt)|*.txt");
+    EXPECT_EQ(ui->saveDialogs().at(0).initialName, "");
+    // Four lines and one empty line.
+    EXPECT_EQ(platform::readFile(path), ">@01VER\r\n<V226\r\n>@01PX\r\n<0\r\n\r\n");
+}
+
+TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    t.Pad->setPlainText("note\nmore");
+    const std::string path = tempFile("typed.txt");
+    ui->answerSave(path).expectMessage("Save Done!");
+    t.Command2->click();
+    EXPECT_EQ(platform::readFile(path), "note\r\nmore\r\n\r\n");
+}
+
+TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    const std::string empty = tempFile("empty.txt");
+    const std::string later = tempFile("later.txt");
+    ui->answerSave(empty).expectMessage("Save Done!");
+    t.Command2->click();
+    EXPECT_EQ(platform::readFile(empty), "");
+
+    enter(t, "1", "VER");
+    ui->answerSave(later).expectMessage("Save Done!");
+    t.Command2->click();
+    EXPECT_EQ(platform::readFile(later), ">@01VER\r\n<V226\r\n\r\n");
+}
+
+TEST_F(TerminalFormTest, SaveEndsSilentlyOnCancelStarOrUnwritableName) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    enter(t, "1", "VER");
+    const std::string star = tempFile("a*.txt");
+    ui->cancelSave().answerSave(star).answerSave("/nonexistent-folder/x.txt");
+    t.Command2->click();
+    t.Command2->click();
+    t.Command2->click();
+    EXPECT_FALSE(std::filesystem::exists(star));
+    EXPECT_TRUE(ui->messages().empty());
+
+    ui->answerSave("").expectMessage("No Program Name!");
+    t.Command2->click();
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The variables window against the simulated device: the V1 to V100 cycle, its command line, a lost
+// link, and no tick inside another exchange.
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "hvconsole/VariableForm.h"
+#include "platform/WidgetText.h"
+#include "tests/hvconsole/ChildWindowFixture.h"
+
+namespace mv = modVeltrunic;
+using hvtest::silence;
+
+namespace {
+
+class VariableFormTest : public hvtest::ChildWindowTest {
+protected:
+    VariableFormTest() {
+        openSerial();
+        mv::ClosePort();  // as the launcher hands the port over
+    }
+    static std::string box(const VariableForm& w, int k) { return platform::fromQString(w.V0[k]->text()); }
+};
+
+TEST_F(VariableFormTest, LoadTakesThePortAndStartsTheCycleAtV1) {
+    VariableForm w;
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 10);
+    EXPECT_EQ(w.VariableIndex, 1);
+    EXPECT_EQ(w.windowTitle(), "Variables");
+    for (int k : {0, 49, 99}) EXPECT_EQ(box(w, k), "0");
+}
+
+TEST_F(VariableFormTest, CyclesV1ToV100AndWraps) {
+    hv->command("V1=11");
+    hv->command("V50=-5");
+    hv->command("V100=77");
+    VariableForm w;
+    w.Timer1->stop();
+    clearFrames();
+    for (int tick = 0; tick < 100; ++tick) w.Timer1_Timer();
+    const auto sent = frames();
+    ASSERT_EQ(sent.size(), 100u);
+    EXPECT_EQ(sent[0], "@01V 1\r");
+    EXPECT_EQ(sent[9], "@01V 10\r");
+    EXPECT_EQ(sent[99], "@01V 100\r");
+    EXPECT_EQ(box(w, 0), "11");
+    EXPECT_EQ(box(w, 49), "-5");
+    EXPECT_EQ(box(w, 99), "77");
+    EXPECT_EQ(w.VariableIndex, 1);
+
+    clearFrames();
+    w.Timer1_Timer();
+    EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
+}
+
+TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
+    VariableForm w;
+    w.Timer1->stop();
+    clearFrames();
+    w.CommandText->setText("V5=12");
+    QTest::keyClick(w.CommandText, Qt::Key_Return);
+    EXPECT_EQ(frames(), std::vector<std::string>{"@01V5=12\r"});
+    EXPECT_TRUE(w.CommandText->text().isEmpty());
+    EXPECT_EQ(box(w, 4), "0");
+    for (int tick = 0; tick < 5; ++tick) w.Timer1_Timer();
+    EXPECT_EQ(box(w, 4), "12");
+
+    // An empty line is sent too: the frame is "@", the address and CR alone.
+    clearFrames();
+    QTest::keyClick(w.CommandText, Qt::Key_Return);
+    EXPECT_EQ(frames(), std::vector<std::string>{"@01\r"});
+}
+
+TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
+    hv->command("V2=8");
+    hv->command("V3=9");
+    VariableForm w;
+    w.Timer1->stop();
+    for (int tick = 0; tick < 100; ++tick) w.Timer1_Timer();
+    ASSERT_EQ(box(w, 2), "9");
+
+    hv->faults().add(silence("V 1"));
+    ui->expectMessage("No Reply to Command: V 1");
+    clearFrames();
+    for (int tick = 0; tick < 3; ++tick) w.Timer1_Timer();
+    EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
+    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_EQ(box(w, 1), "");
+    EXPECT_EQ(box(w, 2), "");
+}
+
+TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
+    VariableForm w;
+    w.Timer1->stop();
+    hv->faults().add(silence("V 1"));
+    int ticksInside = 0;
+    // A tick arrives while the exchange's message is on the screen.
+    ui->expectMessage(::testing::Truly([&](const std::string& text) {
+        ++ticksInside;
+        w.Timer1_Timer();
+        return text == "No Reply to Command: V 1";
+    }));
+    clearFrames();
+    w.Timer1_Timer();
+    EXPECT_GE(ticksInside, 1);
+    EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
+    EXPECT_EQ(w.VariableIndex, 2);
+}
+
+TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
+    VariableForm w;
+    ASSERT_TRUE(port.PortOpen());
+    w.show();
+    w.close();
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The USB device choice and USBHandle.ini.
+#include <gmock/gmock.h>
+
+#include "hvconsole/CommType.h"
+#include "hvconsole/frmSelect.h"
+#include "hvconsole/modVeltrunic.h"
+#include "tests/hvconsole/Rig.h"
+
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class DeviceChoice : public rig::Fixture {
+protected:
+    DeviceChoice() : start(std::make_unique<CommType>()) {}
+    // Runs the USB button; `inChoice` acts inside the device choice window, and the main window
+    // follows it when `mainFollows`.
+    void chooseUsb(std::function<void(frmSelect&)> inChoice, bool mainFollows = false) {
+        ui->onModal([inChoice](QDialog& w) { inChoice(dynamic_cast<frmSelect&>(w)); });
+        if (mainFollows) ui->onModal();
+        start->Command1->click();
+    }
+    static void failOpens(sim::Device& d, int times) { d.faults().add({sim::FaultKind::UsbOpenFail, "*", times}); }
+    static void pick(frmSelect& w, int row) {
+        w.DeviceList->setCurrentRow(row);
+        w.cmdOK->click();
+    }
+    std::vector<std::string> items(const frmSelect& w) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.DeviceList->count(); ++i) out.push_back(w.DeviceList->item(i)->text().toStdString());
+        return out;
+    }
+
+    std::unique_ptr<CommType> start;
+    std::shared_ptr<sim::HvDevice> device = hv("02");
+    const std::string kOpenError = "Error opening device. Application is aborting. Reset hardware and try again.";
+};
+
+TEST_F(DeviceChoice, ListsOnlyDevicesCarryingTheTagAndOpensTheChosenIndex) {
+    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "ZRN-GBQ01 Device"),
+                   std::make_shared<rig::NamedHv>(clock, "02", "Zrn-hvq02 Device")});
+    std::vector<std::string> listed;
+    bool linked = false;
+    ui->onModal([&](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        listed = items(select);
+        pick(select, 0);
+    });
+    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
+    start->Command1->click();
+    EXPECT_THAT(listed, ElementsAre("Zrn-hvq02 Device , Index=1"));
+    EXPECT_TRUE(linked);
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
+    const std::string handle = std::to_string(state.UsbHandle);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "1," + handle + "\r\n");
+    EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));  // closed with the main window
+}
+
+TEST_F(DeviceChoice, OkWithNothingSelectedAsksForADevice) {
+    setUsbDevices({device});
+    ui->expectMessage("Please select a Veltrunic device first.");
+    chooseUsb([](frmSelect& w) { w.cmdOK->click(); });
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
+}
+
+TEST_F(DeviceChoice, AFailedOpenClosesTheRecordedHandleAndRetries) {
+    failOpens(*device, 1);
+    setUsbDevices({device});
+    writeExeFile("USBHandle.ini", "0,77\r\n");
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    ASSERT_FALSE(usbCalls->closed.empty());
+    EXPECT_EQ(usbCalls->closed.front(), 77);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "0," + std::to_string(state.UsbHandle) + "\r\n");
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(DeviceChoice, ALineOfAnotherIndexIsNoRemedy) {
+    failOpens(*device, 1);
+    setUsbDevices({hv("01"), device});
+    writeExeFile("USBHandle.ini", "11,55\r\n");
+    ui->expectMessage(kOpenError);
+    chooseUsb([](frmSelect& w) { pick(w, 1); });
+    EXPECT_THAT(usbCalls->closed, IsEmpty());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "11,55\r\n");
+}
+
+TEST_F(DeviceChoice, ASecondFailedOpenEndsTheProgram) {
+    failOpens(*device, 2);
+    setUsbDevices({device});
+    writeExeFile("USBHandle.ini", "0,77\r\n");
+    ui->expectMessage(kOpenError);
+    chooseUsb([](frmSelect& w) { pick(w, 0); });
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(DeviceChoice, TheIndexLineIsReplacedAndOtherLinesStay) {
+    setUsbDevices({device});
+    writeExeFile("USBHandle.ini", "3,9\r\n0,41\r\n5,7");
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n0," + std::to_string(state.UsbHandle) + "\r\n5,7\r\n");
+}
+
+TEST_F(DeviceChoice, ANewIndexIsAppended) {
+    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "A"), std::make_shared<rig::NamedHv>(clock, "03", "B"),
+                   device});
+    writeExeFile("USBHandle.ini", "3,9\r\n");
+    chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
+    EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n2," + std::to_string(state.UsbHandle) + "\r\n");
+}
+
+class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
+    std::vector<std::shared_ptr<sim::Device>> devices;
+    for (const auto& product : GetParam()) devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
+    setUsbDevices(devices);
+    bool linked = true;
+    ui->expectMessage("Error finding USB device.");
+    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
+    start->Command1->click();
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmMain"));
+    EXPECT_FALSE(linked);
+    EXPECT_THAT(usbCommands(), IsEmpty());
+    EXPECT_EQ(programEnds, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NoDevice,
+                         ::testing::Values(std::vector<std::string>{"ZRN-GBQ01"}, std::vector<std::string>{}));
+
+TEST_F(DeviceChoice, CancelEndsTheProgram) {
+    setUsbDevices({device});
+    chooseUsb([](frmSelect& w) { w.cmdCancel->click(); });
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
+}
+
+}  // namespace

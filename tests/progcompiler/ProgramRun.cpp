@@ -1,0 +1,107 @@
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/TextFile.h"
+#include "progcompiler/lib/opcodes.h"
+#include "progcompiler/lib/stages.h"
+
+extern char** environ;
+
+namespace progtest {
+
+namespace fs = std::filesystem;
+
+ProgramRun::ProgramRun() {
+    std::string templ = (fs::temp_directory_path() / "progcompiler-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    folder_ = templ;
+    // A link, as the consoles' tests put it into their EXE folders: the program takes the folder it
+    // was started from.
+    fs::create_symlink(fs::path(ZRN_EXE_DIR) / "progcompiler", fs::path(folder_) / "progcompiler");
+}
+
+ProgramRun::~ProgramRun() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+void ProgramRun::write(const std::string& name, const std::string& bytes) const {
+    ASSERT_TRUE(platform::writeFileAtomic(path(name), bytes));
+}
+
+void ProgramRun::writeJob(const std::vector<std::string>& lines) const {
+    write("progcompiler_setup.txt", crlf(lines));
+}
+
+bool ProgramRun::exists(const std::string& name) const {
+    return fs::exists(path(name));
+}
+
+std::string ProgramRun::read(const std::string& name) const {
+    auto bytes = platform::readFile(path(name));
+    return bytes ? *bytes : "<missing>";
+}
+
+bool ProgramRun::run(int timeoutMs) const {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("ZRN_NONINTERACTIVE", "1", 1);
+    const std::string program = path("progcompiler");
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+    return platform::joinLinesCRLF(lines);
+}
+
+bool compileStagesBuilt() {
+    const auto missing = [](const compiler::CompilerState& s) {
+        return s.compileMsg.rfind(compiler::kStageMissing, 0) == 0;
+    };
+    compiler::CompilerState s;
+    compiler::Clean(s);
+    if (missing(s))
+        return false;
+    compiler::Token(s);
+    if (missing(s))
+        return false;
+    compiler::Check(s);
+    if (missing(s))
+        return false;
+    compiler::Compile(s, compiler::OpcodeTable{});
+    return !missing(s);
+}
+
+bool decompileStagesBuilt() {
+    compiler::CompilerState s;
+    s.compiledLines = {"CV1", "CV2"};
+    s.loadedCount = 2;
+    compiler::Decompile(s, compiler::OpcodeTable{});
+    return s.decompileMsg.rfind(compiler::kStageMissing, 0) != 0;
+}
+
+}  // namespace progtest

@@ -1,0 +1,239 @@
+// The built program in a folder of its own: job in, exactly the result files out, byte for byte.
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+namespace {
+
+using progtest::crlf;
+using progtest::ProgramRun;
+
+const std::string kNoJob = "Could not find configuration file";
+
+TEST(ProgramTest, MissingJobFileFailsBothResults) {
+    ProgramRun p;
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", kNoJob}));
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", kNoJob}));
+    EXPECT_FALSE(p.exists("CompileOut_LineCount.txt"));
+}
+
+TEST(ProgramTest, JobWithoutOperationFailsInsteadOfWaiting) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "FIL:Program.prg"});
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", "No operation in configuration file"}));
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "No operation in configuration file"}));
+}
+
+struct SourceCase {
+    const char* name;
+    std::vector<std::string> job;
+    bool writeSource;
+};
+
+class MissingSource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(MissingSource, FailsWithTwoLinesAndLeavesTheLineCount) {
+    ProgramRun p;
+    p.writeJob(GetParam().job);
+    if (GetParam().writeSource)
+        p.write("Program.prg", crlf({"HSPD=1000"}));
+    p.write("CompileOut_LineCount.txt", crlf({"17"}));  // an earlier run's count
+    p.write("CompileOut.txt", std::string(500, 'x'));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", "Could not find .prg file!"}));
+    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"17"}));
+    EXPECT_FALSE(p.exists("DecompileOut.prg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingSource,
+    ::testing::Values(SourceCase{"NotThere", {"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}, false},
+                      SourceCase{"EmptyName", {"MOD:ZRN-HV", "OPE:COMPILE", "FIL:"}, true},
+                      SourceCase{"Wildcard", {"MOD:ZRN-HV", "OPE:COMPILE", "FIL:*.prg"}, true},
+                      SourceCase{"AFolder", {"MOD:ZRN-HV", "OPE:COMPILE", "FIL:."}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DecompileInputCase {
+    const char* name;
+    std::string job;  // the OPE line
+    std::string fil;
+    std::string input;
+};
+
+class NothingToDecompile : public ::testing::TestWithParam<DecompileInputCase> {};
+
+TEST_P(NothingToDecompile, WritesTheFailureText) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", GetParam().job, GetParam().fil});
+    if (!GetParam().input.empty())
+        p.write("UploadOut.txt", GetParam().input);
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "Nothing to decompile!"}));
+    EXPECT_FALSE(p.exists("CompileOut.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NothingToDecompile,
+    ::testing::Values(DecompileInputCase{"NoInputFile", "OPE:DECOMPILE", "FIL:UploadOut.txt", ""},
+                      DecompileInputCase{"OneLine", "OPE:DECOMPILE", "FIL:UploadOut.txt", "&84$1000\r\n"},
+                      DecompileInputCase{"NoCrAtAll", "OPE:DECOMPILE", "FIL:UploadOut.txt", "&84$1000"},
+                      // Anything but exactly COMPILE decompiles.
+                      DecompileInputCase{"LowerCaseCompile", "OPE:compile", "FIL:UploadOut.txt", "XX\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramTest, DecompileOfMoreThanThreeMillionLinesReportsTheOverflow) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+    std::string input;
+    input.reserve(3000001 * 5);
+    for (int i = 0; i < 3000001; ++i)
+        input += "CV1\r\n";
+    p.write("UploadOut.txt", input);
+    ASSERT_TRUE(p.run(60000));
+    EXPECT_EQ(p.read("DecompileOut.prg"),
+              crlf({"FAILED DECOMPILE", "", "Line overflow! Compiled lines has exceeded: 3000000"}));
+}
+
+TEST(ProgramTest, BadFirmwareVersionFailsTheJob) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-TC-L", "OPE:COMPILE", "FIL:Program.prg", "VER:3x1QZT"});
+    p.write("Program.prg", crlf({"HSPD=1000"}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("CompileOut.txt"),
+              crlf({"Failed Compile!", "Invalid firmware version: 3x1QZT", "Line: 0"}));
+}
+
+// A compile through the real stages.
+class CompiledProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!progtest::compileStagesBuilt())
+            GTEST_SKIP() << "compile stages not in this build";
+    }
+};
+
+TEST_F(CompiledProgram, TextFormEndsWithAnEmptyLineAndCountsIt) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"});
+    p.write("Program.prg", crlf({"PRG 0", "HSPD=1000", "HSPD=V5", "END"}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"PS0", "&84$1000", "&85$5", "XX", ""}));
+    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"5"}));
+}
+
+TEST_F(CompiledProgram, BinaryFormHas36HeadersTheRecordsAndTheEndRecord) {
+    ProgramRun p;
+    p.writeJob({"MOD:KVX-44F", "OPE:COMPILE", "FIL:Program.prg"});
+    p.write("Program.prg", crlf({"PRG 0", "HSPD=25600001", "END"}));
+    p.write("CompileOut.txt", std::string(2000, 'x'));  // an older, longer file
+    ASSERT_TRUE(p.run());
+    std::string expected;
+    const auto record = [&](std::initializer_list<int> bytes) {
+        for (int b : bytes)
+            expected += static_cast<char>(b);
+        expected += "\r\n";
+    };
+    record({'^', 'P', 0, 37, 0, 0});  // the first instruction after PS0 is record 37
+    for (int n = 1; n < 4; ++n)
+        record({'^', 'P', n, 0xFF, 0xFF, 0xFF});
+    for (int n = 0; n < 32; ++n)
+        record({'^', 'S', n, 0xFF, 0xFF, 0xFF});
+    record({'P', 'S', 0, 0, 0, 0});
+    record({'&', 84, 0x01, 0xA0, 0x86, 0x01});
+    record({'X', 'X', 0, 0, 0, 0});
+    record({'$', '$', '$', '$', '$', '$'});
+    EXPECT_EQ(p.read("CompileOut.txt"), expected);
+    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"39"}));
+}
+
+TEST_F(CompiledProgram, ModelWithoutTableRejectsTheFirstCodedStatement) {
+    ProgramRun p;
+    p.writeJob({"MOD:zrn-hv", "OPE:COMPILE", "FIL:Program.prg"});
+    p.write("Program.prg", crlf({"PRG 0", "HSPD=1000", "END"}));
+    p.write("CompileOut_LineCount.txt", crlf({"17"}));
+    ASSERT_TRUE(p.run());
+    // No table for the lower-case name: the first statement that needs a code fails.
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", "Unknown Command!", "Line: 2"}));
+    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"17"}));
+}
+
+}  // namespace
+
+namespace {
+
+using progtest::crlf;
+using progtest::ProgramRun;
+
+const std::string kSeparator = ";" + std::string(25, '*');
+
+std::string record8(const std::string& six) {
+    return six + "\r\n";
+}
+
+std::string binaryUpload(const std::vector<std::string>& records, int recordSize) {
+    std::string out;
+    for (int n = 0; n < 36; ++n) {
+        out += std::string("^S\xFF\xFF\xFF\xFF", 6) + (recordSize == 8 ? "\r\n" : "");
+    }
+    for (const auto& r : records)
+        out += recordSize == 8 ? record8(r) : r;
+    return out;
+}
+
+TEST(ProgramDecompile, TextUploadBecomesIndentedProgram) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+    p.write("UploadOut.txt", crlf({"PS0", "&84$1000", "VR1", "CV10", "JW2$2", "JR5", "&179$1000", "WX0",
+                                   "JM-6", "XX", "SS1", "CV5", "VR2", "AM", "SE", ""}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("DecompileOut.prg"),
+              crlf({kSeparator, "PRG 0", "HSPD=1000", "WHILE V1 < 10", " X1000", " WAITX", "ENDWHILE ", "END",
+                    "", kSeparator, "SUB 1", " V2=5", "ENDSUB ", ""}));
+}
+
+TEST(ProgramDecompile, UploadWhoseLengthIsNoMultipleOfEight) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"&84$1\r\n&3$2\r\n\r\n", crlf({"HSPD=1", "ACC=V2", ""})},      // 16 bytes, as read in blocks
+        {"&84$10\r\n&3$20\r\n\r\n", crlf({"HSPD=10", "ACC=V20", ""})},  // 18 bytes
+        {"&84$10\r\n&3$20\r\nXX", crlf({"HSPD=10", "ACC=V20", ""})},    // no CR after the last line
+    };
+    for (const auto& [input, expected] : cases) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", input);
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), expected) << input;
+    }
+}
+
+TEST(ProgramDecompile, BinaryUploads) {
+    struct Case {
+        std::string model;
+        int recordSize;
+        std::string expected;
+    };
+    const std::string hspd("&\x54\xE8\x03\x00\x00", 6);  // &84$1000
+    for (const auto& c : {Case{"KVX-44F", 8, crlf({"HSPD=1000", "END", "", ""})},
+                          Case{"KVX-44S", 8, crlf({"HSPD=1000", "END", "", ""})},
+                          Case{"KVX-44T", 6,
+                               crlf({"TEACH PROGRAM 0", "HSPD=1000", "END", ";*****************************",
+                                     "TEACH PROGRAM 1", ""})}}) {
+        ProgramRun p;
+        p.writeJob({"MOD:" + c.model, "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", binaryUpload({hspd, std::string("XX\0\0\0\0", 6), "$$$$$$"}, c.recordSize));
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), c.expected) << c.model;
+    }
+}
+
+TEST(ProgramDecompile, UndecodableLineFailsTheDecompile) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+    p.write("UploadOut.txt", crlf({"AM", "&84$1000", ""}));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+}
+
+}  // namespace

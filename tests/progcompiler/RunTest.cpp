@@ -1,0 +1,267 @@
+// The run's stage machine with stand-in stages: ticks, progress, results, failures and Cancel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "ProgramRun.h"
+#include "platform/TextFile.h"
+#include "progcompiler/lib/files.h"
+#include "progcompiler/lib/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using compiler::CompilerState;
+using compiler::OpcodeTable;
+using progtest::crlf;
+
+class RunFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "pcrun-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        folder = templ;
+        state.folder = folder;
+        state.window.progress = [this](std::int32_t v) { progress.push_back(v); };
+        state.window.label = [this](const std::string& t) { labels.push_back(t); };
+        state.window.messageBox = [this](const std::string& t) { messages.push_back(t); };
+        state.window.yield = [this] {
+            ++yields;
+            if (onYield)
+                onYield();
+        };
+        // Stand-in stages that succeed; each test changes what it needs.
+        stages.clean = [](CompilerState& s) { s.cleanOk = 1; };
+        stages.token = [](CompilerState& s) { s.tokenOk = 1; };
+        stages.check = [](CompilerState& s) { s.checkOk = 1; };
+        stages.compile = [](CompilerState& s, const OpcodeTable& ops) {
+            s.compiledLines = {"&" + ops[compiler::Slot::HSPD_value] + "$1000", "XX"};
+            s.compiledCount = 2;
+            s.generateOk = 1;
+        };
+        stages.decompile = [](CompilerState& s, const OpcodeTable&) {
+            s.decompiledLines = {"HSPD=1000", "END\r\n"};
+            s.decompiledCount = 2;
+            s.decompileOk = 1;
+        };
+        stages.addSpace = [](CompilerState&) {};
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(platform::writeFileAtomic(folder + "/" + name, bytes));
+    }
+    std::string read(const std::string& name) {
+        auto b = platform::readFile(folder + "/" + name);
+        return b ? *b : "<missing>";
+    }
+    bool exists(const std::string& name) { return fs::exists(folder + "/" + name); }
+
+    // Loads and ticks until the run ends (at most 10 ticks); returns the number of ticks.
+    int runToEnd() {
+        run = std::make_unique<compiler::Run>(
+            state, [this] { ++ends; }, [this] { ++timerStops; }, stages);
+        run->load();
+        int ticks = 0;
+        while (!run->ended() && ticks < 10) {
+            run->tick();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    std::string folder;
+    CompilerState state;
+    compiler::Stages stages;
+    std::unique_ptr<compiler::Run> run;
+    std::vector<std::int32_t> progress;
+    std::vector<std::string> labels;
+    std::vector<std::string> messages;
+    std::function<void()> onYield;
+    int yields = 0, ends = 0, timerStops = 0;
+};
+
+TEST_F(RunFixture, CompileTakesFourTicksAndWritesTheProgram) {
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", crlf({"HSPD=1000", "END"}));
+    EXPECT_EQ(runToEnd(), 4);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(progress, (std::vector<std::int32_t>{200, 400, 600, 800, 900, 1000}));
+    EXPECT_EQ(read("CompileOut.txt"), crlf({"&84$1000", "XX", ""}));
+    EXPECT_EQ(read("CompileOut_LineCount.txt"), crlf({"3"}));
+    EXPECT_EQ(state.orgProgram, crlf({"HSPD=1000", "END"}));
+    EXPECT_EQ(labels.front(), "Compiling: Loading file...");
+    EXPECT_EQ(labels.back(), "Compiling: Creating file...");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RunFixture, DecompileTakesThreeTicks) {
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"&84$1000", "XX", ""}));
+    EXPECT_EQ(runToEnd(), 3);
+    EXPECT_EQ(progress, (std::vector<std::int32_t>{200, 500, 700, 900}));
+    EXPECT_EQ(read("DecompileOut.prg"), "HSPD=1000\r\nEND\r\n\r\n\r\n");
+    EXPECT_FALSE(exists("CompileOut.txt"));
+}
+
+struct StageFailure {
+    const char* name;
+    int failingStage;  // 1 clean .. 4 compile
+    int ticks;
+};
+
+class FailingStage : public RunFixture, public ::testing::WithParamInterface<StageFailure> {};
+
+TEST_P(FailingStage, WritesMessageAndLineAndNoLineCount) {
+    const int failing = GetParam().failingStage;
+    const auto failAt = [failing](int stage, CompilerState& s, std::int32_t& flag) {
+        flag = stage == failing ? 0 : 1;
+        if (stage == failing) {
+            s.compileMsg = "Syntax Error!";
+            s.compileLineNumber = 7;
+        }
+    };
+    stages.clean = [=](CompilerState& s) { failAt(1, s, s.cleanOk); };
+    stages.token = [=](CompilerState& s) { failAt(2, s, s.tokenOk); };
+    stages.check = [=](CompilerState& s) { failAt(3, s, s.checkOk); };
+    stages.compile = [=](CompilerState& s, const OpcodeTable&) { failAt(4, s, s.generateOk); };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "HSPD=1000");
+    write("CompileOut_LineCount.txt", crlf({"17"}));
+    EXPECT_EQ(runToEnd(), GetParam().ticks);
+    EXPECT_EQ(read("CompileOut.txt"), crlf({"Failed Compile!", "Syntax Error!", "Line: 7"}));
+    EXPECT_EQ(read("CompileOut_LineCount.txt"), crlf({"17"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FailingStage,
+                         ::testing::Values(StageFailure{"Clean", 1, 1}, StageFailure{"Token", 2, 2},
+                                           StageFailure{"Check", 3, 3}, StageFailure{"Compile", 4, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunFixture, StageWithoutMessageLeavesNone) {
+    stages.token = [](CompilerState& s) { s.tokenOk = 0; };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "X");
+    runToEnd();
+    EXPECT_EQ(read("CompileOut.txt"), crlf({"Failed Compile!", "NONE", "Line: 0"}));
+}
+
+TEST_F(RunFixture, RunTimeFailureInAStageStillWritesTheResult) {
+    stages.check = [](CompilerState& s) { s.compileLineNumber = 3, (void)std::string().at(1); };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "X");
+    EXPECT_EQ(runToEnd(), 3);
+    EXPECT_EQ(ends, 1);
+    const auto lines = platform::splitLinesCR(read("CompileOut.txt"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Failed Compile!");
+    EXPECT_NE(lines[1], "NONE");  // the failure's description
+    EXPECT_EQ(lines[2], "Line: 3");
+}
+
+TEST_F(RunFixture, RunTimeFailureInTheDecoderFailsTheDecompile) {
+    stages.decompile = [](CompilerState&, const OpcodeTable&) { throw std::overflow_error("Overflow"); };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"CV1", "CV2"}));
+    EXPECT_EQ(runToEnd(), 2);
+    EXPECT_EQ(read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "Overflow"}));
+}
+
+TEST_F(RunFixture, DecoderThatStopsEarlyFailsTheDecompile) {
+    stages.decompile = [](CompilerState& s, const OpcodeTable&) {
+        s.decompiledLines = {"HSPD=1000"};
+        s.decompiledCount = 1;
+        s.decompileOk = 0;
+    };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"CV1", "CV2"}));
+    runToEnd();
+    EXPECT_EQ(read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+}
+
+TEST_F(RunFixture, FailedEncodeFailsTheCompileWithItsMessage) {
+    stages.compile = [](CompilerState& s, const OpcodeTable&) {
+        s.compiledLines = {"&84$1000", "&300$1", "XX"};
+        s.compiledCount = 3;
+        s.generateOk = 1;
+    };
+    write("progcompiler_setup.txt", crlf({"MOD:KVX-44F", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "X");
+    write("CompileOut.txt", std::string(400, 'x'));
+    runToEnd();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Invalid opcode in instruction: &300$1");
+    EXPECT_EQ(read("CompileOut.txt"),
+              crlf({"Failed Compile!", "Invalid opcode in instruction: &300$1", "Line: 0"}));
+    EXPECT_FALSE(exists("CompileOut_LineCount.txt"));
+}
+
+TEST_F(RunFixture, BinaryProgramCarriesTheStartAddresses) {
+    stages.compile = [](CompilerState& s, const OpcodeTable&) {
+        s.compiledLines = {"PS1", "&84$-1", "XX", "SS31", "SE"};
+        s.compiledCount = 5;
+        s.prgStart[1] = 37;
+        s.subStart[31] = 0x123456;
+        s.generateOk = 1;
+    };
+    write("progcompiler_setup.txt", crlf({"MOD:KVX-44S", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "X");
+    runToEnd();
+    const std::string out = read("CompileOut.txt");
+    ASSERT_EQ(out.size(), (36u + 5u + 1u) * 8u);
+    EXPECT_EQ(out.substr(8, 8), std::string("^P\x01\x25\x00\x00\r\n", 8));
+    EXPECT_EQ(out.substr(0, 8), std::string("^P\x00\xFF\xFF\xFF\r\n", 8));
+    EXPECT_EQ(out.substr(35 * 8, 8), std::string("^S\x1F\x56\x34\x12\r\n", 8));
+    EXPECT_EQ(out.substr(37 * 8, 8), std::string("&\x54\xFF\xFF\xFF\xFF\r\n", 8));
+    EXPECT_EQ(out.substr(41 * 8), "$$$$$$\r\n");
+    EXPECT_EQ(read("CompileOut_LineCount.txt"), crlf({"41"}));
+}
+
+TEST_F(RunFixture, CancelDuringAStageWritesTheFailureOnceAndIgnoresTicks) {
+    // The compile stage yields; during the yield a tick arrives and then Cancel is clicked.
+    stages.compile = [this](CompilerState& s, const OpcodeTable&) {
+        s.compileMsg = "NONE";
+        onYield = [this] {
+            run->tick();  // must not start a stage
+            run->Cancel_Click();
+            run->Cancel_Click();
+        };
+        s.window.yield();
+        s.generateOk = 1;
+    };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
+    write("Program.prg", "X");
+    runToEnd();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(read("CompileOut.txt"), crlf({"Failed Compile!", "NONE", "Line: 0"}));
+    EXPECT_FALSE(exists("CompileOut_LineCount.txt"));
+}
+
+TEST_F(RunFixture, CancelDuringADecompileWritesTheFailure) {
+    stages.decompile = [this](CompilerState& s, const OpcodeTable&) {
+        onYield = [this] { run->Cancel_Click(); };
+        s.window.yield();
+        s.decompileOk = 1;
+    };
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"CV1", "CV2"}));
+    runToEnd();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+}
+
+TEST_F(RunFixture, TicksResetTheStartAddresses) {
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"CV1", "CV2"}));
+    state.prgStart[2] = 5;
+    state.subStart[7] = 9;
+    run = std::make_unique<compiler::Run>(
+        state, [] {}, [] {}, stages);
+    run->load();
+    run->tick();
+    EXPECT_EQ(state.prgStart[2], -1);
+    EXPECT_EQ(state.subStart[7], -1);
+}
+
+}  // namespace

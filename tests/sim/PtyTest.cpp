@@ -1,0 +1,169 @@
+// The bus served on a pseudo-terminal, reached through its link as a serial port.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "sim/HvDevice.h"
+#include "sim/Server.h"
+#include "tests/sim/SimProcess.h"
+
+namespace {
+
+// A plain serial client on the terminal: raw bytes at a chosen rate.
+class Terminal {
+  public:
+    Terminal(const std::string& path, speed_t speed) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ >= 0)
+            setSpeed(speed);
+    }
+    ~Terminal() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool isOpen() const { return fd_ >= 0; }
+    void setSpeed(speed_t speed) {
+        termios t{};
+        ::tcgetattr(fd_, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, speed);
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    // Writes the frame and collects what comes back within `waitMs` (stopping early after `crs` CRs).
+    std::string send(const std::string& frame, int waitMs = 300, int crs = 1) {
+        [[maybe_unused]] ssize_t w = ::write(fd_, frame.data(), frame.size());
+        return collect(waitMs, crs);
+    }
+    std::string collect(int waitMs, int crs = 1) {
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        int seen = 0;
+        while (seen < crs) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            if (p.revents & (POLLHUP | POLLERR)) {
+                got += "<gone>";
+                break;
+            }
+            char buffer[64];
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i)
+                seen += buffer[i] == '\r';
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct PtyFixture : ::testing::Test {
+    simtest::TempDir dir;
+    std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
+    sim::Bus bus{clock};
+    std::shared_ptr<sim::HvDevice> hv1 = std::make_shared<sim::HvDevice>(clock, "01", 9600);
+    std::shared_ptr<sim::HvDevice> hv2 = std::make_shared<sim::HvDevice>(clock, "02", 19200);
+    sim::Server server;
+    std::string link = dir.path() + "/COM1";
+
+    PtyFixture() {
+        bus.add(hv1);
+        bus.add(hv2);
+        server.addSerialPort(bus, link, "COM1");
+        server.start();
+    }
+};
+
+TEST_F(PtyFixture, AddressedDeviceAnswersOthersStaySilent) {
+    Terminal com(link, B9600);
+    ASSERT_TRUE(com.isOpen());
+    EXPECT_EQ(com.send("@01DN\r"), "HVQ01\r");
+    EXPECT_EQ(com.send("@05DN\r", 150), "");
+    EXPECT_EQ(com.send("@01XYZ\r"), "?XYZ\r");
+    EXPECT_EQ(bus.log().commandsIn(), (std::vector<std::string>{"DN", "DN", "XYZ"}));
+}
+
+TEST_F(PtyFixture, TheRateSetOnTheTerminalDecidesWhoHears) {
+    Terminal com(link, B9600);
+    EXPECT_EQ(com.send("@02DN\r", 150), "") << "02 listens at 19200";
+    com.setSpeed(B19200);
+    EXPECT_EQ(com.send("@02DN\r"), "HVQ02\r");
+    EXPECT_EQ(com.send("@01DN\r", 150), "");
+    auto entries = bus.log().entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().baud, 9600);
+    EXPECT_EQ(entries.back().baud, 19200);
+}
+
+TEST_F(PtyFixture, BroadcastGetsNoReplyAndPrefixCarriesTheAddress) {
+    Terminal com(link, B9600);
+    EXPECT_EQ(com.send("@00RT=1\r", 150), "");
+    EXPECT_TRUE(hv1->replyPrefix());
+    EXPECT_FALSE(hv2->replyPrefix()) << "other rate";
+    EXPECT_EQ(com.send("@01PX\r"), "#010\r");
+}
+
+TEST_F(PtyFixture, FaultsOnTheTerminal) {
+    hv1->faults().add(sim::parseFault("lf:VER:1"));
+    hv1->faults().add(sim::parseFault("delay=200:DN:1"));
+    hv1->faults().add(sim::parseFault("silence:MM:1"));
+    Terminal com(link, B9600);
+    EXPECT_EQ(com.send("@01VER\r", 150, 2), "V226\r\n");
+    EXPECT_EQ(com.send("@01DN\r", 100), "") << "not yet";
+    EXPECT_EQ(com.collect(300), "HVQ01\r");
+    EXPECT_EQ(com.send("@01MM\r", 150), "");
+    EXPECT_EQ(com.send("@01MM\r"), "0\r");
+}
+
+TEST_F(PtyFixture, ThePortVanishesMidRun) {
+    hv1->faults().add(sim::parseFault("vanish:SASTAT"));
+    Terminal com(link, B9600);
+    EXPECT_EQ(com.send("@01SPC\r"), "0\r");
+    EXPECT_EQ(com.send("@01SASTAT\r"), "<gone>");
+    EXPECT_FALSE(exists(link));
+    EXPECT_FALSE(Terminal(link, B9600).isOpen());
+}
+
+TEST_F(PtyFixture, StopRemovesTheLink) {
+    EXPECT_TRUE(exists(link));
+    server.stop();
+    EXPECT_FALSE(exists(link));
+}
+
+TEST(ZrnsimPty, ServesTheBusNamedByItsEnvironmentLine) {
+    simtest::TempDir dir;
+    std::string link;
+    {
+        simtest::SimProcess sim(
+            {"--dir", dir.path(), "--hv", "01:9600:COM3", "--hv", "04:9600:COM3", "--rt", "04"});
+        ASSERT_TRUE(sim.ready());
+        link = sim.env("ZRN_COM3");
+        EXPECT_EQ(link, dir.path() + "/COM3");
+        Terminal com(link, B9600);
+        EXPECT_EQ(com.send("@01DN\r"), "HVQ01\r");
+        EXPECT_EQ(com.send("@04DN\r"), "#04HVQ04\r");
+        EXPECT_EQ(sim.terminate(), 0);
+    }
+    EXPECT_FALSE(exists(link));
+}
+
+}  // namespace
