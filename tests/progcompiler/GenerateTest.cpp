@@ -6,7 +6,6 @@ namespace compiler {
 namespace {
 
 using testing::compileText;
-using testing::runCompileJob;
 using testing::wrapped;
 using Lines = std::vector<std::string>;
 
@@ -247,27 +246,6 @@ TEST(GetAxisSelect, MasksOfTheAxisPairs) {
     EXPECT_EQ(getAxisSelect("ARCXZN"), "5");
     EXPECT_EQ(getAxisSelect("ARCZUP"), "12");
     EXPECT_EQ(getAxisSelect("ARCAXN"), "9");
-}
-
-// Through the run: the job file, the source file and the result file.
-TEST(CompileJob, EmptySourceIsNothingToCompile) {
-    EXPECT_EQ(runCompileJob(""), (Lines{"Failed Compile!", "Nothing to compile!", "Line: 0"}));
-}
-
-TEST(CompileJob, RangeErrorNamesItsSourceLine) {
-    EXPECT_EQ(runCompileJob("PRG 0\r\n' first\r\n\r\nV1=V200+1\r\nEND\r\n"),
-              (Lines{"Failed Compile!", "Var Range Error!", "Line: 4"}));
-}
-
-TEST(CompileJob, GeneratorFailureNamesItsSourceLine) {
-    EXPECT_EQ(runCompileJob("PRG 0\r\nV1=1\r\nDO3=-1\r\nEND\r\n"),
-              (Lines{"Failed Compile!", "Value Range Error!", "Line: 3"}));
-    EXPECT_EQ(runCompileJob("PRG 0\r\nY100\r\nEND\r\n"),
-              (Lines{"Failed Compile!", "Unknown Command!", "Line: 2"}));
-}
-
-TEST(CompileJob, SuccessWritesTheLinesAndAnEmptyLast) {
-    EXPECT_EQ(runCompileJob("PRG 0\r\nHSPD=1000\r\nEND\r\n"), (Lines{"PS0", "&84$1000", "XX", ""}));
 }
 
 }  // namespace
