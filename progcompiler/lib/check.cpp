@@ -44,17 +44,24 @@ class LineCheck {
         return inRange(var) ? kOk : "Var Range Error!";
     }
 
-    // Every operand token must hold a variable of the model's range and a number that converts.
+    // An operand that is a variable lies in the model's range, one that is a number converts; any
+    // other operand is not judged here.
+    std::string operandTest(const std::string& t) const {
+        std::int32_t var = isVar(t);
+        if (var >= 0 && !inRange(var))
+            return "Var Range Error!";
+        if (var < 0 && isNumber(t) && !numberValue(t))
+            return "Error not number or Var!";
+        return kOk;
+    }
+
+    // The operand test on every token after the statement word ("~" before an operand is a bitwise not).
     std::string operandSweep(const std::string* tokens[], int n) const {
         for (int k = 0; k < n; ++k) {
-            std::string t = *tokens[k];
-            if (startsWith(t, "~"))
-                t = t.substr(1);
-            std::int32_t var = isVar(t);
-            if (var >= 0 && !inRange(var))
-                return "Var Range Error!";
-            if (var < 0 && isNumber(t) && !numberValue(t))
-                return "Error not number or Var!";
+            const std::string& t = *tokens[k];
+            std::string result = operandTest(startsWith(t, "~") ? t.substr(1) : t);
+            if (result != kOk)
+                return result;
         }
         return kOk;
     }
@@ -128,11 +135,9 @@ std::string LineCheck::colonMove(const std::string& t1) const {
     for (int part = 0; part < 4; ++part) {
         std::size_t to = t1.find(':', from);
         std::string text = t1.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        std::int32_t var = isVar(text);
-        if (var >= 0 && !inRange(var))
-            return "Var Range Error!";
-        if (var < 0 && isNumber(text) && !numberValue(text))
-            return "Error not number or Var!";
+        std::string result = operandTest(text);
+        if (result != kOk)
+            return result;
         from = to + 1;
     }
     return kOk;

@@ -240,6 +240,15 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"ZRN-TC-L", true, "JOYENA=V1", {"&54$1"}},
         MultiAxisCase{"ZRN-TC-L", true, "JOYENA=V0", {"&54$0"}}));
 
+// A run-time failure inside a statement is a failure at its line, not a crash.
+TEST(Generate, HomePositionThatIsNoNumberIsAGeneralError) {
+    const OpcodeTable table = multiAxisTable();
+    CompilerState s = compileText(wrapped("HPHOMEX + V5"), "KVX-42", &table, true);
+    EXPECT_EQ(s.generateOk, 0);
+    EXPECT_EQ(s.compileMsg, "General Error!");
+    EXPECT_EQ(s.compileLineNumber, 2);
+}
+
 TEST(GetAxisSelect, MasksOfTheAxisPairs) {
     EXPECT_EQ(getAxisSelect("CIRXYN5:6"), "3");
     EXPECT_EQ(getAxisSelect("ARCYUN1:2:3"), "10");
