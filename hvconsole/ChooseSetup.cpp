@@ -2,6 +2,11 @@
 
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
+
+#include "hvconsole/EZSetup.h"
+#include "hvconsole/Setup.h"
+#include "platform/Ui.h"
 
 ChooseSetup::ChooseSetup(QWidget* parent)
     : QDialog(parent),
@@ -20,21 +25,32 @@ ChooseSetup::ChooseSetup(QWidget* parent)
         layout->addWidget(b);
     }
 
-    // The basic and advanced setup windows come later; until then their buttons stay disabled.
-    Command1->setEnabled(false);
-    Command2->setEnabled(false);
-
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
-// "Basic": the basic setup window is shown modally here once it exists (a failure while it is being
-// shown closes the chooser). Until then the button is disabled.
-void ChooseSetup::Command1_Click() {}
+// "Basic": the basic setup window, modally. When the user cancels the driver read of its load, or
+// showing it fails, the chooser closes too.
+void ChooseSetup::Command1_Click() {
+    try {
+        EZSetup window(this);
+        if (window.canceledAtLoad) {
+            reject();
+            return;
+        }
+        platform::ShowModal(window);
+    } catch (const std::exception&) {
+        reject();
+    }
+}
 
-// "Advanced": the advanced setup window is shown modally here once it exists; the chooser stays open
-// after it has closed. Until then the button is disabled.
-void ChooseSetup::Command2_Click() {}
+// "Advanced": the advanced setup window, modally; the chooser stays open after it has closed.
+void ChooseSetup::Command2_Click() {
+    Setup window(this);
+    platform::ShowModal(window);
+}
 
-void ChooseSetup::Command3_Click() { reject(); }
+void ChooseSetup::Command3_Click() {
+    reject();
+}

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/Controls.h"
@@ -17,7 +19,7 @@
 
 class frmMain : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -159,6 +161,20 @@ public:
     void ShowAboutInfo();
     void ApplySpeedSettings();
 
+    // Command line, Close, child windows and program threads.
+    void Send_Click();  // also Enter in SendText
+    void Command8_Click();
+    void Command22_Click();
+    void ManualTerminal_Click();
+    void SetupButton_Click();
+    void Command23_Click();
+    void RunProg_Click();
+    void StopProg_Click();
+    void PauseProg_Click();
+    void ContProg_Click();
+    // The launch steps around a modal child window that talks to the device; `load` creates it.
+    void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
+
     // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
     // "Communication Error!" and gives false.
     bool CheckedExchange(const std::string& command, std::string& reply);
@@ -167,24 +183,26 @@ public:
 
     // Held by a handler for its exchanges and messages: ticks arriving meanwhile return at once.
     class BusyScope {
-    public:
+      public:
         explicit BusyScope(frmMain& w) : w_(w) { ++w_.busy_; }
         ~BusyScope() { --w_.busy_; }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
 
-    private:
+      private:
         frmMain& w_;
     };
     bool Busy() const { return busy_ > 0; }
 
     void done(int result) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
+    void ConnectCommandsAndChildWindows();
+    void SendProgramCommand(const std::string& command);
     void LoadLink();
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ModalWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
+#include "platform/VeltrunicCom.h"
 #include "progloader/DownloadForm.h"
 #include "progloader/Initial.h"
 #include "progloader/modVeltrunic.h"
@@ -35,10 +37,7 @@ class InitialTest : public ::testing::Test {
     std::string result(const std::string& name) {
         return platform::readFile(folder.path() + "/" + name).value_or("<none>");
     }
-    // Lets the modal window run until it closes itself.
-    static void untilClosed(QDialog& w) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 20000));
-    }
+    static void untilClosed(QDialog& w) { loadertest::runUntilClosed(w); }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
@@ -167,6 +166,7 @@ TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
         Initial().Form_Load();
         EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model;
         EXPECT_EQ(kvx->storedLines().size(), c.stored) << c.model;
+        platform::fnVeltrunicComClose(modVeltrunic::UsbHandle);  // as the loader process's end does
 
         modVeltrunic::ResetLoaderState();
         writeJob(link + "OPE:UPLOAD\r\nMOD:" + c.model + "\r\n");

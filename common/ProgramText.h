@@ -1,0 +1,42 @@
+// Program text in a multi-line text box, and the New, Open and Save buttons of the consoles' main
+// windows and program editors.
+#pragma once
+
+#include <string>
+
+#include "platform/Ui.h"
+
+class QPlainTextEdit;
+
+namespace programText {
+
+// The box's text as CR LF text (the box holds LF alone).
+std::string BoxText(const QPlainTextEdit& box);
+// Puts CR LF text into the box.
+void SetBoxText(QPlainTextEdit& box, const std::string& text);
+
+// The file dialog texts of one window's Open and Save.
+struct DialogTexts {
+    std::string filter;  // "Description (*.prg)|*.prg"
+    std::string openTitle;
+    std::string saveTitle;
+};
+
+// The save of the file buttons: asks for a name with the dialog's texts, writes the bytes whole and
+// shows "Save Done!". An empty name shows "No Program Name!"; a cancelled dialog, a name holding "*"
+// and a failed write end without a message, leaving the file as it was.
+void SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);
+
+// The editors' texts, built from the model name.
+DialogTexts ModelDialogTexts(const std::string& modelName);
+
+// New: empties the box.
+void NewProgram(QPlainTextEdit& box);
+// Open: replaces the box's text with a program file chosen in the open dialog. A cancelled dialog,
+// an empty name, a name holding "*" and a file that cannot be read end without a message; a name of
+// no file shows "File " + name + " does not exist!".
+void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
+// Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs.
+void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);
+
+}  // namespace programText

@@ -1,0 +1,133 @@
+#include "common/compileDecompile.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <exception>
+
+#include "common/ProgramText.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+
+namespace compileDecompile {
+
+namespace {
+
+// Shows a result: "Done!" or its failure text.
+std::int16_t ShowResult(const ResultCheck& result) {
+    platform::MsgBox(result.success ? std::string("Done!") : result.failureText);
+    return result.success ? 1 : 0;
+}
+
+// Runs the steps of a job; a run-time failure shows its description and ends the job.
+template <typename Steps>
+void RunJob(Steps steps) {
+    try {
+        steps();
+    } catch (const std::exception& e) {
+        platform::MsgBox(e.what());
+    }
+}
+
+// Runs a loader job with the console's link closed, and opens the link again afterwards, also when
+// a step failed.
+template <typename Steps>
+void RunLoaderJob(const JobSetup& setup, Steps steps) {
+    RunJob([&] {
+        setup.closeLink();
+        steps();
+    });
+    RunJob([&] { setup.reopenLink(); });
+}
+
+// Writes the loader's job, runs the loader and tells what its result file says.
+ResultCheck RunLoader(const std::vector<std::string>& job, const char* resultFile) {
+    RemoveResultFile(resultFile);
+    WriteJobFile(kLoaderJobFile, job);
+    ShellAndWait(kLoaderProgram);
+    return ReadResultFile(JobPath(resultFile));
+}
+
+// CR LF offsets of a box's text to positions of the box (which holds LF alone).
+int BoxPosition(const std::string& text, std::int64_t offset) {
+    int crs = 0;
+    for (std::int64_t i = 0; i < offset; ++i) {
+        if (text[static_cast<std::size_t>(i)] == '\r')
+            ++crs;
+    }
+    return static_cast<int>(offset - crs);
+}
+
+}  // namespace
+
+std::int16_t CheckResultFile(const std::string& path) {
+    return ShowResult(ReadResultFile(path));
+}
+
+void HighlightLine(std::int32_t n, QPlainTextEdit& box) {
+    const std::string text = programText::BoxText(box);
+    const std::optional<TextSelection> selection = LineSelection(text, n);
+    if (!selection)
+        return;
+    box.setFocus();
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(BoxPosition(text, selection->start));
+    cursor.setPosition(BoxPosition(text, selection->start + selection->length), QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+}
+
+void CompileProgram(const JobSetup& setup) {
+    QPlainTextEdit& box = *setup.source;
+    const std::string text = programText::BoxText(box);
+    if (text.empty()) {
+        platform::MsgBox("Nothing to compile!");
+        return;
+    }
+    RunJob([&] {
+        WriteJobBytes(kProgramFile, ProgramFileBytes(text));
+        RemoveResultFile(kCompileOut);
+        WriteJobFile(kCompilerJobFile, setup.compileJob);
+        ShellAndWait(kCompilerProgram);
+        const std::string path = JobPath(kCompileOut);
+        if (CheckResultFile(path) == 1)
+            setup.showLineCount(CountCompiledLines());
+        else if (platform::fileExists(path))  // a missing result has no line to show
+            HighlightLine(GetErrorLine(), box);
+    });
+}
+
+void DownloadProgram(const JobSetup& setup) {
+    const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
+    if (!compiled.success) {
+        ShowResult(compiled);
+        return;
+    }
+    RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });
+}
+
+void ClearCodeSpace(const JobSetup& setup) {
+    RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.clearJob, kDownloadOut)); });
+}
+
+void UploadProgram(const JobSetup& setup) {
+    RunLoaderJob(setup, [&] {
+        const ResultCheck uploaded = RunLoader(setup.uploadJob, kUploadOut);
+        if (!uploaded.success) {
+            ShowResult(uploaded);
+            return;
+        }
+        RemoveResultFile(kDecompileOut);
+        WriteJobFile(kCompilerJobFile, setup.decompileJob);
+        ShellAndWait(kCompilerProgram);
+        const std::string path = JobPath(kDecompileOut);
+        const ResultCheck decompiled = ReadResultFile(path);
+        if (decompiled.success) {
+            const std::optional<std::vector<std::string>> lines = ReadInputLines(path);
+            const std::string text = lines ? platform::joinLinesCRLF(*lines) : std::string();
+            for (QPlainTextEdit* box : setup.programBoxes)
+                programText::SetBoxText(*box, text);
+        }
+        ShowResult(decompiled);
+    });
+}
+
+}  // namespace compileDecompile

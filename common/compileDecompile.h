@@ -1,0 +1,49 @@
+// The job runner: compile, download, upload and erase jobs handed to progcompiler and progloader.
+// Each console fills a JobSetup with its job lines, its text boxes and its link hand-over when a
+// job button is clicked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/core/JobFiles.h"
+
+class QPlainTextEdit;
+
+namespace compileDecompile {
+
+struct JobSetup {
+    // Lines of the job files.
+    std::vector<std::string> compileJob;
+    std::vector<std::string> decompileJob;
+    std::vector<std::string> downloadJob;
+    std::vector<std::string> uploadJob;
+    std::vector<std::string> clearJob;
+
+    QPlainTextEdit* source = nullptr;                 // the box a compile reads and highlights in
+    std::vector<QPlainTextEdit*> programBoxes;        // the boxes an upload fills, in order
+    std::function<void(std::int32_t)> showLineCount;  // after a successful compile
+
+    // The console's own link around a loader job: closed before the loader starts and opened again
+    // after it on every path; the reopen reports its own failure.
+    std::function<void()> closeLink;
+    std::function<void()> reopenLink;
+};
+
+// Shows "Done!" for a successful result file, else its lines (the missing-file text when there is
+// none). 1 success, 0 failure.
+std::int16_t CheckResultFile(const std::string& path);
+
+// Gives the box the focus and selects line n as LineSelection counts it in the box's CR LF text.
+void HighlightLine(std::int32_t n, QPlainTextEdit& box);
+
+// The jobs. Each shows a run-time failure's description and ends at the failing step; a loader job
+// reopens the link all the same.
+void CompileProgram(const JobSetup& setup);
+void DownloadProgram(const JobSetup& setup);  // refused while CompileOut.txt holds no compiled program
+void UploadProgram(const JobSetup& setup);  // the text boxes change only after upload and decompile succeeded
+void ClearCodeSpace(const JobSetup& setup);
+
+}  // namespace compileDecompile

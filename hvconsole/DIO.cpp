@@ -1,0 +1,112 @@
+#include "DIO.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "hvconsole/SetupFiles.h"
+#include "hvconsole/SetupLink.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/Ui.h"
+
+DIO::DIO(QWidget* parent) : QDialog(parent) {
+    setObjectName("DIO");
+    setWindowTitle("DIO Control");
+    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QGroupBox("DIO Control", this);
+    buildRows(new QGridLayout(frame));
+    layout->addWidget(frame);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* caption, const char* name) {
+        auto* b = new QPushButton(caption);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    Download = button("Down", "Download");
+    Upload = button("Upload", "Upload");
+    SetSN = button("Store", "SetSN");
+    OpenParameters = button("Open", "OpenParameters");
+    SaveParameters = button("Save", "SaveParameters");
+    Command1 = button("Close", "Command1");
+    layout->addLayout(buttons);
+    connect(Download, &QPushButton::clicked, this, &DIO::Download_Click);
+    connect(Upload, &QPushButton::clicked, this, &DIO::Upload_Click);
+    connect(SetSN, &QPushButton::clicked, this, &DIO::SetSN_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &DIO::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &DIO::SaveParameters_Click);
+    connect(Command1, &QPushButton::clicked, this, &DIO::Command1_Click);
+
+    Form_Load();
+}
+
+void DIO::Form_Load() {
+    QuietUpload = true;
+    setupLink::OpenPort();
+    upload();
+    QuietUpload = false;
+}
+
+void DIO::Upload_Click() {
+    upload();
+}
+
+void DIO::upload() {
+    if (!modVeltrunic::state.LinkOpen)
+        return;
+    const bool done = moveTable::Read([this](int m, int f, std::int32_t value) { showField(m, f, value); });
+    if (done && !QuietUpload)
+        platform::MsgBox("Upload Done!");
+}
+
+void DIO::Download_Click() {
+    if (!modVeltrunic::state.LinkOpen)
+        return;
+    if (!rowNumbersValid())
+        return;
+    const auto t = table();
+    if (moveTable::Write(t))
+        platform::MsgBox("Download Done!");
+}
+
+void DIO::SetSN_Click() {
+    if (!modVeltrunic::state.LinkOpen)
+        return;
+    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
+        return;
+    std::string reply;
+    if (!setupLink::Exchange("STORE", reply))
+        return;
+    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+}
+
+void DIO::Command1_Click() {
+    reject();
+}
+
+void DIO::done(int result) {
+    modVeltrunic::ClosePort();
+    QDialog::done(result);
+}
+
+void DIO::OpenParameters_Click() {
+    const auto file =
+        setupFiles::ReadChosenFile({"Open ZRN DIO File", "ZRN DIO Files (*.dio)|*.dio", "*.dio"});
+    if (!file)
+        return;
+    const auto parsed = moveTable::ParseFile(file->bytes);
+    if (!parsed.table) {
+        setupFiles::ReportBadLine(file->name, parsed.badLine);
+        return;
+    }
+    showTable(*parsed.table);
+}
+
+void DIO::SaveParameters_Click() {
+    setupFiles::SaveChosenFile({"Save DIO Parameters As", "Parameter Files (*.dio)|*.dio", ""},
+                               "No DIO File Name!", moveTable::FormatFile(table()));
+}

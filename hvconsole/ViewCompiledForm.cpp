@@ -1,0 +1,46 @@
+#include "hvconsole/ViewCompiledForm.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/CompiledView.h"
+
+namespace {
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("ViewCompiledForm");
+    setWindowTitle("View Compiled Program");
+    viewList = new QListWidget(this);
+    viewList->setObjectName("viewList");
+    viewList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Save = NamedButton(this, "Save", "Save");
+    Close = NamedButton(this, "Close", "Close");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(viewList);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Save);
+    buttons->addWidget(Close);
+    layout->addLayout(buttons);
+    resize(360, 420);
+
+    connect(Save, &QPushButton::clicked, this, &ViewCompiledForm::Save_Click);
+    connect(Close, &QPushButton::clicked, this, &ViewCompiledForm::Close_Click);
+}
+
+void ViewCompiledForm::Save_Click() {
+    compiledView::SaveCompiledList(*viewList);
+}
+
+void ViewCompiledForm::Close_Click() {
+    reject();
+}

@@ -1,0 +1,269 @@
+// The jobs of the job runner with stand-in batch programs: what each job writes, starts, shows and
+// leaves in the text boxes, and the link handed over around the loader.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <map>
+
+#include "common/ProgramText.h"
+#include "common/compileDecompile.h"
+#include "platform/TextFile.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace cd = compileDecompile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A job folder whose batch programs are stand-ins: each start is recorded with the job file it
+// found, and the program's action writes the result files a real run would.
+class JobRunner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cd::setProgramStarter([this](const std::string& path) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            const std::string job = name == "progloader" ? cd::kLoaderJobFile : cd::kCompilerJobFile;
+            events.push_back(name + (linkClosed ? " (link closed)" : " (link open)"));
+            jobFiles[name] = platform::readFile(folder.exeFile(job)).value_or("<none>");
+            auto action = actions.find(name);
+            if (action == actions.end())
+                return false;
+            action->second();
+            return true;
+        });
+        setup.compileJob = cd::CompilerJobLines(true, "ZRN-HV");
+        setup.decompileJob = cd::CompilerJobLines(false, "ZRN-HV");
+        const cd::LoaderJobValues values{"1785", false, "01", 1, "9600", "ZRN-HV"};
+        setup.downloadJob = cd::LoaderJobLines(cd::LoaderJob::Download, values);
+        setup.uploadJob = cd::LoaderJobLines(cd::LoaderJob::Upload, values);
+        setup.clearJob = cd::LoaderJobLines(cd::LoaderJob::Clear, values);
+        setup.source = &editor;
+        setup.programBoxes = {&editor, &main};
+        setup.showLineCount = [this](std::int32_t n) { lineCounts.push_back(n); };
+        setup.closeLink = [this] {
+            events.push_back("close");
+            linkClosed = true;
+        };
+        setup.reopenLink = [this] {
+            events.push_back("reopen");
+            linkClosed = false;
+        };
+    }
+    void TearDown() override { cd::setProgramStarter({}); }
+
+    // The stand-in program writes one file of the job folder.
+    std::function<void()> writes(const std::string& name, const std::string& bytes) {
+        return [this, name, bytes] { ASSERT_TRUE(platform::writeFileAtomic(folder.exeFile(name), bytes)); };
+    }
+    void put(const std::string& name, const std::string& bytes) { writes(name, bytes)(); }
+    std::string file(const std::string& name) {
+        return platform::readFile(folder.exeFile(name)).value_or("<none>");
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    QPlainTextEdit editor;
+    QPlainTextEdit main;
+    cd::JobSetup setup;
+    std::map<std::string, std::function<void()>> actions;
+    std::map<std::string, std::string> jobFiles;
+    Lines events;
+    std::vector<std::int32_t> lineCounts;
+    bool linkClosed = false;
+};
+
+TEST_F(JobRunner, CompileWritesTheProgramAndTheJobAndShowsTheLineCount) {
+    programText::SetBoxText(editor, "VR1=5\r\n\r\nEND");
+    actions["progcompiler"] = writes("CompileOut.txt", "&01$000005\r\n&02$000000\r\n\r\n");
+    ui->expectMessage("Done!");
+    cd::CompileProgram(setup);
+    EXPECT_EQ(file("Program.prg"), "VR1=5\r\n\r\nEND\r\n");
+    EXPECT_EQ(jobFiles["progcompiler"], "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n");
+    EXPECT_THAT(lineCounts, ElementsAre(2));
+    EXPECT_THAT(events, ElementsAre("progcompiler (link open)"));  // a compile leaves the link alone
+}
+
+TEST_F(JobRunner, AFailedCompileShowsItsLinesAndSelectsTheFailingLine) {
+    programText::SetBoxText(editor, "VR1=5\r\nBAD\r\nEND\r\n");
+    actions["progcompiler"] = writes("CompileOut.txt", "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    cd::CompileProgram(setup);
+    // Line 2 from the LF before it: in the box, which holds LF alone, the newline and "BAD".
+    const QTextCursor cursor = editor.textCursor();
+    EXPECT_EQ(cursor.selectionStart(), 5);
+    EXPECT_EQ(cursor.selectionEnd(), 9);
+    EXPECT_EQ(cursor.selectedText(), QString(QChar::ParagraphSeparator) + "BAD");
+    EXPECT_TRUE(lineCounts.empty());
+}
+
+TEST_F(JobRunner, ACompileFailureWithoutLineNumberShowsTheConversionError) {
+    programText::SetBoxText(editor, "END\r\n");
+    actions["progcompiler"] = writes("CompileOut.txt", "Failed Compile!\r\nCould not find .prg file!\r\n");
+    ui->expectMessage("Failed Compile!\r\nCould not find .prg file!\r\n").expectMessage("Type mismatch");
+    cd::CompileProgram(setup);
+    EXPECT_FALSE(editor.textCursor().hasSelection());
+}
+
+TEST_F(JobRunner, AnEarlierCompileResultIsNotTakenForTheNewOne) {
+    programText::SetBoxText(editor, "END\r\n");
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    actions["progcompiler"] = [] {};  // ends without writing its result
+    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\n");
+    cd::CompileProgram(setup);
+    EXPECT_TRUE(lineCounts.empty());
+}
+
+TEST_F(JobRunner, NothingToCompileWritesAndStartsNothing) {
+    ui->expectMessage("Nothing to compile!");
+    cd::CompileProgram(setup);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(file("Program.prg"), "<none>");
+}
+
+TEST_F(JobRunner, AMissingCompilerIsShown) {
+    programText::SetBoxText(editor, "END\r\n");
+    ui->expectMessage("File not found: " + folder.exeFile("progcompiler"));
+    cd::CompileProgram(setup);
+}
+
+TEST_F(JobRunner, LongProgramsCompile) {
+    std::string text;
+    while (text.size() <= 40000)
+        text += "VR1=VR1+1\r\n";
+    programText::SetBoxText(editor, text);
+    actions["progcompiler"] = writes("CompileOut.txt", "&01$000000\r\n\r\n");
+    ui->expectMessage("Done!");
+    cd::CompileProgram(setup);
+    EXPECT_EQ(file("Program.prg"), text);
+}
+
+TEST_F(JobRunner, LoaderJobsRunWithTheLinkClosed) {
+    const struct {
+        void (*job)(const cd::JobSetup&);
+        std::string jobFile;
+    } cases[] = {
+        {cd::DownloadProgram,
+         "LIN:1785\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:01\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\nMOD:"
+         "ZRN-HV\r\n"},
+        {cd::ClearCodeSpace,
+         "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:"
+         "ZRN-HV\r\n"},
+    };
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    for (const auto& c : cases) {
+        events.clear();
+        actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+        ui->expectMessage("Done!");
+        c.job(setup);
+        EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+        EXPECT_EQ(jobFiles["progloader"], c.jobFile);
+    }
+}
+
+TEST_F(JobRunner, AFailedLoaderRunShowsItsLinesAndReopensTheLink) {
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD FAILED!\r\nNo Response!\r\n");
+    ui->expectMessage("DOWNLOAD FAILED!\r\nNo Response!\r\n");
+    cd::DownloadProgram(setup);
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+}
+
+TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
+    // No loader in the folder: the start fails.
+    ui->expectMessage("File not found: " + folder.exeFile("progloader"));
+    cd::ClearCodeSpace(setup);
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+    // A loader that leaves no result, after an earlier one that did.
+    events.clear();
+    put("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    actions["progloader"] = [] {};
+    ui->expectMessage("File " + folder.exeFile("DownloadOut.txt") + " does not exist!\r\n");
+    cd::ClearCodeSpace(setup);
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+}
+
+TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefused) {
+    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\n");
+    cd::DownloadProgram(setup);
+    put("CompileOut.txt", "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    cd::DownloadProgram(setup);
+    EXPECT_TRUE(events.empty());  // the link stays as it was and no loader runs
+}
+
+TEST_F(JobRunner, UploadFillsBothBoxesAfterUploadAndDecompileSucceeded) {
+    programText::SetBoxText(editor, "OLD\r\n");
+    programText::SetBoxText(main, "OLD\r\n");
+    put("UploadOut.txt", "stale\r\n");
+    put("DecompileOut.prg", "STALE\r\n\r\n");
+    actions["progloader"] = writes("UploadOut.txt", "&01$000005\r\n&02$000000\r\n\r\n");
+    actions["progcompiler"] = [this] {
+        EXPECT_EQ(file("UploadOut.txt"), "&01$000005\r\n&02$000000\r\n\r\n");
+        put("DecompileOut.prg", "VR1=5\r\nEND\r\n\r\n");
+    };
+    ui->expectMessage("Done!");
+    cd::UploadProgram(setup);
+    EXPECT_THAT(events,
+                ElementsAre("close", "progloader (link closed)", "progcompiler (link closed)", "reopen"));
+    EXPECT_EQ(jobFiles["progloader"],
+              "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:UPLOAD\r\nFIL:CompileOut."
+              "txt\r\nMOD:ZRN-HV\r\n");
+    EXPECT_EQ(jobFiles["progcompiler"], "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
+    EXPECT_EQ(programText::BoxText(editor), "VR1=5\r\nEND\r\n\r\n");
+    EXPECT_EQ(programText::BoxText(main), "VR1=5\r\nEND\r\n\r\n");
+}
+
+TEST_F(JobRunner, AFailedUploadOrDecompileKeepsTheText) {
+    const struct {
+        std::string uploadOut;  // "" when the loader writes nothing
+        std::string decompileOut;
+        std::string shown;
+    } cases[] = {
+        {"UPLOAD FAILED!\r\nCould not open serial port!\r\n", "",
+         "UPLOAD FAILED!\r\nCould not open serial port!\r\n"},
+        {"", "", "File " + folder.exeFile("UploadOut.txt") + " does not exist!\r\n"},
+        {"\r\n", "FAILED DECOMPILE\r\nNothing to decompile!\r\n",
+         "FAILED DECOMPILE\r\nNothing to decompile!\r\n"},
+        {"&01$000000\r\n\r\n", "", "File " + folder.exeFile("DecompileOut.prg") + " does not exist!\r\n"},
+    };
+    for (const auto& c : cases) {
+        programText::SetBoxText(editor, "MINE\r\n");
+        programText::SetBoxText(main, "MINE TOO\r\n");
+        put("DecompileOut.prg", "STALE\r\n\r\n");
+        events.clear();
+        actions["progloader"] =
+            c.uploadOut.empty() ? std::function<void()>([] {}) : writes("UploadOut.txt", c.uploadOut);
+        actions["progcompiler"] = c.decompileOut.empty() ? std::function<void()>([] {})
+                                                         : writes("DecompileOut.prg", c.decompileOut);
+        ui->expectMessage(c.shown);
+        cd::UploadProgram(setup);
+        EXPECT_EQ(programText::BoxText(editor), "MINE\r\n") << c.shown;
+        EXPECT_EQ(programText::BoxText(main), "MINE TOO\r\n") << c.shown;
+        EXPECT_EQ(events.back(), "reopen");
+    }
+}
+
+TEST_F(JobRunner, AFailingReopenIsReported) {
+    setup.reopenLink = [] { throw std::runtime_error("Error opening device."); };
+    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    ui->expectMessage("Done!").expectMessage("Error opening device.");
+    cd::ClearCodeSpace(setup);
+}
+
+TEST(HighlightLine, SelectsNothingForALineThatIsNotThere) {
+    QPlainTextEdit box;
+    programText::SetBoxText(box, "AB\r\nCD");
+    for (int n : {0, -1, 3}) {
+        cd::HighlightLine(n, box);
+        EXPECT_FALSE(box.textCursor().hasSelection()) << n;
+    }
+    cd::HighlightLine(1, box);
+    EXPECT_EQ(box.textCursor().selectedText(), "AB");
+}
+
+}  // namespace
