@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/Controls.h"
+#include "common/MotionButtons.h"
 #include "common/Lamp.h"
 #include "platform/SerialControl.h"
 
@@ -157,7 +160,54 @@ public:
     void Timer1_Timer();
     void PollAuxStatus();
     void ShowAboutInfo();
-    void ApplySpeedSettings();
+
+    // Motion commands. ApplySpeedSettings writes the move profile of the four profile boxes (an empty
+    // box becomes "0"); false when a box holds no 32-bit number (a message names it, nothing is sent)
+    // or an exchange failed: then nothing more goes out. SendMotionCommand writes the profile, then
+    // the command.
+    bool ApplySpeedSettings();
+    void SendMotionCommand(const std::string& command);
+    void Command13_Click();  // JOG+
+    void Command6_Click();   // JOG-
+    void Command14_Click();  // HOME+
+    void Command19_Click();  // HOME-
+    void Command15_Click();  // STOP
+    void Command16_Click();  // ISTOP
+    void Command17_Click();  // ZH+
+    void Command18_Click();  // ZH-
+    void Command20_Click();  // Z+
+    void Command21_Click();  // Z-
+    void Command42_Click();  // L+
+    void Command41_Click();  // L-
+    void HLP_Click();
+    void HLM_Click();
+    void Command5_Click();  // ABS move to SetPosition
+    void Command3_Click();  // DATUM
+    void Command2_Click();  // ABS mode
+    void Command1_Click();  // INC mode
+    void Command39_Click();  // Set Pos
+    void Command40_Click();  // Set Enc
+    void ResetPos_Click();
+    void Re_Click();
+    void Command30_Click();  // TX
+    void Command10_Click();  // Set Accel + Speed
+    void Command9_Click();   // Set SSPD Mode
+    void Command11_Click();  // SCV
+    void Command12_Click();  // TRA
+    void Command4_Click();   // Demo On
+    void Command7_Click();   // Demo Off
+    void Help_Click();
+
+    // Outputs, move-table mode, driver enable, latch, sync output and clear. The check boxes act on
+    // every change of their value, also one the program makes.
+    void d1_Click();
+    void d2_Click();
+    void DIOENABLE_Click();
+    void EnableStat_Click();
+    void EnableLatch_Click();
+    void SyncEnableX_Click();
+    void clear_Click();
+    bool OutputLampsRead = false;  // the last "DO" poll gave a number: InPosDO and AlarmDO show the outputs
 
     // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
     // "Communication Error!" and gives false.
@@ -185,6 +235,17 @@ protected:
 
 private:
     void BuildLayout();
+    void ConnectMotionControls();
+    void ConnectOutputControls();
+    motionButtons::ConsoleLink MotionLink();
+    // One exchange whose failure marks the link unusable and shows "Communication Error!"; the reply
+    // is not looked at.
+    void SendCommand(const std::string& command);
+    // The whole number a box holds; a text that is not one shows a message naming `label` and the
+    // problem, and gives nothing.
+    std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label);
+    void SetScurve(const char* command);
+    void ToggleOutput(Lamp* lamp, const char* output);
     void LoadLink();
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);

@@ -50,7 +50,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     device->faults().add({sim::FaultKind::ErrorReply, "DEC", 0, 0, "750"});
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 226);
     EXPECT_EQ(w.Decel->text().toStdString(), "750");
     for (QWidget* c : gated(w)) EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
@@ -66,7 +66,7 @@ TEST_F(MainWindow, LoadOfFirmware225SkipsDecelerationAndDisablesItsControls) {
     device->setFirmware(225);
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 225);
     for (QWidget* c : gated(w)) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_EQ(w.Decel->text().toStdString(), "0");
@@ -234,7 +234,7 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     state.LinkOpen = true;
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(usbCommands(), ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(usbCommands(), ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(w.SN->text().toStdString(), "HVQ02");
     w.Form_Unload();
     EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));
