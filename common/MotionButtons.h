@@ -24,8 +24,8 @@ void Home_Click(const ConsoleLink& link, Direction d);       // "H+", "H-"
 void IndexHome_Click(const ConsoleLink& link, Direction d);  // "ZH+", "ZH-": home, then the index pulse
 void Index_Click(const ConsoleLink& link, Direction d);      // "Z+", "Z-": to the next index pulse
 // Only while the link is usable.
-void LimitHome_Click(const ConsoleLink& link, Direction d);      // "L+", "L-": home on a limit switch
-void HomeViaLimit_Click(const ConsoleLink& link, Direction d);   // "HL+", "HL-": home, via a limit switch
+void LimitHome_Click(const ConsoleLink& link, Direction d);     // "L+", "L-": home on a limit switch
+void HomeViaLimit_Click(const ConsoleLink& link, Direction d);  // "HL+", "HL-": home, via a limit switch
 // Stops go out at once, without the move profile in front of them: a profile box that holds no
 // number must never keep a stop from reaching the device.
 void Stop_Click(const ConsoleLink& link);   // "STOP": decelerate to a stop

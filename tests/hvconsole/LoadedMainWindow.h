@@ -16,7 +16,7 @@
 namespace hvtest {
 
 class LoadedMainWindow : public rig::Fixture {
-protected:
+  protected:
     void load(int firmware = 226) {
         device = addSerialDevice(1, "01");
         device->setFirmware(firmware);
@@ -34,7 +34,9 @@ protected:
     void answer(const std::string& command, const std::string& reply) {
         device->faults().add({sim::FaultKind::ErrorReply, command, 0, 0, reply});
     }
-    void silence(const std::string& command) { device->faults().add({sim::FaultKind::Silence, command, 0, 0, ""}); }
+    void silence(const std::string& command) {
+        device->faults().add({sim::FaultKind::Silence, command, 0, 0, ""});
+    }
     // The commands sent since the last call.
     std::vector<std::string> sent() {
         const auto all = serialCommands();
@@ -54,7 +56,8 @@ protected:
         for (int i = 0; i < 4; ++i) {
             const bool last = w->AuxPhase == phase;
             w->Timer1_Timer();
-            if (last) return;
+            if (last)
+                return;
         }
         ADD_FAILURE() << "no tick polled group " << phase;
     }

@@ -30,15 +30,32 @@ struct ButtonCase {
 TEST_F(Motion, EachButtonSendsItsCommands) {
     load();
     const std::vector<ButtonCase> cases = {
-        {"Command13", Profiled({"J+"})},   {"Command6", Profiled({"J-"})},    {"Command14", Profiled({"H+"})},
-        {"Command19", Profiled({"H-"})},   {"Command17", Profiled({"ZH+"})},  {"Command18", Profiled({"ZH-"})},
-        {"Command20", Profiled({"Z+"})},   {"Command21", Profiled({"Z-"})},   {"Command42", Profiled({"L+"})},
-        {"Command41", Profiled({"L-"})},   {"HLP", Profiled({"HL+"})},        {"HLM", Profiled({"HL-"})},
-        {"Command5", Profiled({"X1000"})}, {"Command3", Profiled({"X0"})},    {"Command15", {"STOP"}},
-        {"Command16", {"ABORT"}},          {"Command2", {"ABS"}},             {"Command1", {"INC"}},
-        {"Command39", {"PX=1000"}},        {"Command40", {"EX=1000"}},        {"ResetPos", {"PX=0"}},
-        {"Re", {"EX=0"}},                  {"Command9", {"SSPDM=0"}},         {"Command10", {"ACC=1000", "SSPD1000"}},
-        {"Command4", {}},                  {"Command7", {}},
+        {"Command13", Profiled({"J+"})},
+        {"Command6", Profiled({"J-"})},
+        {"Command14", Profiled({"H+"})},
+        {"Command19", Profiled({"H-"})},
+        {"Command17", Profiled({"ZH+"})},
+        {"Command18", Profiled({"ZH-"})},
+        {"Command20", Profiled({"Z+"})},
+        {"Command21", Profiled({"Z-"})},
+        {"Command42", Profiled({"L+"})},
+        {"Command41", Profiled({"L-"})},
+        {"HLP", Profiled({"HL+"})},
+        {"HLM", Profiled({"HL-"})},
+        {"Command5", Profiled({"X1000"})},
+        {"Command3", Profiled({"X0"})},
+        {"Command15", {"STOP"}},
+        {"Command16", {"ABORT"}},
+        {"Command2", {"ABS"}},
+        {"Command1", {"INC"}},
+        {"Command39", {"PX=1000"}},
+        {"Command40", {"EX=1000"}},
+        {"ResetPos", {"PX=0"}},
+        {"Re", {"EX=0"}},
+        {"Command9", {"SSPDM=0"}},
+        {"Command10", {"ACC=1000", "SSPD1000"}},
+        {"Command4", {}},
+        {"Command7", {}},
     };
     for (const auto& c : cases) {
         click(c.button);
@@ -54,8 +71,8 @@ TEST_F(Motion, JogTakesTheProfileFromTheBoxesRoundedHalvesToEven) {
     type(w->Accel, " 800 ");
     type(w->Decel, "1501.5");
     click("Command13");
-    EXPECT_THAT(serialFrames(),
-                testing::IsSupersetOf({"@01HSPD=1500\r", "@01LSPD=0\r", "@01ACC=800\r", "@01DEC=1502\r", "@01J+\r"}));
+    EXPECT_THAT(serialFrames(), testing::IsSupersetOf({"@01HSPD=1500\r", "@01LSPD=0\r", "@01ACC=800\r",
+                                                       "@01DEC=1502\r", "@01J+\r"}));
     EXPECT_THAT(sent(), ElementsAre("HSPD=1500", "LSPD=0", "ACC=800", "DEC=1502", "J+"));
     EXPECT_EQ(text(w->LSpeed), "0");
     EXPECT_EQ(text(w->SetSpeed), "1500.5");
@@ -138,8 +155,9 @@ struct DatumCase {
 
 TEST_F(Motion, DatumMovesToZeroAsAnAbsoluteMove) {
     load();
-    for (const DatumCase& c : {DatumCase{"INC", {"ABS", "HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "X0", "INC"}},
-                               DatumCase{"ABS", Profiled({"X0"})}, DatumCase{"", Profiled({"X0"})}}) {
+    for (const DatumCase& c :
+         {DatumCase{"INC", {"ABS", "HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "X0", "INC"}},
+          DatumCase{"ABS", Profiled({"X0"})}, DatumCase{"", Profiled({"X0"})}}) {
         type(w->MM, c.mode);
         click("Command3");
         EXPECT_THAT(sent(), ElementsAreArray(c.commands)) << c.mode;
@@ -173,10 +191,14 @@ TEST_F(Motion, PositionTextsGoOutAsTyped) {
 
 TEST_F(Motion, TypedControlCharactersNeverReachTheFrame) {
     load();
-    type(w->SetPosition, "10\t0\x01" "0");
+    type(w->SetPosition,
+         "10\t0\x01"
+         "0");
     ASSERT_EQ(text(w->SetPosition).size(), 6u);
     click("Command39");
-    type(w->SSPDX, "2\x7f" "000");
+    type(w->SSPDX,
+         "2\x7f"
+         "000");
     click("Command10");
     const auto frames = serialFrames();
     EXPECT_THAT(std::vector<std::string>(frames.end() - 3, frames.end()),
@@ -298,7 +320,8 @@ TEST_F(Motion, DemoOffAndOnAgainGoesOnWithTheNextMove) {
     const auto moves = [&] {
         std::vector<std::string> x;
         for (const auto& c : sent())
-            if (c[0] == 'X') x.push_back(c);
+            if (c[0] == 'X')
+                x.push_back(c);
         return x;
     };
     click("Command4");
