@@ -49,7 +49,8 @@ TerminalForm::TerminalForm(QWidget* parent)
     Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Pad->setMinimumSize(480, 300);
     DeviceID->setMaximumWidth(50);
-    for (QPushButton* b : {Command2, Close}) b->setAutoDefault(false);
+    for (QPushButton* b : {Command2, Close})
+        b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("ID:", this));
@@ -112,8 +113,10 @@ void TerminalForm::SendText_KeyPress(int keyCode) {
 
 std::string TerminalForm::MakeAddress(const std::string& text) {
     const numbers::WholeNumber n = numbers::toInt16(text);
-    if (!n) throw std::invalid_argument(n.description());
-    if (n.value < 0 || n.value > 99) throw std::out_of_range("Address must be 00 to 99");
+    if (!n)
+        throw std::invalid_argument(n.description());
+    if (n.value < 0 || n.value > 99)
+        throw std::out_of_range("Address must be 00 to 99");
     const std::string address = numbers::plainText(n.value);
     return address.size() < 2 ? "0" + address : address;
 }
@@ -122,12 +125,14 @@ void TerminalForm::SendCommandLine() {
     try {
         const std::string command = platform::fromQString(SendText->text());
         PreviousCommand = command;
-        if (command.empty()) return;
+        if (command.empty())
+            return;
         SendText->clear();
         const std::string address = MakeAddress(platform::fromQString(DeviceID->text()));
         const bool usb = mv::state.LinkType == commLink::kLinkUsb;
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
-        if (!usb) mv::state.DeviceAddress = address;
+        if (!usb)
+            mv::state.DeviceAddress = address;
         std::string reply;
         mv::SendReceive(command, reply);
         terminalWindow::AppendPadText(*Pad, "<");
@@ -158,9 +163,13 @@ void TerminalForm::SelectTranscriptEnd() {
     SendText->setFocus();
 }
 
-void TerminalForm::Command2_Click() { terminalWindow::SaveTranscript(*Pad); }
+void TerminalForm::Command2_Click() {
+    terminalWindow::SaveTranscript(*Pad);
+}
 
-void TerminalForm::Close_Click() { reject(); }
+void TerminalForm::Close_Click() {
+    reject();
+}
 
 void TerminalForm::done(int result) {
     if (!closed_) {

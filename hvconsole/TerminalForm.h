@@ -11,7 +11,7 @@ class QPushButton;
 class TerminalForm : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TerminalForm(QWidget* parent = nullptr);  // runs the load
 
     // The last command line taken by Enter, recalled by F1; kept across windows.
@@ -35,10 +35,10 @@ public:
     // failure's description unless the box holds a whole number from 0 to 99.
     static std::string MakeAddress(const std::string& text);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void SendCommandLine();
     void SelectTranscriptEnd();
 

@@ -10,17 +10,19 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/Controls.h"
-#include "common/MotionButtons.h"
 #include "common/Lamp.h"
+#include "common/MotionButtons.h"
 #include "platform/SerialControl.h"
 
 class frmMain : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -181,10 +183,10 @@ public:
     void Command41_Click();  // L-
     void HLP_Click();
     void HLM_Click();
-    void Command5_Click();  // ABS move to SetPosition
-    void Command3_Click();  // DATUM
-    void Command2_Click();  // ABS mode
-    void Command1_Click();  // INC mode
+    void Command5_Click();   // ABS move to SetPosition
+    void Command3_Click();   // DATUM
+    void Command2_Click();   // ABS mode
+    void Command1_Click();   // INC mode
     void Command39_Click();  // Set Pos
     void Command40_Click();  // Set Enc
     void ResetPos_Click();
@@ -209,6 +211,20 @@ public:
     void clear_Click();
     bool OutputLampsRead = false;  // the last "DO" poll gave a number: InPosDO and AlarmDO show the outputs
 
+    // Command line, Close, child windows and program threads.
+    void Send_Click();  // also Enter in SendText
+    void Command8_Click();
+    void Command22_Click();
+    void ManualTerminal_Click();
+    void SetupButton_Click();
+    void Command23_Click();
+    void RunProg_Click();
+    void StopProg_Click();
+    void PauseProg_Click();
+    void ContProg_Click();
+    // The launch steps around a modal child window that talks to the device; `load` creates it.
+    void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
+
     // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
     // "Communication Error!" and gives false.
     bool CheckedExchange(const std::string& command, std::string& reply);
@@ -217,23 +233,23 @@ public:
 
     // Held by a handler for its exchanges and messages: ticks arriving meanwhile return at once.
     class BusyScope {
-    public:
+      public:
         explicit BusyScope(frmMain& w) : w_(w) { ++w_.busy_; }
         ~BusyScope() { --w_.busy_; }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
 
-    private:
+      private:
         frmMain& w_;
     };
     bool Busy() const { return busy_ > 0; }
 
     void done(int result) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
     void ConnectMotionControls();
     void ConnectOutputControls();
@@ -246,6 +262,8 @@ private:
     std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label);
     void SetScurve(const char* command);
     void ToggleOutput(Lamp* lamp, const char* output);
+    void ConnectCommandsAndChildWindows();
+    void SendProgramCommand(const std::string& command);
     void LoadLink();
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);

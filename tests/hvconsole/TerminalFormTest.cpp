@@ -18,7 +18,7 @@ using testsupport::ScriptedUi;
 namespace {
 
 class TerminalFormTest : public hvtest::ChildWindowTest {
-protected:
+  protected:
     void enter(TerminalForm& t, const std::string& address, const std::string& command) {
         t.DeviceID->setText(platform::toQString(address));
         t.SendText->setText(platform::toQString(command));
@@ -27,15 +27,16 @@ protected:
     static std::string transcript(const TerminalForm& t) { return terminalWindow::PadText(*t.Pad); }
 
     std::string tempFile(const std::string& name) {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("hvterm-" + std::to_string(::getpid()) + "-" + name))
-                                     .string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("hvterm-" + std::to_string(::getpid()) + "-" + name))
+                .string();
         std::filesystem::remove(path);
         created.push_back(path);
         return path;
     }
     ~TerminalFormTest() override {
-        for (const auto& p : created) std::filesystem::remove(p);
+        for (const auto& p : created)
+            std::filesystem::remove(p);
     }
     std::vector<std::string> created;
 };
@@ -171,7 +172,8 @@ TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
     const std::vector<std::pair<std::string, std::string>> good = {
         {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"}, {"1.5", "02"},
     };
-    for (const auto& [text, address] : good) EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+    for (const auto& [text, address] : good)
+        EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
     for (const char* bad : {"100", "", "  ", "-1", "a1", "1 2", "40000"})
         EXPECT_THROW(TerminalForm::MakeAddress(bad), std::exception) << bad;
 }
