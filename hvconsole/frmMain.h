@@ -257,9 +257,10 @@ class frmMain : public QDialog {
     // One exchange whose failure marks the link unusable and shows "Communication Error!"; the reply
     // is not looked at.
     void SendCommand(const std::string& command);
-    // The whole number a box holds; a text that is not one shows a message naming `label` and the
-    // problem, and gives nothing.
-    std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label);
+    // The whole number a box holds (an empty box 0 when `emptyIsZero`); a text that is not one shows a
+    // message naming `label` and the problem, and gives nothing.
+    std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label,
+                                          bool emptyIsZero = false);
     void SetScurve(const char* command);
     void ToggleOutput(Lamp* lamp, const char* output);
     void ConnectCommandsAndChildWindows();

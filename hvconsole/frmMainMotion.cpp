@@ -13,7 +13,6 @@ using modVeltrunic::SendReceive;
 using modVeltrunic::state;
 using motionButtons::Direction;
 using platform::fromQString;
-using platform::toQString;
 
 void frmMain::ConnectMotionControls() {
     const std::array<std::pair<QPushButton*, void (frmMain::*)()>, 30> handlers = {{
@@ -62,7 +61,9 @@ void frmMain::SendCommand(const std::string& command) {
     CheckedExchange(command, reply);
 }
 
-std::optional<std::int32_t> frmMain::BoxNumber(const std::string& text, const char* label) {
+std::optional<std::int32_t> frmMain::BoxNumber(const std::string& text, const char* label, bool emptyIsZero) {
+    if (emptyIsZero && text.empty())
+        return 0;
     const numbers::WholeNumber n = numbers::toInt32(text);
     if (n)
         return n.value;
@@ -88,7 +89,7 @@ bool frmMain::ApplySpeedSettings() {
     std::array<std::int32_t, 4> values{};
     for (size_t i = 0; i < profile.size(); ++i) {
         const std::string text = fromQString(profile[i].box->text());
-        const auto value = text.empty() ? std::optional<std::int32_t>(0) : BoxNumber(text, profile[i].label);
+        const auto value = BoxNumber(text, profile[i].label, true);
         if (!value)
             return false;
         values[i] = *value;
@@ -213,8 +214,7 @@ void frmMain::Command30_Click() {
 void frmMain::Command10_Click() {
     BusyScope busy(*this);
     const std::string accelText = fromQString(otfacc->text());
-    const auto accel =
-        accelText.empty() ? std::optional<std::int32_t>(0) : BoxNumber(accelText, "On-the-fly Accel");
+    const auto accel = BoxNumber(accelText, "On-the-fly Accel", true);
     if (!accel)
         return;
     if (accelText.empty())
