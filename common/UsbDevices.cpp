@@ -72,6 +72,7 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
 std::string UsbHandleFilePath() { return platform::ExeFolder() + "/USBHandle.ini"; }
 
 bool OpenDevice(int index, commLink::LinkState& link) {
+    link.UsbDeviceIndex = index;
     link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
     if (link.UsbResult != 0) return true;
     for (const std::string& line : ReadHandleLines()) {

@@ -12,8 +12,11 @@
 #include <string>
 
 #include "common/Controls.h"
+#include "common/compileDecompile.h"
 #include "common/Lamp.h"
 #include "platform/SerialControl.h"
+
+class ProgramEditForm;
 
 class frmMain : public QDialog {
     Q_OBJECT
@@ -151,6 +154,20 @@ public:
     QPushButton* ContProg;
     QLineEdit* ProgStatus;
     QLineEdit* ProgIndex;
+    QLabel* CompiledTotal;  // "Total Lines: " after a compile
+
+    // Program text buttons, the jobs, the compiled view and the program editor.
+    ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and link hand-over now
+    void NewProg_Click();
+    void OpenProg_Click();
+    void SaveProg_Click();
+    void CompileAll_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void Command24_Click();
+    void ViewCompiled_Click();
+    void Command25_Click();
 
     void Form_Load();
     void Form_Unload();  // closes the link; runs once, however the window closed
@@ -185,6 +202,7 @@ protected:
 
 private:
     void BuildLayout();
+    void ConnectProgramButtons();
     void LoadLink();
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);
