@@ -3,12 +3,12 @@
 #pragma once
 
 class ReentryScope {
-public:
+  public:
     explicit ReentryScope(bool& busy) : busy_(busy) { busy_ = true; }
     ~ReentryScope() { busy_ = false; }
     ReentryScope(const ReentryScope&) = delete;
     ReentryScope& operator=(const ReentryScope&) = delete;
 
-private:
+  private:
     bool& busy_;
 };

@@ -15,16 +15,17 @@ namespace {
 
 // Moves the focus to the command line on each activation of the window it watches.
 class ActivationFocus : public QObject {
-public:
+  public:
     ActivationFocus(QWidget& window, QWidget& sendText) : QObject(&window), sendText_(sendText) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) sendText_.setFocus();
+        if (event->type() == QEvent::WindowActivate)
+            sendText_.setFocus();
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     QWidget& sendText_;
 };
 
@@ -33,7 +34,8 @@ private:
 std::string PadText(const QPlainTextEdit& pad) {
     std::string text;
     for (char c : platform::fromQString(pad.toPlainText())) {
-        if (c == '\n') text += '\r';
+        if (c == '\n')
+            text += '\r';
         text += c;
     }
     return text;
@@ -42,29 +44,35 @@ std::string PadText(const QPlainTextEdit& pad) {
 void AppendPadText(QPlainTextEdit& pad, const std::string& text) {
     std::string lf;
     for (char c : text)
-        if (c != '\r') lf += c;
+        if (c != '\r')
+            lf += c;
     QTextCursor cursor(pad.document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(platform::toQString(lf));
 }
 
 std::string TranscriptFileBytes(const std::string& transcript) {
-    if (transcript.empty()) return {};
+    if (transcript.empty())
+        return {};
     std::string bytes = transcript;
-    if (bytes.back() != '\n') bytes += "\r\n";
+    if (bytes.back() != '\n')
+        bytes += "\r\n";
     return bytes + "\r\n";
 }
 
 void SaveTranscript(const QPlainTextEdit& pad) {
     const platform::FileChoice choice =
         platform::ShowSave({"Save Terminal Text As", "Terminal Text Files (*.txt)|*.txt", ""});
-    if (choice.cancelled) return;
+    if (choice.cancelled)
+        return;
     if (choice.fileName.empty()) {
         platform::MsgBox("No Program Name!");
         return;
     }
-    if (choice.fileName.find('*') != std::string::npos) return;
-    if (!platform::writeFileAtomic(choice.fileName, TranscriptFileBytes(PadText(pad)))) return;
+    if (choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::writeFileAtomic(choice.fileName, TranscriptFileBytes(PadText(pad))))
+        return;
     platform::MsgBox("Save Done!");
 }
 

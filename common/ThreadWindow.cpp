@@ -4,6 +4,8 @@
 
 namespace threadWindow {
 
-void Command1_Click(QDialog& window) { window.reject(); }
+void Command1_Click(QDialog& window) {
+    window.reject();
+}
 
 }  // namespace threadWindow

@@ -3,6 +3,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "hvconsole/Setup.h"
+#include "platform/Ui.h"
+
 ChooseSetup::ChooseSetup(QWidget* parent)
     : QDialog(parent),
       Command1(new QPushButton("Basic", this)),
@@ -20,9 +23,8 @@ ChooseSetup::ChooseSetup(QWidget* parent)
         layout->addWidget(b);
     }
 
-    // The basic and advanced setup windows come later; until then their buttons stay disabled.
+    // The basic setup window comes later; until then its button stays disabled.
     Command1->setEnabled(false);
-    Command2->setEnabled(false);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -33,8 +35,12 @@ ChooseSetup::ChooseSetup(QWidget* parent)
 // shown closes the chooser). Until then the button is disabled.
 void ChooseSetup::Command1_Click() {}
 
-// "Advanced": the advanced setup window is shown modally here once it exists; the chooser stays open
-// after it has closed. Until then the button is disabled.
-void ChooseSetup::Command2_Click() {}
+// "Advanced": the advanced setup window, modally; the chooser stays open after it has closed.
+void ChooseSetup::Command2_Click() {
+    Setup window(this);
+    platform::ShowModal(window);
+}
 
-void ChooseSetup::Command3_Click() { reject(); }
+void ChooseSetup::Command3_Click() {
+    reject();
+}

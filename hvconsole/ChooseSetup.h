@@ -8,7 +8,7 @@ class QPushButton;
 class ChooseSetup : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit ChooseSetup(QWidget* parent = nullptr);
 
     QPushButton* Command1;  // "Basic"

@@ -9,45 +9,18 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
+#include "common/core/Numbers.h"
+#include "common/core/StatusCodes.h"
+#include "hvconsole/ChildWindowLink.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace mv = modVeltrunic;
-
-namespace {
-
-// A whole number with optional blanks around it, or nothing.
-std::optional<long> wholeNumber(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const std::string t = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (i == t.size() || t.size() > 10) return std::nullopt;
-    long value = 0;
-    for (std::size_t k = i; k < t.size(); ++k) {
-        if (t[k] < '0' || t[k] > '9') return std::nullopt;
-        value = value * 10 + (t[k] - '0');
-    }
-    return t[0] == '-' ? -value : value;
-}
-
-// The ProgramState text of a code; nothing for a code that has none.
-const char* programStateText(long code) {
-    switch (code) {
-        case 0: return "Idle";
-        case 1: return "Running";
-        case 2: return "Paused";
-        case 4: return "Errored";
-        default: return nullptr;
-    }
-}
-}  // namespace
 
 MultiThread::MultiThread(QWidget* parent)
     : QDialog(parent),
@@ -105,13 +78,15 @@ MultiThread::MultiThread(QWidget* parent)
 }
 
 void MultiThread::showEvent(QShowEvent* event) {
-    if (!loaded_) Form_Load();
+    if (!loaded_)
+        Form_Load();
     QDialog::showEvent(event);
 }
 
 void MultiThread::Form_Load() {
     loaded_ = true;
-    if (ComStatus && mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort && !mv::state.SerialPort->PortOpen()) {
+    if (ComStatus && mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort &&
+        !mv::state.SerialPort->PortOpen()) {
         platform::SerialControl& port = *mv::state.SerialPort;
         try {
             port.RThreshold = 1;
@@ -130,62 +105,76 @@ void MultiThread::Form_Load() {
 }
 
 bool MultiThread::Exchange(const std::string& command, std::string& reply) {
-    if (mv::SendReceive(command, reply) >= 0) return true;
+    if (mv::SendReceive(command, reply) >= 0)
+        return true;
     platform::MsgBox("Communication Error!");
     return false;
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || linkLost_) return;
+    if (busy_ || childWindowLink::UsbLinkLost())
+        return;
     ReentryScope busy(busy_);
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
         std::string reply;
-        if (!Exchange("SASTAT" + n, reply)) {
-            linkLost_ = true;
+        if (!Exchange("SASTAT" + n, reply))
             return;
-        }
-        if (const auto code = wholeNumber(reply)) {
-            if (const char* text = programStateText(*code)) ProgStatus[i]->setText(text);
+        // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+        if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
+            if (const auto text = statusCodes::ProgramStateText(code.value))
+                ProgStatus[i]->setText(platform::toQString(*text));
         }
         reply.clear();
-        if (!Exchange("SPC" + n, reply)) {
-            linkLost_ = true;
+        if (!Exchange("SPC" + n, reply))
             return;
-        }
         ProgIndex[i]->setText(platform::toQString(reply));
     }
 }
 
-std::string MultiThread::ThreadNumber() const { return ProgSel1->isChecked() ? "1" : "0"; }
+std::string MultiThread::ThreadNumber() const {
+    return ProgSel1->isChecked() ? "1" : "0";
+}
 
 void MultiThread::SendThreadCommand(int action) {
-    if (busy_) return;
+    if (busy_)
+        return;
     ReentryScope busy(busy_);
     std::string reply;
     Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
 }
 
-void MultiThread::RunProg_Click() { SendThreadCommand(1); }
-
-void MultiThread::StopProg_Click() {
-    if (busy_) return;
-    ReentryScope busy(busy_);
-    std::string reply;
-    if (Exchange("SR" + ThreadNumber() + "=0", reply)) Exchange("ABORT", reply);
+void MultiThread::RunProg_Click() {
+    SendThreadCommand(1);
 }
 
-void MultiThread::PauseProg_Click() { SendThreadCommand(2); }
+void MultiThread::StopProg_Click() {
+    if (busy_)
+        return;
+    ReentryScope busy(busy_);
+    std::string reply;
+    if (Exchange("SR" + ThreadNumber() + "=0", reply))
+        Exchange("ABORT", reply);
+}
 
-void MultiThread::ContProg_Click() { SendThreadCommand(3); }
+void MultiThread::PauseProg_Click() {
+    SendThreadCommand(2);
+}
 
-void MultiThread::Command1_Click() { threadWindow::Command1_Click(*this); }
+void MultiThread::ContProg_Click() {
+    SendThreadCommand(3);
+}
+
+void MultiThread::Command1_Click() {
+    threadWindow::Command1_Click(*this);
+}
 
 void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort && mv::state.SerialPort->PortOpen()) {
+        if (mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort &&
+            mv::state.SerialPort->PortOpen()) {
             try {
                 mv::state.SerialPort->setPortOpen(false);
             } catch (const platform::ControlError&) {

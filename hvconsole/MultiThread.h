@@ -15,7 +15,7 @@ class QTimer;
 class MultiThread : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit MultiThread(QWidget* parent = nullptr);
 
     // Link fields, set by the launcher before the window is shown.
@@ -47,16 +47,15 @@ public:
     // However the window is closed, its serial port is closed again.
     void done(int result) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
     void SendThreadCommand(int action);
     std::string ThreadNumber() const;
 
     bool loaded_ = false;
-    bool busy_ = false;      // an exchange (and any message it shows) is under way
-    bool linkLost_ = false;  // a tick reported a failed exchange; polling stops
+    bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;
 };

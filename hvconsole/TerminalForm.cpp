@@ -11,8 +11,10 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 #include "common/TerminalWindow.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -47,7 +49,8 @@ TerminalForm::TerminalForm(QWidget* parent)
     Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Pad->setMinimumSize(480, 300);
     DeviceID->setMaximumWidth(50);
-    for (QPushButton* b : {Command2, Close}) b->setAutoDefault(false);
+    for (QPushButton* b : {Command2, Close})
+        b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("ID:", this));
@@ -108,33 +111,28 @@ void TerminalForm::SendText_KeyPress(int keyCode) {
     }
 }
 
-std::optional<std::string> TerminalForm::MakeAddress(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = text.find_last_not_of(' ');
-    int value = 0;
-    for (char c : text.substr(first, last - first + 1)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 99) return std::nullopt;
-    }
-    return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+std::string TerminalForm::MakeAddress(const std::string& text) {
+    const numbers::WholeNumber n = numbers::toInt16(text);
+    if (!n)
+        throw std::invalid_argument(n.description());
+    if (n.value < 0 || n.value > 99)
+        throw std::out_of_range("Address must be 00 to 99");
+    const std::string address = numbers::plainText(n.value);
+    return address.size() < 2 ? "0" + address : address;
 }
 
 void TerminalForm::SendCommandLine() {
     try {
         const std::string command = platform::fromQString(SendText->text());
         PreviousCommand = command;
-        if (command.empty()) return;
-        SendText->clear();
-        const std::optional<std::string> address = MakeAddress(platform::fromQString(DeviceID->text()));
-        if (!address) {
-            platform::MsgBox("Communication Error! The address must be a number from 00 to 99.");
+        if (command.empty())
             return;
-        }
+        SendText->clear();
+        const std::string address = MakeAddress(platform::fromQString(DeviceID->text()));
         const bool usb = mv::state.LinkType == commLink::kLinkUsb;
-        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + *address + command) + "\r\n");
-        if (!usb) mv::state.DeviceAddress = *address;
+        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
+        if (!usb)
+            mv::state.DeviceAddress = address;
         std::string reply;
         mv::SendReceive(command, reply);
         terminalWindow::AppendPadText(*Pad, "<");
@@ -165,9 +163,13 @@ void TerminalForm::SelectTranscriptEnd() {
     SendText->setFocus();
 }
 
-void TerminalForm::Command2_Click() { terminalWindow::SaveTranscript(*Pad); }
+void TerminalForm::Command2_Click() {
+    terminalWindow::SaveTranscript(*Pad);
+}
 
-void TerminalForm::Close_Click() { reject(); }
+void TerminalForm::Close_Click() {
+    reject();
+}
 
 void TerminalForm::done(int result) {
     if (!closed_) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -12,7 +11,7 @@ class QPushButton;
 class TerminalForm : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TerminalForm(QWidget* parent = nullptr);  // runs the load
 
     // The last command line taken by Enter, recalled by F1; kept across windows.
@@ -32,13 +31,14 @@ public:
     // Every way of closing (Close, the title bar, Escape) hands the port and the address back.
     void done(int result) override;
 
-    // The address box as a two-digit address, or nothing unless it holds a whole number 0 to 99.
-    static std::optional<std::string> MakeAddress(const std::string& text);
+    // The address box as the two-digit address a command goes to ("7" gives "07"). Throws with the
+    // failure's description unless the box holds a whole number from 0 to 99.
+    static std::string MakeAddress(const std::string& text);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void SendCommandLine();
     void SelectTranscriptEnd();
 

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "common/ReentryScope.h"
+#include "common/core/Numbers.h"
+#include "hvconsole/ChildWindowLink.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
@@ -21,8 +23,8 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
 
-QGroupBox* variableFrame(const char* caption, int first, std::array<QLineEdit*, VariableForm::kVariables>& boxes,
-                         QWidget* parent) {
+QGroupBox* variableFrame(const char* caption, int first,
+                         std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     auto* grid = new QGridLayout(frame);
     for (int k = first; k < first + VariableForm::kVariables / 2; ++k) {
@@ -39,7 +41,9 @@ QGroupBox* variableFrame(const char* caption, int first, std::array<QLineEdit*, 
 }  // namespace
 
 VariableForm::VariableForm(QWidget* parent)
-    : QDialog(parent), CommandText(new QLineEdit(this)), Close(new QPushButton("Close", this)),
+    : QDialog(parent),
+      CommandText(new QLineEdit(this)),
+      Close(new QPushButton("Close", this)),
       Timer1(new QTimer(this)) {
     setWindowTitle("Variables");
     CommandText->setObjectName("CommandText");
@@ -66,22 +70,25 @@ VariableForm::VariableForm(QWidget* parent)
 }
 
 void VariableForm::Form_Load() {
-    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial) mv::OpenPort();
+    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial)
+        mv::OpenPort();
     VariableIndex = 1;
     Timer1->start();
 }
 
 void VariableForm::Timer1_Timer() {
-    if (busy_) return;
+    if (busy_ || childWindowLink::UsbLinkLost())
+        return;
     PollNextVariable();
 }
 
 void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
-    mv::SendReceive("V " + std::to_string(VariableIndex), reply);
+    mv::SendReceive("V" + numbers::blankText(VariableIndex), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
-    if (++VariableIndex > kVariables) VariableIndex = 1;
+    if (++VariableIndex > kVariables)
+        VariableIndex = 1;
 }
 
 bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
@@ -96,20 +103,24 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VariableForm::CommandText_KeyPress(int keyCode) {
-    if (keyCode != kKeyEnter || busy_) return;
+    if (keyCode != kKeyEnter || busy_)
+        return;
     ReentryScope busy(busy_);
     std::string reply;
     mv::SendReceive(platform::fromQString(CommandText->text()), reply);
     CommandText->clear();
 }
 
-void VariableForm::Close_Click() { reject(); }
+void VariableForm::Close_Click() {
+    reject();
+}
 
 void VariableForm::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::state.LinkType == commLink::kLinkSerial) mv::ClosePort();
+        if (mv::state.LinkType == commLink::kLinkSerial)
+            mv::ClosePort();
     }
     QDialog::done(result);
 }

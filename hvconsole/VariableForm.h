@@ -12,7 +12,7 @@ class QTimer;
 class VariableForm : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit VariableForm(QWidget* parent = nullptr);  // runs the load
 
     static constexpr int kVariables = 100;
@@ -33,10 +33,10 @@ public:
     // Every way of closing (Close, the title bar, Escape) hands the port back.
     void done(int result) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;
 };

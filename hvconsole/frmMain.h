@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/Controls.h"
@@ -176,6 +178,20 @@ public:
     void ShowAboutInfo();
     void ApplySpeedSettings();
 
+    // Command line, Close, child windows and program threads.
+    void Send_Click();  // also Enter in SendText
+    void Command8_Click();
+    void Command22_Click();
+    void ManualTerminal_Click();
+    void SetupButton_Click();
+    void Command23_Click();
+    void RunProg_Click();
+    void StopProg_Click();
+    void PauseProg_Click();
+    void ContProg_Click();
+    // The launch steps around a modal child window that talks to the device; `load` creates it.
+    void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
+
     // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
     // "Communication Error!" and gives false.
     bool CheckedExchange(const std::string& command, std::string& reply);
@@ -203,6 +219,8 @@ protected:
 private:
     void BuildLayout();
     void ConnectProgramButtons();
+    void ConnectCommandsAndChildWindows();
+    void SendProgramCommand(const std::string& command);
     void LoadLink();
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);

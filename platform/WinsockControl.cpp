@@ -12,6 +12,9 @@ WinsockControl::WinsockControl(QObject* parent) : QObject(parent), socket_(new Q
         if (DataArrival)
             DataArrival(static_cast<long>(socket_->bytesAvailable()));
     });
+    // Commands and replies are short and paced one by one: no waiting to fill segments.
+    connect(socket_, &QTcpSocket::connected, this,
+            [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(socket_, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError) { failed_ = true; });
 }

@@ -142,6 +142,7 @@ void HvDevice::registerCommands() {
     registerMotion();
     registerIo();
     registerPrograms();
+    registerSetup();
 }
 
 void HvDevice::registerMotion() {
@@ -608,6 +609,102 @@ long long HvDevice::posicheckState() const {
             return phase_ == 0 ? 13 : 6;
     }
     return 0;
+}
+
+// ---- setup settings and the microstep driver
+
+void HvDevice::registerSetup() {
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    setting("TOC", toc_, 0, kMax);
+    setting("EOBOOT", eoBoot_, 0, 1);
+    setting("DOBOOT", doBoot_, 0, 255);
+    setting("HCA", hca_, 0, kMax);
+    setting("LCA", lca_, 0, kMax);
+    setting("EDEC", edec_, 0, 1);
+    setting("IERR", ierr_, 0, 1);
+    setting("RZ", rz_, 0, 1);
+    setting("SLOAD", sload_, 0, 3);
+    setting("DB", db_, 1, 5);
+    setting("SL", sl_, 0, 1);
+    setting("SLT", slt_, 0, kMax);
+    setting("SLE", sle_, 0, kMax);
+    setting("SLA", sla_, 0, kMax);
+    setting("POL", pol_, 0, 16383);
+    // The ratio is a decimal number.
+    on("SLR", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return slr_;
+        const std::string value = rest.substr(1);
+        if (rest[0] != '=' || value.empty() || value.find_first_not_of("0123456789.") != std::string::npos ||
+            std::count(value.begin(), value.end(), '.') > 1 || value == ".")
+            return std::nullopt;
+        slr_ = value;
+        return kOk;
+    });
+    const char* joystickWords[] = {"JV1", "JV3", "JV5", "JL1", "JL2", "JL3", "JL4"};
+    for (std::size_t i = 0; i < joystick_.size(); ++i)
+        setting(joystickWords[i], joystick_[i], 0, kMax);
+    for (auto [word, on_] : {std::pair{"JO", 1}, std::pair{"JF", 0}}) {
+        on(word, [this, on_ = on_](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            joy_ = on_;
+            return kOk;
+        });
+    }
+    setting("DRVMS", drvms_, 1, 500);
+    setting("DRVRC", drvrc_, 0, 3000);
+    setting("DRVIC", drvic_, 0, 3000);
+    setting("DRVIT", drvit_, 1, 100);
+    setting("DRVCK", drvck_, 0, 0);
+    auto plain = [this](const std::string& word, std::function<std::string()> action) {
+        on(word, [action](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            return action();
+        });
+    };
+    plain("RR", [this] { return driverTransfer(false); });
+    plain("RW", [this] { return driverTransfer(true); });
+    plain("R2", [this] { return driverCheck(false); });
+    plain("R4", [this] { return driverCheck(true); });
+}
+
+std::string HvDevice::driverTransfer(bool write) {
+    transfer_ = Transfer{write, driverResponds_ && sl_ == 0 && edio_ == 0 && joy_ == 0, clock().nowMs()};
+    return kOk;
+}
+
+// 1 once a transfer of that kind has had its 2000 ms and the driver was reachable, else 0.
+std::string HvDevice::driverCheck(bool write) {
+    constexpr std::int64_t kTransferMs = 2000;
+    if (!transfer_ || transfer_->write != write || !transfer_->reachable ||
+        clock().nowMs() - transfer_->startMs < kTransferMs)
+        return "0";
+    if (write) {
+        driver_ = {drvms_, drvrc_, drvic_, drvit_};
+    } else {
+        drvms_ = driver_.microstep;
+        drvrc_ = driver_.runCurrent;
+        drvic_ = driver_.idleCurrent;
+        drvit_ = driver_.idleTime;
+    }
+    return "1";
+}
+
+HvDevice::DriverSettings HvDevice::driverSettings() const {
+    auto guard = lock();
+    return driver_;
+}
+
+void HvDevice::setDriverSettings(const DriverSettings& settings) {
+    auto guard = lock();
+    driver_ = settings;
+}
+
+void HvDevice::setDriverResponding(bool on) {
+    auto guard = lock();
+    driverResponds_ = on;
 }
 
 }  // namespace sim

@@ -39,6 +39,16 @@ class HvDevice : public Device {
                                  // latches position and encoder while armed
     std::map<int, std::string> storedLines() const;
 
+    // The microstep driver behind the controller: its own settings, which "RR" copies into the
+    // controller's "DRV" settings and "RW" copies back, each taking 2000 ms.
+    struct DriverSettings {
+        long long microstep = 8, runCurrent = 1000, idleCurrent = 500, idleTime = 50;
+        bool operator==(const DriverSettings&) const = default;
+    };
+    DriverSettings driverSettings() const;
+    void setDriverSettings(const DriverSettings& settings);
+    void setDriverResponding(bool on);  // off: every transfer fails
+
   protected:
     void advanceTo(std::int64_t nowMs) override;
 
@@ -55,6 +65,9 @@ class HvDevice : public Device {
     void registerMotion();
     void registerIo();
     void registerPrograms();
+    void registerSetup();
+    std::string driverTransfer(bool write);
+    std::string driverCheck(bool write);
 
     void start(Motion motion, int dir, double runSpeed);
     void startMove(long long target);
@@ -105,6 +118,23 @@ class HvDevice : public Device {
     std::array<Thread, 2> threads_;
     std::array<long long, 100> vars_{};
     std::map<int, std::string> store_;
+
+    // Setup settings.
+    long long toc_ = 0, eoBoot_ = 0, doBoot_ = 0, hca_ = 0, lca_ = 0, edec_ = 0, ierr_ = 0, rz_ = 0;
+    long long sload_ = 0, db_ = 1, sl_ = 0, slt_ = 5, sle_ = 1000, sla_ = 10, pol_ = 0, joy_ = 0;
+    std::string slr_ = "1";
+    std::array<long long, 7> joystick_{};  // JV1, JV3, JV5, JL1 .. JL4
+
+    // Microstep driver: the controller's copy, the driver's own settings, the transfer under way.
+    long long drvms_ = 8, drvrc_ = 1000, drvic_ = 500, drvit_ = 50, drvck_ = 0;
+    DriverSettings driver_;
+    bool driverResponds_ = true;
+    struct Transfer {
+        bool write = false;
+        bool reachable = false;  // position check, move-table mode and joystick were off
+        std::int64_t startMs = 0;
+    };
+    std::optional<Transfer> transfer_;
 };
 
 }  // namespace sim

@@ -48,11 +48,6 @@ int InProcessUsbBackend::open(int index, platform::UsbHandleT& handle) {
     handle = 0;
     if (index < 0 || index >= static_cast<int>(list.size()))
         return 0;
-    // One handle at a time holds a device; another open fails until it is closed.
-    for (const auto& [h, device] : handles_) {
-        if (device == list[index])
-            return 0;
-    }
     if (list[index]->faults().takeOpenFailure())
         return 0;
     handle = nextHandle_++;

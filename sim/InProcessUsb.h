@@ -1,5 +1,7 @@
 // The USB library answered by simulated devices inside the test process. While an InProcessUsb lives,
-// platform::fnVeltrunicCom... reach its devices (index 0, 1, ... in the order given).
+// platform::fnVeltrunicCom... reach its devices (index 0, 1, ... in the order given). Unlike the socket
+// server, a device may be open under several handles here: the programs a test runs in one process
+// would each be a process of their own, whose handles end with it.
 //
 //     sim::InProcessUsb usb({hv});          // one device at index 0
 //     usb.log().commandsIn();               // the commands it received

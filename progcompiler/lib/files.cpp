@@ -151,9 +151,14 @@ bool loadCompiledFile(CompilerState& state) {
     const auto bytes = platform::readFile(path);
     if (!bytes)
         return true;
+    return loadCompiledBytes(state, *bytes);
+}
+
+bool loadCompiledBytes(CompilerState& state, const std::string& bytes) {
+    state.compiledLines.clear();
+    state.loadedCount = 0;
     const int recordSize = binaryInputRecordSize(state.jobModel);
-    const bool ok =
-        recordSize ? loadBinaryProgram(state, *bytes, recordSize) : loadTextProgram(state, *bytes);
+    const bool ok = recordSize ? loadBinaryProgram(state, bytes, recordSize) : loadTextProgram(state, bytes);
     if (!ok)
         return false;
     state.loadedCount = static_cast<std::int32_t>(state.compiledLines.size());

@@ -41,6 +41,9 @@ int loadSourceFile(CompilerState& state);
 // when the input holds more than kMaxLines lines (lineOverflow is then set and the run must end).
 bool loadCompiledFile(CompilerState& state);
 
+// The same from the file's bytes, read as the model's form of compiled program.
+bool loadCompiledBytes(CompilerState& state, const std::string& bytes);
+
 // The result files. A failure to write shows its description through the state's message box.
 void writeCompileOutput(CompilerState& state);
 void writeDecompileOutput(CompilerState& state);

@@ -27,7 +27,7 @@ inline sim::Fault silence(const std::string& command, int times = 0) {
 }
 
 class ChildWindowTest : public ::testing::Test {
-protected:
+  protected:
     ChildWindowTest() {
         bus.add(hv);
         modVeltrunic::state = commLink::LinkState{};
@@ -56,12 +56,11 @@ protected:
     }
 
     // What reached the device, as on the wire ("@01PX\r") or, over USB, the commands.
-    std::vector<std::string> frames() const {
-        return usb ? usb->log().commandsIn() : bus.log().framesIn();
-    }
+    std::vector<std::string> frames() const { return usb ? usb->log().commandsIn() : bus.log().framesIn(); }
     void clearFrames() {
         bus.log().clear();
-        if (usb) usb->log().clear();
+        if (usb)
+            usb->log().clear();
     }
 
     std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();

@@ -13,8 +13,8 @@ TEST(ChooseSetup, ShowsItsButtonsAndCloses) {
     EXPECT_EQ(c.Command1->text(), "Basic");
     EXPECT_EQ(c.Command2->text(), "Advanced");
     EXPECT_EQ(c.Command3->text(), "Close");
-    EXPECT_FALSE(c.Command1->isEnabled());  // until the setup windows exist
-    EXPECT_FALSE(c.Command2->isEnabled());
+    EXPECT_FALSE(c.Command1->isEnabled());  // until the basic setup window exists
+    EXPECT_TRUE(c.Command2->isEnabled());
     c.show();
     c.Command3->click();
     EXPECT_FALSE(c.isVisible());

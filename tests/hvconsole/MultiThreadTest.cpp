@@ -14,7 +14,7 @@ using hvtest::silence;
 namespace {
 
 class MultiThreadTest : public hvtest::ChildWindowTest {
-protected:
+  protected:
     MultiThreadTest() {
         hv->command("SA0=&01$00");  // a stored program, so a thread can run
         openSerial();
@@ -60,14 +60,14 @@ TEST_F(MultiThreadTest, TickReadsBothThreadsInOrder) {
 TEST_F(MultiThreadTest, ProgramStateCodes) {
     load();
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"0", "Idle"}, {"1", "Running"}, {"2", "Paused"}, {"4", "Errored"},
+        {"0", "Idle"},   {"1", "Running"},       {"2", "Paused"}, {"4", "Errored"},
         {"3", "before"}, {"?SASTAT1", "before"}, {"", "before"},
     };
     for (const auto& [reply, shown] : cases) {
         SCOPED_TRACE(reply);
         w.ProgStatus[1]->setText("before");
-        hv->faults().add({reply.empty() ? sim::FaultKind::EmptyReply : sim::FaultKind::Garbage, "SASTAT1", 1, 0,
-                          reply});
+        hv->faults().add(
+            {reply.empty() ? sim::FaultKind::EmptyReply : sim::FaultKind::Garbage, "SASTAT1", 1, 0, reply});
         w.Timer1_Timer();
         EXPECT_EQ(status(1), shown);
     }
@@ -132,8 +132,19 @@ TEST_F(MultiThreadTest, LostLinkGivesOneMessageAndTheTicksStop) {
     load();
     hv->faults().add(silence("SPC0"));
     ui->expectMessage("No Reply to Command: SPC0").expectMessage("Communication Error!");
-    for (int tick = 0; tick < 5; ++tick) w.Timer1_Timer();
+    for (int tick = 0; tick < 5; ++tick)
+        w.Timer1_Timer();
     EXPECT_EQ(frames(), (std::vector<std::string>{"@01SASTAT0\r", "@01SPC0\r"}));
+}
+
+TEST_F(MultiThreadTest, LostUsbLinkGivesOneMessage) {
+    openUsb();
+    load();
+    hv->faults().add({sim::FaultKind::UsbEmptyReply, "SPC0", 1, 0, ""});
+    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    for (int tick = 0; tick < 5; ++tick)
+        w.Timer1_Timer();
+    EXPECT_EQ(frames(), (std::vector<std::string>{"SASTAT0", "SPC0"}));
 }
 
 TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {

@@ -18,7 +18,7 @@ using testsupport::ScriptedUi;
 namespace {
 
 class TerminalFormTest : public hvtest::ChildWindowTest {
-protected:
+  protected:
     void enter(TerminalForm& t, const std::string& address, const std::string& command) {
         t.DeviceID->setText(platform::toQString(address));
         t.SendText->setText(platform::toQString(command));
@@ -27,15 +27,16 @@ protected:
     static std::string transcript(const TerminalForm& t) { return terminalWindow::PadText(*t.Pad); }
 
     std::string tempFile(const std::string& name) {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("hvterm-" + std::to_string(::getpid()) + "-" + name))
-                                     .string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("hvterm-" + std::to_string(::getpid()) + "-" + name))
+                .string();
         std::filesystem::remove(path);
         created.push_back(path);
         return path;
     }
     ~TerminalFormTest() override {
-        for (const auto& p : created) std::filesystem::remove(p);
+        for (const auto& p : created)
+            std::filesystem::remove(p);
     }
     std::vector<std::string> created;
 };
@@ -146,9 +147,17 @@ TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
     mv::ClosePort();
     TerminalForm t;
     clearFrames();
-    for (const char* address : {"", "ab", "100", "-1", "1.5", "7x"}) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "Type mismatch"},
+        {"ab", "Type mismatch"},
+        {"7x", "Type mismatch"},
+        {"100", "Address must be 00 to 99"},
+        {"-1", "Address must be 00 to 99"},
+        {"99999", "Overflow"},
+    };
+    for (const auto& [address, description] : cases) {
         SCOPED_TRACE(address);
-        ui->expectMessage(::testing::StartsWith("Communication Error! "));
+        ui->expectMessage("Communication Error! " + description);
         enter(t, address, "PX");
         EXPECT_TRUE(t.SendText->text().isEmpty());
         EXPECT_TRUE(transcript(t).empty());
@@ -160,12 +169,13 @@ TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
 }
 
 TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"},
-        {"100", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"-1", std::nullopt},
-        {"a1", std::nullopt}, {"1 2", std::nullopt},
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"7", "07"}, {"0", "00"}, {"12", "12"}, {" 3 ", "03"}, {"007", "07"}, {"99", "99"}, {"1.5", "02"},
     };
-    for (const auto& [text, address] : cases) EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+    for (const auto& [text, address] : good)
+        EXPECT_EQ(TerminalForm::MakeAddress(text), address) << text;
+    for (const char* bad : {"100", "", "  ", "-1", "a1", "1 2", "40000"})
+        EXPECT_THROW(TerminalForm::MakeAddress(bad), std::exception) << bad;
 }
 
 TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {

@@ -14,7 +14,7 @@ using hvtest::silence;
 namespace {
 
 class VariableFormTest : public hvtest::ChildWindowTest {
-protected:
+  protected:
     VariableFormTest() {
         openSerial();
         mv::ClosePort();  // as the launcher hands the port over
@@ -29,7 +29,8 @@ TEST_F(VariableFormTest, LoadTakesThePortAndStartsTheCycleAtV1) {
     EXPECT_EQ(w.Timer1->interval(), 10);
     EXPECT_EQ(w.VariableIndex, 1);
     EXPECT_EQ(w.windowTitle(), "Variables");
-    for (int k : {0, 49, 99}) EXPECT_EQ(box(w, k), "0");
+    for (int k : {0, 49, 99})
+        EXPECT_EQ(box(w, k), "0");
 }
 
 TEST_F(VariableFormTest, CyclesV1ToV100AndWraps) {
@@ -39,7 +40,8 @@ TEST_F(VariableFormTest, CyclesV1ToV100AndWraps) {
     VariableForm w;
     w.Timer1->stop();
     clearFrames();
-    for (int tick = 0; tick < 100; ++tick) w.Timer1_Timer();
+    for (int tick = 0; tick < 100; ++tick)
+        w.Timer1_Timer();
     const auto sent = frames();
     ASSERT_EQ(sent.size(), 100u);
     EXPECT_EQ(sent[0], "@01V 1\r");
@@ -64,7 +66,8 @@ TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V5=12\r"});
     EXPECT_TRUE(w.CommandText->text().isEmpty());
     EXPECT_EQ(box(w, 4), "0");
-    for (int tick = 0; tick < 5; ++tick) w.Timer1_Timer();
+    for (int tick = 0; tick < 5; ++tick)
+        w.Timer1_Timer();
     EXPECT_EQ(box(w, 4), "12");
 
     // An empty line is sent too: the frame is "@", the address and CR alone.
@@ -78,17 +81,31 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
     hv->command("V3=9");
     VariableForm w;
     w.Timer1->stop();
-    for (int tick = 0; tick < 100; ++tick) w.Timer1_Timer();
+    for (int tick = 0; tick < 100; ++tick)
+        w.Timer1_Timer();
     ASSERT_EQ(box(w, 2), "9");
 
     hv->faults().add(silence("V 1"));
     ui->expectMessage("No Reply to Command: V 1");
     clearFrames();
-    for (int tick = 0; tick < 3; ++tick) w.Timer1_Timer();
+    for (int tick = 0; tick < 3; ++tick)
+        w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
     EXPECT_FALSE(mv::state.LinkOpen);
     EXPECT_EQ(box(w, 1), "");
     EXPECT_EQ(box(w, 2), "");
+}
+
+TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
+    openUsb();
+    VariableForm w;
+    w.Timer1->stop();
+    hv->faults().add({sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""});
+    ui->expectMessage("Error communication.");
+    clearFrames();
+    for (int tick = 0; tick < 5; ++tick)
+        w.Timer1_Timer();
+    EXPECT_EQ(frames(), std::vector<std::string>{"V 1"});
 }
 
 TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ModalWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
@@ -35,10 +36,7 @@ class InitialTest : public ::testing::Test {
     std::string result(const std::string& name) {
         return platform::readFile(folder.path() + "/" + name).value_or("<none>");
     }
-    // Lets the modal window run until it closes itself.
-    static void untilClosed(QDialog& w) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 20000));
-    }
+    static void untilClosed(QDialog& w) { loadertest::runUntilClosed(w); }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;

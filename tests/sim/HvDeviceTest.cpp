@@ -322,3 +322,44 @@ TEST_F(HvFixture, ProgramThreadsRunPauseContinueStop) {
 }
 
 }  // namespace
+
+TEST_F(HvFixture, SetupSettingsKeepTheirValues) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    } cases[] = {
+        {"POL= 2562", "OK"}, {"POL", "2562"},     {"SLOAD=3", "OK"}, {"SLOAD", "3"},  {"DB=6", "?DB=6"},
+        {"SLR=0.25", "OK"},  {"SLR", "0.25"},     {"SLR=a", "?SLR=a"}, {"DOBOOT=5", "OK"}, {"DOBOOT", "5"},
+        {"EOBOOT=1", "OK"},  {"EOBOOT", "1"},     {"JL4=7", "OK"},   {"JL4", "7"},    {"JO", "OK"},
+        {"SLT", "5"},        {"DRVMS=500", "OK"}, {"DRVMS", "500"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.command), c.reply) << c.command;
+}
+
+TEST_F(HvFixture, DriverTransfersNeedTheirTimeAndAReachableDriver) {
+    hv.setDriverSettings({16, 2000, 700, 30});
+    EXPECT_EQ(ask("RR"), "OK");
+    clock->advance(1999);
+    EXPECT_EQ(ask("R2"), "0");
+    clock->advance(1);
+    EXPECT_EQ(ask("R2"), "1");
+    EXPECT_EQ(ask("DRVMS"), "16");
+    EXPECT_EQ(ask("DRVRC"), "2000");
+
+    ask("DRVIT=99");
+    ask("RW");
+    EXPECT_EQ(ask("R2"), "0");  // a write is checked with R4
+    clock->advance(2000);
+    EXPECT_EQ(ask("R4"), "1");
+    EXPECT_EQ(hv.driverSettings(), (sim::HvDevice::DriverSettings{16, 2000, 700, 99}));
+
+    ask("SL=1");  // the driver is out of reach while the position check is on
+    ask("RR");
+    clock->advance(2000);
+    EXPECT_EQ(ask("R2"), "0");
+    ask("SL=0");
+    hv.setDriverResponding(false);
+    ask("RW");
+    clock->advance(2000);
+    EXPECT_EQ(ask("R4"), "0");
+}

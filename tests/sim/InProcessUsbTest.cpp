@@ -74,16 +74,6 @@ TEST_F(UsbFixture, AReplyFillsTheWholeBlockWithZerosAfterIt) {
         EXPECT_EQ(in[i], 0) << i;
 }
 
-TEST_F(UsbFixture, OneHandleAtATimeHoldsADevice) {
-    auto h = open(0);
-    platform::UsbHandleT again = 0;
-    EXPECT_EQ(usb.open(0, again), 0);
-    EXPECT_TRUE(usb.isOpen(0));
-    usb.close(h);
-    EXPECT_FALSE(usb.isOpen(0));
-    EXPECT_EQ(usb.open(0, again), 1);
-}
-
 TEST_F(UsbFixture, OpenFailsAsOftenAsConfigured) {
     hv1->faults().add(sim::parseFault("usb-open-fail::1"));
     platform::UsbHandleT h = 77;

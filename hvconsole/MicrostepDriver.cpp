@@ -1,0 +1,77 @@
+#include "MicrostepDriver.h"
+
+#include "hvconsole/SetupLink.h"
+#include "hvconsole/SetupText.h"
+#include "platform/Sleep.h"
+
+namespace microstepDriver {
+
+const char kDriverError[] =
+    "Microstep driver communication error! Make sure to disable Posicheck, DIO control and Joystick "
+    "control.";
+
+namespace {
+
+constexpr int kTransferMs = 2000;
+
+// Queries a setting; when it is on and off is given, switches it off.
+std::optional<bool> queryOn(const std::string& name, bool switchOff) {
+    std::string reply;
+    if (!setupLink::Exchange(name, reply))
+        return std::nullopt;
+    const bool on = setupText::IsOne(reply);
+    if (on && switchOff && !setupLink::Exchange(name + "=0"))
+        return std::nullopt;
+    return on;
+}
+
+}  // namespace
+
+std::optional<Remembered> SwitchOff() {
+    const auto eo = queryOn("EO", false);
+    if (!eo)
+        return std::nullopt;
+    const auto sl = queryOn("SL", true);
+    if (!sl)
+        return std::nullopt;
+    const auto edio = queryOn("EDIO", true);
+    if (!edio)
+        return std::nullopt;
+    return Remembered{*eo, *sl, *edio};
+}
+
+bool Restore(const Remembered& state) {
+    if (state.slOn && !setupLink::Exchange("SL=1"))
+        return false;
+    if (state.edioOn && !setupLink::Exchange("EDIO=1"))
+        return false;
+    return setupLink::Exchange(state.eoOn ? "EO=1" : "EO=0");
+}
+
+Transfer RunTransfer(const std::string& start, const std::string& check) {
+    if (!setupLink::Exchange(start))
+        return Transfer::LinkFailed;
+    platform::Sleep(kTransferMs);
+    std::string reply;
+    if (!setupLink::Exchange(check, reply))
+        return Transfer::LinkFailed;
+    return setupText::IsOne(reply) ? Transfer::Done : Transfer::DriverFailed;
+}
+
+std::optional<Settings> ReadSettings() {
+    Settings s;
+    for (auto [name, text] : {std::pair{"DRVMS", &s.microstep}, std::pair{"DRVRC", &s.runCurrent},
+                              std::pair{"DRVIC", &s.idleCurrent}, std::pair{"DRVIT", &s.idleTime}}) {
+        if (!setupLink::Exchange(name, *text))
+            return std::nullopt;
+    }
+    return s;
+}
+
+bool WriteSettings(const Settings& s) {
+    return setupLink::Exchange("DRVMS=" + s.microstep) && setupLink::Exchange("DRVRC=" + s.runCurrent) &&
+           setupLink::Exchange("DRVIC=" + s.idleCurrent) && setupLink::Exchange("DRVIT=" + s.idleTime) &&
+           setupLink::Exchange("DRVCK=0");
+}
+
+}  // namespace microstepDriver

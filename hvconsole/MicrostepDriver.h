@@ -1,0 +1,41 @@
+// The controller's copy of its microstep driver's settings and the transfers between the two.
+// The driver is reached only while the position check (SL) and the move-table mode (EDIO) are
+// off; a transfer switches them off and puts them back, with the driver enable (EO) as it was.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace microstepDriver {
+
+extern const char kDriverError[];  // the message of a transfer the driver did not confirm
+
+// What the transfer switched off, and the enable state to put back.
+struct Remembered {
+    bool eoOn = false;
+    bool slOn = false;
+    bool edioOn = false;
+};
+
+// Queries EO, SL and EDIO and switches SL and EDIO off when on; nullopt after a failed exchange.
+std::optional<Remembered> SwitchOff();
+// SL=1 and EDIO=1 where they were on, then EO as it was; false after a failed exchange.
+bool Restore(const Remembered& state);
+
+enum class Transfer { Done, DriverFailed, LinkFailed };
+// "RR" then "R2", or "RW" then "R4": starts the transfer, waits the 2000 ms it takes and asks
+// whether the driver confirmed it (the check answers 1).
+Transfer RunTransfer(const std::string& start, const std::string& check);
+
+// The driver's four settings as list texts.
+struct Settings {
+    std::string microstep;    // DRVMS
+    std::string runCurrent;   // DRVRC
+    std::string idleCurrent;  // DRVIC
+    std::string idleTime;     // DRVIT
+};
+std::optional<Settings> ReadSettings();
+bool WriteSettings(const Settings& settings);  // the four, then DRVCK=0
+
+}  // namespace microstepDriver

@@ -1,0 +1,100 @@
+#include "MoveTable.h"
+
+#include "hvconsole/SetupLink.h"
+#include "hvconsole/SetupText.h"
+#include "platform/TextFile.h"
+
+namespace moveTable {
+
+namespace {
+
+// A move's fields 1 to 4 in the order of its file lines 2 to 5.
+constexpr int kFileOrder[kFields - 1] = {1, 4, 2, 3};
+
+std::string typeLine(std::int32_t type) {
+    return (type >= 0 ? " " : "") + std::to_string(type) + " ";
+}
+
+}  // namespace
+
+const std::vector<std::string>& MoveTypeNames() {
+    static const std::vector<std::string> names{
+        "NONE",  "STOP",   "ABS",     "INC+",    "INC-",   "JOG+", "JOG-",   "HOME+",
+        "HOME-", "ENABLE", "DISABLE", "ZHOME+",  "ZHOME-", "SSPD", "SCV_ON", "SCV_OFF",
+        "SL_ON", "SL_OFF", "SET_POS", "SET_ENC", "Z+",     "Z-",   "SSPDM"};
+    return names;
+}
+
+std::string FieldName(int move, int field) {
+    return std::string("MP") + "0123456789ABCDEF"[move] + static_cast<char>('0' + field);
+}
+
+std::array<std::string*, kFields - 1> NumberTexts(Move& move) {
+    return {&move.target, &move.hspd, &move.lspd, &move.acc};
+}
+
+bool Read(const std::function<void(int move, int field, std::int32_t value)>& show) {
+    for (int m = 0; m < kMoves; ++m) {
+        for (int f = 0; f < kFields; ++f) {
+            std::string reply;
+            if (!setupLink::Exchange(FieldName(m, f), reply))
+                return false;
+            if (const auto value = setupText::Number(reply))
+                show(m, f, *value);
+        }
+    }
+    return true;
+}
+
+bool Write(const Table& table) {
+    for (int m = 0; m < kMoves; ++m) {
+        Move move = table[m];
+        std::vector<std::int32_t> values{move.type};
+        for (const auto* text : NumberTexts(move))
+            values.push_back(setupText::Number(*text).value_or(0));
+        for (int f = 0; f < kFields; ++f)
+            if (!setupLink::Exchange(FieldName(m, f) + "=" + std::to_string(values[f])))
+                return false;
+    }
+    return true;
+}
+
+std::string FormatFile(const Table& table) {
+    std::vector<std::string> lines;
+    for (Move move : table) {
+        lines.push_back(typeLine(move.type));
+        const auto texts = NumberTexts(move);
+        for (int f : kFileOrder)
+            lines.push_back(*texts[f - 1]);
+    }
+    return platform::joinLinesCRLF(lines);
+}
+
+ParseResult ParseFile(const std::string& bytes) {
+    const auto lines = platform::splitLinesCR(bytes);
+    const auto typeCount = static_cast<std::int32_t>(MoveTypeNames().size());
+    Table table;
+    int number = 0;
+    auto next = [&]() -> std::optional<std::int32_t> {
+        ++number;
+        if (number > static_cast<int>(lines.size()))
+            return std::nullopt;
+        return setupText::Number(setupText::RemoveControlChars(lines[number - 1]));
+    };
+    for (auto& move : table) {
+        const auto type = next();
+        if (!type || *type < 0 || *type >= typeCount)
+            return {std::nullopt, number};
+        move.type = *type;
+        const auto texts = NumberTexts(move);
+        for (int f : kFileOrder) {
+            const auto value = next();
+            if (!value)
+                return {std::nullopt, number};
+            *texts[f - 1] = std::to_string(*value);
+        }
+    }
+    return {table, 0};
+}
+
+}  // namespace moveTable

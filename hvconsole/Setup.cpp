@@ -1,0 +1,631 @@
+#include "Setup.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <utility>
+
+#include "common/core/BitHelpers.h"
+#include "hvconsole/DIO.h"
+#include "hvconsole/MicrostepDriver.h"
+#include "hvconsole/SetupFiles.h"
+#include "hvconsole/SetupLink.h"
+#include "hvconsole/SetupLists.h"
+#include "hvconsole/SetupText.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+constexpr int kFirstNewFirmware = 226;  // TOC, EOBOOT, DOBOOT, LCA, HCA, EDEC, IERR, RZ, Auto Run 1
+
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+std::string fieldText(const QLineEdit* field) {
+    return setupText::RemoveControlChars(platform::fromQString(field->text()));
+}
+
+// The selected item's text; empty when nothing is selected.
+std::string listText(const QComboBox* list) {
+    return list->currentIndex() < 0 ? std::string() : platform::fromQString(list->currentText());
+}
+
+// Selects the item with that text; false (and the list unchanged) when there is none.
+bool selectItem(QComboBox* list, const std::string& text) {
+    const int index = list->findText(platform::toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void fillList(QComboBox* list, const std::vector<std::string>& items) {
+    for (const auto& item : items)
+        list->addItem(platform::toQString(item));
+}
+
+int state(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+// A state reply 0 or 1 becomes the box's state; anything else leaves it as it is.
+void showState(QCheckBox* box, const std::string& reply) {
+    const auto value = setupText::Number(reply);
+    if (value == 0 || value == 1)
+        box->setChecked(*value == 1);
+}
+
+bool sendAll(const std::vector<std::string>& commands) {
+    for (const auto& command : commands)
+        if (!setupLink::Exchange(command))
+            return false;
+    return true;
+}
+
+// A driver transfer; one the driver does not confirm is reported, and what was switched off for
+// it is put back.
+bool driverTransfer(const std::string& start, const std::string& check,
+                    const microstepDriver::Remembered& state) {
+    switch (microstepDriver::RunTransfer(start, check)) {
+        case microstepDriver::Transfer::Done:
+            return true;
+        case microstepDriver::Transfer::DriverFailed:
+            platform::MsgBox(microstepDriver::kDriverError);
+            microstepDriver::Restore(state);
+            return false;
+        case microstepDriver::Transfer::LinkFailed:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+Setup::Setup(QWidget* parent) : QDialog(parent) {
+    setObjectName("Setup");
+    setWindowTitle("ZRN HV Setup");
+    buildControls();
+    Form_Load();
+}
+
+void Setup::buildControls() {
+    auto* layout = new QGridLayout(this);
+
+    // Polarity/Setup: one group per High/Low pair, Low selected.
+    auto* polarity = new QGroupBox("Polarity/Setup", this);
+    auto* pg = new QGridLayout(polarity);
+    pg->addWidget(new QLabel("High"), 0, 1);
+    pg->addWidget(new QLabel("Low"), 0, 2);
+    auto pair = [&](const char* row, QRadioButton*& high, const char* highName, QRadioButton*& low,
+                    const char* lowName) {
+        const int r = pg->rowCount();
+        pg->addWidget(new QLabel(row), r, 0);
+        high = named(new QRadioButton("High"), highName);
+        low = named(new QRadioButton("Low"), lowName);
+        auto* group = new QButtonGroup(polarity);
+        group->addButton(high);
+        group->addButton(low);
+        low->setChecked(true);
+        pg->addWidget(high, r, 1);
+        pg->addWidget(low, r, 2);
+    };
+    pair("Dir", DirPolHigh, "DirPolHigh", DirPolLow, "DirPolLow");
+    pair("Home", HomePolHigh, "HomePolHigh", HomePolLow, "HomePolLow");
+    pair("Limit", LimitPolHigh, "LimitPolHigh", LimitPolLow, "LimitPolLow");
+    pair("Latch", LatchPolHigh, "LatchPolHigh", LatchPolLow, "LatchPolLow");
+    pair("Z Index", ZPolHigh, "ZPolHigh", ZPolLow, "ZPolLow");
+    pair("Output", OutPolHigh, "OutPolHigh", OutPolLow, "OutPolLow");
+    pair("Input", InPolHigh, "InPolHigh", InPolLow, "InPolLow");
+    pair("SA Err", SAPolHigh, "SAPolHigh", SAPolLow, "SAPolLow");
+    pair("Enable", EOPolHigh, "EOPolHigh", EOPolLow, "EOPolLow");
+    {
+        const int r = pg->rowCount();
+        pg->addWidget(new QLabel("1X"), r, 1);
+        pg->addWidget(new QLabel("2X"), r, 2);
+        pg->addWidget(new QLabel("4X"), r, 3);
+        pg->addWidget(new QLabel("Encoder"), r + 1, 0);
+        EncoderX1 = named(new QRadioButton(), "EncoderX1");
+        EncoderX2 = named(new QRadioButton("x2"), "EncoderX2");
+        EncoderX4 = named(new QRadioButton("x4"), "EncoderX4");
+        auto* group = new QButtonGroup(polarity);
+        for (auto* b : {EncoderX1, EncoderX2, EncoderX4})
+            group->addButton(b);
+        EncoderX1->setChecked(true);
+        pg->addWidget(EncoderX1, r + 1, 1);
+        pg->addWidget(EncoderX2, r + 1, 2);
+        pg->addWidget(EncoderX4, r + 1, 3);
+    }
+    polarityRows_ = {
+        {2, DirPolHigh, DirPolLow},      {16, LimitPolHigh, LimitPolLow}, {32, HomePolHigh, HomePolLow},
+        {64, LatchPolHigh, LatchPolLow}, {128, ZPolHigh, ZPolLow},        {1024, OutPolHigh, OutPolLow},
+        {2048, InPolHigh, InPolLow},     {4096, SAPolHigh, SAPolLow},     {8192, EOPolHigh, EOPolLow}};
+    layout->addWidget(polarity, 0, 0, 3, 1);
+
+    auto textField = [](const char* name, const char* initial) {
+        return named(new QLineEdit(initial), name);
+    };
+    auto labelled = [](QGridLayout* grid, const char* label, QWidget* w, const char* unit = nullptr) {
+        const int r = grid->rowCount();
+        grid->addWidget(new QLabel(label), r, 0);
+        grid->addWidget(w, r, 1);
+        if (unit)
+            grid->addWidget(new QLabel(unit), r, 2);
+    };
+
+    auto* comm = new QGroupBox("Communication Setup", this);
+    auto* cg = new QGridLayout(comm);
+    baudCombo = named(new QComboBox, "baudCombo");
+    DeviceIDCombo = named(new QComboBox, "DeviceIDCombo");
+    Watchdog = textField("Watchdog", "0");
+    RT = named(new QCheckBox("ID appended to response"), "RT");
+    labelled(cg, "Baud Rate", baudCombo);
+    labelled(cg, "Device ID", DeviceIDCombo);
+    labelled(cg, "Time-out Counter", Watchdog, "ms");
+    cg->addWidget(RT, cg->rowCount(), 0, 1, 3);
+    layout->addWidget(comm, 0, 1);
+
+    auto* posicheck = new QGroupBox("Posicheck Control", this);
+    auto* sg = new QGridLayout(posicheck);
+    PosicheckEnable = named(new QCheckBox, "PosicheckEnable");
+    PosicheckRatio = textField("PosicheckRatio", "1");
+    PosicheckMaxAttempt = textField("PosicheckMaxAttempt", "1");
+    PosicheckTolRange = textField("PosicheckTolRange", "1");
+    PosicheckErrorRange = textField("PosicheckErrorRange", "1");
+    labelled(sg, "Enable", PosicheckEnable);
+    labelled(sg, "Ratio", PosicheckRatio);
+    labelled(sg, "Max Attempt", PosicheckMaxAttempt);
+    labelled(sg, "Tol Range", PosicheckTolRange);
+    labelled(sg, "Error Range", PosicheckErrorRange);
+    layout->addWidget(posicheck, 1, 1);
+
+    auto* dio = new QGroupBox("DIO Control", this);
+    auto* dg = new QGridLayout(dio);
+    DIOenable = named(new QCheckBox("Enable"), "DIOenable");
+    Command4 = named(new QPushButton("DIO Control Setup"), "Command4");
+    dg->addWidget(DIOenable, 0, 0);
+    dg->addWidget(Command4, 0, 1);
+    layout->addWidget(dio, 2, 1);
+
+    auto* misc = new QGroupBox("Misc Settings", this);
+    auto* mg = new QGridLayout(misc);
+    EnaDEC = named(new QCheckBox("Enable Decel"), "EnaDEC");
+    IERR = named(new QCheckBox("IERR"), "IERR");
+    RZ = named(new QCheckBox("RZ"), "RZ");
+    LCA = textField("LCA", "0");
+    HCA = textField("HCA", "0");
+    DOBOOT = textField("DOBOOT", "0");
+    EOBOOT = textField("EOBOOT", "0");
+    RunOnBoot = named(new QCheckBox("Auto Run 0"), "RunOnBoot");
+    RunOnBoot2 = named(new QCheckBox("Auto Run 1"), "RunOnBoot2");
+    mg->addWidget(EnaDEC, 0, 0);
+    mg->addWidget(IERR, 0, 1);
+    mg->addWidget(RZ, 0, 2);
+    labelled(mg, "LCA", LCA);
+    labelled(mg, "HCA", HCA);
+    labelled(mg, "DO Boot", DOBOOT);
+    labelled(mg, "EO Boot", EOBOOT);
+    mg->addWidget(RunOnBoot, mg->rowCount(), 0);
+    mg->addWidget(RunOnBoot2, mg->rowCount() - 1, 1);
+    layout->addWidget(misc, 0, 2);
+
+    auto* driver = new QGroupBox("Driver Settings", this);
+    auto* vg = new QGridLayout(driver);
+    MicrostepSelect = named(new QComboBox, "MicrostepSelect");
+    RunCurrentSelect = named(new QComboBox, "RunCurrentSelect");
+    IdleCurrentSelect = named(new QComboBox, "IdleCurrentSelect");
+    IdleTimeSelect = named(new QComboBox, "IdleTimeSelect");
+    Command1 = named(new QPushButton("Read"), "Command1");
+    Command2 = named(new QPushButton("Write"), "Command2");
+    labelled(vg, "uStepping", MicrostepSelect);
+    labelled(vg, "Run Curr", RunCurrentSelect, "mA");
+    labelled(vg, "Idle Curr", IdleCurrentSelect, "mA");
+    labelled(vg, "Idle Time", IdleTimeSelect, "c-sec");
+    vg->addWidget(Command1, vg->rowCount(), 0);
+    vg->addWidget(Command2, vg->rowCount() - 1, 1);
+    layout->addWidget(driver, 1, 2);
+
+    auto* joystick = new QGroupBox("Joystick Control", this);
+    auto* jg = new QGridLayout(joystick);
+    joyenable = named(new QCheckBox("Enable"), "joyenable");
+    jg->addWidget(joyenable, 0, 0);
+    JoyMaxSpdX = textField("JoyMaxSpdX", "0");
+    JoyMaxDeltaX = textField("JoyMaxDeltaX", "0");
+    JoyZeroTolX = textField("JoyZeroTolX", "0");
+    NegOuterX = textField("NegOuterX", "0");
+    NegInnerX = textField("NegInnerX", "0");
+    PosInnerX = textField("PosInnerX", "0");
+    PosOuterX = textField("PosOuterX", "0");
+    labelled(jg, "Max Spd", JoyMaxSpdX);
+    labelled(jg, "Spd Delta", JoyMaxDeltaX);
+    labelled(jg, "Zero Tol", JoyZeroTolX);
+    labelled(jg, "Neg Outer", NegOuterX);
+    labelled(jg, "Neg Inner", NegInnerX);
+    labelled(jg, "Pos Inner", PosInnerX);
+    labelled(jg, "Pos Outer", PosOuterX);
+    JoyOn = named(new QPushButton("ON"), "JoyOn");
+    JoyOff = named(new QPushButton("OFF"), "JoyOff");
+    jg->addWidget(JoyOn, jg->rowCount(), 0);
+    jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
+    layout->addWidget(joystick, 2, 2);
+
+    joystickFields_ = {JoyMaxSpdX, JoyMaxDeltaX, JoyZeroTolX, NegOuterX, NegInnerX, PosInnerX, PosOuterX};
+    joystickCommands_ = {"JV1=", "JV3=", "JV5=", "JL1=", "JL2=", "JL3=", "JL4="};
+    joystickSet_.assign(joystickFields_.size(), false);
+    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
+        connect(joystickFields_[i], &QLineEdit::textEdited, this, [this, i] { joystickSet_[i] = true; });
+    connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
+
+    auto* buttons = new QHBoxLayout;
+    OpenParameters = named(new QPushButton("Open"), "OpenParameters");
+    SaveParameters = named(new QPushButton("Save"), "SaveParameters");
+    DownloadPar = named(new QPushButton("Down"), "DownloadPar");
+    UploadPar = named(new QPushButton("Upload"), "UploadPar");
+    Command3 = named(new QPushButton("Close"), "Command3");
+    for (auto* b : {OpenParameters, SaveParameters, DownloadPar, UploadPar, Command3}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons, 3, 0, 1, 3);
+
+    connect(UploadPar, &QPushButton::clicked, this, &Setup::UploadPar_Click);
+    connect(DownloadPar, &QPushButton::clicked, this, &Setup::DownloadPar_Click);
+    connect(Command1, &QPushButton::clicked, this, &Setup::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Setup::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Setup::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Setup::Command4_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &Setup::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &Setup::SaveParameters_Click);
+}
+
+void Setup::Form_Load() {
+    fillList(baudCombo, setupLists::BaudItems());
+    baudCombo->setCurrentIndex(-1);
+    setupLink::OpenPort();
+    fillList(MicrostepSelect, setupLists::MicrostepItems());
+    fillList(RunCurrentSelect, setupLists::CurrentItems());
+    fillList(IdleCurrentSelect, setupLists::CurrentItems());
+    fillList(IdleTimeSelect, setupLists::IdleTimeItems());
+    for (auto* list : {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect})
+        list->setCurrentIndex(0);
+    fillList(DeviceIDCombo, setupLists::DeviceIdItems());
+    DeviceIDCombo->setCurrentIndex(-1);
+    QuietUpload = true;
+    upload();
+}
+
+void Setup::UploadPar_Click() {
+    upload();
+}
+
+void Setup::upload() {
+    if (!modVeltrunic::state.LinkOpen)
+        return;
+    using Show = std::function<void(const std::string&)>;
+    auto showText = [](QLineEdit* field) -> Show {
+        return [field](const std::string& r) { field->setText(platform::toQString(r)); };
+    };
+    auto showBox = [](QCheckBox* box) -> Show { return [box](const std::string& r) { showState(box, r); }; };
+    auto showOne = [](QCheckBox* box) -> Show {
+        return [box](const std::string& r) { box->setChecked(setupText::IsOne(r)); };
+    };
+
+    std::vector<std::pair<std::string, Show>> steps;
+    if (modVeltrunic::state.FirmwareVersion < kFirstNewFirmware) {
+        for (auto* w : std::initializer_list<QWidget*>{OutPolHigh, OutPolLow, InPolHigh, InPolLow, SAPolHigh,
+                                                       SAPolLow, EOPolHigh, EOPolLow, Watchdog, EnaDEC,
+                                                       RunOnBoot2, RZ, IERR, LCA, HCA, EOBOOT, DOBOOT})
+            w->setEnabled(false);
+        for (auto* field : {LCA, HCA, EOBOOT, DOBOOT})
+            field->setText("0");
+    } else {
+        steps = {{"TOC", showText(Watchdog)}, {"EOBOOT", showText(EOBOOT)}, {"DOBOOT", showText(DOBOOT)},
+                 {"HCA", showText(HCA)},      {"LCA", showText(LCA)},       {"EDEC", showBox(EnaDEC)},
+                 {"IERR", showBox(IERR)},     {"RZ", showBox(RZ)}};
+    }
+    steps.insert(
+        steps.end(),
+        {
+            {"SLOAD",
+             [this](const std::string& r) {
+                 if (const auto bits = setupText::Number(r)) {
+                     RunOnBoot->setChecked(modVeltrunic::BitAnd24(*bits, 1) == 1);
+                     RunOnBoot2->setChecked(modVeltrunic::BitAnd24(*bits, 2) == 2);
+                 }
+             }},
+            {"DB",
+             [this](const std::string& r) {
+                 if (const auto code = setupText::Number(r))
+                     selectItem(baudCombo, setupLists::BaudText(*code));
+             }},
+            {"SL", showOne(PosicheckEnable)},
+            {"SLT", showText(PosicheckTolRange)},
+            {"SLE", showText(PosicheckErrorRange)},
+            {"SLA", showText(PosicheckMaxAttempt)},
+            {"SLR", showText(PosicheckRatio)},
+            {"DN",
+             [this](const std::string& r) { selectItem(DeviceIDCombo, r.size() > 3 ? r.substr(3, 2) : ""); }},
+            {"POL",
+             [this](const std::string& r) {
+                 if (const auto word = setupText::Number(r))
+                     showPolarityWord(*word);
+             }},
+            {"EDIO", showOne(DIOenable)},
+            {"RT", showOne(RT)},
+        });
+    for (const auto& [command, show] : steps) {
+        std::string reply;
+        if (!setupLink::Exchange(command, reply))
+            return;
+        show(reply);
+    }
+    if (QuietUpload) {
+        QuietUpload = false;
+        return;
+    }
+    platform::MsgBox("Settings uploaded!");
+}
+
+std::int32_t Setup::polarityWord() const {
+    std::int32_t word = 0;
+    for (const auto& row : polarityRows_)
+        if (row.high->isChecked())
+            word = modVeltrunic::BitOr24(word, row.bit);
+    if (EncoderX2->isChecked())
+        word = modVeltrunic::BitOr24(word, 256);
+    if (EncoderX4->isChecked())
+        word = modVeltrunic::BitOr24(word, 512);
+    return word;
+}
+
+void Setup::showPolarityWord(std::int32_t word) {
+    auto isSet = [word](std::int32_t bit) { return modVeltrunic::BitAnd24(word, bit) == bit; };
+    for (const auto& row : polarityRows_)
+        (isSet(row.bit) ? row.high : row.low)->setChecked(true);
+    if (!isSet(256) && !isSet(512))
+        EncoderX1->setChecked(true);
+    if (isSet(256))
+        EncoderX2->setChecked(true);
+    if (isSet(512))
+        EncoderX4->setChecked(true);
+}
+
+bool Setup::numbersValid(const std::vector<NumberField>& fields) const {
+    for (const auto& f : fields) {
+        if (!setupText::Number(fieldText(f.field)).has_value()) {
+            platform::MsgBox("Enter a number for " + f.label + "!");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Setup::DownloadPar_Click() {
+    if (!modVeltrunic::state.LinkOpen) {
+        platform::MsgBox("Communication Error!");
+        return;
+    }
+    const bool newFirmware = modVeltrunic::state.FirmwareVersion >= kFirstNewFirmware;
+
+    // Every number that goes out is checked before the first command.
+    std::vector<NumberField> numbers{{PosicheckTolRange, "Tol Range"},
+                                     {PosicheckErrorRange, "Error Range"},
+                                     {PosicheckMaxAttempt, "Max Attempt"},
+                                     {PosicheckRatio, "Ratio"},
+                                     {DOBOOT, "DO Boot"},
+                                     {EOBOOT, "EO Boot"}};
+    if (newFirmware)
+        numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
+    const char* joystickLabels[] = {"Max Spd",   "Spd Delta", "Zero Tol", "Neg Outer",
+                                    "Neg Inner", "Pos Inner", "Pos Outer"};
+    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
+        if (joystickSet_[i])
+            numbers.push_back({joystickFields_[i], joystickLabels[i]});
+    if (!numbersValid(numbers))
+        return;
+    auto whole = [](const QLineEdit* field) { return std::to_string(*setupText::Number(fieldText(field))); };
+
+    std::vector<std::string> first{"SR=0", "ABORT"};
+    if (newFirmware) {
+        first.insert(first.end(), {"EOBOOT=" + fieldText(EOBOOT), "DOBOOT=" + fieldText(DOBOOT),
+                                   "TOC=" + fieldText(Watchdog), "LCA=" + fieldText(LCA),
+                                   "HCA=" + fieldText(HCA), "EDEC=" + std::to_string(state(EnaDEC)),
+                                   "IERR=" + std::to_string(state(IERR)), "RZ=" + std::to_string(state(RZ))});
+    }
+    first.push_back("POL= " + std::to_string(polarityWord()));
+    first.push_back("SLOAD=" + std::to_string(state(RunOnBoot) + 2 * state(RunOnBoot2)));
+    if (!sendAll(first) || !deviceIdStep() || !baudStep())
+        return;
+
+    std::vector<std::string> rest{PosicheckEnable->isChecked() ? "SL=1" : "SL=0",
+                                  "SLT=" + whole(PosicheckTolRange),
+                                  "SLE=" + whole(PosicheckErrorRange),
+                                  "SLA=" + whole(PosicheckMaxAttempt),
+                                  "SLR=" + fieldText(PosicheckRatio),
+                                  "DOBOOT=" + fieldText(DOBOOT),
+                                  "EOBOOT=" + fieldText(EOBOOT)};
+    // The joystick settings are never read, so only those set here go out.
+    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
+        if (joystickSet_[i])
+            rest.push_back(joystickCommands_[i] + fieldText(joystickFields_[i]));
+    if (joyenableSet_)
+        rest.push_back(joyenable->isChecked() ? "JO" : "JF");
+    rest.insert(rest.end(),
+                {DIOenable->isChecked() ? "EDIO=1" : "EDIO=0", RT->isChecked() ? "RT=1" : "RT=0", "STORE"});
+    if (!sendAll(rest))
+        return;
+    platform::MsgBox("Settings downloaded!");
+}
+
+bool Setup::deviceIdStep() {
+    std::string reply;
+    if (!setupLink::Exchange("DN", reply))
+        return false;
+    const std::string current = reply.size() > 3 ? reply.substr(3, 2) : std::string();
+    const std::string chosen = listText(DeviceIDCombo);
+    if (chosen.empty() || chosen == current)
+        return true;
+    if (!platform::AskYesNo("Are you sure you want change Device ID to " + chosen + "?", "Device ID")) {
+        selectItem(DeviceIDCombo, current);
+        return true;
+    }
+    std::string answer;
+    if (!setupLink::Exchange("DN=HVQ" + chosen, answer))
+        return false;
+    if (answer != "OK")
+        platform::MsgBox("Error setting device ID");
+    return true;
+}
+
+bool Setup::baudStep() {
+    std::string reply;
+    if (!setupLink::Exchange("DB", reply))
+        return false;
+    const std::string command = setupLists::BaudCommand(listText(baudCombo));
+    if (command.empty() || command == "DB=" + reply)
+        return true;
+    if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
+        return true;
+    std::string answer;
+    if (!setupLink::Exchange(command, answer))
+        return false;
+    if (answer != "OK")
+        platform::MsgBox("Error setting baudrate.");
+    return true;
+}
+
+void Setup::Command1_Click() {
+    const auto remembered = microstepDriver::SwitchOff();
+    if (!remembered || !driverTransfer("RR", "R2", *remembered))
+        return;
+    const auto settings = microstepDriver::ReadSettings();
+    if (!settings)
+        return;
+    selectItem(MicrostepSelect, settings->microstep);
+    selectItem(RunCurrentSelect, settings->runCurrent);
+    selectItem(IdleCurrentSelect, settings->idleCurrent);
+    selectItem(IdleTimeSelect, settings->idleTime);
+    if (microstepDriver::Restore(*remembered))
+        platform::MsgBox("Driver settings uploaded!");
+}
+
+void Setup::Command2_Click() {
+    const microstepDriver::Settings settings{listText(MicrostepSelect), listText(RunCurrentSelect),
+                                             listText(IdleCurrentSelect), listText(IdleTimeSelect)};
+    for (auto [text, message] : {std::pair{&settings.microstep, "Select Microstep!"},
+                                 std::pair{&settings.runCurrent, "Select Run Current!"},
+                                 std::pair{&settings.idleCurrent, "Select Idle Current!"},
+                                 std::pair{&settings.idleTime, "Select Idle Time!"}}) {
+        if (text->empty()) {
+            platform::MsgBox(message);
+            return;
+        }
+    }
+    const auto remembered = microstepDriver::SwitchOff();
+    if (!remembered || !microstepDriver::WriteSettings(settings) || !driverTransfer("RW", "R4", *remembered))
+        return;
+    if (microstepDriver::Restore(*remembered))
+        platform::MsgBox("Driver settings downloaded!");
+}
+
+void Setup::Command3_Click() {
+    reject();
+}
+
+void Setup::done(int result) {
+    modVeltrunic::ClosePort();
+    QDialog::done(result);
+}
+
+void Setup::Command4_Click() {
+    modVeltrunic::ClosePort();
+    DIO table(this);
+    platform::ShowModal(table);
+    setupLink::OpenPort();
+}
+
+parameterFile::Values Setup::parameterValues() const {
+    parameterFile::Values v;
+    v.polarity = polarityWord();
+    v.baud = listText(baudCombo);
+    v.deviceId = listText(DeviceIDCombo);
+    v.dioEnable = state(DIOenable);
+    v.posicheckEnable = state(PosicheckEnable);
+    v.posicheckRatio = fieldText(PosicheckRatio);
+    v.posicheckMaxAttempt = fieldText(PosicheckMaxAttempt);
+    v.posicheckTolRange = fieldText(PosicheckTolRange);
+    v.posicheckErrorRange = fieldText(PosicheckErrorRange);
+    v.microstep = listText(MicrostepSelect);
+    v.runCurrent = listText(RunCurrentSelect);
+    v.idleCurrent = listText(IdleCurrentSelect);
+    v.idleTime = listText(IdleTimeSelect);
+    v.runOnBoot = state(RunOnBoot);
+    v.rt = state(RT);
+    v.runOnBoot2 = state(RunOnBoot2);
+    v.enaDec = state(EnaDEC);
+    v.doBoot = fieldText(DOBOOT);
+    v.eoBoot = fieldText(EOBOOT);
+    v.watchdog = fieldText(Watchdog);
+    v.hca = fieldText(HCA);
+    v.lca = fieldText(LCA);
+    v.ierr = state(IERR);
+    v.rz = state(RZ);
+    return v;
+}
+
+void Setup::showParameterValues(const parameterFile::Values& v) {
+    showPolarityWord(v.polarity);
+    selectItem(baudCombo, v.baud);
+    selectItem(DeviceIDCombo, v.deviceId);
+    DIOenable->setChecked(v.dioEnable == 1);
+    PosicheckEnable->setChecked(v.posicheckEnable == 1);
+    PosicheckRatio->setText(platform::toQString(v.posicheckRatio));
+    PosicheckMaxAttempt->setText(platform::toQString(v.posicheckMaxAttempt));
+    PosicheckTolRange->setText(platform::toQString(v.posicheckTolRange));
+    PosicheckErrorRange->setText(platform::toQString(v.posicheckErrorRange));
+    selectItem(MicrostepSelect, v.microstep);
+    selectItem(RunCurrentSelect, v.runCurrent);
+    selectItem(IdleCurrentSelect, v.idleCurrent);
+    selectItem(IdleTimeSelect, v.idleTime);
+    RunOnBoot->setChecked(v.runOnBoot == 1);
+    RT->setChecked(v.rt == 1);
+    RunOnBoot2->setChecked(v.runOnBoot2 == 1);
+    EnaDEC->setChecked(v.enaDec == 1);
+    DOBOOT->setText(platform::toQString(v.doBoot));
+    EOBOOT->setText(platform::toQString(v.eoBoot));
+    Watchdog->setText(platform::toQString(v.watchdog));
+    HCA->setText(platform::toQString(v.hca));
+    LCA->setText(platform::toQString(v.lca));
+    IERR->setChecked(v.ierr == 1);
+    RZ->setChecked(v.rz == 1);
+}
+
+void Setup::OpenParameters_Click() {
+    const auto file =
+        setupFiles::ReadChosenFile({"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"});
+    if (!file)
+        return;
+    const auto parsed = parameterFile::Parse(file->bytes);
+    if (!parsed.values) {
+        setupFiles::ReportBadLine(file->name, parsed.badLine);
+        return;
+    }
+    showParameterValues(*parsed.values);
+}
+
+void Setup::SaveParameters_Click() {
+    setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                               "No Parameter File Name!", parameterFile::Format(parameterValues()));
+}

@@ -1,0 +1,96 @@
+// The advanced setup window: the controller's settings, read on load, written back and stored,
+// kept in .par files, and the microstep driver's settings read and written on request.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "hvconsole/ParameterFile.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class Setup : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit Setup(QWidget* parent = nullptr);
+
+    // "Polarity/Setup"
+    QRadioButton *DirPolHigh, *DirPolLow, *HomePolHigh, *HomePolLow, *LimitPolHigh, *LimitPolLow;
+    QRadioButton *LatchPolHigh, *LatchPolLow, *ZPolHigh, *ZPolLow, *OutPolHigh, *OutPolLow;
+    QRadioButton *InPolHigh, *InPolLow, *SAPolHigh, *SAPolLow, *EOPolHigh, *EOPolLow;
+    QRadioButton *EncoderX1, *EncoderX2, *EncoderX4;
+    // "Communication Setup"
+    QComboBox *baudCombo, *DeviceIDCombo;
+    QLineEdit* Watchdog;
+    QCheckBox* RT;
+    // "Posicheck Control"
+    QCheckBox* PosicheckEnable;
+    QLineEdit *PosicheckRatio, *PosicheckMaxAttempt, *PosicheckTolRange, *PosicheckErrorRange;
+    // "DIO Control"
+    QCheckBox* DIOenable;
+    QPushButton* Command4;
+    // "Misc Settings"
+    QCheckBox *EnaDEC, *IERR, *RZ;
+    QLineEdit *LCA, *HCA, *DOBOOT, *EOBOOT;
+    QCheckBox *RunOnBoot, *RunOnBoot2;
+    // "Driver Settings"
+    QComboBox *MicrostepSelect, *RunCurrentSelect, *IdleCurrentSelect, *IdleTimeSelect;
+    QPushButton *Command1, *Command2;
+    // "Joystick Control"
+    QCheckBox* joyenable;
+    QLineEdit *JoyMaxSpdX, *JoyMaxDeltaX, *JoyZeroTolX, *NegOuterX, *NegInnerX, *PosInnerX, *PosOuterX;
+    QPushButton *JoyOn, *JoyOff;
+    // Buttons
+    QPushButton *OpenParameters, *SaveParameters, *DownloadPar, *UploadPar, *Command3;
+
+    void UploadPar_Click();
+    void DownloadPar_Click();
+    void Command1_Click();  // driver read
+    void Command2_Click();  // driver write
+    void Command3_Click();  // close
+    void Command4_Click();  // move table
+    void OpenParameters_Click();
+    void SaveParameters_Click();
+
+    // However the window is closed (Close, the title-bar close box, Escape), the port is released.
+    void done(int result) override;
+
+  private:
+    struct PolarityRow {
+        std::int32_t bit;
+        QRadioButton* high;
+        QRadioButton* low;
+    };
+    // A text the user may type that goes to the device as a number.
+    struct NumberField {
+        QLineEdit* field;
+        std::string label;
+    };
+
+    void buildControls();
+    void Form_Load();
+    void upload();
+
+    std::int32_t polarityWord() const;
+    void showPolarityWord(std::int32_t word);
+    bool numbersValid(const std::vector<NumberField>& fields) const;
+    bool deviceIdStep();
+    bool baudStep();
+    parameterFile::Values parameterValues() const;
+    void showParameterValues(const parameterFile::Values& values);
+
+    std::vector<PolarityRow> polarityRows_;
+    std::vector<QLineEdit*> joystickFields_;
+    std::vector<std::string> joystickCommands_;
+    std::vector<bool> joystickSet_;  // the user typed into the joystick field
+    bool joyenableSet_ = false;      // the user clicked joyenable
+    bool QuietUpload = false;
+};

@@ -1,0 +1,40 @@
+#include "SetupFiles.h"
+
+#include "platform/TextFile.h"
+
+namespace setupFiles {
+
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec) {
+    const auto choice = platform::ShowOpen(spec);
+    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+        return std::nullopt;
+    if (!platform::fileExists(choice.fileName)) {
+        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        return std::nullopt;
+    }
+    auto bytes = platform::readFile(choice.fileName);
+    if (!bytes)
+        return std::nullopt;
+    return Chosen{choice.fileName, std::move(*bytes)};
+}
+
+void ReportBadLine(const std::string& name, int line) {
+    platform::MsgBox("Error in line " + std::to_string(line) + " of " + name + "!");
+}
+
+void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
+                    const std::string& bytes) {
+    const auto choice = platform::ShowSave(spec);
+    if (choice.cancelled)
+        return;
+    if (choice.fileName.empty()) {
+        platform::MsgBox(noNameMessage);
+        return;
+    }
+    if (choice.fileName.find('*') != std::string::npos)
+        return;
+    if (platform::writeFileAtomic(choice.fileName, bytes))
+        platform::MsgBox("Save Parameters to file done!");
+}
+
+}  // namespace setupFiles

@@ -1,0 +1,28 @@
+// The setup windows' file buttons: the chosen file read or written whole.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/Ui.h"
+
+namespace setupFiles {
+
+struct Chosen {
+    std::string name;
+    std::string bytes;
+};
+
+// Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file is
+// reported; an unreadable one ends silently.
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec);
+
+// A file whose line does not hold its value: nothing of it is taken.
+void ReportBadLine(const std::string& name, int line);
+
+// Asks for a name and writes the bytes through a temporary file. Cancel and a name with "*" end
+// silently, an empty name shows noNameMessage; a written file shows "Save Parameters to file done!".
+void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
+                    const std::string& bytes);
+
+}  // namespace setupFiles

@@ -1,0 +1,18 @@
+// The setup windows' exchange: one command on the console's link, a failure reported once.
+#pragma once
+
+#include <string>
+
+namespace setupLink {
+
+// Sends the command when the link is usable. A negative result or a link marked unusable on the
+// way counts as failed: the link is marked unusable, "Communication Error!" is shown and false
+// returned. The reply is the device's answer on success.
+bool Exchange(const std::string& command, std::string& reply);
+bool Exchange(const std::string& command);  // the reply is not needed
+
+// Takes the serial port for the window (the console's OpenPort). A port that cannot be opened
+// marks the link unusable and is reported with the control's description.
+void OpenPort();
+
+}  // namespace setupLink

@@ -1,0 +1,70 @@
+// Fuzz target: arbitrary program text through the compile stages, arbitrary bytes through the
+// decompile stages, as the run calls them. Byte 0 picks the side and the firmware, byte 1 the model.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "progcompiler/lib/codec.h"
+#include "progcompiler/lib/files.h"
+#include "progcompiler/lib/opcodes.h"
+#include "progcompiler/lib/stages.h"
+
+namespace {
+
+const char* const kModels[] = {"ZRN-HV", "KVX-43",   "KVX-44F",  "KVX-44S", "KVX-44T", "KVX-42",
+                               "KVX-41", "KVX-22",   "KVX-21",   "XRL-E1",  "XRL-X2",  "XRL-21",
+                               "KVX-90", "ZRN-TC-S", "ZRN-TC-L", "ZRN-GB",  "XRL-C3",  "XRL-X1"};
+const std::int32_t kFirmware[] = {0, 155, 156, 178, 217, 218, 331};
+
+void decompile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
+    if (s.loadedCount < 2)
+        return;
+    compiler::Decompile(s, ops);
+    compiler::AddSpace(s);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    compiler::CompilerState s;
+    s.jobModel = kModels[data[1] % std::size(kModels)];
+    s.firmwareNumber = kFirmware[(data[0] & 0x7F) % std::size(kFirmware)];
+    if (data[0] & 0x40)
+        s.firmwareSuffix = "QZT";
+    const compiler::OpcodeTable ops = compiler::selectOpcodeTable(s);
+    const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+    try {
+        if (data[0] & 0x80) {
+            if (compiler::loadCompiledBytes(s, bytes))
+                decompile(s, ops);
+            return 0;
+        }
+        s.orgProgram = bytes;
+        compiler::Clean(s);
+        if (s.cleanOk == 1)
+            compiler::Token(s);
+        if (s.cleanOk == 1 && s.tokenOk == 1)
+            compiler::Check(s);
+        if (s.cleanOk == 1 && s.tokenOk == 1 && s.checkOk == 1)
+            compiler::Compile(s, ops);
+        if (s.generateOk != 1)
+            return 0;
+        // What the writer does with the lines, then the decoder on them.
+        for (std::int32_t k = 0; k < s.compiledCount; ++k) {
+            try {
+                if (auto r = compiler::encodeRecord(s.compiledLines[k]))
+                    (void)compiler::decodeRecord(*r);
+            } catch (const compiler::EncodeError&) {
+            }
+        }
+        s.compiledLines.resize(static_cast<std::size_t>(s.compiledCount));
+        s.loadedCount = s.compiledCount;
+        decompile(s, ops);
+    } catch (const std::exception&) {
+        // A run-time failure of a stage: the run writes it as the failure result.
+    }
+    return 0;
+}

@@ -1,0 +1,251 @@
+// The main window's status polling on a simulated ZRN-HV.
+#include <gmock/gmock.h>
+
+#include "hvconsole/frmMain.h"
+#include "hvconsole/modVeltrunic.h"
+#include "tests/hvconsole/Rig.h"
+
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Truly;
+
+namespace {
+
+const std::vector<std::string> kFixed = {"MM", "SASTAT", "SPC", "DX", "PX", "EX", "PS", "MST", "SLS", "SCV"};
+
+class Polling : public rig::Fixture {
+protected:
+    void load() {
+        device = addSerialDevice(1, "01");
+        state.LinkType = commLink::kLinkSerial;
+        state.SerialBaud = "9600";
+        state.SerialPortNumber = 1;
+        state.DeviceAddress = "01";
+        w = std::make_unique<frmMain>();
+        w->Form_Load();
+        ASSERT_TRUE(state.LinkOpen);
+        logged = serialCommands().size();
+    }
+    // The device answers `command` with `reply` (and does not carry it out).
+    void answer(const std::string& command, const std::string& reply) {
+        device->faults().add({sim::FaultKind::ErrorReply, command, 0, 0, reply});
+    }
+    // The commands sent since the last call.
+    std::vector<std::string> sent() {
+        const auto all = serialCommands();
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(logged), all.end());
+        logged = all.size();
+        return fresh;
+    }
+    std::string text(QLineEdit* box) const { return box->text().toStdString(); }
+
+    std::shared_ptr<sim::HvDevice> device;
+    std::unique_ptr<frmMain> w;
+    size_t logged = 0;
+};
+
+TEST_F(Polling, EveryTickSendsTheFixedQueriesThenTheNextGroup) {
+    load();
+    const std::vector<std::vector<std::string>> groups = {
+        {"SYNS", "EO"}, {"AI1", "AI2"}, {"ALM", "DI", "DO"}, {"LTS", "LTP", "LTE"}, {"SYNS", "EO"}};
+    for (const auto& group : groups) {
+        w->Timer1_Timer();
+        auto expected = kFixed;
+        expected.insert(expected.end(), group.begin(), group.end());
+        EXPECT_THAT(sent(), ElementsAreArray(expected));
+    }
+    EXPECT_EQ(w->AuxPhase, 2);
+}
+
+TEST_F(Polling, NothingIsSentWhilePaused) {
+    load();
+    w->PausePolling = true;
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), IsEmpty());
+    w->PausePolling = false;
+    w->Timer1_Timer();
+    EXPECT_EQ(sent().size(), kFixed.size() + 2);
+}
+
+TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
+    load();
+    device->faults().add({sim::FaultKind::Silence, "PX"});
+    ui->expectMessage("No Reply to Command: PX").expectMessage("Communication Error!");
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
+    EXPECT_FALSE(state.LinkOpen);
+    for (int i = 0; i < 3; ++i) w->Timer1_Timer();
+    EXPECT_THAT(sent(), IsEmpty());
+    EXPECT_TRUE(w->Timer1->isActive());
+    w.reset();  // the user closes the main window and opens the link again
+    device->faults().clear();
+    frmMain again;
+    again.Form_Load();
+    again.Timer1_Timer();
+    EXPECT_EQ(sent().size(), 14 + kFixed.size() + 2);
+}
+
+TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
+    load();
+    w->AuxPhase = 2;
+    device->faults().add({sim::FaultKind::Silence, "AI2"});
+    ui->expectMessage("No Reply to Command: AI2").expectMessage("Communication Error!");
+    w->Timer1_Timer();
+    EXPECT_EQ(sent().back(), "AI2");
+    EXPECT_EQ(w->AuxPhase, 2);
+}
+
+TEST_F(Polling, AnUntestedQueryThatFailsEndsTheTickWithoutASecondMessage) {
+    load();
+    device->faults().add({sim::FaultKind::Silence, "SASTAT"});
+    ui->expectMessage("No Reply to Command: SASTAT");
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT"));
+    EXPECT_FALSE(state.LinkOpen);
+}
+
+TEST_F(Polling, NoTickRunsWhileAMessageOfTheWindowIsOpen) {
+    load();
+    ui->expectMessage(Truly([&](const std::string&) {
+        w->Timer1_Timer();
+        return true;
+    }));
+    w->Message("Error! ?");
+    EXPECT_THAT(sent(), IsEmpty());
+}
+
+TEST_F(Polling, DecodesTheRepliesIntoTheDisplays) {
+    load();
+    answer("MM", "1");
+    answer("SASTAT", "2");
+    answer("SPC", "17");
+    answer("DX", "-3");
+    answer("PX", "1500");
+    answer("EX", "1498");
+    answer("PS", "800");
+    answer("MST", "1");
+    answer("SLS", "12");
+    answer("SCV", "1");
+    answer("SYNS", "1");
+    answer("EO", "0");
+    w->Timer1_Timer();
+    EXPECT_EQ(text(w->MM), "INC");
+    EXPECT_EQ(text(w->ProgStatus), "Paused");
+    EXPECT_EQ(text(w->ProgIndex), "17");
+    EXPECT_EQ(text(w->delta), "-3");
+    EXPECT_EQ(text(w->Pos), "1500");
+    EXPECT_EQ(text(w->Enc), "1498");
+    EXPECT_EQ(text(w->Speed), "800");
+    EXPECT_EQ(text(w->Stat), "CONST");
+    EXPECT_EQ(text(w->PosicheckStatus), "NA");
+    EXPECT_TRUE(w->Scv->isLit());
+    EXPECT_EQ(text(w->SyncStat), "WAITING");
+    EXPECT_FALSE(w->EnableStat->isChecked());
+
+    answer("AI1", "2.5");
+    answer("AI2", "?");
+    w->Timer1_Timer();
+    EXPECT_EQ(text(w->AI1), "2.5");
+    EXPECT_EQ(text(w->AI2), "?");
+
+    answer("ALM", "1");
+    answer("DI", "5");
+    answer("DO", "2");
+    w->Timer1_Timer();
+    EXPECT_TRUE(w->Alarm->isLit());
+    const std::vector<bool> inputs = {w->StartDI->isLit(), w->AbortDI->isLit(), w->In1->isLit(),
+                                      w->In2->isLit(),     w->In3->isLit(),     w->In4->isLit()};
+    EXPECT_THAT(inputs, ElementsAre(false, true, false, true, true, true));
+    EXPECT_FALSE(w->InPosDO->isLit());
+    EXPECT_TRUE(w->AlarmDO->isLit());
+
+    answer("LTS", "5");
+    answer("LTP", "-42");
+    answer("LTE", "40");
+    w->Timer1_Timer();
+    EXPECT_EQ(text(w->LatchStat), "5");
+    EXPECT_EQ(text(w->LatchPos), "-42");
+    EXPECT_EQ(text(w->LatchEnc), "40");
+}
+
+TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
+    load();
+    w->Timer1_Timer();  // the simulator's own values first
+    w->Timer1_Timer();
+    w->Timer1_Timer();
+    w->Timer1_Timer();
+    const std::vector<QLineEdit*> boxes = {w->MM,   w->ProgStatus, w->delta,    w->Pos,      w->Enc,
+                                           w->Speed, w->Stat,      w->PosicheckStatus, w->SyncStat, w->LatchPos};
+    std::vector<std::string> before;
+    for (QLineEdit* b : boxes) before.push_back(text(b));
+    ASSERT_EQ(text(w->Stat), "IDLE");
+    sent();
+    answer("SASTAT", "3");
+    answer("SLS", "14");
+    answer("SYNS", "5");
+    for (const char* command : {"MM", "DX", "PX", "EX", "PS", "MST", "LTP"}) answer(command, std::string("?") + command);
+    for (int i = 0; i < 4; ++i) w->Timer1_Timer();
+    std::vector<std::string> after;
+    for (QLineEdit* b : boxes) after.push_back(text(b));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_EQ(sent().size(), 4 * kFixed.size() + 2 + 2 + 3 + 3);  // polling went on after each
+}
+
+TEST_F(Polling, AnEmptyProgramStateReplyIsNoFailure) {
+    load();
+    w->Timer1_Timer();
+    device->faults().add({sim::FaultKind::EmptyReply, "SASTAT"});
+    w->Timer1_Timer();
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_EQ(text(w->ProgStatus), "Idle");
+}
+
+TEST_F(Polling, TheDemoMovesComeRoundWhileTheMotorIsIdle) {
+    load();
+    answer("MST", "0");  // the motor always reads idle
+    w->DemoOn = true;
+    std::vector<std::string> moves;
+    for (int i = 0; i < 5; ++i) {
+        w->Timer1_Timer();
+        for (const auto& c : sent())
+            if (c[0] == 'X' || c.rfind("HSPD=", 0) == 0 || c.rfind("DEC=", 0) == 0) moves.push_back(c);
+    }
+    EXPECT_THAT(moves, ElementsAre("HSPD=1000", "DEC=300", "X1000", "HSPD=1000", "DEC=300", "X-2000", "HSPD=1000",
+                                   "DEC=300", "X500", "HSPD=1000", "DEC=300", "X0", "HSPD=1000", "DEC=300", "X1000"));
+    EXPECT_EQ(w->DemoStep, 2);
+}
+
+TEST_F(Polling, ADemoMoveThatIsNotAcknowledgedIsRepeated) {
+    load();
+    answer("MST", "0");
+    answer("X1000", "?X1000");
+    w->DemoOn = true;
+    w->Timer1_Timer();
+    w->Timer1_Timer();
+    EXPECT_EQ(w->DemoStep, 1);
+}
+
+class UsbPolling : public rig::Fixture {};
+
+TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
+    auto device = hv("01");
+    setUsbDevices({device});
+    ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
+    state.LinkType = commLink::kLinkUsb;
+    state.LinkOpen = true;
+    frmMain w;
+    w.Form_Load();
+    device->faults().add({sim::FaultKind::UsbEmptyReply, "EX"});
+    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_EQ(usbCommands().back(), "EX");
+    w.Form_Unload();
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
+    EXPECT_EQ(programEnds, 0);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Compile, decompile the result, compile the decompiled text again: the same compiled program.
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+namespace {
+
+using progtest::crlf;
+using progtest::ProgramRun;
+
+struct RoundTrip {
+    const char* name;
+    std::string model;
+    std::vector<std::string> program;
+};
+
+class CompileDecompileCompile : public ::testing::TestWithParam<RoundTrip> {
+  protected:
+    void SetUp() override {
+        if (!progtest::compileStagesBuilt())
+            GTEST_SKIP() << "compile stages not in this build";
+    }
+    // One compile of source in p's folder; the compiled program's bytes.
+    static std::string compile(const ProgramRun& p, const std::string& model, const std::string& source) {
+        p.writeJob({"MOD:" + model, "OPE:COMPILE", "FIL:" + source});
+        EXPECT_TRUE(p.run());
+        return p.read("CompileOut.txt");
+    }
+};
+
+TEST_P(CompileDecompileCompile, GivesTheSameProgram) {
+    const auto& c = GetParam();
+    ProgramRun p;
+    p.write("Program.prg", crlf(c.program));
+    const std::string first = compile(p, c.model, "Program.prg");
+    ASSERT_EQ(first.find("Failed"), std::string::npos) << first;
+    p.writeJob({"MOD:" + c.model, "OPE:DECOMPILE", "FIL:CompileOut.txt"});
+    ASSERT_TRUE(p.run());
+    const std::string decompiled = p.read("DecompileOut.prg");
+    ASSERT_EQ(decompiled.find("FAILED"), std::string::npos) << decompiled;
+    EXPECT_EQ(compile(p, c.model, "DecompileOut.prg"), first) << decompiled;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CompileDecompileCompile,
+    ::testing::Values(
+        RoundTrip{"FlowExample",
+                  "ZRN-HV",
+                  {"PRG 0", "V1 = 0", "WHILE V1 < 10", "V1 = V1 + 1", "IF V1 = 5", "HSPD = 1000", "ELSE",
+                   "HSPD = 2000", "ENDIF", "ENDWHILE", "END"}},
+        RoundTrip{
+            "RepeatLoopWhile", "ZRN-HV", {"PRG 0", "REPEAT", "V1 = V1 + 1", "LOOPWHILE V1 < 10", "END"}},
+        RoundTrip{"IfElseIf",
+                  "ZRN-HV",
+                  {"PRG 0", "IF V1 > 1", "ABS", "ELSEIF V1 <= 2", "INC", "ELSEIF V1 != 3", "TAR", "ELSE",
+                   "STORE", "ENDIF", "END"}},
+        RoundTrip{"Subroutines",
+                  "ZRN-HV",
+                  {"PRG 0", "GOSUB 1", "GOSUB 2", "END", "SUB 1", "V2 = 5", "ENDSUB", "SUB 2", "V3 = V2 * 7",
+                   "ENDSUB"}},
+        RoundTrip{"Operations",
+                  "ZRN-HV",
+                  {"PRG 0", "V1 = V2 + 3", "V1 = V2 - V3", "V1 = V2 * 4", "V1 = V2 / 5", "V1 = V2 % 6",
+                   "V1 = V2 >> 1", "V1 = V2 << 2", "V1 = V2 & 7", "V1 = V2 | 8", "V1 = ~V4", "END"}},
+        RoundTrip{"SettingsAndReads",
+                  "ZRN-HV",
+                  {"PRG 0", "HSPD=1000", "HSPD=V5", "LSPD=100", "LSPD=V6", "ACC=300", "ACC=V7", "DEC=400",
+                   "DEC=V8", "V1 = HSPD", "V1 = LSPD", "V1 = ACC", "V1 = DEC", "V1 = PX", "V1 = EX",
+                   "V1 = DI", "V1 = DO", "V1 = MSTX", "END"}},
+        RoundTrip{"Motion",
+                  "ZRN-HV",
+                  {"PRG 0", "X1000", "XV5", "WAITX", "HOMEX+", "HOMEX-", "JOGX+", "JOGX-", "ZOMEX+",
+                   "ZHOMEX-", "LHOMEX+", "HLHOMEX-", "STOP", "ABORT", "ABS", "INC", "END"}},
+        RoundTrip{"Delays", "ZRN-HV", {"PRG 0", "DELAY=100", "DELAY=V3", "TR=5", "END"}},
+        RoundTrip{"EveryFamily",
+                  "ZRN-HV",
+                  {"PRG 0",     "DO=5",      "DO=V5",    "DO3=1",      "DO2=V3",     "EO=1",    "EO1=1",
+                   "EO2=V4",    "SR2=1",     "LTX=3",    "PX=-100",    "PX=V5",      "EX=50",   "EX=V2",
+                   "ECLEARX",   "STORE",     "TAR",      "RW",         "SYNON",      "SYNOFF",  "SYNCFG=3",
+                   "SYNCFG=V1", "SYNPOS=V2", "SYNPOS=7", "SYNTIME=10", "SYNTIME=V1", "SCV=1",   "SCV=V2",
+                   "DRVMS=3",   "DRVIT=2",   "DRVIC=1",  "DRVRC=4",    "EDIO=1",     "DN=3",    "DN=V3",
+                   "SSPDX=200", "SSPDX=V1",  "SSPDM=V2", "SSPDM=5",    "SL=1",       "TOC=100", "HLHOMEX+",
+                   "LHOMEX-",   "ZHOMEX+",   "ZOMEX-",   "V2=DO3",     "V3=DI2",     "V3=DI",   "V1=EO",
+                   "V1=EO2",    "V1=LTS",    "V1=LTE",   "V1=LTP",     "V1=DN",      "V1=PX+3", "V1=~DO",
+                   "V1=RWSTAT", "V1=PSX",    "V1=DX",    "V1=SYNSTAT", "IF DI1 = 1", "ABS",     "ENDIF",
+                   "END"}},
+        RoundTrip{
+            "BinaryKvx44F", "KVX-44F", {"PRG 0", "HSPD=25600001", "HSPD=V5", "V1 = HSPD", "ABORT", "END"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

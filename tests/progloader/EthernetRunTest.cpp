@@ -1,0 +1,162 @@
+// Download, erase and upload over Ethernet against the simulator's TCP server on the loopback address:
+// one command outstanding, the order kept, replies whole or split, refused and dropped connections,
+// a silent device.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
+
+#include "ModalWait.h"
+#include "platform/Sleep.h"
+#include "platform/TextFile.h"
+#include "progloader/Initial.h"
+#include "progloader/modVeltrunic.h"
+#include "sim/Clock.h"
+#include "sim/HvDevice.h"
+#include "sim/StoreDevice.h"
+#include "sim/TcpServer.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+using Direction = sim::LoggedFrame::Direction;
+
+class EthernetRun : public ::testing::Test {
+  protected:
+    void SetUp() override { modVeltrunic::ResetLoaderState(); }
+    // Runs one job against the server's port; the window runs until it closes itself.
+    void run(const std::string& operation, const std::string& model, int capacity, int port) {
+        modVeltrunic::ResetLoaderState();
+        const std::string job = "LIN:" + std::to_string(capacity) +
+                                "\r\nCOM:ETHERNET\r\nIPA:127.0.0.1\r\nPOR:" + std::to_string(port) +
+                                "\r\nDEV:01\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model +
+                                "\r\n";
+        ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/progloader_setup.txt", job));
+        ui->onModal(loadertest::runUntilClosed);
+        Initial().Form_Load();
+    }
+    void compiled(const std::string& bytes) {
+        ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/CompileOut.txt", bytes));
+    }
+    std::string result(const std::string& name) {
+        return platform::readFile(folder.path() + "/" + name).value_or("<none>");
+    }
+    // Every command got its reply before the next one went out.
+    static void expectOneOutstanding(const sim::FrameLog& log) {
+        Direction last = Direction::Out;
+        for (const auto& e : log.entries()) {
+            EXPECT_NE(e.direction, last) << "two frames the same way in a row: " << e.bytes;
+            last = e.direction;
+        }
+    }
+    static std::vector<std::string> commandsIn(const sim::FrameLog& log) {
+        std::vector<std::string> out;
+        for (const auto& e : log.entries())
+            if (e.direction == Direction::In)
+                out.push_back(e.bytes);
+        return out;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
+    std::shared_ptr<sim::FrameLog> log = std::make_shared<sim::FrameLog>();
+};
+
+std::vector<std::string> expectedDownload(int lines, int pageEnd) {
+    std::vector<std::string> out;
+    for (int i = 0; i < lines; ++i)
+        out.push_back("SA" + std::to_string(i) + "=L" + std::to_string(i));
+    for (int i = lines; i <= pageEnd; ++i)
+        out.push_back("SA" + std::to_string(i) + "=      ");
+    return out;
+}
+
+TEST_F(EthernetRun, DownloadWholeAndSplitReplies) {
+    for (auto delivery : {sim::TcpServer::Delivery::Whole, sim::TcpServer::Delivery::Split}) {
+        log->clear();
+        auto hv = std::make_shared<sim::HvDevice>(clock);
+        sim::TcpServer server(hv, log);
+        server.setDelivery(delivery);
+        std::string program;
+        for (int i = 0; i < 10; ++i)
+            program += "L" + std::to_string(i) + "\r\n";
+        compiled(program + "\r\n");
+        run("DOWNLOAD", "ZRN-HV", 510, server.port());
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+        EXPECT_EQ(commandsIn(*log), expectedDownload(10, 84));
+        expectOneOutstanding(*log);
+        EXPECT_EQ(hv->storedLines().size(), 10u);
+    }
+}
+
+TEST_F(EthernetRun, EraseAndUpload) {
+    auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+    sim::TcpServer server(kvx, log);
+    server.setDelivery(sim::TcpServer::Delivery::Split);
+    compiled("A1\r\nB2\r\nC3\r\n\r\n");
+    run("DOWNLOAD", "KVX-43", 170, server.port());
+    ASSERT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+
+    log->clear();
+    run("UPLOAD", "KVX-43", 170, server.port());
+    EXPECT_EQ(result("UploadOut.txt"), "A1\r\nB2\r\nC3\r\n");  // the empty reply ends it, unwritten
+    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1", "SA2", "SA3"}));
+    expectOneOutstanding(*log);
+
+    log->clear();
+    run("CLEAR", "KVX-43", 170, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    const auto erase = commandsIn(*log);
+    ASSERT_EQ(erase.size(), 170u);
+    EXPECT_EQ(erase.front(), "SA0=");
+    EXPECT_EQ(erase.back(), "SA169=");
+    EXPECT_TRUE(kvx->storedLines().empty());
+}
+
+TEST_F(EthernetRun, RecordDownloadWaitsForItsQueue) {
+    auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-44");
+    sim::TcpServer server(kvx, log);
+    std::string records;
+    for (int i = 0; i < 85; ++i)
+        records += "ABCDEF\r\n";
+    compiled(records);
+    run("DOWNLOAD", "KVX-44", 1275, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    EXPECT_EQ(commandsIn(*log).size(), 85u);  // every record went out before the result
+    EXPECT_EQ(kvx->storedLines().size(), 85u);
+}
+
+TEST_F(EthernetRun, ConnectionFailures) {
+    int closedPort = 0;
+    {
+        sim::TcpServer gone(std::make_shared<sim::HvDevice>(clock), log);
+        closedPort = gone.port();
+    }
+    compiled("L0\r\n\r\n");
+    run("DOWNLOAD", "ZRN-HV", 85, closedPort);
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    run("UPLOAD", "ZRN-HV", 85, closedPort);
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+
+    // Dropped in the middle of the run.
+    auto hv = std::make_shared<sim::HvDevice>(clock);
+    hv->faults().add(sim::parseFault("vanish:SA5=*"));
+    sim::TcpServer server(hv, log);
+    run("CLEAR", "ZRN-HV", 85, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    EXPECT_EQ(commandsIn(*log).size(), 6u);
+}
+
+TEST_F(EthernetRun, SilentDeviceTimesOut) {
+    auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+    for (int i = 0; i < 10; ++i)
+        kvx->putLine(i, "L" + std::to_string(i));
+    kvx->faults().add(sim::parseFault("silence:SA3"));
+    sim::TcpServer server(kvx, log);
+    run("UPLOAD", "KVX-43", 85, server.port());
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nNo Reply to Command: SA3\r\n");
+}
+
+}  // namespace
