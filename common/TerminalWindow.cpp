@@ -6,7 +6,6 @@
 #include <QTextCursor>
 
 #include "common/ProgramText.h"
-#include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
