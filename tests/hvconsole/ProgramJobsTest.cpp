@@ -236,33 +236,32 @@ class RealCompiler : public ProgramJobs {
 
 TEST_F(RealCompiler, AFailingCompileSelectsTheFailingLine) {
     loadSerial();
-    SetBoxText(*main->OrgProgram, "V1=5\r\nBADSTUFF\r\nEND\r\n");
-    ui->expectMessage(::testing::StartsWith("Failed Compile!\r\n"));
+    SetBoxText(*main->OrgProgram, "PRG 0\r\nHSPD=12AB\r\nEND\r\n");
+    ui->expectMessage("Failed Compile!\r\nError not number or Var!\r\nLine: 2\r\n");
     main->CompileAll->click();
     EXPECT_EQ(readExeFile("progcompiler_setup.txt"), "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n");
-    EXPECT_EQ(readExeFile("Program.prg"), "V1=5\r\nBADSTUFF\r\nEND\r\n");
-    ASSERT_THAT(readExeFile("CompileOut.txt").value_or(""), HasSubstr("Line: 2\r\n"));
-    // In CR LF text line 2 runs from the LF after "V1=5" (offset 5) for 9 characters; the box holds
-    // LF alone, so it selects from the newline at 4 through "BADSTUFF".
+    EXPECT_EQ(readExeFile("Program.prg"), "PRG 0\r\nHSPD=12AB\r\nEND\r\n");
+    // In CR LF text line 2 runs from the LF after "PRG 0" (offset 6) for 10 characters; the box holds
+    // LF alone, so it selects from the newline at 5 through "HSPD=12AB".
     const QTextCursor cursor = main->OrgProgram->textCursor();
-    EXPECT_EQ(cursor.selectionStart(), 4);
-    EXPECT_EQ(cursor.selectionEnd(), 13);
+    EXPECT_EQ(cursor.selectionStart(), 5);
+    EXPECT_EQ(cursor.selectionEnd(), 15);
     EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: ");
 }
 
 TEST_F(RealCompiler, ASuccessfulCompileShowsTotalLines) {
     loadSerial();
-    SetBoxText(*main->OrgProgram, "V1=5\r\nX1000\r\nEND\r\n");
+    SetBoxText(*main->OrgProgram, "PRG 0\r\nIF V1 = 1\r\nV3 = ~V4\r\nENDIF\r\nEND");
     ui->allowAnyMessages();
     main->CompileAll->click();
     const std::string out = readExeFile("CompileOut.txt").value_or("");
     if (out.find("Stage not available") != std::string::npos)
         GTEST_SKIP() << "the code generator is not built yet";
-    ASSERT_THAT(ui->messages(),
-                ElementsAre(testsupport::ScriptedUi::Message{"Done!", ui->messages()[0].title}));
-    const int lines = static_cast<int>(cd::InputLines(out).size()) - 1;
-    EXPECT_GT(lines, 0);
-    EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: " + std::to_string(lines));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].text, "Done!");
+    EXPECT_EQ(readExeFile("Program.prg"), "PRG 0\r\nIF V1 = 1\r\nV3 = ~V4\r\nENDIF\r\nEND\r\n");
+    EXPECT_EQ(out, "PS0\r\nVR1\r\nCV1\r\nJI3$2\r\nJR6\r\nCV0\r\nVR4\r\nVR3\r\nOX10\r\nEI0\r\nXX\r\n\r\n");
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: 11");
 }
 
 // The program editor.
