@@ -6,10 +6,13 @@
 
 namespace choiceWindows {
 
-void SearchCancel_Click(SearchFields& search) { search.StartSearch = false; }
+void SearchCancel_Click(SearchFields& search) {
+    search.StartSearch = false;
+}
 
 void DeviceChoiceCancel_Click(QWidget* mainWindow, QDialog& choiceWindow) {
-    if (mainWindow != nullptr) mainWindow->close();
+    if (mainWindow != nullptr)
+        mainWindow->close();
     choiceWindow.reject();
     programEnd::EndProgram();
 }

@@ -28,12 +28,15 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption) {
     return Named(new QLabel(QString::fromLatin1(caption), parent), name);
 }
 
-QLabel* Caption(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
+QLabel* Caption(QWidget* parent, const char* caption) {
+    return new QLabel(QString::fromLatin1(caption), parent);
+}
 
 QComboBox* Combo(QWidget* parent, const char* name, bool editable) {
     auto* c = Named(new QComboBox(parent), name);
     c->setEditable(editable);
-    if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }
 
@@ -41,7 +44,9 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
     return Named(new QCheckBox(QString::fromLatin1(caption), parent), name);
 }
 
-Lamp* NamedLamp(QWidget* parent, const char* name) { return Named(new Lamp(parent), name); }
+Lamp* NamedLamp(QWidget* parent, const char* name) {
+    return Named(new Lamp(parent), name);
+}
 
 }  // namespace controls
 
@@ -53,10 +58,12 @@ ClickArea::ClickArea(QWidget* over, const char* name) : QWidget(over) {
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 bool ClickArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
     return false;
 }

@@ -26,14 +26,14 @@ Lamp* NamedLamp(QWidget* parent, const char* name);
 // A caption-less area laid over another control that reports clicks.
 class ClickArea : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Covers `over` (becomes its child) and follows its size.
     ClickArea(QWidget* over, const char* name);
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

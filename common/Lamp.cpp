@@ -7,7 +7,8 @@ Lamp::Lamp(QWidget* parent, QColor litColor) : QWidget(parent), litColor_(litCol
 }
 
 void Lamp::setLit(bool lit) {
-    if (lit == lit_) return;
+    if (lit == lit_)
+        return;
     lit_ = lit;
     update();
 }

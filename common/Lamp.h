@@ -6,7 +6,7 @@
 
 class Lamp : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Lamp(QWidget* parent = nullptr, QColor litColor = QColor(0, 200, 0));
 
     bool isLit() const { return lit_; }
@@ -14,10 +14,10 @@ public:
 
     QSize sizeHint() const override { return {16, 16}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool lit_ = false;
     QColor litColor_;
 };

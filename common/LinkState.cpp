@@ -9,17 +9,21 @@ bool SerialLinkUsable(const LinkState& link) {
 }  // namespace
 
 void OpenPort(LinkState& link) {
-    if (!SerialLinkUsable(link) || link.SerialPort->PortOpen()) return;
+    if (!SerialLinkUsable(link) || link.SerialPort->PortOpen())
+        return;
     link.SerialPort->setPortOpen(true);
-    if (!link.SerialPort->PortOpen()) link.SerialPort->setPortOpen(true);
+    if (!link.SerialPort->PortOpen())
+        link.SerialPort->setPortOpen(true);
 }
 
 void ClosePort(LinkState& link) {
-    if (SerialLinkUsable(link) && link.SerialPort->PortOpen()) link.SerialPort->setPortOpen(false);
+    if (SerialLinkUsable(link) && link.SerialPort->PortOpen())
+        link.SerialPort->setPortOpen(false);
 }
 
 void ConfigurePort(LinkState& link) {
-    if (link.SerialPort == nullptr) throw platform::ControlError("no serial control");
+    if (link.SerialPort == nullptr)
+        throw platform::ControlError("no serial control");
     platform::SerialControl& port = *link.SerialPort;
     port.RThreshold = 1;
     port.InputLen = 1;

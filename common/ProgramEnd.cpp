@@ -20,13 +20,20 @@ void EndProgram() {
         return;
     }
     QApplication::exit(0);  // leaves every running event loop, the modal ones included
-    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
 }
 
-bool EndRequested() { return requested; }
+bool EndRequested() {
+    return requested;
+}
 
-void setEndProgramHook(std::function<void()> h) { hook() = std::move(h); }
+void setEndProgramHook(std::function<void()> h) {
+    hook() = std::move(h);
+}
 
-void resetEndRequested() { requested = false; }
+void resetEndRequested() {
+    requested = false;
+}
 
 }  // namespace programEnd

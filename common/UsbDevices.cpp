@@ -21,11 +21,14 @@ std::string UpperCase(std::string s) {
 }
 
 std::optional<long long> Decimal(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
     size_t start = text[0] == '-' ? 1 : 0;
-    if (start == text.size()) return std::nullopt;
+    if (start == text.size())
+        return std::nullopt;
     for (size_t i = start; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
     return std::stoll(text);
 }
 
@@ -47,38 +50,47 @@ std::string DeviceItemText(const std::string& productString, int index) {
 
 std::optional<int> DeviceIndexOfItem(const std::string& item) {
     const auto mark = item.rfind(kIndexMark);
-    if (mark == std::string::npos) return std::nullopt;
+    if (mark == std::string::npos)
+        return std::nullopt;
     const auto value = Decimal(item.substr(mark + kIndexMark.size()));
-    if (!value || *value < 0 || *value > 0x7fffffff) return std::nullopt;
+    if (!value || *value < 0 || *value > 0x7fffffff)
+        return std::nullopt;
     return static_cast<int>(*value);
 }
 
 bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int& usbResult) {
     int count = 0;
     usbResult = platform::fnVeltrunicComGetNumDevices(count);
-    if (usbResult != 1) return false;
+    if (usbResult != 1)
+        return false;
     unsigned char buffer[257] = {};
     bool listed = false;
     for (int index = 0; index < count; ++index) {
         usbResult = platform::fnVeltrunicComGetProductString(index, buffer, 0);
         const std::string product = modVeltrunic::ByteArrayToString(buffer);
-        if (UpperCase(product).find(modelTag) == std::string::npos) continue;
+        if (UpperCase(product).find(modelTag) == std::string::npos)
+            continue;
         deviceList.addItem(platform::toQString(DeviceItemText(product, index)));
         listed = true;
     }
     return listed;
 }
 
-std::string UsbHandleFilePath() { return platform::ExeFolder() + "/USBHandle.ini"; }
+std::string UsbHandleFilePath() {
+    return platform::ExeFolder() + "/USBHandle.ini";
+}
 
 bool OpenDevice(int index, commLink::LinkState& link) {
     link.UsbDeviceIndex = index;
     link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
-    if (link.UsbResult != 0) return true;
+    if (link.UsbResult != 0)
+        return true;
     for (const std::string& line : ReadHandleLines()) {
-        if (!LineBelongsTo(line, index)) continue;
+        if (!LineBelongsTo(line, index))
+            continue;
         const auto stale = Decimal(line.substr(line.find(',') + 1));
-        if (stale) platform::fnVeltrunicComClose(static_cast<platform::UsbHandleT>(*stale));
+        if (stale)
+            platform::fnVeltrunicComClose(static_cast<platform::UsbHandleT>(*stale));
         link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
         break;
     }
@@ -88,7 +100,8 @@ bool OpenDevice(int index, commLink::LinkState& link) {
 bool RecordHandle(int index, platform::UsbHandleT handle) {
     const std::string newLine = std::to_string(index) + "," + std::to_string(handle);
     std::vector<std::string> lines = ReadHandleLines();
-    auto own = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return LineBelongsTo(l, index); });
+    auto own = std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return LineBelongsTo(l, index); });
     if (own != lines.end())
         *own = newLine;
     else

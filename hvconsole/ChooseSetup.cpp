@@ -2,7 +2,9 @@
 
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
+#include "hvconsole/EZSetup.h"
 #include "hvconsole/Setup.h"
 #include "platform/Ui.h"
 
@@ -23,17 +25,25 @@ ChooseSetup::ChooseSetup(QWidget* parent)
         layout->addWidget(b);
     }
 
-    // The basic setup window comes later; until then its button stays disabled.
-    Command1->setEnabled(false);
-
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
-// "Basic": the basic setup window is shown modally here once it exists (a failure while it is being
-// shown closes the chooser). Until then the button is disabled.
-void ChooseSetup::Command1_Click() {}
+// "Basic": the basic setup window, modally. When the user cancels the driver read of its load, or
+// showing it fails, the chooser closes too.
+void ChooseSetup::Command1_Click() {
+    try {
+        EZSetup window(this);
+        if (window.canceledAtLoad) {
+            reject();
+            return;
+        }
+        platform::ShowModal(window);
+    } catch (const std::exception&) {
+        reject();
+    }
+}
 
 // "Advanced": the advanced setup window, modally; the chooser stays open after it has closed.
 void ChooseSetup::Command2_Click() {

@@ -89,17 +89,23 @@ CommType::CommType(QWidget* parent) : QWidget(parent) {
 void CommType::Form_Load() {
     state.GuiVersion = "236";
     Label2->setText(toQString("Version " + state.GuiVersion));
-    for (int port = 1; port <= sst::kMaxPort; ++port) combo->addItem(toQString("COM" + std::to_string(port)));
-    for (const char* baud : kBauds) baudCom->addItem(baud);
-    for (int id = 1; id <= 99; ++id) DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
+    for (int port = 1; port <= sst::kMaxPort; ++port)
+        combo->addItem(toQString("COM" + std::to_string(port)));
+    for (const char* baud : kBauds)
+        baudCom->addItem(baud);
+    for (int id = 1; id <= 99; ++id)
+        DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
     LoadCommSettings();
 }
 
-std::string CommType::CommSettingsPath() { return platform::ExeFolder() + "/commsetup.ini"; }
+std::string CommType::CommSettingsPath() {
+    return platform::ExeFolder() + "/commsetup.ini";
+}
 
 void CommType::LoadCommSettings() {
     std::vector<std::string> lines;
-    if (const auto text = platform::readFile(CommSettingsPath())) lines = platform::splitLinesCR(*text);
+    if (const auto text = platform::readFile(CommSettingsPath()))
+        lines = platform::splitLinesCR(*text);
     lines.resize(3);
     combo->setCurrentText(lines[0].empty() ? kDefaultPort : toQString(lines[0]));
     baudCom->setCurrentText(lines[1].empty() ? kDefaultBaud : toQString(lines[1]));
@@ -108,10 +114,10 @@ void CommType::LoadCommSettings() {
 }
 
 void CommType::SaveCommSettings() {
-    platform::writeFileAtomic(CommSettingsPath(),
-                              platform::joinLinesCRLF({fromQString(combo->currentText()),
-                                                       fromQString(baudCom->currentText()),
-                                                       fromQString(DeviceIDCombo->currentText())}));
+    platform::writeFileAtomic(
+        CommSettingsPath(),
+        platform::joinLinesCRLF({fromQString(combo->currentText()), fromQString(baudCom->currentText()),
+                                 fromQString(DeviceIDCombo->currentText())}));
 }
 
 // A port or address that cannot be used falls back to the first-run default.
@@ -125,7 +131,8 @@ void CommType::CheckSerialBoxes() {
 void CommType::Command1_Click() {
     state.LinkType = commLink::kLinkUsb;
     frmSelect select(this);
-    if (select.Form_Load()) platform::ShowModal(select);
+    if (select.Form_Load())
+        platform::ShowModal(select);
 }
 
 void CommType::Command25_Click() {
@@ -143,9 +150,13 @@ void CommType::Close_Click() {
     programEnd::EndProgram();
 }
 
-void CommType::SearchZRN_Click() { RunSearch(false); }
+void CommType::SearchZRN_Click() {
+    RunSearch(false);
+}
 
-void CommType::SearchAllZRN_Click() { RunSearch(true); }
+void CommType::SearchAllZRN_Click() {
+    RunSearch(true);
+}
 
 void CommType::RunSearch(bool searchAll) {
     state.SerialBaud = fromQString(baudCom->currentText());
@@ -167,8 +178,9 @@ void CommType::RunSearch(bool searchAll) {
     }
     combo->setCurrentIndex(search.PortNumber - 1);
     const int baud = baudCom->findText(toQString(search.FoundBaud));
-    if (baud >= 0) baudCom->setCurrentIndex(baud);
+    if (baud >= 0)
+        baudCom->setCurrentIndex(baud);
     DeviceIDCombo->setCurrentText(toQString(search.FoundID));
-    platform::MsgBox("ZRN-HV Found on Port:" + std::to_string(search.PortNumber) + " Baud:" + search.FoundBaud +
-                     " ID:" + search.FoundID);
+    platform::MsgBox("ZRN-HV Found on Port:" + std::to_string(search.PortNumber) +
+                     " Baud:" + search.FoundBaud + " ID:" + search.FoundID);
 }

@@ -8,7 +8,7 @@
 
 class CommType : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CommType(QWidget* parent = nullptr);
 
     QPushButton* Command1;      // "USB"
@@ -38,7 +38,7 @@ public:
 
     static std::string CommSettingsPath();  // EXE/commsetup.ini
 
-private:
+  private:
     void RunSearch(bool searchAll);
     void CheckSerialBoxes();
 };

@@ -1,52 +1,22 @@
 #include "DIO.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "hvconsole/SetupFiles.h"
 #include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
-#include "platform/WidgetText.h"
-
-namespace {
-
-const char* const kColumns[] = {"Move Type", "Target Pos", "High Spd", "Low Spd", "Accel"};
-
-template <class W>
-W* member(W* widget, const char* name, int index) {
-    widget->setObjectName(QString("%1_%2").arg(name).arg(index));
-    return widget;
-}
-
-}  // namespace
 
 DIO::DIO(QWidget* parent) : QDialog(parent) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QGroupBox("DIO Control", this);
-    auto* grid = new QGridLayout(frame);
-    for (int c = 0; c < moveTable::kFields; ++c)
-        grid->addWidget(new QLabel(kColumns[c]), 0, c + 1);
-    for (int m = 0; m < moveTable::kMoves; ++m) {
-        grid->addWidget(new QLabel(QString::number(m)), m + 1, 0);
-        MoveType[m] = member(new QComboBox, "MoveType", m);
-        Target[m] = member(new QLineEdit("0"), "Target", m);
-        Hspd[m] = member(new QLineEdit("0"), "Hspd", m);
-        Lspd[m] = member(new QLineEdit("0"), "Lspd", m);
-        Acc[m] = member(new QLineEdit("0"), "Acc", m);
-        grid->addWidget(MoveType[m], m + 1, 1);
-        for (int f = 1; f < moveTable::kFields; ++f)
-            grid->addWidget(numberFields(m)[f - 1], m + 1, f + 1);
-    }
+    buildRows(new QGridLayout(frame));
     layout->addWidget(frame);
 
     auto* buttons = new QHBoxLayout;
@@ -74,18 +44,9 @@ DIO::DIO(QWidget* parent) : QDialog(parent) {
     Form_Load();
 }
 
-std::array<QLineEdit*, moveTable::kFields - 1> DIO::numberFields(int move) const {
-    return {Target[move], Hspd[move], Lspd[move], Acc[move]};
-}
-
 void DIO::Form_Load() {
     QuietUpload = true;
     setupLink::OpenPort();
-    for (auto* list : MoveType) {
-        for (const auto& name : moveTable::MoveTypeNames())
-            list->addItem(platform::toQString(name));
-        list->setCurrentIndex(0);
-    }
     upload();
     QuietUpload = false;
 }
@@ -97,56 +58,17 @@ void DIO::Upload_Click() {
 void DIO::upload() {
     if (!modVeltrunic::state.LinkOpen)
         return;
-    const bool done = moveTable::Read([this](int m, int f, std::int32_t value) {
-        if (f == 0) {
-            if (value >= 0 && value < MoveType[m]->count())
-                MoveType[m]->setCurrentIndex(value);
-        } else {
-            numberFields(m)[f - 1]->setText(QString::number(value));
-        }
-    });
+    const bool done = moveTable::Read([this](int m, int f, std::int32_t value) { showField(m, f, value); });
     if (done && !QuietUpload)
         platform::MsgBox("Upload Done!");
-}
-
-moveTable::Table DIO::table() const {
-    moveTable::Table t;
-    for (int m = 0; m < moveTable::kMoves; ++m) {
-        t[m].type = std::max(MoveType[m]->currentIndex(), 0);  // a row without a type is NONE
-        const auto texts = moveTable::NumberTexts(t[m]);
-        const auto fields = numberFields(m);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            *texts[i] = setupText::RemoveControlChars(platform::fromQString(fields[i]->text()));
-    }
-    return t;
-}
-
-void DIO::showTable(const moveTable::Table& t) {
-    for (int m = 0; m < moveTable::kMoves; ++m) {
-        MoveType[m]->setCurrentIndex(t[m].type);
-        auto move = t[m];
-        const auto texts = moveTable::NumberTexts(move);
-        const auto fields = numberFields(m);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            fields[i]->setText(platform::toQString(*texts[i]));
-    }
 }
 
 void DIO::Download_Click() {
     if (!modVeltrunic::state.LinkOpen)
         return;
-    auto t = table();
-    // Every value is checked before the first command goes out.
-    for (int m = 0; m < moveTable::kMoves; ++m) {
-        const auto texts = moveTable::NumberTexts(t[m]);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (!setupText::Number(*texts[i])) {
-                platform::MsgBox("Enter a number for " + std::string(kColumns[i + 1]) + " of move " +
-                                 std::to_string(m) + "!");
-                return;
-            }
-        }
-    }
+    if (!rowNumbersValid())
+        return;
+    const auto t = table();
     if (moveTable::Write(t))
         platform::MsgBox("Download Done!");
 }

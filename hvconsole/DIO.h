@@ -3,25 +3,17 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 
-#include "hvconsole/MoveTable.h"
+#include "hvconsole/MoveRows.h"
 
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 
-class DIO : public QDialog {
+class DIO : public QDialog, public MoveRows {
     Q_OBJECT
 
   public:
     explicit DIO(QWidget* parent = nullptr);
 
-    std::array<QComboBox*, moveTable::kMoves> MoveType{};
-    std::array<QLineEdit*, moveTable::kMoves> Target{};
-    std::array<QLineEdit*, moveTable::kMoves> Hspd{};
-    std::array<QLineEdit*, moveTable::kMoves> Lspd{};
-    std::array<QLineEdit*, moveTable::kMoves> Acc{};
     QPushButton *Download, *Upload, *SetSN, *OpenParameters, *SaveParameters, *Command1;
 
     void Download_Click();
@@ -37,10 +29,6 @@ class DIO : public QDialog {
   private:
     void Form_Load();
     void upload();
-    // The move's number fields in field order 1 to 4.
-    std::array<QLineEdit*, moveTable::kFields - 1> numberFields(int move) const;
-    moveTable::Table table() const;
-    void showTable(const moveTable::Table& table);
 
     bool QuietUpload = false;
 };

@@ -59,7 +59,7 @@ bool Write(const Table& table) {
     return true;
 }
 
-std::string FormatFile(const Table& table) {
+std::vector<std::string> FormatLines(const Table& table) {
     std::vector<std::string> lines;
     for (Move move : table) {
         lines.push_back(typeLine(move.type));
@@ -67,34 +67,43 @@ std::string FormatFile(const Table& table) {
         for (int f : kFileOrder)
             lines.push_back(*texts[f - 1]);
     }
-    return platform::joinLinesCRLF(lines);
+    return lines;
 }
 
-ParseResult ParseFile(const std::string& bytes) {
-    const auto lines = platform::splitLinesCR(bytes);
+std::string FormatFile(const Table& table) {
+    return platform::joinLinesCRLF(FormatLines(table));
+}
+
+ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) {
     const auto typeCount = static_cast<std::int32_t>(MoveTypeNames().size());
     Table table;
-    int number = 0;
+    std::size_t index = skip;
     auto next = [&]() -> std::optional<std::int32_t> {
-        ++number;
-        if (number > static_cast<int>(lines.size()))
+        if (index >= lines.size()) {
+            ++index;
             return std::nullopt;
-        return setupText::Number(setupText::RemoveControlChars(lines[number - 1]));
+        }
+        return setupText::Number(setupText::RemoveControlChars(lines[index++]));
     };
+    auto bad = [&index] { return ParseResult{std::nullopt, static_cast<int>(index)}; };
     for (auto& move : table) {
         const auto type = next();
         if (!type || *type < 0 || *type >= typeCount)
-            return {std::nullopt, number};
+            return bad();
         move.type = *type;
         const auto texts = NumberTexts(move);
         for (int f : kFileOrder) {
             const auto value = next();
             if (!value)
-                return {std::nullopt, number};
+                return bad();
             *texts[f - 1] = std::to_string(*value);
         }
     }
     return {table, 0};
+}
+
+ParseResult ParseFile(const std::string& bytes) {
+    return ParseLines(platform::splitLinesCR(bytes), 0);
 }
 
 }  // namespace moveTable

@@ -43,8 +43,12 @@ bool Write(const Table& table);
 std::string FormatFile(const Table& table);
 struct ParseResult {
     std::optional<Table> table;
-    int badLine = 0;
+    int badLine = 0;  // counted from 1 in the whole file
 };
 ParseResult ParseFile(const std::string& bytes);
+
+// The same 80 lines inside another file (the basic setup file), from lines[skip] on.
+std::vector<std::string> FormatLines(const Table& table);
+ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip);
 
 }  // namespace moveTable

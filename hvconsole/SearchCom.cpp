@@ -55,21 +55,33 @@ void SearchCom::Form_Load() {
     StatusTimer->start();
 }
 
-void SearchCom::Cancel_Click() { choiceWindows::SearchCancel_Click(*this); }
+void SearchCom::Cancel_Click() {
+    choiceWindows::SearchCancel_Click(*this);
+}
 
 void SearchCom::StatusTimer_Timer() {
-    if (unloaded_) return;
+    if (unloaded_)
+        return;
     if (!StartSearch) {
         ClosePortIfOpen();
         Unload();
         return;
     }
     switch (Step) {
-        case 1: TestPort(); break;
-        case 2: FindUsablePort(); break;
-        case 3: OpenAtRate(); break;
-        case 4: ProbeAddress(); break;
-        default: break;
+        case 1:
+            TestPort();
+            break;
+        case 2:
+            FindUsablePort();
+            break;
+        case 3:
+            OpenAtRate();
+            break;
+        case 4:
+            ProbeAddress();
+            break;
+        default:
+            break;
     }
 }
 
@@ -113,7 +125,8 @@ void SearchCom::FindUsablePort() {
         Step = 3;
         return;
     }
-    if (++PortNumber > ComMax) Unload();
+    if (++PortNumber > ComMax)
+        Unload();
 }
 
 void SearchCom::OpenAtRate() {
@@ -134,7 +147,8 @@ void SearchCom::OpenAtRate() {
 }
 
 void SearchCom::ProbeAddress() {
-    if (idi >= 0 && idi <= kLastAddress) FoundID = serialSettingsText::TwoDigits(idi);
+    if (idi >= 0 && idi <= kLastAddress)
+        FoundID = serialSettingsText::TwoDigits(idi);
     ShowProgress("Trying Port " + std::to_string(PortNumber) + ", Baud:" + FoundBaud + " ID:" + FoundID);
     try {
         MSComm1.Output("@" + FoundID + "DN\r");
@@ -165,10 +179,12 @@ void SearchCom::ProbeAddress() {
         NextPort();  // the port went away during the probe
         return;
     }
-    if (++idi <= kLastAddress) return;
+    if (++idi <= kLastAddress)
+        return;
     MSComm1.setPortOpen(false);
     Step = 3;
-    if (++baudi > kBaudCount) NextPort();
+    if (++baudi > kBaudCount)
+        NextPort();
 }
 
 void SearchCom::NextPort() {
@@ -184,11 +200,14 @@ void SearchCom::AddProgress(int amount) {
     Progress->setValue(std::min(progress_, kProgressMax));
 }
 
-void SearchCom::ShowProgress(const std::string& text) { ProgressLabel->setText(platform::toQString(text)); }
+void SearchCom::ShowProgress(const std::string& text) {
+    ProgressLabel->setText(platform::toQString(text));
+}
 
 void SearchCom::ClosePortIfOpen() {
     try {
-        if (MSComm1.PortOpen()) MSComm1.setPortOpen(false);
+        if (MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
     } catch (const std::exception&) {
     }
 }

@@ -13,7 +13,7 @@
 
 class SearchCom : public QDialog, public choiceWindows::SearchFields {
     Q_OBJECT
-public:
+  public:
     explicit SearchCom(QWidget* parent = nullptr);
 
     QTimer* StatusTimer;
@@ -28,7 +28,7 @@ public:
 
     bool Unloaded() const { return unloaded_; }
 
-private:
+  private:
     void TestPort();
     void FindUsablePort();
     void OpenAtRate();

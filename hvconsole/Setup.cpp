@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "common/core/BitHelpers.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/MicrostepDriver.h"
+#include "hvconsole/SetupControls.h"
 #include "hvconsole/SetupFiles.h"
 #include "hvconsole/SetupLink.h"
 #include "hvconsole/SetupLists.h"
@@ -32,29 +34,6 @@ template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
-}
-
-std::string fieldText(const QLineEdit* field) {
-    return setupText::RemoveControlChars(platform::fromQString(field->text()));
-}
-
-// The selected item's text; empty when nothing is selected.
-std::string listText(const QComboBox* list) {
-    return list->currentIndex() < 0 ? std::string() : platform::fromQString(list->currentText());
-}
-
-// Selects the item with that text; false (and the list unchanged) when there is none.
-bool selectItem(QComboBox* list, const std::string& text) {
-    const int index = list->findText(platform::toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0)
-        return false;
-    list->setCurrentIndex(index);
-    return true;
-}
-
-void fillList(QComboBox* list, const std::vector<std::string>& items) {
-    for (const auto& item : items)
-        list->addItem(platform::toQString(item));
 }
 
 int state(const QCheckBox* box) {
@@ -241,31 +220,25 @@ void Setup::buildControls() {
     auto* jg = new QGridLayout(joystick);
     joyenable = named(new QCheckBox("Enable"), "joyenable");
     jg->addWidget(joyenable, 0, 0);
-    JoyMaxSpdX = textField("JoyMaxSpdX", "0");
-    JoyMaxDeltaX = textField("JoyMaxDeltaX", "0");
-    JoyZeroTolX = textField("JoyZeroTolX", "0");
-    NegOuterX = textField("NegOuterX", "0");
-    NegInnerX = textField("NegInnerX", "0");
-    PosInnerX = textField("PosInnerX", "0");
-    PosOuterX = textField("PosOuterX", "0");
-    labelled(jg, "Max Spd", JoyMaxSpdX);
-    labelled(jg, "Spd Delta", JoyMaxDeltaX);
-    labelled(jg, "Zero Tol", JoyZeroTolX);
-    labelled(jg, "Neg Outer", NegOuterX);
-    labelled(jg, "Neg Inner", NegInnerX);
-    labelled(jg, "Pos Inner", PosInnerX);
-    labelled(jg, "Pos Outer", PosOuterX);
+    // The joystick settings: control, label, command.
+    const std::tuple<QLineEdit*&, const char*, const char*, const char*> joystickRows[] = {
+        {JoyMaxSpdX, "JoyMaxSpdX", "Max Spd", "JV1="},    {JoyMaxDeltaX, "JoyMaxDeltaX", "Spd Delta", "JV3="},
+        {JoyZeroTolX, "JoyZeroTolX", "Zero Tol", "JV5="}, {NegOuterX, "NegOuterX", "Neg Outer", "JL1="},
+        {NegInnerX, "NegInnerX", "Neg Inner", "JL2="},    {PosInnerX, "PosInnerX", "Pos Inner", "JL3="},
+        {PosOuterX, "PosOuterX", "Pos Outer", "JL4="}};
+    for (const auto& [field, name, label, command] : joystickRows) {
+        field = textField(name, "0");
+        labelled(jg, label, field);
+        joystick_.push_back({field, label, command});
+        connect(field, &QLineEdit::textEdited, this,
+                [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
+    }
     JoyOn = named(new QPushButton("ON"), "JoyOn");
     JoyOff = named(new QPushButton("OFF"), "JoyOff");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
     layout->addWidget(joystick, 2, 2);
 
-    joystickFields_ = {JoyMaxSpdX, JoyMaxDeltaX, JoyZeroTolX, NegOuterX, NegInnerX, PosInnerX, PosOuterX};
-    joystickCommands_ = {"JV1=", "JV3=", "JV5=", "JL1=", "JL2=", "JL3=", "JL4="};
-    joystickSet_.assign(joystickFields_.size(), false);
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        connect(joystickFields_[i], &QLineEdit::textEdited, this, [this, i] { joystickSet_[i] = true; });
     connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
 
     auto* buttons = new QHBoxLayout;
@@ -291,17 +264,15 @@ void Setup::buildControls() {
 }
 
 void Setup::Form_Load() {
-    fillList(baudCombo, setupLists::BaudItems());
-    baudCombo->setCurrentIndex(-1);
+    setupControls::FillList(baudCombo, setupLists::BaudItems());
     setupLink::OpenPort();
-    fillList(MicrostepSelect, setupLists::MicrostepItems());
-    fillList(RunCurrentSelect, setupLists::CurrentItems());
-    fillList(IdleCurrentSelect, setupLists::CurrentItems());
-    fillList(IdleTimeSelect, setupLists::IdleTimeItems());
+    setupControls::FillList(MicrostepSelect, setupLists::MicrostepItems());
+    setupControls::FillList(RunCurrentSelect, setupLists::CurrentItems());
+    setupControls::FillList(IdleCurrentSelect, setupLists::CurrentItems());
+    setupControls::FillList(IdleTimeSelect, setupLists::IdleTimeItems());
     for (auto* list : {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect})
         list->setCurrentIndex(0);
-    fillList(DeviceIDCombo, setupLists::DeviceIdItems());
-    DeviceIDCombo->setCurrentIndex(-1);
+    setupControls::FillList(DeviceIDCombo, setupLists::DeviceIdItems());
     QuietUpload = true;
     upload();
 }
@@ -335,36 +306,37 @@ void Setup::upload() {
                  {"HCA", showText(HCA)},      {"LCA", showText(LCA)},       {"EDEC", showBox(EnaDEC)},
                  {"IERR", showBox(IERR)},     {"RZ", showBox(RZ)}};
     }
-    steps.insert(
-        steps.end(),
-        {
-            {"SLOAD",
-             [this](const std::string& r) {
-                 if (const auto bits = setupText::Number(r)) {
-                     RunOnBoot->setChecked(modVeltrunic::BitAnd24(*bits, 1) == 1);
-                     RunOnBoot2->setChecked(modVeltrunic::BitAnd24(*bits, 2) == 2);
-                 }
-             }},
-            {"DB",
-             [this](const std::string& r) {
-                 if (const auto code = setupText::Number(r))
-                     selectItem(baudCombo, setupLists::BaudText(*code));
-             }},
-            {"SL", showOne(PosicheckEnable)},
-            {"SLT", showText(PosicheckTolRange)},
-            {"SLE", showText(PosicheckErrorRange)},
-            {"SLA", showText(PosicheckMaxAttempt)},
-            {"SLR", showText(PosicheckRatio)},
-            {"DN",
-             [this](const std::string& r) { selectItem(DeviceIDCombo, r.size() > 3 ? r.substr(3, 2) : ""); }},
-            {"POL",
-             [this](const std::string& r) {
-                 if (const auto word = setupText::Number(r))
-                     showPolarityWord(*word);
-             }},
-            {"EDIO", showOne(DIOenable)},
-            {"RT", showOne(RT)},
-        });
+    steps.insert(steps.end(), {
+                                  {"SLOAD",
+                                   [this](const std::string& r) {
+                                       if (const auto bits = setupText::Number(r)) {
+                                           RunOnBoot->setChecked(modVeltrunic::BitAnd24(*bits, 1) == 1);
+                                           RunOnBoot2->setChecked(modVeltrunic::BitAnd24(*bits, 2) == 2);
+                                       }
+                                   }},
+                                  {"DB",
+                                   [this](const std::string& r) {
+                                       if (const auto code = setupText::Number(r))
+                                           setupControls::SelectItem(baudCombo, setupLists::BaudText(*code));
+                                   }},
+                                  {"SL", showOne(PosicheckEnable)},
+                                  {"SLT", showText(PosicheckTolRange)},
+                                  {"SLE", showText(PosicheckErrorRange)},
+                                  {"SLA", showText(PosicheckMaxAttempt)},
+                                  {"SLR", showText(PosicheckRatio)},
+                                  {"DN",
+                                   [this](const std::string& r) {
+                                       setupControls::SelectItem(DeviceIDCombo,
+                                                                 r.size() > 3 ? r.substr(3, 2) : "");
+                                   }},
+                                  {"POL",
+                                   [this](const std::string& r) {
+                                       if (const auto word = setupText::Number(r))
+                                           showPolarityWord(*word);
+                                   }},
+                                  {"EDIO", showOne(DIOenable)},
+                                  {"RT", showOne(RT)},
+                              });
     for (const auto& [command, show] : steps) {
         std::string reply;
         if (!setupLink::Exchange(command, reply))
@@ -404,7 +376,7 @@ void Setup::showPolarityWord(std::int32_t word) {
 
 bool Setup::numbersValid(const std::vector<NumberField>& fields) const {
     for (const auto& f : fields) {
-        if (!setupText::Number(fieldText(f.field)).has_value()) {
+        if (!setupText::Number(setupControls::FieldText(f.field)).has_value()) {
             platform::MsgBox("Enter a number for " + f.label + "!");
             return false;
         }
@@ -428,21 +400,23 @@ void Setup::DownloadPar_Click() {
                                      {EOBOOT, "EO Boot"}};
     if (newFirmware)
         numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
-    const char* joystickLabels[] = {"Max Spd",   "Spd Delta", "Zero Tol", "Neg Outer",
-                                    "Neg Inner", "Pos Inner", "Pos Outer"};
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        if (joystickSet_[i])
-            numbers.push_back({joystickFields_[i], joystickLabels[i]});
+    for (const auto& j : joystick_)
+        if (j.set)
+            numbers.push_back({j.field, j.label});
     if (!numbersValid(numbers))
         return;
-    auto whole = [](const QLineEdit* field) { return std::to_string(*setupText::Number(fieldText(field))); };
+    auto whole = [](const QLineEdit* field) {
+        return std::to_string(*setupText::Number(setupControls::FieldText(field)));
+    };
 
     std::vector<std::string> first{"SR=0", "ABORT"};
     if (newFirmware) {
-        first.insert(first.end(), {"EOBOOT=" + fieldText(EOBOOT), "DOBOOT=" + fieldText(DOBOOT),
-                                   "TOC=" + fieldText(Watchdog), "LCA=" + fieldText(LCA),
-                                   "HCA=" + fieldText(HCA), "EDEC=" + std::to_string(state(EnaDEC)),
-                                   "IERR=" + std::to_string(state(IERR)), "RZ=" + std::to_string(state(RZ))});
+        first.insert(
+            first.end(),
+            {"EOBOOT=" + setupControls::FieldText(EOBOOT), "DOBOOT=" + setupControls::FieldText(DOBOOT),
+             "TOC=" + setupControls::FieldText(Watchdog), "LCA=" + setupControls::FieldText(LCA),
+             "HCA=" + setupControls::FieldText(HCA), "EDEC=" + std::to_string(state(EnaDEC)),
+             "IERR=" + std::to_string(state(IERR)), "RZ=" + std::to_string(state(RZ))});
     }
     first.push_back("POL= " + std::to_string(polarityWord()));
     first.push_back("SLOAD=" + std::to_string(state(RunOnBoot) + 2 * state(RunOnBoot2)));
@@ -453,13 +427,13 @@ void Setup::DownloadPar_Click() {
                                   "SLT=" + whole(PosicheckTolRange),
                                   "SLE=" + whole(PosicheckErrorRange),
                                   "SLA=" + whole(PosicheckMaxAttempt),
-                                  "SLR=" + fieldText(PosicheckRatio),
-                                  "DOBOOT=" + fieldText(DOBOOT),
-                                  "EOBOOT=" + fieldText(EOBOOT)};
+                                  "SLR=" + setupControls::FieldText(PosicheckRatio),
+                                  "DOBOOT=" + setupControls::FieldText(DOBOOT),
+                                  "EOBOOT=" + setupControls::FieldText(EOBOOT)};
     // The joystick settings are never read, so only those set here go out.
-    for (std::size_t i = 0; i < joystickFields_.size(); ++i)
-        if (joystickSet_[i])
-            rest.push_back(joystickCommands_[i] + fieldText(joystickFields_[i]));
+    for (const auto& j : joystick_)
+        if (j.set)
+            rest.push_back(j.command + setupControls::FieldText(j.field));
     if (joyenableSet_)
         rest.push_back(joyenable->isChecked() ? "JO" : "JF");
     rest.insert(rest.end(),
@@ -474,11 +448,11 @@ bool Setup::deviceIdStep() {
     if (!setupLink::Exchange("DN", reply))
         return false;
     const std::string current = reply.size() > 3 ? reply.substr(3, 2) : std::string();
-    const std::string chosen = listText(DeviceIDCombo);
+    const std::string chosen = setupControls::ListText(DeviceIDCombo);
     if (chosen.empty() || chosen == current)
         return true;
     if (!platform::AskYesNo("Are you sure you want change Device ID to " + chosen + "?", "Device ID")) {
-        selectItem(DeviceIDCombo, current);
+        setupControls::SelectItem(DeviceIDCombo, current);
         return true;
     }
     std::string answer;
@@ -493,7 +467,7 @@ bool Setup::baudStep() {
     std::string reply;
     if (!setupLink::Exchange("DB", reply))
         return false;
-    const std::string command = setupLists::BaudCommand(listText(baudCombo));
+    const std::string command = setupLists::BaudCommand(setupControls::ListText(baudCombo));
     if (command.empty() || command == "DB=" + reply)
         return true;
     if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
@@ -513,17 +487,18 @@ void Setup::Command1_Click() {
     const auto settings = microstepDriver::ReadSettings();
     if (!settings)
         return;
-    selectItem(MicrostepSelect, settings->microstep);
-    selectItem(RunCurrentSelect, settings->runCurrent);
-    selectItem(IdleCurrentSelect, settings->idleCurrent);
-    selectItem(IdleTimeSelect, settings->idleTime);
+    setupControls::SelectItem(MicrostepSelect, settings->microstep);
+    setupControls::SelectItem(RunCurrentSelect, settings->runCurrent);
+    setupControls::SelectItem(IdleCurrentSelect, settings->idleCurrent);
+    setupControls::SelectItem(IdleTimeSelect, settings->idleTime);
     if (microstepDriver::Restore(*remembered))
         platform::MsgBox("Driver settings uploaded!");
 }
 
 void Setup::Command2_Click() {
-    const microstepDriver::Settings settings{listText(MicrostepSelect), listText(RunCurrentSelect),
-                                             listText(IdleCurrentSelect), listText(IdleTimeSelect)};
+    const microstepDriver::Settings settings{
+        setupControls::ListText(MicrostepSelect), setupControls::ListText(RunCurrentSelect),
+        setupControls::ListText(IdleCurrentSelect), setupControls::ListText(IdleTimeSelect)};
     for (auto [text, message] : {std::pair{&settings.microstep, "Select Microstep!"},
                                  std::pair{&settings.runCurrent, "Select Run Current!"},
                                  std::pair{&settings.idleCurrent, "Select Idle Current!"},
@@ -559,27 +534,27 @@ void Setup::Command4_Click() {
 parameterFile::Values Setup::parameterValues() const {
     parameterFile::Values v;
     v.polarity = polarityWord();
-    v.baud = listText(baudCombo);
-    v.deviceId = listText(DeviceIDCombo);
+    v.baud = setupControls::ListText(baudCombo);
+    v.deviceId = setupControls::ListText(DeviceIDCombo);
     v.dioEnable = state(DIOenable);
     v.posicheckEnable = state(PosicheckEnable);
-    v.posicheckRatio = fieldText(PosicheckRatio);
-    v.posicheckMaxAttempt = fieldText(PosicheckMaxAttempt);
-    v.posicheckTolRange = fieldText(PosicheckTolRange);
-    v.posicheckErrorRange = fieldText(PosicheckErrorRange);
-    v.microstep = listText(MicrostepSelect);
-    v.runCurrent = listText(RunCurrentSelect);
-    v.idleCurrent = listText(IdleCurrentSelect);
-    v.idleTime = listText(IdleTimeSelect);
+    v.posicheckRatio = setupControls::FieldText(PosicheckRatio);
+    v.posicheckMaxAttempt = setupControls::FieldText(PosicheckMaxAttempt);
+    v.posicheckTolRange = setupControls::FieldText(PosicheckTolRange);
+    v.posicheckErrorRange = setupControls::FieldText(PosicheckErrorRange);
+    v.microstep = setupControls::ListText(MicrostepSelect);
+    v.runCurrent = setupControls::ListText(RunCurrentSelect);
+    v.idleCurrent = setupControls::ListText(IdleCurrentSelect);
+    v.idleTime = setupControls::ListText(IdleTimeSelect);
     v.runOnBoot = state(RunOnBoot);
     v.rt = state(RT);
     v.runOnBoot2 = state(RunOnBoot2);
     v.enaDec = state(EnaDEC);
-    v.doBoot = fieldText(DOBOOT);
-    v.eoBoot = fieldText(EOBOOT);
-    v.watchdog = fieldText(Watchdog);
-    v.hca = fieldText(HCA);
-    v.lca = fieldText(LCA);
+    v.doBoot = setupControls::FieldText(DOBOOT);
+    v.eoBoot = setupControls::FieldText(EOBOOT);
+    v.watchdog = setupControls::FieldText(Watchdog);
+    v.hca = setupControls::FieldText(HCA);
+    v.lca = setupControls::FieldText(LCA);
     v.ierr = state(IERR);
     v.rz = state(RZ);
     return v;
@@ -587,18 +562,18 @@ parameterFile::Values Setup::parameterValues() const {
 
 void Setup::showParameterValues(const parameterFile::Values& v) {
     showPolarityWord(v.polarity);
-    selectItem(baudCombo, v.baud);
-    selectItem(DeviceIDCombo, v.deviceId);
+    setupControls::SelectItem(baudCombo, v.baud);
+    setupControls::SelectItem(DeviceIDCombo, v.deviceId);
     DIOenable->setChecked(v.dioEnable == 1);
     PosicheckEnable->setChecked(v.posicheckEnable == 1);
     PosicheckRatio->setText(platform::toQString(v.posicheckRatio));
     PosicheckMaxAttempt->setText(platform::toQString(v.posicheckMaxAttempt));
     PosicheckTolRange->setText(platform::toQString(v.posicheckTolRange));
     PosicheckErrorRange->setText(platform::toQString(v.posicheckErrorRange));
-    selectItem(MicrostepSelect, v.microstep);
-    selectItem(RunCurrentSelect, v.runCurrent);
-    selectItem(IdleCurrentSelect, v.idleCurrent);
-    selectItem(IdleTimeSelect, v.idleTime);
+    setupControls::SelectItem(MicrostepSelect, v.microstep);
+    setupControls::SelectItem(RunCurrentSelect, v.runCurrent);
+    setupControls::SelectItem(IdleCurrentSelect, v.idleCurrent);
+    setupControls::SelectItem(IdleTimeSelect, v.idleTime);
     RunOnBoot->setChecked(v.runOnBoot == 1);
     RT->setChecked(v.rt == 1);
     RunOnBoot2->setChecked(v.runOnBoot2 == 1);

@@ -88,9 +88,15 @@ class Setup : public QDialog {
     void showParameterValues(const parameterFile::Values& values);
 
     std::vector<PolarityRow> polarityRows_;
-    std::vector<QLineEdit*> joystickFields_;
-    std::vector<std::string> joystickCommands_;
-    std::vector<bool> joystickSet_;  // the user typed into the joystick field
-    bool joyenableSet_ = false;      // the user clicked joyenable
+    // The joystick settings are never read from the device: each goes out only once the user
+    // has typed into its field.
+    struct JoystickSetting {
+        QLineEdit* field;
+        std::string label;
+        std::string command;
+        bool set = false;
+    };
+    std::vector<JoystickSetting> joystick_;
+    bool joyenableSet_ = false;  // the user clicked joyenable
     bool QuietUpload = false;
 };

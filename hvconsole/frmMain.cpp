@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -17,13 +18,13 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using modVeltrunic::SendReceive;
+using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 
 namespace {
-constexpr int kFirstFullFirmware = 226;    // deceleration, threads, limit moves, on-the-fly target
+constexpr int kFirstFullFirmware = 226;   // deceleration, threads, limit moves, on-the-fly target
 constexpr int kFirstErrorHandling = 222;  // error handling and non-volatile variables in stand-alone
 const char* const kDemoMoves[] = {"X1000", "X-2000", "X500", "X0"};
 
@@ -49,7 +50,9 @@ std::optional<int> ReplyValue(const std::string& reply) {
     return n ? std::optional<int>(n.value) : std::nullopt;
 }
 
-void SetText(QLineEdit* box, const std::string& text) { box->setText(toQString(text)); }
+void SetText(QLineEdit* box, const std::string& text) {
+    box->setText(toQString(text));
+}
 
 QLineEdit* Display(QWidget* parent, const char* name, const char* text = "") {
     QLineEdit* box = controls::TextBox(parent, name, text);
@@ -67,7 +70,9 @@ QWidget* LampRow(Lamp* lamp, const char* caption) {
     return row;
 }
 
-QGroupBox* Frame(const char* caption) { return new QGroupBox(QString::fromLatin1(caption)); }
+QGroupBox* Frame(const char* caption) {
+    return new QGroupBox(QString::fromLatin1(caption));
+}
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : QDialog(parent) {
@@ -82,7 +87,9 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     ConnectProgramButtons();
 }
 
-frmMain::~frmMain() { Form_Unload(); }
+frmMain::~frmMain() {
+    Form_Unload();
+}
 
 void frmMain::BuildLayout() {
     using namespace controls;
@@ -234,7 +241,8 @@ void frmMain::BuildLayout() {
     sl->addWidget(new QLabel("Posicheck"), 6, 0);
     sl->addWidget(PosicheckStatus, 6, 1);
     sl->addWidget(clear, 6, 2);
-    for (QPushButton* small : {ResetPos, Re, clear}) small->setMaximumWidth(28);
+    for (QPushButton* small : {ResetPos, Re, clear})
+        small->setMaximumWidth(28);
     auto* lamps = new QVBoxLayout;
     lamps->addWidget(LampRow(Home, "Home"));
     lamps->addWidget(LampRow(NegLim, "-L"));
@@ -248,21 +256,34 @@ void frmMain::BuildLayout() {
     // Move profile and motion buttons.
     auto* motion = Frame("Motion");
     auto* ml = new QGridLayout(motion);
-    const std::array<std::pair<const char*, QLineEdit*>, 5> profile = {
-        {{"High Speed", SetSpeed}, {"Low Speed", LSpeed}, {"Accel", Accel}, {"Decel", Decel}, {"Position", SetPosition}}};
+    const std::array<std::pair<const char*, QLineEdit*>, 5> profile = {{{"High Speed", SetSpeed},
+                                                                        {"Low Speed", LSpeed},
+                                                                        {"Accel", Accel},
+                                                                        {"Decel", Decel},
+                                                                        {"Position", SetPosition}}};
     for (int i = 0; i < 5; ++i) {
         ml->addWidget(new QLabel(profile[static_cast<size_t>(i)].first), i, 0);
         ml->addWidget(profile[static_cast<size_t>(i)].second, i, 1);
     }
+    // Motion buttons in rows by kind, each row with its caption.
     auto* buttons = new QGridLayout;
-    const std::array<QPushButton*, 24> motionButtons = {
-        Command13, Command6,  Command14, Command19, Command17, Command18, Command20, Command21,
-        Command42, Command41, HLP,       HLM,       Command15, Command16, Command5,  Command3,
-        Command30, Command39, Command40, Command2,  Command1,  Command11, Command12, Command4};
-    for (size_t i = 0; i < motionButtons.size(); ++i)
-        buttons->addWidget(motionButtons[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
-    buttons->addWidget(Command7, 6, 0);
-    ml->addLayout(buttons, 0, 2, 7, 1);
+    const std::array<std::pair<const char*, std::vector<QPushButton*>>, 8> rows = {{
+        {"Jog / Home", {Command13, Command6, Command14, Command19}},
+        {"Index", {Command17, Command18, Command20, Command21}},
+        {"Limit", {Command42, Command41, HLP, HLM}},
+        {"Stop", {Command15, Command16}},
+        {"Move", {Command5, Command3, Command30}},
+        {"Counters", {Command39, Command40}},
+        {"Mode", {Command2, Command1}},
+        {"Profile", {Command11, Command12, Command4, Command7}},
+    }};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        buttons->addWidget(new QLabel(rows[r].first), static_cast<int>(r), 0);
+        for (size_t c = 0; c < rows[r].second.size(); ++c)
+            buttons->addWidget(rows[r].second[c], static_cast<int>(r), static_cast<int>(c) + 1);
+    }
+    ml->addLayout(buttons, 0, 2, 8, 1);
+    ml->setRowStretch(7, 1);
 
     auto* onTheFly = Frame("On-The-Fly-Speed");
     auto* ol = new QGridLayout(onTheFly);
@@ -285,7 +306,8 @@ void frmMain::BuildLayout() {
                                                                   {In3, "DI5/Sel 3"},
                                                                   {In4, "DI6/Sel 4"}}};
     for (int i = 0; i < 6; ++i)
-        il->addWidget(LampRow(inputs[static_cast<size_t>(i)].first, inputs[static_cast<size_t>(i)].second), i, 0);
+        il->addWidget(LampRow(inputs[static_cast<size_t>(i)].first, inputs[static_cast<size_t>(i)].second), i,
+                      0);
     il->addWidget(LampRow(InPosDO, "DO1/In Pos"), 0, 1);
     il->addWidget(LampRow(AlarmDO, "DO2/Alarm"), 1, 1);
     il->addWidget(DIOENABLE, 2, 1);
@@ -333,23 +355,27 @@ void frmMain::BuildLayout() {
 
     // Program text, jobs and threads.
     auto* program = Frame("Program");
-    auto* pl = new QGridLayout(program);
-    pl->addWidget(OrgProgram, 0, 0, 1, 6);
-    const std::array<QPushButton*, 12> programButtons = {NewProg,   OpenProg,     SaveProg,  Command25,
-                                                         CompileAll, ViewCompiled, DownloadSAP, UploadSAP,
-                                                         Command24, RunProg,      StopProg,  PauseProg};
-    for (size_t i = 0; i < programButtons.size(); ++i)
-        pl->addWidget(programButtons[i], 1 + static_cast<int>(i / 6), static_cast<int>(i % 6));
-    pl->addWidget(ContProg, 3, 0);
-    pl->addWidget(Command23, 3, 1);
-    pl->addWidget(new QLabel("Status"), 3, 2);
-    pl->addWidget(ProgStatus, 3, 3);
-    pl->addWidget(new QLabel("Index"), 3, 4);
-    pl->addWidget(ProgIndex, 3, 5);
-    pl->addWidget(CompiledTotal, 4, 0, 1, 6);
+    auto* pl = new QVBoxLayout(program);
+    pl->addWidget(OrgProgram);
+    const std::array<std::vector<QWidget*>, 2> programRows = {{
+        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,
+         CompiledTotal},
+        {RunProg, StopProg, PauseProg, ContProg, Command23, new QLabel("Status"), ProgStatus,
+         new QLabel("Index"), ProgIndex},
+    }};
+    for (const auto& row : programRows) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* c : row)
+            line->addWidget(c);
+        line->addStretch();
+        pl->addLayout(line);
+    }
+    ProgStatus->setMaximumWidth(110);
+    ProgIndex->setMaximumWidth(80);
 
     auto* windows = new QHBoxLayout;
-    for (QPushButton* b : {Command22, ManualTerminal, SetupButton, Help}) windows->addWidget(b);
+    for (QPushButton* b : {Command22, ManualTerminal, SetupButton, Help})
+        windows->addWidget(b);
     windows->addStretch();
     windows->addWidget(Command8);
 
@@ -387,11 +413,14 @@ void frmMain::Form_Load() {
         LoadLink();
         PausePolling = false;
         AuxPhase = 1;
-        for (int i = 0; i <= 9; ++i) SspdModeBox->addItem(QString::number(i));
+        for (int i = 0; i <= 9; ++i)
+            SspdModeBox->addItem(QString::number(i));
         SspdModeBox->setCurrentIndex(0);
-        for (const char* sel : {"<", "=", ">"}) XSel->addItem(sel);
+        for (const char* sel : {"<", "=", ">"})
+            XSel->addItem(sel);
         XSel->setCurrentIndex(1);
-        for (int i = 0; i <= 30; ++i) SynTimeX->addItem(QString::number(i));
+        for (int i = 0; i <= 30; ++i)
+            SynTimeX->addItem(QString::number(i));
         SynTimeX->setCurrentIndex(0);
         if (!state.LinkOpen) {
             Timer1->stop();
@@ -400,16 +429,19 @@ void frmMain::Form_Load() {
         Timer1->start();
         DemoOn = false;
         DemoStep = 1;
-        if (ReadSettings()) modVeltrunic::Loading = false;
+        if (ReadSettings())
+            modVeltrunic::Loading = false;
     } catch (const std::exception&) {
         state.LinkOpen = false;
-        Message("Communication port not available!  Please select available communication port and try again.");
+        Message(
+            "Communication port not available!  Please select available communication port and try again.");
     }
 }
 
 // On the serial path the load opens the port and checks that a ZRN-HV answers.
 void frmMain::LoadLink() {
-    if (state.LinkType != commLink::kLinkSerial) return;
+    if (state.LinkType != commLink::kLinkSerial)
+        return;
     state.SerialPort = &MSComm1;
     modVeltrunic::ConfigurePort();
     state.LinkOpen = true;
@@ -424,7 +456,8 @@ bool frmMain::ReadSettings() {
     std::string reply;
     SendReceive("VER", reply);
     const auto version = reply.size() >= 2 ? ReplyValue(reply.substr(1, 3)) : std::nullopt;
-    if (!version) throw std::runtime_error("firmware version is not a number");
+    if (!version)
+        throw std::runtime_error("firmware version is not a number");
     state.FirmwareVersion = *version;
     if (state.FirmwareVersion >= kFirstFullFirmware) {
         SendReceive("DEC", reply);
@@ -434,7 +467,8 @@ bool frmMain::ReadSettings() {
     }
     SendReceive("SSPDM", reply);
     const auto mode = ReplyValue(reply);
-    if (!mode || *mode < 0 || *mode >= SspdModeBox->count()) throw std::runtime_error("speed mode out of range");
+    if (!mode || *mode < 0 || *mode >= SspdModeBox->count())
+        throw std::runtime_error("speed mode out of range");
     SspdModeBox->setCurrentIndex(*mode);
     SendReceive("EO", reply);
     EnableStat->setChecked(reply != "0");
@@ -452,7 +486,8 @@ bool frmMain::ReadSettings() {
         {"SYNS", [&] { SyncEnableX->setChecked(value().value_or(0) != 0); }},
     }};
     for (const auto& [command, fill] : reads) {
-        if (!CheckedExchange(command, reply)) return false;
+        if (!CheckedExchange(command, reply))
+            return false;
         fill();
     }
     return true;
@@ -461,23 +496,28 @@ bool frmMain::ReadSettings() {
 // Firmware before 226 has no deceleration setting, no second thread, no limit moves and no
 // on-the-fly target.
 void frmMain::ApplyFirmwareGates() {
-    for (QWidget* c : std::initializer_list<QWidget*>{Decel, Command23, Command42, Command41, Command30, HLM, HLP})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{Decel, Command23, Command42, Command41, Command30, HLM, HLP})
         c->setEnabled(false);
 }
 
 void frmMain::Form_Unload() {
-    if (unloaded_) return;
+    if (unloaded_)
+        return;
     unloaded_ = true;
     Timer1->stop();
-    if (state.LinkOpen && state.LinkType == commLink::kLinkUsb) platform::fnVeltrunicComClose(state.UsbHandle);
+    if (state.LinkOpen && state.LinkType == commLink::kLinkUsb)
+        platform::fnVeltrunicComClose(state.UsbHandle);
     if (state.LinkType != commLink::kLinkUsb) {
         try {
-            if (MSComm1.PortOpen()) MSComm1.setPortOpen(false);
+            if (MSComm1.PortOpen())
+                MSComm1.setPortOpen(false);
         } catch (const std::exception&) {
         }
         state.LinkOpen = false;
     }
-    if (state.SerialPort == &MSComm1) state.SerialPort = nullptr;
+    if (state.SerialPort == &MSComm1)
+        state.SerialPort = nullptr;
 }
 
 void frmMain::done(int result) {
@@ -486,12 +526,14 @@ void frmMain::done(int result) {
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;  // the main window closes by its Close button only
+    if (event->key() == Qt::Key_Escape)
+        return;  // the main window closes by its Close button only
     QDialog::keyPressEvent(event);
 }
 
 bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
-    if (SendReceive(command, reply) >= 0) return true;
+    if (SendReceive(command, reply) >= 0)
+        return true;
     state.LinkOpen = false;
     Message("Communication Error!");
     return false;
@@ -505,26 +547,36 @@ void frmMain::Message(const std::string& text) {
 // One query of a tick. False when the tick has to end: a tested exchange failed, or the link was
 // lost in this exchange (its own message has been shown).
 bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
-    if (tested) return CheckedExchange(command, reply) && state.LinkOpen;
+    if (tested)
+        return CheckedExchange(command, reply) && state.LinkOpen;
     return SendReceive(command, reply) >= 0 && state.LinkOpen;
 }
 
 void frmMain::Timer1_Timer() {
-    if (!state.LinkOpen || PausePolling || Busy() || modVeltrunic::ExchangeUnderWay()) return;
+    if (!state.LinkOpen || PausePolling || Busy() || modVeltrunic::ExchangeUnderWay())
+        return;
     BusyScope busy(*this);
     std::string reply;
-    if (!TickQuery("MM", reply, false)) return;
-    if (const auto v = ReplyValue(reply)) SetText(MM, statusCodes::MoveModeText(*v));
-    if (!TickQuery("SASTAT", reply, false)) return;
+    if (!TickQuery("MM", reply, false))
+        return;
     if (const auto v = ReplyValue(reply))
-        if (const auto text = statusCodes::ProgramStateText(*v)) SetText(ProgStatus, *text);
-    if (!TickQuery("SPC", reply, false)) return;
+        SetText(MM, statusCodes::MoveModeText(*v));
+    if (!TickQuery("SASTAT", reply, false))
+        return;
+    if (const auto v = ReplyValue(reply))
+        if (const auto text = statusCodes::ProgramStateText(*v))
+            SetText(ProgStatus, *text);
+    if (!TickQuery("SPC", reply, false))
+        return;
     SetText(ProgIndex, reply);
     for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
-        if (!TickQuery(command, reply, true)) return;
-        if (const auto v = ReplyValue(reply)) SetText(box, std::to_string(*v));
+        if (!TickQuery(command, reply, true))
+            return;
+        if (const auto v = ReplyValue(reply))
+            SetText(box, std::to_string(*v));
     }
-    if (!TickQuery("MST", reply, true)) return;
+    if (!TickQuery("MST", reply, true))
+        return;
     if (const auto v = ReplyValue(reply)) {
         const auto s = statusDecoders::DecodeMotorStatus(*v);
         SetText(Stat, s.text);
@@ -534,17 +586,24 @@ void frmMain::Timer1_Timer() {
         LatchIn->setLit(s.latchIn);
         ZIndex->setLit(s.zIndex);
     }
-    if (!TickQuery("SLS", reply, true)) return;
+    if (!TickQuery("SLS", reply, true))
+        return;
     if (const auto v = ReplyValue(reply))
-        if (const auto text = statusCodes::PosicheckText(*v)) SetText(PosicheckStatus, *text);
+        if (const auto text = statusCodes::PosicheckText(*v))
+            SetText(PosicheckStatus, *text);
     if (fromQString(Stat->text()) == "IDLE" && DemoOn && DemoStep >= 1 && DemoStep <= 4) {
         ApplySpeedSettings();
-        if (!state.LinkOpen) return;
-        if (!TickQuery(kDemoMoves[DemoStep - 1], reply, true)) return;
-        if (reply == "OK") DemoStep = DemoStep % 4 + 1;
+        if (!state.LinkOpen)
+            return;
+        if (!TickQuery(kDemoMoves[DemoStep - 1], reply, true))
+            return;
+        if (reply == "OK")
+            DemoStep = DemoStep % 4 + 1;
     }
-    if (!TickQuery("SCV", reply, true)) return;
-    if (const auto v = ReplyValue(reply)) Scv->setLit(*v == 1);
+    if (!TickQuery("SCV", reply, true))
+        return;
+    if (const auto v = ReplyValue(reply))
+        Scv->setLit(*v == 1);
     PollAuxStatus();
 }
 
@@ -552,30 +611,41 @@ void frmMain::PollAuxStatus() {
     std::string reply;
     switch (AuxPhase) {
         case 1:
-            if (!TickQuery("SYNS", reply, false)) return;
+            if (!TickQuery("SYNS", reply, false))
+                return;
             if (const auto v = ReplyValue(reply))
-                if (const auto text = statusCodes::LatchStateText(*v)) SetText(SyncStat, *text);
-            if (!TickQuery("EO", reply, false)) return;
-            if (const auto v = ReplyValue(reply)) EnableStat->setChecked(*v != 0);
+                if (const auto text = statusCodes::LatchStateText(*v))
+                    SetText(SyncStat, *text);
+            if (!TickQuery("EO", reply, false))
+                return;
+            if (const auto v = ReplyValue(reply))
+                EnableStat->setChecked(*v != 0);
             AuxPhase = 2;
             break;
         case 2:
-            if (!TickQuery("AI1", reply, true)) return;
+            if (!TickQuery("AI1", reply, true))
+                return;
             SetText(AI1, reply);
-            if (!TickQuery("AI2", reply, true)) return;
+            if (!TickQuery("AI2", reply, true))
+                return;
             SetText(AI2, reply);
             AuxPhase = 3;
             break;
         case 3: {
-            if (!TickQuery("ALM", reply, false)) return;
-            if (const auto v = ReplyValue(reply)) Alarm->setLit(*v == 1);
-            if (!TickQuery("DI", reply, true)) return;
+            if (!TickQuery("ALM", reply, false))
+                return;
+            if (const auto v = ReplyValue(reply))
+                Alarm->setLit(*v == 1);
+            if (!TickQuery("DI", reply, true))
+                return;
             if (const auto v = ReplyValue(reply)) {
                 const auto lit = statusDecoders::InputLamps(*v);
                 const std::array<Lamp*, 6> lamps = {StartDI, AbortDI, In1, In2, In3, In4};
-                for (size_t i = 0; i < lamps.size(); ++i) lamps[i]->setLit(lit[i]);
+                for (size_t i = 0; i < lamps.size(); ++i)
+                    lamps[i]->setLit(lit[i]);
             }
-            if (!TickQuery("DO", reply, true)) return;
+            if (!TickQuery("DO", reply, true))
+                return;
             if (const auto v = ReplyValue(reply)) {
                 const auto lit = statusDecoders::OutputLamps(*v);
                 InPosDO->setLit(lit[0]);
@@ -585,12 +655,18 @@ void frmMain::PollAuxStatus() {
             break;
         }
         case 4:
-            if (!TickQuery("LTS", reply, true)) return;
-            if (const auto v = ReplyValue(reply)) SetText(LatchStat, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
-            if (!TickQuery("LTP", reply, true)) return;
-            if (const auto v = ReplyValue(reply)) SetText(LatchPos, std::to_string(*v));
-            if (!TickQuery("LTE", reply, true)) return;
-            if (const auto v = ReplyValue(reply)) SetText(LatchEnc, std::to_string(*v));
+            if (!TickQuery("LTS", reply, true))
+                return;
+            if (const auto v = ReplyValue(reply))
+                SetText(LatchStat, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
+            if (!TickQuery("LTP", reply, true))
+                return;
+            if (const auto v = ReplyValue(reply))
+                SetText(LatchPos, std::to_string(*v));
+            if (!TickQuery("LTE", reply, true))
+                return;
+            if (const auto v = ReplyValue(reply))
+                SetText(LatchEnc, std::to_string(*v));
             AuxPhase = 1;
             break;
         default:
@@ -599,19 +675,22 @@ void frmMain::PollAuxStatus() {
 }
 
 void frmMain::ApplySpeedSettings() {
-    if (!state.LinkOpen) return;
+    if (!state.LinkOpen)
+        return;
     BusyScope busy(*this);
     const std::array<std::pair<QLineEdit*, const char*>, 4> profile = {
         {{SetSpeed, "HSPD="}, {LSpeed, "LSPD="}, {Accel, "ACC="}, {Decel, "DEC="}}};
     for (const auto& [box, word] : profile) {
-        if (box->text().isEmpty()) box->setText("0");
+        if (box->text().isEmpty())
+            box->setText("0");
         const numbers::WholeNumber value = numbers::toInt32(fromQString(box->text()));
         if (!value) {
             Message(value.description() + ": " + fromQString(box->text()));
             return;
         }
         std::string reply;
-        if (!CheckedExchange(word + numbers::plainText(value.value), reply)) return;
+        if (!CheckedExchange(word + numbers::plainText(value.value), reply))
+            return;
     }
 }
 
@@ -620,9 +699,11 @@ void frmMain::ShowAboutInfo() {
                        std::to_string(state.FirmwareVersion) + "\r\r";
     if (state.FirmwareVersion < kFirstFullFirmware) {
         text += "The following GUI features are not supported by this firmware:\r";
-        for (const char* feature : kFeaturesFrom226) text += std::string("\r") + feature;
+        for (const char* feature : kFeaturesFrom226)
+            text += std::string("\r") + feature;
     }
     if (state.FirmwareVersion < kFirstErrorHandling)
-        for (const char* feature : kFeaturesFrom222) text += std::string("\r") + feature;
+        for (const char* feature : kFeaturesFrom222)
+            text += std::string("\r") + feature;
     Message(text);
 }

@@ -22,7 +22,7 @@ class ProgramEditForm;
 
 class frmMain : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -200,23 +200,23 @@ public:
 
     // Held by a handler for its exchanges and messages: ticks arriving meanwhile return at once.
     class BusyScope {
-    public:
+      public:
         explicit BusyScope(frmMain& w) : w_(w) { ++w_.busy_; }
         ~BusyScope() { --w_.busy_; }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
 
-    private:
+      private:
         frmMain& w_;
     };
     bool Busy() const { return busy_ > 0; }
 
     void done(int result) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
     void ConnectProgramButtons();
     void ConnectCommandsAndChildWindows();

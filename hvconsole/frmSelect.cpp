@@ -45,7 +45,8 @@ frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
 bool frmSelect::Form_Load() {
     state.LinkOpen = false;
     state.UsbHandle = 1;
-    if (EnumerateDevices()) return true;
+    if (EnumerateDevices())
+        return true;
     hide();
     platform::MsgBox("Error finding USB device.");
     state.LinkOpen = false;
@@ -60,9 +61,9 @@ bool frmSelect::EnumerateDevices() {
 
 void frmSelect::cmdOK_Click() {
     const QListWidgetItem* item = DeviceList->currentItem();
-    const auto index =
-        item != nullptr && item->isSelected() ? usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()))
-                                              : std::nullopt;
+    const auto index = item != nullptr && item->isSelected()
+                           ? usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()))
+                           : std::nullopt;
     if (!index) {
         platform::MsgBox("Please select a Veltrunic device first.");
         return;
@@ -80,4 +81,6 @@ void frmSelect::cmdOK_Click() {
     frmMain::ShowModalFrom(this);
 }
 
-void frmSelect::cmdCancel_Click() { choiceWindows::DeviceChoiceCancel_Click(nullptr, *this); }
+void frmSelect::cmdCancel_Click() {
+    choiceWindows::DeviceChoiceCancel_Click(nullptr, *this);
+}

@@ -9,7 +9,7 @@
 
 class frmSelect : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmSelect(QWidget* parent = nullptr);
 
     QListWidget* DeviceList;

@@ -1,5 +1,6 @@
 #include "DownloadRun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Ethernet.h"
@@ -110,20 +111,13 @@ void DownloadRun::eraseStep() {
 }
 
 long long DownloadRun::ComputePageEnd(long long count, std::int32_t capacity, int pageSize) {
-    const long long pages = std::llrint(static_cast<double>(capacity) / pageSize);  // halves to even
-    long long end = -1;
-    bool found = false;
-    for (long long k = 0; k <= pages; ++k) {
-        if (k * pageSize >= count) {
-            end = k * pageSize - 1;
-            found = true;
-            break;
-        }
-    }
-    // The fill never goes past the capacity, also when no whole page fits it.
-    if (!found || end > capacity - 1)
-        end = capacity - 1;
-    return end;
+    // The first page end at or after the last line, among the pages the capacity holds (rounded, halves
+    // to even); the fill never goes past the capacity, also when no whole page fits it.
+    const long long pages = std::llrint(static_cast<double>(capacity) / pageSize);
+    const long long page = (std::max(count, 0LL) + pageSize - 1) / pageSize;
+    if (page > pages)
+        return capacity - 1LL;
+    return std::min(page * pageSize - 1, capacity - 1LL);
 }
 
 void DownloadRun::downloadStep1() {
@@ -236,7 +230,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
                     line.clear();
                     if (LineCount > kMaxLines)
                         break;
-                } else if (c != '\n') {
+                } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+                    // LF and other control characters never reach a frame.
                     line += c;
                 }
             }

@@ -20,10 +20,11 @@ namespace {
 std::string pending;  // bytes of a reply whose terminating zero byte has not arrived yet
 std::chrono::steady_clock::time_point sentAt;
 
-// The length of the first whole reply in `bytes` (its zero byte included), or 0. Six-byte replies
-// may hold zero bytes; only a zero byte after them ends the reply.
+// The length of the first whole reply in `bytes` (its zero byte included), or 0. The six-byte program
+// lines of some models may hold zero bytes; only a zero byte after them ends such a reply.
 std::size_t wholeReplyLength(const std::string& bytes) {
-    const std::size_t from = modVeltrunic::HasSixByteReplies(modVeltrunic::ModelName) ? 6 : 0;
+    const bool sixBytes = SentKind == kKindUpload && modVeltrunic::HasSixByteReplies(modVeltrunic::ModelName);
+    const std::size_t from = sixBytes ? 6 : 0;
     if (bytes.size() <= from)
         return 0;
     const std::size_t zero = bytes.find('\0', from);
@@ -75,7 +76,8 @@ std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std:
 void StartNetQueue(std::int32_t stopPosition) {
     QueuePosition = 1;
     QueueSize = stopPosition;
-    QueueRunning = true;
+    // A queue with nothing in it does not run (it would send position 1 and never reach its end).
+    QueueRunning = stopPosition > 1;
     ReadyToSend = true;
 }
 

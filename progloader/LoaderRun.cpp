@@ -28,6 +28,10 @@ LoaderRun::LoaderRun(RunHost& host, platform::SerialControl& serial, platform::W
     socket_.DataArrival = [this](long) { dataArrival(); };
 }
 
+LoaderRun::~LoaderRun() {
+    socket_.DataArrival = nullptr;
+}
+
 bool LoaderRun::load() {
     std::string failure;
     switch (LinkType) {

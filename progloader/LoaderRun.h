@@ -43,7 +43,7 @@ class LoaderRun {
   public:
     LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
               modVeltrunic::UsbWindow window);
-    virtual ~LoaderRun() = default;
+    virtual ~LoaderRun();
     LoaderRun(const LoaderRun&) = delete;
     LoaderRun& operator=(const LoaderRun&) = delete;
 

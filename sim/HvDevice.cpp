@@ -652,6 +652,15 @@ void HvDevice::registerSetup() {
             return kOk;
         });
     }
+    for (int m = 0; m < 16; ++m) {
+        for (int f = 0; f < 5; ++f) {
+            const std::string word = std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f);
+            if (f == 0)
+                setting(word, moves_[m][f], 0, 22);
+            else
+                setting(word, moves_[m][f], std::numeric_limits<int>::min(), kMax);
+        }
+    }
     setting("DRVMS", drvms_, 1, 500);
     setting("DRVRC", drvrc_, 0, 3000);
     setting("DRVIC", drvic_, 0, 3000);

@@ -124,6 +124,7 @@ class HvDevice : public Device {
     long long sload_ = 0, db_ = 1, sl_ = 0, slt_ = 5, sle_ = 1000, sla_ = 10, pol_ = 0, joy_ = 0;
     std::string slr_ = "1";
     std::array<long long, 7> joystick_{};  // JV1, JV3, JV5, JL1 .. JL4
+    std::array<std::array<long long, 5>, 16> moves_{};  // move table: "MP", move code in hex, field
 
     // Microstep driver: the controller's copy, the driver's own settings, the transfer under way.
     long long drvms_ = 8, drvrc_ = 1000, drvic_ = 500, drvit_ = 50, drvck_ = 0;

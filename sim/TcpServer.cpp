@@ -32,9 +32,10 @@ void TcpServer::serve(QTcpSocket* client) {
     connect(client, &QTcpSocket::readyRead, this, [this, client] {
         const QByteArray data = client->readAll();
         std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
-        const std::size_t zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
+        // A buffer with a zero byte is read as a USB block is (a record write keeps its six bytes).
+        if (bytes.find('\0') != std::string::npos)
+            bytes = device_->usbCommandText(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<int>(bytes.size()));
         if (!bytes.empty())
             answer(client, bytes);
     });

@@ -7,7 +7,8 @@ std::string RemoveControlCharacters(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b != 127) out += c;
+        if (b >= 32 && b != 127)
+            out += c;
     }
     return out;
 }

@@ -12,15 +12,23 @@ bool AllDigits(const std::string& s) {
 }  // namespace
 
 int PortNumberOfText(const std::string& portText) {
-    if (portText.empty()) return 0;
-    const std::string digits = portText.size() == 5 ? portText.substr(3) : portText.substr(portText.size() - 1);
+    if (portText.empty())
+        return 0;
+    const std::string digits =
+        portText.size() == 5 ? portText.substr(3) : portText.substr(portText.size() - 1);
     return AllDigits(digits) ? std::stoi(digits) : 0;
 }
 
-bool IsPortNumber(int port) { return port >= 1 && port <= kMaxPort; }
+bool IsPortNumber(int port) {
+    return port >= 1 && port <= kMaxPort;
+}
 
-bool IsDeviceAddress(const std::string& address) { return address.size() == 2 && AllDigits(address); }
+bool IsDeviceAddress(const std::string& address) {
+    return address.size() == 2 && AllDigits(address);
+}
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 }  // namespace serialSettingsText

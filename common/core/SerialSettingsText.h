@@ -11,7 +11,7 @@ constexpr int kMaxPort = 15;
 // character, as a number; 0 when those characters are not digits.
 int PortNumberOfText(const std::string& portText);
 
-bool IsPortNumber(int port);                        // 1 to kMaxPort
+bool IsPortNumber(int port);                       // 1 to kMaxPort
 bool IsDeviceAddress(const std::string& address);  // two digits, "00" to "99"
 
 // "01".."99" for 1..99 ("0" put in front of one digit).

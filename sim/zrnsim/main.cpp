@@ -19,6 +19,7 @@
 
 #include "sim/Bus.h"
 #include "sim/HvDevice.h"
+#include "sim/LoaderDevices.h"
 #include "sim/Server.h"
 
 namespace {
@@ -37,7 +38,7 @@ const char* const kUsage =
     "  --log FILE              write the frame log to FILE\n";
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "zrnsim: " << problem << "\n" << kUsage;
+    std::cerr << "zrnsim: " << problem << "\n" << kUsage << sim::LoaderDevices::kUsage;
     std::exit(2);
 }
 
@@ -82,6 +83,7 @@ struct Options {
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
     std::vector<std::string> prefixed;
+    sim::LoaderDevices more;  // the loader-only models and TCP service
 };
 
 Options parse(int argc, char** argv) {
@@ -89,7 +91,7 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << sim::LoaderDevices::kUsage;
             std::exit(0);
         }
         if (i + 1 >= argc)
@@ -122,12 +124,17 @@ Options parse(int argc, char** argv) {
                 usage("bad --rt " + value);
             o.prefixed.push_back(value);
         } else {
-            usage("unknown option " + arg);
+            try {
+                if (!o.more.take(arg, value))
+                    usage("unknown option " + arg);
+            } catch (const std::invalid_argument& e) {
+                usage(e.what());
+            }
         }
     }
     if (o.dir.empty())
         usage("--dir is required");
-    if (o.hvs.empty())
+    if (o.hvs.empty() && o.more.empty())
         usage("no device given");
     return o;
 }
@@ -173,23 +180,33 @@ int main(int argc, char** argv) {
         bus->add(devices[address]);
     }
     try {
+        o.more.build(clock, log, buses);
+    } catch (const std::invalid_argument& e) {
+        usage(e.what());
+    }
+    // Any device by its address, for faults, reply prefix and TCP.
+    auto find = [&](const std::string& address) -> std::shared_ptr<sim::Device> {
+        auto it = devices.find(address);
+        return it != devices.end() ? it->second : o.more.device(address);
+    };
+    try {
         for (const auto& [address, version] : o.firmware) {
             if (!devices.count(address))
                 usage("no device at " + address);
             devices[address]->setFirmware(number(version, "firmware version"));
         }
         for (const auto& [address, fault] : o.faults) {
-            if (!devices.count(address))
+            if (!find(address))
                 usage("no device at " + address);
-            devices[address]->faults().add(sim::parseFault(fault));
+            find(address)->faults().add(sim::parseFault(fault));
         }
     } catch (const std::invalid_argument& e) {
         usage(e.what());
     }
     for (const auto& address : o.prefixed) {
-        if (!devices.count(address))
+        if (!find(address))
             usage("no device at " + address);
-        devices[address]->setReplyPrefix(true);
+        find(address)->setReplyPrefix(true);
     }
 
     ::mkdir(o.dir.c_str(), 0755);
@@ -212,8 +229,17 @@ int main(int argc, char** argv) {
             server.addUsbDevice(devices[address], usbDir + name, "USB" + std::to_string(index));
             ++index;
         }
+        for (const auto& device : o.more.usbDevices()) {
+            ::mkdir(usbDir.c_str(), 0755);
+            char name[32];
+            std::snprintf(name, sizeof name, "/dev%02d.sock", index);
+            server.addUsbDevice(device, usbDir + name, "USB" + std::to_string(index));
+            ++index;
+        }
         if (index > 0)
             lines.push_back("ZRN_USB_DIR=" + usbDir);
+        for (const auto& line : o.more.startTcp(find, log))
+            lines.push_back(line);
     } catch (const std::exception& e) {
         std::cerr << "zrnsim: " << e.what() << "\n";
         server.stop();
@@ -227,6 +253,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&signals, &received);
+    o.more.stopTcp();
     server.stop();
     ::rmdir(usbDir.c_str());
     return 0;

@@ -8,7 +8,7 @@
 namespace {
 
 class PortRoutines : public ::testing::Test {
-protected:
+  protected:
     PortRoutines() {
         link.LinkOpen = true;
         link.LinkType = commLink::kLinkSerial;
@@ -69,6 +69,7 @@ TEST_P(PortRoutinesIdle, DoNothingUnlessTheSerialLinkIsUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PortRoutinesIdle,
-                         ::testing::Values(IdleCase{false, commLink::kLinkSerial}, IdleCase{true, commLink::kLinkUsb}));
+                         ::testing::Values(IdleCase{false, commLink::kLinkSerial},
+                                           IdleCase{true, commLink::kLinkUsb}));
 
 }  // namespace

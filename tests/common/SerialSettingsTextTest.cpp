@@ -18,9 +18,9 @@ TEST_P(PortTexts, GiveTheirPortNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, PortTexts,
                          ::testing::Values(PortCase{"COM1", 1}, PortCase{"COM7", 7}, PortCase{"COM9", 9},
-                                           PortCase{"COM10", 10}, PortCase{"COM12", 12}, PortCase{"COM15", 15},
-                                           PortCase{"COM", 0}, PortCase{"COMX9", 0}, PortCase{"", 0},
-                                           PortCase{"COM1X", 0}));
+                                           PortCase{"COM10", 10}, PortCase{"COM12", 12},
+                                           PortCase{"COM15", 15}, PortCase{"COM", 0}, PortCase{"COMX9", 0},
+                                           PortCase{"", 0}, PortCase{"COM1X", 0}));
 
 TEST(SerialSettingsText, UsablePortsAndAddresses) {
     using namespace serialSettingsText;
@@ -28,8 +28,10 @@ TEST(SerialSettingsText, UsablePortsAndAddresses) {
     EXPECT_TRUE(IsPortNumber(1));
     EXPECT_TRUE(IsPortNumber(15));
     EXPECT_FALSE(IsPortNumber(16));
-    for (const char* good : {"00", "01", "99"}) EXPECT_TRUE(IsDeviceAddress(good)) << good;
-    for (const char* bad : {"", "1", "100", "a1", " 1", "-1"}) EXPECT_FALSE(IsDeviceAddress(bad)) << bad;
+    for (const char* good : {"00", "01", "99"})
+        EXPECT_TRUE(IsDeviceAddress(good)) << good;
+    for (const char* bad : {"", "1", "100", "a1", " 1", "-1"})
+        EXPECT_FALSE(IsDeviceAddress(bad)) << bad;
     EXPECT_EQ(TwoDigits(0), "00");
     EXPECT_EQ(TwoDigits(7), "07");
     EXPECT_EQ(TwoDigits(42), "42");

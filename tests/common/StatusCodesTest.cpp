@@ -17,13 +17,16 @@ TEST(StatusCodes, ProgramStates) {
     EXPECT_EQ(ProgramStateText(1), "Running");
     EXPECT_EQ(ProgramStateText(2), "Paused");
     EXPECT_EQ(ProgramStateText(4), "Errored");
-    for (int other : {3, 5, -1}) EXPECT_FALSE(ProgramStateText(other)) << other;
+    for (int other : {3, 5, -1})
+        EXPECT_FALSE(ProgramStateText(other)) << other;
 }
 
 TEST(StatusCodes, PosicheckStates) {
-    const char* texts[] = {"IDLE",     "MOVING",    "CORRECTING", "STOPPING",  "ABORTING", "JOGGING", "HOMING",
-                           "Z-HOMING", "ERR-RANGE", "ERR-ATMPT",  "ERR-STALL", "ERR-LIM",  "NA",      "LHOMING"};
-    for (int code = 0; code < 14; ++code) EXPECT_EQ(PosicheckText(code), texts[code]) << code;
+    const char* texts[] = {"IDLE",      "MOVING",  "CORRECTING", "STOPPING",  "ABORTING",
+                           "JOGGING",   "HOMING",  "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",
+                           "ERR-STALL", "ERR-LIM", "NA",         "LHOMING"};
+    for (int code = 0; code < 14; ++code)
+        EXPECT_EQ(PosicheckText(code), texts[code]) << code;
     EXPECT_FALSE(PosicheckText(14));
     EXPECT_FALSE(PosicheckText(-1));
 }

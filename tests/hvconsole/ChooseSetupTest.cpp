@@ -13,7 +13,7 @@ TEST(ChooseSetup, ShowsItsButtonsAndCloses) {
     EXPECT_EQ(c.Command1->text(), "Basic");
     EXPECT_EQ(c.Command2->text(), "Advanced");
     EXPECT_EQ(c.Command3->text(), "Close");
-    EXPECT_FALSE(c.Command1->isEnabled());  // until the basic setup window exists
+    EXPECT_TRUE(c.Command1->isEnabled());
     EXPECT_TRUE(c.Command2->isEnabled());
     c.show();
     c.Command3->click();

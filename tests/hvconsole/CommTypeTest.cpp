@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 namespace {
 
 class StartWindow : public rig::Fixture {
-protected:
+  protected:
     static std::string text(QComboBox* box) { return box->currentText().toStdString(); }
     const std::string kPortMessage =
         "Communication port not available!  Please select available communication port and try again.";
@@ -103,15 +103,16 @@ TEST_P(TypedSettings, AreCheckedBeforeTheLinkUsesThem) {
     EXPECT_EQ(state.SerialPortNumber, GetParam().portNumber);
     EXPECT_EQ(state.DeviceAddress, GetParam().deviceAddress);
     const auto saved = readExeFile("commsetup.ini").value_or("");
-    EXPECT_EQ(saved, "COM" + std::to_string(GetParam().portNumber) + "\r\n9600\r\n" + GetParam().deviceAddress +
-                         "\r\n");
+    EXPECT_EQ(saved, "COM" + std::to_string(GetParam().portNumber) + "\r\n9600\r\n" +
+                         GetParam().deviceAddress + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TypedSettings,
-                         ::testing::Values(TypedCase{"COM7", "02", 7, "02"}, TypedCase{"COM12", "99", 12, "99"},
-                                           TypedCase{"COM15", "00", 15, "00"}, TypedCase{"COM", "01", 1, "01"},
-                                           TypedCase{"COM16", "1", 1, "01"}, TypedCase{"COMX9", "ab", 1, "01"},
-                                           TypedCase{"", "", 1, "01"}));
+                         ::testing::Values(TypedCase{"COM7", "02", 7, "02"},
+                                           TypedCase{"COM12", "99", 12, "99"},
+                                           TypedCase{"COM15", "00", 15, "00"},
+                                           TypedCase{"COM", "01", 1, "01"}, TypedCase{"COM16", "1", 1, "01"},
+                                           TypedCase{"COMX9", "ab", 1, "01"}, TypedCase{"", "", 1, "01"}));
 
 TEST_F(StartWindow, Rs485ReachesThePolledMainWindow) {
     addSerialDevice(3, "05", 19200);

@@ -16,7 +16,7 @@ namespace {
 const std::vector<std::string> kFixed = {"MM", "SASTAT", "SPC", "DX", "PX", "EX", "PS", "MST", "SLS", "SCV"};
 
 class Polling : public rig::Fixture {
-protected:
+  protected:
     void load() {
         device = addSerialDevice(1, "01");
         state.LinkType = commLink::kLinkSerial;
@@ -71,12 +71,13 @@ TEST_F(Polling, NothingIsSentWhilePaused) {
 
 TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     load();
-    device->faults().add({sim::FaultKind::Silence, "PX"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX"));
     ui->expectMessage("No Reply to Command: PX").expectMessage("Communication Error!");
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
     EXPECT_FALSE(state.LinkOpen);
-    for (int i = 0; i < 3; ++i) w->Timer1_Timer();
+    for (int i = 0; i < 3; ++i)
+        w->Timer1_Timer();
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_TRUE(w->Timer1->isActive());
     w.reset();  // the user closes the main window and opens the link again
@@ -90,7 +91,7 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
 TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
     load();
     w->AuxPhase = 2;
-    device->faults().add({sim::FaultKind::Silence, "AI2"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "AI2"));
     ui->expectMessage("No Reply to Command: AI2").expectMessage("Communication Error!");
     w->Timer1_Timer();
     EXPECT_EQ(sent().back(), "AI2");
@@ -99,7 +100,7 @@ TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
 
 TEST_F(Polling, AnUntestedQueryThatFailsEndsTheTickWithoutASecondMessage) {
     load();
-    device->faults().add({sim::FaultKind::Silence, "SASTAT"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "SASTAT"));
     ui->expectMessage("No Reply to Command: SASTAT");
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT"));
@@ -176,19 +177,24 @@ TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
     w->Timer1_Timer();
     w->Timer1_Timer();
     w->Timer1_Timer();
-    const std::vector<QLineEdit*> boxes = {w->MM,   w->ProgStatus, w->delta,    w->Pos,      w->Enc,
-                                           w->Speed, w->Stat,      w->PosicheckStatus, w->SyncStat, w->LatchPos};
+    const std::vector<QLineEdit*> boxes = {w->MM,       w->ProgStatus, w->delta, w->Pos,
+                                           w->Enc,      w->Speed,      w->Stat,  w->PosicheckStatus,
+                                           w->SyncStat, w->LatchPos};
     std::vector<std::string> before;
-    for (QLineEdit* b : boxes) before.push_back(text(b));
+    for (QLineEdit* b : boxes)
+        before.push_back(text(b));
     ASSERT_EQ(text(w->Stat), "IDLE");
     sent();
     answer("SASTAT", "3");
     answer("SLS", "14");
     answer("SYNS", "5");
-    for (const char* command : {"MM", "DX", "PX", "EX", "PS", "MST", "LTP"}) answer(command, std::string("?") + command);
-    for (int i = 0; i < 4; ++i) w->Timer1_Timer();
+    for (const char* command : {"MM", "DX", "PX", "EX", "PS", "MST", "LTP"})
+        answer(command, std::string("?") + command);
+    for (int i = 0; i < 4; ++i)
+        w->Timer1_Timer();
     std::vector<std::string> after;
-    for (QLineEdit* b : boxes) after.push_back(text(b));
+    for (QLineEdit* b : boxes)
+        after.push_back(text(b));
     EXPECT_EQ(after, before);
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_EQ(sent().size(), 4 * kFixed.size() + 2 + 2 + 3 + 3);  // polling went on after each
@@ -197,7 +203,7 @@ TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
 TEST_F(Polling, AnEmptyProgramStateReplyIsNoFailure) {
     load();
     w->Timer1_Timer();
-    device->faults().add({sim::FaultKind::EmptyReply, "SASTAT"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::EmptyReply, "SASTAT"));
     w->Timer1_Timer();
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_EQ(text(w->ProgStatus), "Idle");
@@ -211,10 +217,12 @@ TEST_F(Polling, TheDemoMovesComeRoundWhileTheMotorIsIdle) {
     for (int i = 0; i < 5; ++i) {
         w->Timer1_Timer();
         for (const auto& c : sent())
-            if (c[0] == 'X' || c.rfind("HSPD=", 0) == 0 || c.rfind("DEC=", 0) == 0) moves.push_back(c);
+            if (c[0] == 'X' || c.rfind("HSPD=", 0) == 0 || c.rfind("DEC=", 0) == 0)
+                moves.push_back(c);
     }
-    EXPECT_THAT(moves, ElementsAre("HSPD=1000", "DEC=300", "X1000", "HSPD=1000", "DEC=300", "X-2000", "HSPD=1000",
-                                   "DEC=300", "X500", "HSPD=1000", "DEC=300", "X0", "HSPD=1000", "DEC=300", "X1000"));
+    EXPECT_THAT(
+        moves, ElementsAre("HSPD=1000", "DEC=300", "X1000", "HSPD=1000", "DEC=300", "X-2000", "HSPD=1000",
+                           "DEC=300", "X500", "HSPD=1000", "DEC=300", "X0", "HSPD=1000", "DEC=300", "X1000"));
     EXPECT_EQ(w->DemoStep, 2);
 }
 
@@ -238,7 +246,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     state.LinkOpen = true;
     frmMain w;
     w.Form_Load();
-    device->faults().add({sim::FaultKind::UsbEmptyReply, "EX"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "EX"));
     ui->expectMessage("Error communication.").expectMessage("Communication Error!");
     w.Timer1_Timer();
     w.Timer1_Timer();

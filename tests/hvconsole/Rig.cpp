@@ -34,7 +34,8 @@ std::shared_ptr<sim::HvDevice> Fixture::hv(const std::string& address, int baud)
 
 void Fixture::addPort(int port) {
     auto& bus = buses_[port];
-    if (bus) return;
+    if (bus)
+        return;
     bus = std::make_unique<sim::Bus>(clock);
     if (wire_)
         wire_->add(*bus, port);

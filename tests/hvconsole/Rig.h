@@ -20,20 +20,28 @@
 
 namespace rig {
 
+inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, int times = 0) {
+    sim::Fault f;
+    f.kind = kind;
+    f.command = command;
+    f.times = times;
+    return f;
+}
+
 // A ZRN-HV that names itself differently on USB.
 class NamedHv : public sim::HvDevice {
-public:
+  public:
     NamedHv(std::shared_ptr<sim::Clock> clock, std::string address, std::string product)
         : sim::HvDevice(std::move(clock), std::move(address)), product_(std::move(product)) {}
     std::string productString() const override { return product_; }
 
-private:
+  private:
     std::string product_;
 };
 
 // Hands every library call on and records the handles given to close.
 class UsbCloseRecorder : public platform::UsbBackend {
-public:
+  public:
     explicit UsbCloseRecorder(platform::UsbBackend& inner) : inner_(inner) {}
     std::vector<platform::UsbHandleT> closed;
 
@@ -53,25 +61,28 @@ public:
         return inner_.close(handle);
     }
 
-private:
+  private:
     platform::UsbBackend& inner_;
 };
 
 class Fixture : public ::testing::Test {
-protected:
+  protected:
     Fixture();
     ~Fixture() override;
 
     std::shared_ptr<sim::HvDevice> hv(const std::string& address = "01", int baud = 9600) const;
     // A ZRN-HV on serial port `port`.
-    std::shared_ptr<sim::HvDevice> addSerialDevice(int port, const std::string& address = "01", int baud = 9600);
-    void addPort(int port);  // a port with nothing on its line
+    std::shared_ptr<sim::HvDevice> addSerialDevice(int port, const std::string& address = "01",
+                                                   int baud = 9600);
+    void addPort(int port);                                       // a port with nothing on its line
     std::vector<std::string> serialFrames(int port = 1) const;    // "@01VER\r" ...
     std::vector<std::string> serialCommands(int port = 1) const;  // "VER" ...
     bool portOpen(int port) const { return wire_ && wire_->isOpen(port); }
     void vanishPort(int port) { wire_->vanish(port); }
     void setUsbDevices(std::vector<std::shared_ptr<sim::Device>> devices);
-    std::vector<std::string> usbCommands() const { return usb_ ? usb_->log().commandsIn() : std::vector<std::string>{}; }
+    std::vector<std::string> usbCommands() const {
+        return usb_ ? usb_->log().commandsIn() : std::vector<std::string>{};
+    }
 
     void writeExeFile(const std::string& name, const std::string& bytes) const;
     std::optional<std::string> readExeFile(const std::string& name) const;
@@ -83,7 +94,7 @@ protected:
     int programEnds = 0;
     std::shared_ptr<UsbCloseRecorder> usbCalls;
 
-private:
+  private:
     std::map<int, std::unique_ptr<sim::Bus>> buses_;
     std::unique_ptr<sim::InProcessSerial> wire_;
     std::unique_ptr<sim::InProcessUsb> usb_;

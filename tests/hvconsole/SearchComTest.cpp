@@ -10,17 +10,19 @@ using ::testing::ElementsAre;
 namespace {
 
 class Search : public rig::Fixture {
-protected:
+  protected:
     Search() : start(std::make_unique<CommType>()) {}
     // Runs a search, ticking the window's timer until it unloads; `inSearch` acts before each tick.
     void run(QPushButton* button, std::function<void(SearchCom&, int tick)> inSearch = {}) {
         ui->onModal([this, inSearch](QDialog& w) {
             auto& search = dynamic_cast<SearchCom&>(w);
             for (ticks = 0; !search.Unloaded() && ticks < 5000; ++ticks) {
-                if (inSearch) inSearch(search, ticks);
+                if (inSearch)
+                    inSearch(search, ticks);
                 search.StatusTimer_Timer();
             }
-            for (int port = 1; port <= 15; ++port) anyOpenAfter = anyOpenAfter || portOpen(port);
+            for (int port = 1; port <= 15; ++port)
+                anyOpenAfter = anyOpenAfter || portOpen(port);
         });
         button->click();
     }
@@ -33,7 +35,8 @@ protected:
 };
 
 TEST_F(Search, FindsTheDeviceAndFillsTheStartWindow) {
-    for (int port : {1, 2, 4}) addPort(port);
+    for (int port : {1, 2, 4})
+        addPort(port);
     addSerialDevice(3, "02", 19200);
     ui->expectMessage("ZRN-HV Found on Port:3 Baud:19200 ID:02");
     run(start->SearchZRN);
@@ -88,7 +91,8 @@ TEST_F(Search, CancelStopsOnTheNextTickAndClosesThePort) {
     bool portWasOpen = false;
     ui->expectMessage(kNotFound);
     run(start->SearchZRN, [&](SearchCom& s, int tick) {
-        if (tick != 20) return;  // probing COM2 at 9600
+        if (tick != 20)
+            return;  // probing COM2 at 9600
         portWasOpen = s.MSComm1.PortOpen();
         s.Cancel->click();
     });
@@ -102,7 +106,8 @@ TEST_F(Search, CancelOfSearchAllShowsWhatWasFound) {
     addSerialDevice(2, "04", 9600);
     ui->expectMessage("Found on Com Port:1 Baud:9600 ID:03\r\n");
     run(start->SearchAllZRN, [&](SearchCom& s, int tick) {
-        if (tick == 70) s.Cancel->click();  // after COM1, during COM2
+        if (tick == 70)
+            s.Cancel->click();  // after COM1, during COM2
     });
     EXPECT_FALSE(anyOpenAfter);
 }
@@ -112,7 +117,8 @@ TEST_F(Search, APortThatVanishesIsSkipped) {
     addSerialDevice(2, "04", 9600);
     ui->expectMessage("ZRN-HV Found on Port:2 Baud:9600 ID:04");
     run(start->SearchZRN, [&](SearchCom&, int tick) {
-        if (tick == 17) vanishPort(1);  // COM1 is open at 9600 now
+        if (tick == 17)
+            vanishPort(1);  // COM1 is open at 9600 now
     });
     EXPECT_FALSE(anyOpenAfter);
 }

@@ -16,7 +16,7 @@ using ::testing::Truly;
 namespace {
 
 class SerialExchange : public rig::Fixture {
-protected:
+  protected:
     SerialExchange() {
         device = addSerialDevice(1, "01");
         state.LinkType = commLink::kLinkSerial;
@@ -120,7 +120,8 @@ TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
     fault(GetParam().fault, GetParam().command);
     std::string reply;
     SendReceive("RT=1", reply);  // replies begin with "#01", which the strip takes off
-    if (GetParam().result < 0) ui->expectMessage("No Response!");
+    if (GetParam().result < 0)
+        ui->expectMessage("No Response!");
     reply = "old";
     EXPECT_EQ(SendReceive(GetParam().command, reply), GetParam().result);
     EXPECT_EQ(reply, "");
@@ -201,7 +202,7 @@ TEST_F(SerialExchange, NoExchangeStartsWhileTheMessageOfAnotherIsOpen) {
 }
 
 class UsbExchange : public rig::Fixture {
-protected:
+  protected:
     UsbExchange() {
         device = hv("01");
         setUsbDevices({device});
@@ -242,7 +243,7 @@ TEST_F(UsbExchange, StripsTheAddressPrefix) {
 }
 
 TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
-    device->faults().add({sim::FaultKind::UsbEmptyReply, "PX"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "PX"));
     const auto handle = state.UsbHandle;
     ui->expectMessage("Error communication.");
     std::string reply;
@@ -254,7 +255,7 @@ TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
 }
 
 TEST_F(UsbExchange, AFailedLibraryCallIsAFailedExchange) {
-    device->faults().add({sim::FaultKind::Silence, "PX"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX"));
     ui->expectMessage("Error communication.");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);

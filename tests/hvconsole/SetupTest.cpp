@@ -16,49 +16,18 @@
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"
-#include "tests/hvconsole/ChildWindowFixture.h"
+#include "tests/hvconsole/SetupFixture.h"
 
 namespace {
 
+using hvtest::Commands;
+using hvtest::text;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
-using Commands = std::vector<std::string>;
 
-std::string text(const QLineEdit* field) {
-    return platform::fromQString(field->text());
-}
-std::string text(const QComboBox* list) {
-    return platform::fromQString(list->currentText());
-}
-
-// The link as the main window hands it to the setup chooser: serial, usable, port closed. Waits
-// pass on the device's clock, so the driver's transfer time goes by.
-struct SetupTest : hvtest::ChildWindowTest {
-    std::vector<int> waits;
-
-    void SetUp() override {
-        openSerial();
-        modVeltrunic::ClosePort();
-        modVeltrunic::state.FirmwareVersion = 226;
-        platform::setSleepHook([this](int ms) {
-            waits.push_back(ms);
-            clock->advance(ms);
-        });
-    }
-
-    void device(const Commands& commands) {
-        for (const auto& c : commands)
-            ASSERT_EQ(hv->command(c), "OK") << c;
-    }
-    Commands sent() const { return bus.log().commandsIn(); }
+struct SetupTest : hvtest::SetupWindowTest {
     // The window after its load, with the log cleared.
-    std::unique_ptr<::Setup> loaded() {
-        auto w = std::make_unique<::Setup>();
-        w->show();
-        bus.log().clear();
-        waits.clear();
-        return w;
-    }
+    std::unique_ptr<::Setup> loaded() { return loadedWindow<::Setup>(); }
 };
 
 const Commands kUpload226{"TOC", "EOBOOT", "DOBOOT", "HCA", "LCA", "EDEC", "IERR", "RZ",   "SLOAD", "DB",
@@ -210,6 +179,25 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     bus.log().clear();
     ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing) {
+    hv->faults().add({sim::FaultKind::ErrorReply, "DB", 1, 0, "7"});
+    auto w = loaded();
+    EXPECT_EQ(w->baudCombo->currentIndex(), -1);
+    ui->expectMessage("Settings downloaded!");
+    QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+    EXPECT_EQ(ui->questions().size(), 0u);
+    for (const auto& c : sent())
+        EXPECT_NE(c.rfind("DB=", 0), 0u) << c;
+}
+
+TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
+    wire.vanish(1);
+    ui->expectMessage(HasSubstr("Communication Error! "));
+    ::Setup w;
+    EXPECT_FALSE(modVeltrunic::state.LinkOpen);
     EXPECT_TRUE(sent().empty());
 }
 

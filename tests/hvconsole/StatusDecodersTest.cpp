@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MotorCase{32 + 128 + 2, "+LIM ERR", false, false, true, false, false},
                       MotorCase{192, "+LIM ERR", false, false, false, false, false},
                       MotorCase{256 + 512 + 4, "DECEL", false, false, false, true, true},
-                      MotorCase{-1, "IDLE", false, false, false, false, false},  // a negative word has no bit set
+                      MotorCase{-1, "IDLE", false, false, false, false,
+                                false},  // a negative word has no bit set
                       MotorCase{16777216 + 1, "CONST", false, false, false, false, false}));
 
 TEST(DigitalWords, InputLampsAreLitByAZeroBit) {

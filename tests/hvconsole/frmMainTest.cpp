@@ -19,7 +19,7 @@ const std::string kPortMessage =
     "Communication port not available!  Please select available communication port and try again.";
 
 class MainWindow : public rig::Fixture {
-protected:
+  protected:
     MainWindow() {
         device = addSerialDevice(1, "01");
         state.LinkType = commLink::kLinkSerial;
@@ -39,7 +39,8 @@ protected:
     std::shared_ptr<sim::HvDevice> device;
 };
 
-const std::vector<std::string> kSettingsReads = {"ID", "VER", "DN", "HSPD", "LSPD", "ACC", "EDIO", "LTS", "SYNS"};
+const std::vector<std::string> kSettingsReads = {"ID",  "VER",  "DN",  "HSPD", "LSPD",
+                                                 "ACC", "EDIO", "LTS", "SYNS"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -50,10 +51,12 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     device->faults().add({sim::FaultKind::ErrorReply, "DEC", 0, 0, "750"});
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(serialCommands(),
+                ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 226);
     EXPECT_EQ(w.Decel->text().toStdString(), "750");
-    for (QWidget* c : gated(w)) EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    for (QWidget* c : gated(w))
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_FALSE(modVeltrunic::Loading);
     EXPECT_TRUE(w.Timer1->isActive());
@@ -68,7 +71,8 @@ TEST_F(MainWindow, LoadOfFirmware225SkipsDecelerationAndDisablesItsControls) {
     w.Form_Load();
     EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 225);
-    for (QWidget* c : gated(w)) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    for (QWidget* c : gated(w))
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_EQ(w.Decel->text().toStdString(), "0");
     EXPECT_TRUE(w.Command13->isEnabled());
 }
@@ -141,7 +145,7 @@ TEST_F(MainWindow, AVersionThatIsNoNumberEndsTheLoad) {
 }
 
 TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
-    device->faults().add({sim::FaultKind::Silence, "HSPD"});
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "HSPD"));
     ui->expectMessage("No Reply to Command: HSPD").expectMessage("Communication Error!");
     frmMain w;
     w.Form_Load();
@@ -177,13 +181,18 @@ TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
 
 TEST_F(MainWindow, TheControlsCarryTheirNames) {
     frmMain w;
-    for (const char* name : {"SspdModeBox", "XSel", "SynTimeX", "Decel", "EnableStat", "ID", "Version", "SN",
-                             "SetSpeed", "LSpeed", "Accel", "DIOENABLE", "EnableLatch", "SyncEnableX", "Command23",
-                             "Command42", "Command41", "Command30", "HLM", "HLP", "Help", "Stat", "MM", "ProgStatus",
-                             "ProgIndex", "delta", "Pos", "Enc", "Speed", "Home", "NegLim", "PosLim", "LatchIn",
-                             "ZIndex", "PosicheckStatus", "Scv", "SyncStat", "LatchStat", "AI1", "AI2", "Alarm",
-                             "StartDI", "AbortDI", "In1", "In2", "In3", "In4", "InPosDO", "AlarmDO", "LatchPos",
-                             "LatchEnc", "d1", "d2", "SendText", "Send", "ReplyText", "Command8", "OrgProgram"})
+    for (const char* name : {"SspdModeBox", "XSel",      "SynTimeX",    "Decel",       "EnableStat",
+                             "ID",          "Version",   "SN",          "SetSpeed",    "LSpeed",
+                             "Accel",       "DIOENABLE", "EnableLatch", "SyncEnableX", "Command23",
+                             "Command42",   "Command41", "Command30",   "HLM",         "HLP",
+                             "Help",        "Stat",      "MM",          "ProgStatus",  "ProgIndex",
+                             "delta",       "Pos",       "Enc",         "Speed",       "Home",
+                             "NegLim",      "PosLim",    "LatchIn",     "ZIndex",      "PosicheckStatus",
+                             "Scv",         "SyncStat",  "LatchStat",   "AI1",         "AI2",
+                             "Alarm",       "StartDI",   "AbortDI",     "In1",         "In2",
+                             "In3",         "In4",       "InPosDO",     "AlarmDO",     "LatchPos",
+                             "LatchEnc",    "d1",        "d2",          "SendText",    "Send",
+                             "ReplyText",   "Command8",  "OrgProgram"})
         EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(w.windowTitle().toStdString(), "ZRN-HV Program");
     EXPECT_EQ(w.SetSpeed->text().toStdString(), "1000");
@@ -216,15 +225,16 @@ TEST_P(About, ListsWhatTheFirmwareLacks) {
     w.ShowAboutInfo();
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, About,
-                         ::testing::Values(AboutCase{226, "GUI Version: 236\r\rController Firmware: V226\r\r"},
-                                           AboutCase{225, kAbout225},
-                                           AboutCase{222, "GUI Version: 236\r\rController Firmware: V222\r\r" +
-                                                              kAbout225.substr(kAbout225.find("The following"))},
-                                           AboutCase{221, "GUI Version: 236\r\rController Firmware: V221\r\r" +
-                                                              kAbout225.substr(kAbout225.find("The following")) +
-                                                              "\r - Error handling in stand-alone"
-                                                              "\r - Non-volatile variables"}));
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, About,
+    ::testing::Values(AboutCase{226, "GUI Version: 236\r\rController Firmware: V226\r\r"},
+                      AboutCase{225, kAbout225},
+                      AboutCase{222, "GUI Version: 236\r\rController Firmware: V222\r\r" +
+                                         kAbout225.substr(kAbout225.find("The following"))},
+                      AboutCase{221, "GUI Version: 236\r\rController Firmware: V221\r\r" +
+                                         kAbout225.substr(kAbout225.find("The following")) +
+                                         "\r - Error handling in stand-alone"
+                                         "\r - Non-volatile variables"}));
 
 TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     auto usbDevice = hv("02");

@@ -13,29 +13,34 @@ using ::testing::IsEmpty;
 namespace {
 
 class DeviceChoice : public rig::Fixture {
-protected:
+  protected:
     DeviceChoice() : start(std::make_unique<CommType>()) {}
     // Runs the USB button; `inChoice` acts inside the device choice window, and the main window
     // follows it when `mainFollows`.
     void chooseUsb(std::function<void(frmSelect&)> inChoice, bool mainFollows = false) {
         ui->onModal([inChoice](QDialog& w) { inChoice(dynamic_cast<frmSelect&>(w)); });
-        if (mainFollows) ui->onModal();
+        if (mainFollows)
+            ui->onModal();
         start->Command1->click();
     }
-    static void failOpens(sim::Device& d, int times) { d.faults().add({sim::FaultKind::UsbOpenFail, "*", times}); }
+    static void failOpens(sim::Device& d, int times) {
+        d.faults().add(rig::MakeFault(sim::FaultKind::UsbOpenFail, "*", times));
+    }
     static void pick(frmSelect& w, int row) {
         w.DeviceList->setCurrentRow(row);
         w.cmdOK->click();
     }
     std::vector<std::string> items(const frmSelect& w) const {
         std::vector<std::string> out;
-        for (int i = 0; i < w.DeviceList->count(); ++i) out.push_back(w.DeviceList->item(i)->text().toStdString());
+        for (int i = 0; i < w.DeviceList->count(); ++i)
+            out.push_back(w.DeviceList->item(i)->text().toStdString());
         return out;
     }
 
     std::unique_ptr<CommType> start;
     std::shared_ptr<sim::HvDevice> device = hv("02");
-    const std::string kOpenError = "Error opening device. Application is aborting. Reset hardware and try again.";
+    const std::string kOpenError =
+        "Error opening device. Application is aborting. Reset hardware and try again.";
 };
 
 TEST_F(DeviceChoice, ListsOnlyDevicesCarryingTheTagAndOpensTheChosenIndex) {
@@ -105,8 +110,8 @@ TEST_F(DeviceChoice, TheIndexLineIsReplacedAndOtherLinesStay) {
 }
 
 TEST_F(DeviceChoice, ANewIndexIsAppended) {
-    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "A"), std::make_shared<rig::NamedHv>(clock, "03", "B"),
-                   device});
+    setUsbDevices({std::make_shared<rig::NamedHv>(clock, "01", "A"),
+                   std::make_shared<rig::NamedHv>(clock, "03", "B"), device});
     writeExeFile("USBHandle.ini", "3,9\r\n");
     chooseUsb([](frmSelect& w) { pick(w, 0); }, true);
     EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n2," + std::to_string(state.UsbHandle) + "\r\n");
@@ -116,7 +121,8 @@ class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<std::
 
 TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
     std::vector<std::shared_ptr<sim::Device>> devices;
-    for (const auto& product : GetParam()) devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
+    for (const auto& product : GetParam())
+        devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
     setUsbDevices(devices);
     bool linked = true;
     ui->expectMessage("Error finding USB device.");
@@ -129,7 +135,8 @@ TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, NoDevice,
-                         ::testing::Values(std::vector<std::string>{"ZRN-GBQ01"}, std::vector<std::string>{}));
+                         ::testing::Values(std::vector<std::string>{"ZRN-GBQ01"},
+                                           std::vector<std::string>{}));
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
     setUsbDevices({device});

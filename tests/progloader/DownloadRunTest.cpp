@@ -70,6 +70,17 @@ TEST_F(DownloadTest, EmptyLineIsSentAsSixSpaces) {
     EXPECT_EQ(sentCommands()[1], "SA1=      ");
 }
 
+TEST_F(DownloadTest, ControlCharactersOfATextLineAreDropped) {
+    serialJob("ZRN-HV", 85);
+    writeFile("CompileOut.txt", std::string("&1\t2$\x1b"
+                                            "3\0\xe9\r\n\r\n",
+                                            13));
+    DownloadRun run(host, serial, socket);
+    runToEnd(run);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(sentCommands()[0], "SA0=&12$3\xe9");
+}
+
 TEST_F(DownloadTest, ProgramLongerThanCapacitySendsNothing) {
     serialJob("KVX-43", 99);
     writeFile("CompileOut.txt", textProgram(100));

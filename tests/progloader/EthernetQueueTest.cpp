@@ -154,6 +154,12 @@ TEST_F(EthernetQueue, SilentDeviceIsOverdue) {
     EXPECT_TRUE(QTest::qWaitFor([] { return Ethernet::ReplyOverdue(); }, Ethernet::kReplyTimeoutMs + 2000));
 }
 
+TEST_F(EthernetQueue, EmptyQueueDoesNotRun) {
+    Ethernet::StartNetQueue(1);
+    EXPECT_FALSE(Ethernet::QueueRunning);
+    EXPECT_FALSE(Ethernet::SendingStep(socket));
+}
+
 TEST_F(EthernetQueue, QueueGrowsPastItsFirstSize) {
     EXPECT_EQ(Ethernet::QueueNetCommand("SA20000=X", Ethernet::kKindDownload, 20001), 1);
     EXPECT_EQ(Ethernet::QueueItems.at(20001), "SA20000=X");

@@ -128,6 +128,21 @@ TEST_F(EthernetRun, RecordDownloadWaitsForItsQueue) {
     EXPECT_EQ(kvx->storedLines().size(), 85u);
 }
 
+TEST_F(EthernetRun, SixByteRecordsGoAndComeBack) {
+    auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-44F");
+    sim::TcpServer server(kvx, log);
+    std::string records;
+    for (int i = 0; i < 36; ++i)
+        records += std::string("^S") + char(i) + std::string("\0\0\0\r\n", 5);
+    records += std::string("&\x0c\0\x05\0\0\r\n", 8) + "$$$$$$\r\n";
+    compiled(records);
+    run("DOWNLOAD", "KVX-44F", 170, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    run("UPLOAD", "KVX-44F", 170, server.port());
+    // Every reply is written, the end marker too; the queue runs on until a reply of one byte.
+    EXPECT_EQ(result("UploadOut.txt").substr(0, records.size()), records);
+}
+
 TEST_F(EthernetRun, ConnectionFailures) {
     int closedPort = 0;
     {

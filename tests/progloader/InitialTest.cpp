@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
+#include "platform/VeltrunicCom.h"
 #include "progloader/DownloadForm.h"
 #include "progloader/Initial.h"
 #include "progloader/modVeltrunic.h"
@@ -165,6 +166,7 @@ TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
         Initial().Form_Load();
         EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model;
         EXPECT_EQ(kvx->storedLines().size(), c.stored) << c.model;
+        platform::fnVeltrunicComClose(modVeltrunic::UsbHandle);  // as the loader process's end does
 
         modVeltrunic::ResetLoaderState();
         writeJob(link + "OPE:UPLOAD\r\nMOD:" + c.model + "\r\n");

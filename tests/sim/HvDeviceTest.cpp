@@ -328,12 +328,21 @@ TEST_F(HvFixture, SetupSettingsKeepTheirValues) {
         const char* command;
         const char* reply;
     } cases[] = {
-        {"POL= 2562", "OK"}, {"POL", "2562"},     {"SLOAD=3", "OK"}, {"SLOAD", "3"},  {"DB=6", "?DB=6"},
-        {"SLR=0.25", "OK"},  {"SLR", "0.25"},     {"SLR=a", "?SLR=a"}, {"DOBOOT=5", "OK"}, {"DOBOOT", "5"},
-        {"EOBOOT=1", "OK"},  {"EOBOOT", "1"},     {"JL4=7", "OK"},   {"JL4", "7"},    {"JO", "OK"},
-        {"SLT", "5"},        {"DRVMS=500", "OK"}, {"DRVMS", "500"},
+        {"POL= 2562", "OK"},  {"POL", "2562"},
+        {"SLOAD=3", "OK"},    {"SLOAD", "3"},
+        {"DB=6", "?DB=6"},    {"SLR=0.25", "OK"},
+        {"SLR", "0.25"},      {"SLR=a", "?SLR=a"},
+        {"DOBOOT=5", "OK"},   {"DOBOOT", "5"},
+        {"EOBOOT=1", "OK"},   {"EOBOOT", "1"},
+        {"JL4=7", "OK"},      {"JL4", "7"},
+        {"JO", "OK"},         {"SLT", "5"},
+        {"DRVMS=500", "OK"},  {"DRVMS", "500"},
+        {"MPA1=-1000", "OK"}, {"MPA1", "-1000"},
+        {"MPF0=22", "OK"},    {"MPF0=23", "?MPF0=23"},
+        {"MP04", "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ask(c.command), c.reply) << c.command;
+    for (const auto& c : cases)
+        EXPECT_EQ(ask(c.command), c.reply) << c.command;
 }
 
 TEST_F(HvFixture, DriverTransfersNeedTheirTimeAndAReachableDriver) {

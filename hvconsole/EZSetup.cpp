@@ -1,0 +1,330 @@
+#include "EZSetup.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "common/core/BitHelpers.h"
+#include "hvconsole/BasicSetupFile.h"
+#include "hvconsole/ReadingDriver.h"
+#include "hvconsole/SetupControls.h"
+#include "hvconsole/SetupFiles.h"
+#include "hvconsole/SetupLink.h"
+#include "hvconsole/SetupText.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+constexpr std::int32_t kDirectionBit = 2;
+constexpr std::int32_t kEncoderX2 = 256;
+constexpr std::int32_t kEncoderX4 = 512;
+constexpr std::int32_t kPolarityKept = 16127;  // the word without encoder x2 and bits 14 and up
+
+// One help message: its lines joined by LF and CR.
+void help(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines)
+        text += (text.empty() ? "" : "\n\r") + std::string(line);
+    platform::MsgBox(text);
+}
+
+const char kTorqueLine1[] =
+    "FOR NEMA 17: Max torque of ~60% is recommended for high duty cycle applications.";
+const char kTorqueLine2[] =
+    "FOR NEMA 23: Max torque of ~73% is recommended for high duty cycle applications.";
+const char kClosedLoopResolution[] =
+    "If closed loop is enabled, the resolution is defaulted to 4000 encoder counts/rev.";
+
+}  // namespace
+
+EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
+    setObjectName("EZSetup");
+    setWindowTitle("Basic Setup");
+    auto* layout = new QGridLayout(this);
+    auto named = [](auto* w, const QString& name) {
+        w->setObjectName(name);
+        return w;
+    };
+    auto helpButton = [&](const char* name) {
+        auto* b = named(new QPushButton("?"), name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto row = [](QGridLayout* grid, const char* label, QWidget* w, const char* unit, QPushButton* helpB) {
+        const int r = grid->rowCount();
+        grid->addWidget(new QLabel(label), r, 0);
+        grid->addWidget(w, r, 1);
+        if (unit)
+            grid->addWidget(new QLabel(unit), r, 2);
+        grid->addWidget(helpB, r, 3);
+    };
+
+    auto* driver = new QGroupBox("Driver Settings", this);
+    auto* dg = new QGridLayout(driver);
+    MicrostepSelect = named(new QComboBox, "MicrostepSelect");
+    RunCurrentSelect = {named(new QComboBox, "RunCurrentSelect_0"),
+                        named(new QComboBox, "RunCurrentSelect_1")};
+    Command6 = helpButton("Command6");
+    Command7 = helpButton("Command7");
+    Command8 = helpButton("Command8");
+    row(dg, "Step Resolution", MicrostepSelect, "steps/rev", Command6);
+    row(dg, "Running Torque", RunCurrentSelect[0], "%", Command7);
+    row(dg, "Holding Torque", RunCurrentSelect[1], "%", Command8);
+    layout->addWidget(driver, 0, 0);
+
+    auto* dir = new QGroupBox("Direction", this);
+    auto* rg = new QGridLayout(dir);
+    direction = named(new QComboBox, "direction");
+    Command9 = helpButton("Command9");
+    row(rg, "Plus Direction", direction, nullptr, Command9);
+    layout->addWidget(dir, 1, 0);
+
+    auto* loop = new QGroupBox("Closed-Loop", this);
+    auto* lg = new QGridLayout(loop);
+    PCKenable = named(new QComboBox, "PCKenable");
+    Command5 = helpButton("Command5");
+    row(lg, "Enabled", PCKenable, nullptr, Command5);
+    layout->addWidget(loop, 2, 0);
+
+    auto* dio = new QGroupBox("DIO Control", this);
+    auto* og = new QGridLayout(dio);
+    DIOENABLE = named(new QComboBox, "DIOENABLE");
+    Command4 = helpButton("Command4");
+    row(og, "Enabled", DIOENABLE, nullptr, Command4);
+    auto* moves = new QGridLayout;
+    og->addWidget(new QLabel("Move Code"), og->rowCount(), 0);
+    og->addLayout(moves, og->rowCount(), 0, 1, 4);
+    buildRows(moves);
+    layout->addWidget(dio, 0, 1, 4, 1);
+
+    auto* rw = new QGroupBox("Read/Write", this);
+    auto* bg = new QHBoxLayout(rw);
+    Command3 = named(new QPushButton("Read"), "Command3");
+    Command2 = named(new QPushButton("Write"), "Command2");
+    OpenParameters = named(new QPushButton("Open"), "OpenParameters");
+    SaveParameters = named(new QPushButton("Save"), "SaveParameters");
+    Command1 = named(new QPushButton("Close"), "Command1");
+    for (auto* b : {Command3, Command2, OpenParameters, SaveParameters, Command1}) {
+        b->setAutoDefault(false);
+        bg->addWidget(b);
+    }
+    layout->addWidget(rw, 3, 0);
+
+    connect(Command3, &QPushButton::clicked, this, &EZSetup::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &EZSetup::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &EZSetup::Command1_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &EZSetup::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &EZSetup::SaveParameters_Click);
+    connect(Command4, &QPushButton::clicked, this, [] {
+        help({"DIO control allows you to store 16 different types of moves into flash memory.",
+              "DI3, DI4, DI5 and DI6 are used to select the binary move code 0-15.",
+              "DI1 is used to trigger motion the motion.",
+              "DI2 is used to abort any move or clear a motion error."});
+    });
+    connect(Command5, &QPushButton::clicked, this, [] {
+        help({"ZRN-HV features a closed-loop position verification algorithm called Posicheck.",
+              "Posicheck uses the encoder to maintain your desired position.", kClosedLoopResolution});
+    });
+    connect(Command6, &QPushButton::clicked, this, [] {
+        help({"Set the steps per revolution.", kClosedLoopResolution});
+    });
+    for (auto* b : {Command7, Command8})
+        connect(b, &QPushButton::clicked, this, [] { help({kTorqueLine1, kTorqueLine2}); });
+    connect(Command9, &QPushButton::clicked, this,
+            [] { help({"Set the rotational direction of the 'positive' direction."}); });
+
+    Form_Load();
+}
+
+void EZSetup::Form_Load() {
+    setupLink::OpenPort();
+    setupControls::FillList(MicrostepSelect, basicSetupFile::StepItems());
+    for (auto* list : RunCurrentSelect)
+        setupControls::FillList(list, basicSetupFile::TorqueItems());
+    setupControls::FillList(PCKenable, {"ON", "OFF"});
+    setupControls::FillList(DIOENABLE, {"ON", "OFF"});
+    setupControls::FillList(direction, {"CW", "CCW"});
+    read();
+    canceledAtLoad = cancelled_;
+}
+
+void EZSetup::Command3_Click() {
+    read();
+}
+
+bool EZSetup::waitForDriver() {
+    ReadingDriver progress(this);
+    platform::ShowModal(progress);
+    if (!progress.canceled)
+        return true;
+    closeCancelled();
+    return false;
+}
+
+// A cancelled transfer: what the read switched off goes back on while the port is still held,
+// then the port is released and the window closes without the Close button's commands.
+void EZSetup::closeCancelled() {
+    if (switchedOff_ && modVeltrunic::state.LinkOpen)
+        microstepDriver::Restore(*switchedOff_);
+    cancelled_ = true;
+    reject();
+}
+
+bool EZSetup::read() {
+    const auto state = microstepDriver::SwitchOff();
+    if (!state)
+        return false;
+    switchedOff_ = state;
+    PCKenable->setCurrentText(state->slOn ? "ON" : "OFF");
+    DIOENABLE->setCurrentText(state->edioOn ? "ON" : "OFF");
+    if (!setupLink::Exchange("RR") || !waitForDriver())
+        return false;
+    std::string reply;
+    if (!setupLink::Exchange("R2", reply))
+        return false;
+    if (!setupText::IsOne(reply)) {
+        platform::MsgBox(microstepDriver::kDriverError);
+        microstepDriver::Restore(*state);
+        return false;
+    }
+    std::string ms, rc, ic;
+    if (!setupLink::Exchange("DRVMS", ms) || !setupLink::Exchange("DRVRC", rc) ||
+        !setupLink::Exchange("DRVIC", ic))
+        return false;
+    setupControls::SelectItem(MicrostepSelect, basicSetupFile::StepsText(ms));
+    setupControls::SelectItem(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
+    setupControls::SelectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
+    if (!microstepDriver::Restore(*state))
+        return false;
+    if (!setupLink::Exchange("POL", reply))
+        return false;
+    if (const auto word = setupText::Number(reply))
+        direction->setCurrentText(modVeltrunic::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW"
+                                                                                                : "CW");
+    if (!setupLink::Exchange("SL", reply))
+        return false;
+    PCKenable->setCurrentText(setupText::IsOne(reply) ? "ON" : "OFF");
+    return moveTable::Read([this](int m, int f, std::int32_t value) { showField(m, f, value); });
+}
+
+// The device's polarity word with the direction and encoder x4 of this window; the other bits
+// stay as the device has them.
+std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
+    const std::int32_t dir = setupControls::ListText(direction) == "CW" ? 0 : kDirectionBit;
+    const std::int32_t kept = modVeltrunic::BitAnd24(word, kPolarityKept - kDirectionBit - kEncoderX4);
+    return modVeltrunic::BitOr24(kept, modVeltrunic::BitOr24(dir, kEncoderX4));
+}
+
+void EZSetup::Command2_Click() {
+    for (auto [list, message] :
+         {std::pair{MicrostepSelect, "Select Microstep!"},
+          std::pair{RunCurrentSelect[0], "Select Run Current!"},
+          std::pair{RunCurrentSelect[1], "Select Idle Current!"}, std::pair{direction, "Select Direction!"},
+          std::pair{PCKenable, "Select Closed-Loop!"}, std::pair{DIOENABLE, "Select DIO Control!"}}) {
+        if (list->currentIndex() < 0) {
+            platform::MsgBox(message);
+            return;
+        }
+    }
+    if (!rowNumbersValid())
+        return;
+    const int microstep = MicrostepSelect->currentIndex() + 2;
+    const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
+    const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
+    using setupLink::Exchange;
+    for (const std::string& command :
+         {std::string("EDIO=0"), std::string("SL=0"), "DRVMS=" + std::to_string(microstep),
+          "DRVRC=" + std::to_string(runCurrent), "DRVIC=" + std::to_string(idleCurrent),
+          std::string("DRVIT=1"), std::string("DRVCK=0")}) {
+        if (!Exchange(command))
+            return;
+    }
+    for (std::string confirmed; !setupText::IsOne(confirmed);) {
+        if (!Exchange("RW") || !waitForDriver() || !Exchange("R4", confirmed))
+            return;
+    }
+    // The direction changes only its own bits of what the device has.
+    std::string reply;
+    if (!Exchange("POL", reply))
+        return;
+    const auto word = setupText::Number(reply);
+    if (word && !Exchange("POL= " + std::to_string(directionPolarity(*word))))
+        return;
+    std::vector<std::string> commands;
+    if (setupControls::ListText(PCKenable) == "ON") {
+        commands = {"SL=1", "SLR=" + basicSetupFile::RatioText(microstep), "SLT=5", "SLE=1000", "SLA=10"};
+    } else {
+        commands = {"SL=0"};
+    }
+    commands.push_back(setupControls::ListText(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
+    for (const auto& command : commands)
+        if (!Exchange(command))
+            return;
+    if (!moveTable::Write(table()))
+        return;
+    if (!Exchange("POL", reply))
+        return;
+    if (const auto again = setupText::Number(reply)) {
+        const std::int32_t value =
+            modVeltrunic::BitOr24(modVeltrunic::BitAnd24(*again, kPolarityKept), kEncoderX4);
+        if (!Exchange("POL= " + std::to_string(value)))
+            return;
+    }
+    if (!Exchange("STORE"))
+        return;
+    platform::MsgBox("Settings downloaded and stored to flash!");
+}
+
+void EZSetup::Command1_Click() {
+    reject();
+}
+
+void EZSetup::done(int result) {
+    if (!cancelled_ && modVeltrunic::state.LinkOpen) {
+        std::string reply;
+        modVeltrunic::SendReceive("EO=1", reply);
+        modVeltrunic::SendReceive("CLR", reply);
+    }
+    modVeltrunic::ClosePort();
+    QDialog::done(result);
+}
+
+std::array<QComboBox*, 6> EZSetup::headerLists() const {
+    return {MicrostepSelect, RunCurrentSelect[0], RunCurrentSelect[1], direction, PCKenable, DIOENABLE};
+}
+
+void EZSetup::OpenParameters_Click() {
+    const auto file =
+        setupFiles::ReadChosenFile({"Open EZSetup File", "EZSetup Parameter (*.ezp)|*.ezp", "*.ezp"});
+    if (!file)
+        return;
+    const auto parsed = basicSetupFile::Parse(file->bytes);
+    if (!parsed.values) {
+        setupFiles::ReportBadLine(file->name, parsed.badLine);
+        return;
+    }
+    const auto& v = *parsed.values;
+    const auto lists = headerLists();
+    for (std::size_t i = 0; i < v.header.size(); ++i) {
+        if (!setupControls::SelectItem(lists[i], v.header[i]))
+            lists[i]->setCurrentIndex(-1);
+    }
+    showTable(v.moves);
+}
+
+void EZSetup::SaveParameters_Click() {
+    basicSetupFile::Values v;
+    const auto lists = headerLists();
+    for (std::size_t i = 0; i < v.header.size(); ++i)
+        v.header[i] = setupControls::ListText(lists[i]);
+    v.moves = table();
+    setupFiles::SaveChosenFile({"Save EZSetup Parameters As", "EZSetup Parameters (*.ezp)|*.ezp", ""},
+                               "No EZSetup File Name!", basicSetupFile::Format(v));
+}

@@ -1,0 +1,93 @@
+#include "MoveRows.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "hvconsole/SetupControls.h"
+#include "hvconsole/SetupText.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+const char* const kColumns[] = {"Move Type", "Target Pos", "High Spd", "Low Spd", "Accel"};
+
+template <class W>
+W* member(W* widget, const char* name, int index) {
+    widget->setObjectName(QString("%1_%2").arg(name).arg(index));
+    return widget;
+}
+
+}  // namespace
+
+void MoveRows::buildRows(QGridLayout* grid) {
+    for (int c = 0; c < moveTable::kFields; ++c)
+        grid->addWidget(new QLabel(kColumns[c]), 0, c + 1);
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        grid->addWidget(new QLabel(QString::number(m)), m + 1, 0);
+        MoveType[m] = member(new QComboBox, "MoveType", m);
+        for (const auto& name : moveTable::MoveTypeNames())
+            MoveType[m]->addItem(platform::toQString(name));
+        MoveType[m]->setCurrentIndex(0);
+        Target[m] = member(new QLineEdit("0"), "Target", m);
+        Hspd[m] = member(new QLineEdit("0"), "Hspd", m);
+        Lspd[m] = member(new QLineEdit("0"), "Lspd", m);
+        Acc[m] = member(new QLineEdit("0"), "Acc", m);
+        grid->addWidget(MoveType[m], m + 1, 1);
+        const auto fields = numberFields(m);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            grid->addWidget(fields[i], m + 1, static_cast<int>(i) + 2);
+    }
+}
+
+std::array<QLineEdit*, moveTable::kFields - 1> MoveRows::numberFields(int move) const {
+    return {Target[move], Hspd[move], Lspd[move], Acc[move]};
+}
+
+moveTable::Table MoveRows::table() const {
+    moveTable::Table t;
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        t[m].type = std::max(MoveType[m]->currentIndex(), 0);
+        const auto texts = moveTable::NumberTexts(t[m]);
+        const auto fields = numberFields(m);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            *texts[i] = setupControls::FieldText(fields[i]);
+    }
+    return t;
+}
+
+void MoveRows::showTable(const moveTable::Table& t) {
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        MoveType[m]->setCurrentIndex(t[m].type);
+        auto move = t[m];
+        const auto texts = moveTable::NumberTexts(move);
+        const auto fields = numberFields(m);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i]->setText(platform::toQString(*texts[i]));
+    }
+}
+
+void MoveRows::showField(int move, int field, std::int32_t value) {
+    if (field > 0) {
+        numberFields(move)[field - 1]->setText(QString::number(value));
+    } else if (value >= 0 && value < MoveType[move]->count()) {
+        MoveType[move]->setCurrentIndex(value);
+    }
+}
+
+bool MoveRows::rowNumbersValid() const {
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        const auto fields = numberFields(m);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (!setupText::Number(setupControls::FieldText(fields[i]))) {
+                platform::MsgBox("Enter a number for " + std::string(kColumns[i + 1]) + " of move " +
+                                 std::to_string(m) + "!");
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,308 @@
+// progloader as a process against zrnsim as a process: the job file in, the device's frame log and the
+// result files out, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "SimProcess.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "platform/TextFile.h"
+#include "progloader/Initial.h"
+#include "progloader/modVeltrunic.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+using e2e::SimProcess;
+
+class LoaderE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The loader finds its job beside the link it is started by, in the test's own folder.
+        folder.linkBatchPrograms();
+    }
+    void TearDown() override {
+        ::unsetenv("ZRN_COM1");
+        ::unsetenv("ZRN_USB_DIR");
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(platform::writeFileAtomic(folder.exeFile(name), bytes));
+    }
+    std::string result(const std::string& name) const {
+        return platform::readFile(folder.exeFile(name)).value_or("<none>");
+    }
+    // Writes the job and runs the loader process to its end.
+    void runLoader(const std::string& job) {
+        write("progloader_setup.txt", job);
+        std::remove(folder.exeFile("DownloadOut.txt").c_str());
+        std::remove(folder.exeFile("UploadOut.txt").c_str());
+        ASSERT_TRUE(platform::ShellAndWait(folder.exeFile("progloader"), {}, folder.exe()));
+    }
+    static std::string serialJob(const std::string& operation, const std::string& model, int lines,
+                                 const std::string& address = "01") {
+        return "LIN:" + std::to_string(lines) + "\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:" + address +
+               "\r\nIPA:\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model + "\r\n";
+    }
+    static std::string usbJob(const std::string& operation, const std::string& model, int lines,
+                              const std::string& address) {
+        return "LIN:" + std::to_string(lines) + "\r\nCOM:USB\r\nPOR:0\r\nBAU:9600\r\nDEV:" + address +
+               "\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model + "\r\n";
+    }
+    std::unique_ptr<SimProcess> sim(const std::vector<std::string>& options) {
+        auto s = std::make_unique<SimProcess>(folder.path(), options);
+        s->exportEnv();
+        return s;
+    }
+
+    testsupport::TempProgramFolder folder;
+};
+
+// A compiled ZRN-HV program as the compiler leaves it: one instruction per line, then an empty line.
+const std::string kProgram = "&12$3000\r\n&40$1\r\nJC1$14\r\nWX0\r\nSE\r\n\r\n";
+
+std::vector<std::string> frames(const std::string& address, const std::vector<std::string>& commands) {
+    std::vector<std::string> out;
+    for (const auto& c : commands)
+        out.push_back("@" + address + c + "<CR>");
+    return out;
+}
+
+std::vector<std::string> fill(long long from, long long to, const std::string& tail) {
+    std::vector<std::string> out;
+    for (long long i = from; i <= to; ++i)
+        out.push_back("SA" + std::to_string(i) + "=" + tail);
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(LoaderE2e, HvDownloadUploadAndErase) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    ASSERT_TRUE(s->serving());
+    write("CompileOut.txt", kProgram);
+    runLoader(serialJob("DOWNLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    const std::vector<std::string> program{"SA0=&12$3000", "SA1=&40$1", "SA2=JC1$14", "SA3=WX0", "SA4=SE"};
+    EXPECT_EQ(s->framesIn(), frames("01", program + fill(5, 84, "      ")));
+
+    // The upload stops at the first empty reply, which is the file's empty last line.
+    runLoader(serialJob("UPLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("UploadOut.txt"), kProgram);
+    EXPECT_EQ(s->framesIn().size(), 85u + 6u);
+
+    runLoader(serialJob("CLEAR", "ZRN-HV", 170));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    const auto all = s->framesIn();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 91, all.end()), frames("01", fill(0, 169, "")));
+    runLoader(serialJob("UPLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("UploadOut.txt"), "\r\n");
+}
+
+TEST_F(LoaderE2e, CapacityFailureSendsNothing) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    write("CompileOut.txt", kProgram);
+    runLoader(serialJob("DOWNLOAD", "ZRN-HV", 4));
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nController can only support up to 4 lines of compiled code.\r\n");
+    EXPECT_TRUE(s->framesIn().empty());
+}
+
+TEST_F(LoaderE2e, SilentOnTheFifthLine) {
+    auto s = sim({"--hv", "01:9600:COM1", "--fault", "01:silence:SA4=*"});
+    write("CompileOut.txt", kProgram);
+    runLoader(serialJob("DOWNLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA4=SE\r\n");
+    EXPECT_EQ(s->framesIn().size(), 5u);
+}
+
+TEST_F(LoaderE2e, PagesAndRecordModels) {
+    auto s = sim({"--store", "KVX-42:02:9600:COM1", "--store-usb", "KVX-44F:03"});
+    // 170-line pages.
+    write("CompileOut.txt", "A1\r\nB2\r\n\r\n");
+    runLoader(serialJob("DOWNLOAD", "KVX-42", 1700, "02"));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    EXPECT_EQ(s->framesIn(),
+              frames("02", std::vector<std::string>{"SA0=A1", "SA1=B2"} + fill(2, 169, "      ")));
+    runLoader(serialJob("UPLOAD", "KVX-42", 1700, "02"));
+    EXPECT_EQ(result("UploadOut.txt"), "A1\r\nB2\r\n\r\n");
+
+    // Binary records over USB, zero bytes and CR among them; the upload stops at the end record, so
+    // what comes back is the compiled file itself.
+    std::string records;
+    for (int i = 0; i < 4; ++i)
+        records += std::string("^P") + char(i) + std::string("\x24\0\0\r\n", 5);
+    for (int i = 0; i < 32; ++i)
+        records += std::string("^S") + char(i) + "\xff\xff\xff\r\n";
+    records += std::string("&\x0c\xb8\x0b\0\0\r\n", 8) + std::string("SE\0\0\0\0\r\n", 8) + "$$$$$$\r\n";
+    write("CompileOut.txt", records);
+    runLoader(usbJob("DOWNLOAD", "KVX-44F", 1785, "03"));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    runLoader(usbJob("UPLOAD", "KVX-44F", 1785, "03"));
+    EXPECT_EQ(result("UploadOut.txt"), records);
+}
+
+TEST_F(LoaderE2e, BlockModelUploadJumpsBlocks) {
+    std::vector<std::string> options{"--store", "KVX-44T:04:9600:COM1"};
+    for (int i = 0; i < 38; ++i) {
+        char line[8];
+        std::snprintf(line, sizeof line, "HDR%03d", i);
+        options.insert(options.end(), {"--line", "04:" + std::to_string(i) + ":" + line});
+    }
+    options.insert(options.end(), {"--line", "04:2097152:BLK001", "--line", "04:6291456:LAST01"});
+    auto s = sim(options);
+    runLoader(serialJob("UPLOAD", "KVX-44T", 6291460, "04"));
+    EXPECT_EQ(result("UploadOut.txt"),
+              "HDR036\r\nHDR037\r\n      \r\nBLK001\r\n      \r\n      \r\nLAST01\r\n      \r\n");
+    const auto sent = s->framesIn();
+    // SA0 to SA38, where the first end marker sends the upload to the next block.
+    ASSERT_EQ(sent.size(), 44u);
+    EXPECT_EQ(sent[38], "@04SA38<CR>");
+    EXPECT_EQ(sent[39], "@04SA2097152<CR>");
+    EXPECT_EQ(sent[41], "@04SA4194304<CR>");
+    EXPECT_EQ(sent[43], "@04SA6291457<CR>");
+}
+
+TEST_F(LoaderE2e, MissingDevices) {
+    auto s = sim({"--hv", "01:9600:COM1", "--hv-usb", "01"});
+    write("CompileOut.txt", kProgram);
+    runLoader(usbJob("DOWNLOAD", "ZRN-HV", 1785, "02"));  // the device at 01 only
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not find USB device!\r\n");
+    std::string job = serialJob("UPLOAD", "ZRN-HV", 1785);
+    job.replace(job.find("POR:1"), 5, "POR:9");
+    ::setenv("ZRN_COM9", (folder.path() + "/nothing").c_str(), 1);
+    runLoader(job);
+    ::unsetenv("ZRN_COM9");
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCould not open serial port!\r\n");
+    EXPECT_TRUE(s->framesIn().empty());
+
+    // The same device on USB does answer.
+    runLoader(usbJob("DOWNLOAD", "ZRN-HV", 1785, "01"));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    EXPECT_EQ(s->framesIn().size(), 85u);
+}
+
+// Cancel needs a hand on the window, so the loader runs in this process; the device is still zrnsim.
+TEST_F(LoaderE2e, CancelInTheMiddle) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    std::string program;
+    for (int i = 0; i < 1000; ++i)
+        program += "&12$" + std::to_string(i) + "\r\n";
+    write("CompileOut.txt", program + "\r\n");
+    write("progloader_setup.txt", serialJob("DOWNLOAD", "ZRN-HV", 1020));
+    platform::setProgramFolder(folder.exe());
+    modVeltrunic::ResetLoaderState();
+    testsupport::ScriptedUiScope ui;
+    ui->onModal([](QDialog& w) {
+        auto* label = w.findChild<QLabel*>("ProgressLabel");
+        auto* cancel = w.findChild<QPushButton*>("Cancel");
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = label->text();
+            if (text.startsWith("SA") && text.mid(2, text.indexOf('=') - 2).toInt() >= 250)
+                cancel->click();
+        });
+        watch.start();
+        QEventLoop loop;
+        QObject::connect(&w, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    Initial().Form_Load();
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
+    // Cancel is taken at a yield, before the 300th line; nothing is sent after it.
+    EXPECT_EQ(s->framesIn().size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+class LoaderEthernetE2e : public LoaderE2e {
+  protected:
+    static std::string job(const std::string& operation, const std::string& model, int lines, int port) {
+        return "LIN:" + std::to_string(lines) +
+               "\r\nCOM:ETHERNET\r\nIPA:127.0.0.1\r\nPOR:" + std::to_string(port) +
+               "\r\nDEV:01\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model + "\r\n";
+    }
+    static int port(const SimProcess& s, const std::string& address) {
+        const std::string value = s.env("ZRN_TCP_" + address);
+        return value.empty() ? 0 : std::stoi(value.substr(value.find(':') + 1));
+    }
+    // The log alternates command and reply: never more than one command outstanding.
+    static void expectOneOutstanding(const SimProcess& s) {
+        char last = '>';
+        for (const auto& line : s.logLines()) {
+            EXPECT_NE(line[0], last) << line;
+            last = line[0];
+        }
+    }
+};
+
+TEST_F(LoaderEthernetE2e, DownloadUploadEraseWholeAndSplit) {
+    for (const char* delivery : {"", ":split"}) {
+        auto s = sim({"--store", "KVX-43:01:9600:COM1", "--tcp", std::string("01:0") + delivery});
+        ASSERT_TRUE(s->serving());
+        const int p = port(*s, "01");
+        write("CompileOut.txt", kProgram);
+        runLoader(job("DOWNLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
+        const std::vector<std::string> program{"SA0=&12$3000", "SA1=&40$1", "SA2=JC1$14", "SA3=WX0",
+                                               "SA4=SE"};
+        EXPECT_EQ(s->framesIn(), program + fill(5, 84, "      ")) << delivery;
+
+        // Over Ethernet the empty reply ends the upload and is not written.
+        runLoader(job("UPLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("UploadOut.txt"), "&12$3000\r\n&40$1\r\nJC1$14\r\nWX0\r\nSE\r\n") << delivery;
+
+        runLoader(job("CLEAR", "KVX-43", 170, p));
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
+        const auto all = s->framesIn();
+        ASSERT_EQ(all.size(), 85u + 6u + 170u);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 91, all.end()), fill(0, 169, "")) << delivery;
+        expectOneOutstanding(*s);
+        runLoader(job("UPLOAD", "KVX-43", 170, p));
+        EXPECT_EQ(result("UploadOut.txt"), "") << delivery;
+    }
+}
+
+TEST_F(LoaderEthernetE2e, RefusedAndDroppedConnections) {
+    int closed = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closed = probe.serverPort();
+    }
+    write("CompileOut.txt", kProgram);
+    runLoader(job("DOWNLOAD", "ZRN-HV", 1785, closed));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    runLoader(job("UPLOAD", "ZRN-HV", 1785, closed));
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+
+    auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:vanish:SA20=*"});
+    runLoader(job("CLEAR", "ZRN-HV", 1785, port(*s, "01")));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    EXPECT_EQ(s->framesIn().size(), 21u);
+}
+
+TEST_F(LoaderEthernetE2e, SilentDeviceTimesOut) {
+    auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:silence:SA7=*"});
+    write("CompileOut.txt", kProgram);
+    runLoader(job("DOWNLOAD", "ZRN-HV", 1785, port(*s, "01")));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA7=      \r\n");
+    EXPECT_EQ(s->framesIn().size(), 8u);
+}
+
+}  // namespace

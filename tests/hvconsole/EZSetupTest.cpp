@@ -1,0 +1,281 @@
+// The basic setup window, its driver progress window and its .ezp file on a simulated ZRN-HV.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "hvconsole/BasicSetupFile.h"
+#include "hvconsole/ChooseSetup.h"
+#include "hvconsole/EZSetup.h"
+#include "hvconsole/MicrostepDriver.h"
+#include "hvconsole/ReadingDriver.h"
+#include "platform/TextFile.h"
+#include "tests/hvconsole/SetupFixture.h"
+
+namespace {
+
+using hvtest::Commands;
+using hvtest::text;
+using ::testing::ElementsAreArray;
+
+Commands moveFields(const std::string& suffix = "") {
+    Commands out;
+    for (int m = 0; m < moveTable::kMoves; ++m)
+        for (int f = 0; f < moveTable::kFields; ++f)
+            out.push_back(moveTable::FieldName(m, f) + suffix);
+    return out;
+}
+
+Commands concat(Commands a, const Commands& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct EZSetupTest : hvtest::SetupWindowTest {
+    // The progress window runs its twenty ticks while the device's clock passes ms.
+    void passTransfer(int ms = 2000) {
+        ui->onModal([this, ms](QDialog& w) {
+            clock->advance(ms);
+            auto& progress = dynamic_cast<ReadingDriver&>(w);
+            for (int tick = 0; tick < 20; ++tick)
+                progress.Timer1_Timer();
+        });
+    }
+    void cancelTransfer() {
+        ui->onModal(
+            [](QDialog& w) { QTest::mouseClick(dynamic_cast<ReadingDriver&>(w).Cancel, Qt::LeftButton); });
+    }
+    std::unique_ptr<EZSetup> loaded() {
+        passTransfer();
+        return loadedWindow<EZSetup>();
+    }
+    QTemporaryDir folder;
+    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
+};
+
+TEST(BasicSetupMapping, ListsAndDriverValuesMatchExactly) {
+    const auto& steps = basicSetupFile::StepItems();
+    const auto& torques = basicSetupFile::TorqueItems();
+    ASSERT_EQ(steps.size(), 499u);
+    EXPECT_EQ(steps.front(), "400");
+    EXPECT_EQ(steps.back(), "100000");
+    ASSERT_EQ(torques.size(), 30u);
+    EXPECT_EQ(torques[0], "3.3");
+    EXPECT_EQ(torques[3], "13.2");
+    EXPECT_EQ(torques[9], "33");
+    EXPECT_EQ(torques[29], "99");
+    struct Case {
+        std::string (*map)(const std::string&);
+        const char* reply;
+        const char* shown;
+    } cases[] = {
+        {basicSetupFile::StepsText, "8", "1600"},    {basicSetupFile::StepsText, "500", "100000"},
+        {basicSetupFile::TorqueText, "1000", "33"},  {basicSetupFile::TorqueText, "250", "6.6"},
+        {basicSetupFile::TorqueText, "350", "13.2"}, {basicSetupFile::TorqueText, "500", "16.5"},
+        {basicSetupFile::TorqueText, "3000", "99"},  {basicSetupFile::TorqueText, "?", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.map(c.reply), c.shown) << c.reply;
+    EXPECT_EQ(basicSetupFile::RatioText(2), "0.1");
+    EXPECT_EQ(basicSetupFile::RatioText(8), "0.4");
+    EXPECT_EQ(basicSetupFile::RatioText(25), "1.25");
+    EXPECT_EQ(basicSetupFile::RatioText(500), "25");
+}
+
+TEST(ReadingDriverTest, ClosesItselfOnTheTwentiethTickOrWhenCancelled) {
+    ReadingDriver w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Communicating with motor...");
+    for (int tick = 1; tick < 20; ++tick)
+        w.Timer1_Timer();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Progress->value(), 1900);
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.canceled);
+
+    ReadingDriver c;
+    c.show();
+    QTest::mouseClick(c.Cancel, Qt::LeftButton);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_TRUE(c.canceled);
+}
+
+TEST_F(EZSetupTest, LoadReadsTheDriverTheDirectionAndTheMoves) {
+    device({"SL=1", "POL=2050", "MP01=1000"});
+    hv->setDriverSettings({8, 250, 500, 50});
+    passTransfer();
+    EZSetup w;
+    EXPECT_THAT(sent(), ElementsAreArray(concat({"EO", "SL", "SL=0", "EDIO", "RR", "R2", "DRVMS", "DRVRC",
+                                                 "DRVIC", "SL=1", "EO=1", "POL", "SL"},
+                                                moveFields())));
+    EXPECT_EQ(text(w.MicrostepSelect), "1600");
+    EXPECT_EQ(text(w.RunCurrentSelect[0]), "6.6");
+    EXPECT_EQ(text(w.RunCurrentSelect[1]), "16.5");
+    EXPECT_EQ(text(w.direction), "CCW");
+    EXPECT_EQ(text(w.PCKenable), "ON");
+    EXPECT_EQ(text(w.DIOENABLE), "OFF");
+    EXPECT_EQ(text(w.Target[0]), "1000");
+    EXPECT_EQ(ui->modalWindows(), std::vector<std::string>{"ReadingDriver"});
+}
+
+TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
+    device({"EDIO=1"});
+    hv->setDriverResponding(false);
+    passTransfer();
+    ui->expectMessage(microstepDriver::kDriverError);
+    EZSetup w;
+    EXPECT_THAT(sent(),
+                ElementsAreArray(Commands{"EO", "SL", "EDIO", "EDIO=0", "RR", "R2", "EDIO=1", "EO=1"}));
+}
+
+TEST_F(EZSetupTest, WriteSendsTheDriverTheRetriedTransferThePolarityAndTheTable) {
+    device({"POL=2096"});  // limit, home and input polarity: the write keeps them
+    auto w = loaded();
+    w->MicrostepSelect->setCurrentText("1600");
+    w->RunCurrentSelect[0]->setCurrentText("33");
+    w->RunCurrentSelect[1]->setCurrentText("16.5");
+    w->direction->setCurrentText("CCW");
+    w->PCKenable->setCurrentText("ON");
+    w->DIOENABLE->setCurrentText("OFF");
+    w->Target[2]->setText("-50");
+    passTransfer(1000);  // too early: the driver has not confirmed yet
+    passTransfer(2000);
+    ui->expectMessage("Settings downloaded and stored to flash!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    auto table = moveFields("=0");
+    table[11] = "MP21=-50";
+    EXPECT_THAT(sent(), ElementsAreArray(
+                            concat(concat({"EDIO=0", "SL=0", "DRVMS=8", "DRVRC=1000", "DRVIC=500", "DRVIT=1",
+                                           "DRVCK=0", "RW", "R4", "RW", "R4", "POL", "POL= 2610", "SL=1",
+                                           "SLR=0.4", "SLT=5", "SLE=1000", "SLA=10", "EDIO=0"},
+                                          table),
+                                   {"POL", "POL= 2610", "STORE"})));
+    EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{8, 1000, 500, 1}));
+    EXPECT_EQ(hv->command("POL"), "2610");
+}
+
+TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRatio) {
+    device({"POL=2306"});  // direction and encoder x2 set
+    auto w = loaded();
+    w->direction->setCurrentText("CW");
+    w->PCKenable->setCurrentText("OFF");
+    w->DIOENABLE->setCurrentText("ON");
+    passTransfer();
+    ui->expectMessage("Settings downloaded and stored to flash!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    const auto commands = sent();
+    const Commands middle(commands.begin() + 9, commands.begin() + 13);
+    EXPECT_THAT(middle, ElementsAreArray(Commands{"POL", "POL= 2560", "SL=0", "EDIO=1"}));
+}
+
+TEST_F(EZSetupTest, AWriteWithAnEmptyListIsRefused) {
+    auto w = loaded();
+    w->RunCurrentSelect[1]->setCurrentIndex(-1);
+    ui->expectMessage("Select Idle Current!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
+    auto w = loaded();
+    hv->faults().add(hvtest::silence("R4"));
+    passTransfer();
+    ui->expectMessage("No Reply to Command: R4");
+    ui->expectMessage("Communication Error!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(sent().back(), "R4");
+}
+
+TEST_F(EZSetupTest, CancelDuringTheLoadClosesTheChooserAndRestores) {
+    device({"SL=1"});
+    ChooseSetup chooser;
+    chooser.show();
+    cancelTransfer();
+    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_THAT(sent(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_EQ(ui->modalWindows(), std::vector<std::string>{"ReadingDriver"});
+}
+
+TEST_F(EZSetupTest, CancelDuringTheWriteClosesOnlyTheBasicWindow) {
+    device({"EDIO=1"});
+    ChooseSetup chooser;
+    chooser.show();
+    passTransfer();  // the load's read
+    ui->onModal([this](QDialog& w) {
+        bus.log().clear();
+        QTest::mouseClick(dynamic_cast<EZSetup&>(w).Command2, Qt::LeftButton);
+    });
+    cancelTransfer();
+    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_EQ(ui->modalWindows(), (std::vector<std::string>{"ReadingDriver", "EZSetup", "ReadingDriver"}));
+    const auto commands = sent();
+    const Commands tail(commands.end() - 3, commands.end());
+    EXPECT_THAT(tail, ElementsAreArray(Commands{"RW", "EDIO=1", "EO=1"}));  // no CLR
+    EXPECT_FALSE(port.PortOpen());
+}
+
+TEST_F(EZSetupTest, CloseSendsEnableAndClearOnEveryWayOut) {
+    for (bool titleBar : {false, true}) {
+        auto w = loaded();
+        if (titleBar)
+            w->close();
+        else
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+        EXPECT_THAT(sent(), ElementsAreArray(Commands{"EO=1", "CLR"}));
+        EXPECT_FALSE(port.PortOpen());
+    }
+}
+
+TEST_F(EZSetupTest, HelpLinesAreJoinedByLineFeedAndReturn) {
+    auto w = loaded();
+    ui->expectMessage(
+        "Set the steps per revolution.\n\rIf closed loop is enabled, the resolution is defaulted to "
+        "4000 encoder counts/rev.");
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    ui->expectMessage("Set the rotational direction of the 'positive' direction.");
+    QTest::mouseClick(w->Command9, Qt::LeftButton);
+}
+
+TEST_F(EZSetupTest, TheFileKeepsTheListTextsAndTheMovesByteForByte) {
+    device({"EDIO=1", "POL=2", "MP00=2", "MP01=1000", "MP02=300", "MP03=30", "MP04=20"});
+    hv->setDriverSettings({8, 1000, 500, 50});
+    auto w = loaded();
+    ui->answerSave(path("a.ezp"));
+    ui->expectMessage("Save Parameters to file done!");
+    QTest::mouseClick(w->SaveParameters, Qt::LeftButton);
+    std::string expected = "1600\r\n33\r\n16.5\r\nCCW\r\nOFF\r\nON\r\n 2 \r\n1000\r\n20\r\n300\r\n30\r\n";
+    for (int m = 1; m < moveTable::kMoves; ++m)
+        expected += " 0 \r\n0\r\n0\r\n0\r\n0\r\n";
+    EXPECT_EQ(platform::readFile(path("a.ezp")), expected);
+    EXPECT_EQ(ui->saveDialogs().back().filter, "EZSetup Parameters (*.ezp)|*.ezp");
+
+    modVeltrunic::state.LinkOpen = false;
+    ui->expectMessage("Communication Error!");  // the load's read
+    EZSetup fresh;
+    ui->answerOpen(path("a.ezp"));
+    QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
+    EXPECT_EQ(text(fresh.RunCurrentSelect[1]), "16.5");
+    EXPECT_EQ(text(fresh.direction), "CCW");
+    EXPECT_EQ(text(fresh.Hspd[0]), "300");
+    EXPECT_EQ(basicSetupFile::Format(basicSetupFile::Parse(expected).values.value()), expected);
+
+    std::string damaged = expected;
+    damaged.replace(damaged.find("33"), 2, "34");
+    ASSERT_TRUE(platform::writeFileAtomic(path("bad.ezp"), damaged));
+    ui->answerOpen(path("bad.ezp"));
+    ui->expectMessage("Error in line 2 of " + path("bad.ezp") + "!");
+    QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
+    EXPECT_EQ(text(fresh.RunCurrentSelect[0]), "33");                     // the file before stays shown
+    EXPECT_EQ(basicSetupFile::Parse(expected.substr(0, 40)).badLine, 9);  // ends inside line 8
+}
+
+}  // namespace
