@@ -14,8 +14,8 @@
 #include <string>
 
 #include "common/Controls.h"
-#include "common/compileDecompile.h"
 #include "common/Lamp.h"
+#include "common/compileDecompile.h"
 #include "platform/SerialControl.h"
 
 class ProgramEditForm;
