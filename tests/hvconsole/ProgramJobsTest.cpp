@@ -158,6 +158,19 @@ TEST_F(ProgramJobs, UploadPutsTheDecompiledProgramIntoTheMainWindow) {
     EXPECT_TRUE(portOpen(1));
 }
 
+TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
+    loadSerial();
+    actions["progloader"] = [this] {
+        writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+        vanishPort(1);
+    };
+    ui->expectMessage("Done!").expectMessage("Port COM1 does not exist");  // the control's own text
+    main->Command24->click();
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_FALSE(main->PausePolling);
+}
+
 TEST_F(ProgramJobs, OverUsbTheChosenDeviceIsClosedAndOpenedAgain) {
     loadUsb(1);
     const platform::UsbHandleT before = state.UsbHandle;
