@@ -87,6 +87,7 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     ConnectMotionControls();
     ConnectOutputControls();
     ConnectCommandsAndChildWindows();
+    ConnectProgramButtons();
 }
 
 frmMain::~frmMain() {
@@ -207,6 +208,7 @@ void frmMain::BuildLayout() {
     ContProg = Button(w, "ContProg", "Cont");
     ProgStatus = Display(w, "ProgStatus");
     ProgIndex = Display(w, "ProgIndex");
+    CompiledTotal = Label(w, "CompiledTotal", "Total Lines: ");
 
     for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition, otfacc, SSPDX, SyncPos})
         narrow->setMaximumWidth(90);
@@ -359,7 +361,8 @@ void frmMain::BuildLayout() {
     auto* pl = new QVBoxLayout(program);
     pl->addWidget(OrgProgram);
     const std::array<std::vector<QWidget*>, 2> programRows = {{
-        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24},
+        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,
+         CompiledTotal},
         {RunProg, StopProg, PauseProg, ContProg, Command23, new QLabel("Status"), ProgStatus,
          new QLabel("Index"), ProgIndex},
     }};

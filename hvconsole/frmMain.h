@@ -18,7 +18,10 @@
 #include "common/Controls.h"
 #include "common/Lamp.h"
 #include "common/MotionButtons.h"
+#include "common/compileDecompile.h"
 #include "platform/SerialControl.h"
+
+class ProgramEditForm;
 
 class frmMain : public QDialog {
     Q_OBJECT
@@ -156,6 +159,20 @@ class frmMain : public QDialog {
     QPushButton* ContProg;
     QLineEdit* ProgStatus;
     QLineEdit* ProgIndex;
+    QLabel* CompiledTotal;  // "Total Lines: " after a compile
+
+    // Program text buttons, the jobs, the compiled view and the program editor.
+    ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and link hand-over now
+    void NewProg_Click();
+    void OpenProg_Click();
+    void SaveProg_Click();
+    void CompileAll_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void Command24_Click();
+    void ViewCompiled_Click();
+    void Command25_Click();
 
     void Form_Load();
     void Form_Unload();  // closes the link; runs once, however the window closed
@@ -263,6 +280,7 @@ class frmMain : public QDialog {
                                           bool emptyIsZero = false);
     void SetScurve(const char* command);
     void ToggleOutput(Lamp* lamp, const char* output);
+    void ConnectProgramButtons();
     void ConnectCommandsAndChildWindows();
     void SendProgramCommand(const std::string& command);
     void LoadLink();
