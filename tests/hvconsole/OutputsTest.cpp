@@ -229,11 +229,17 @@ TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "EO=1"), 0);
 }
 
-TEST_F(Outputs, OnAClosedLinkLatchAndSyncDoNothing) {
+TEST_F(Outputs, OnAClosedLinkNothingIsSentOrShown) {
     load();
+    pollOutputs();
     state.LinkOpen = false;
     w->EnableLatch->click();
     w->SyncEnableX->click();
+    clickArea(w->d1);
+    clickArea(w->d2);
+    w->DIOENABLE->click();
+    w->EnableStat->click();
+    w->clear->click();
     EXPECT_THAT(sent(), IsEmpty());
 }
 
