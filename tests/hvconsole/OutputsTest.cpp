@@ -51,6 +51,16 @@ TEST_F(Outputs, NothingIsWrittenUntilTheOutputsHaveBeenReadAsANumber) {
     EXPECT_THAT(sent(), IsEmpty());
 }
 
+TEST_F(Outputs, AFailedOutputReadForgetsTheEarlierReading) {
+    load();
+    pollOutputs();
+    ASSERT_TRUE(w->OutputLampsRead);
+    silence("DO");
+    ui->expectMessage("No Reply to Command: DO").expectMessage("Communication Error!");
+    pollOutputs();
+    EXPECT_FALSE(w->OutputLampsRead);  // a later toggle must not act on the old lamp state
+}
+
 TEST_F(Outputs, WithTheMoveTableOnTheDeviceRefusesAndSaysSo) {
     load();
     w->DIOENABLE->click();
