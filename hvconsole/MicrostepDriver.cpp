@@ -3,6 +3,7 @@
 #include "hvconsole/SetupLink.h"
 #include "hvconsole/SetupText.h"
 #include "platform/Sleep.h"
+#include "platform/Ui.h"
 
 namespace microstepDriver {
 
@@ -48,14 +49,36 @@ bool Restore(const Remembered& state) {
     return setupLink::Exchange(state.eoOn ? "EO=1" : "EO=0");
 }
 
-Transfer RunTransfer(const std::string& start, const std::string& check) {
+bool PlainWait() {
+    platform::Sleep(kTransferMs);
+    return true;
+}
+
+Transfer RunTransfer(const std::string& start, const std::string& check, const Wait& wait) {
     if (!setupLink::Exchange(start))
         return Transfer::LinkFailed;
-    platform::Sleep(kTransferMs);
+    if (!wait())
+        return Transfer::Cancelled;
     std::string reply;
     if (!setupLink::Exchange(check, reply))
         return Transfer::LinkFailed;
     return setupText::IsOne(reply) ? Transfer::Done : Transfer::DriverFailed;
+}
+
+bool Confirmed(const std::string& start, const std::string& check, const Remembered& state,
+               const Wait& wait) {
+    switch (RunTransfer(start, check, wait)) {
+        case Transfer::Done:
+            return true;
+        case Transfer::DriverFailed:
+            platform::MsgBox(kDriverError);
+            Restore(state);
+            return false;
+        case Transfer::LinkFailed:
+        case Transfer::Cancelled:
+            break;
+    }
+    return false;
 }
 
 std::optional<Settings> ReadSettings() {

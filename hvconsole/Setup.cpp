@@ -54,23 +54,6 @@ bool sendAll(const std::vector<std::string>& commands) {
     return true;
 }
 
-// A driver transfer; one the driver does not confirm is reported, and what was switched off for
-// it is put back.
-bool driverTransfer(const std::string& start, const std::string& check,
-                    const microstepDriver::Remembered& state) {
-    switch (microstepDriver::RunTransfer(start, check)) {
-        case microstepDriver::Transfer::Done:
-            return true;
-        case microstepDriver::Transfer::DriverFailed:
-            platform::MsgBox(microstepDriver::kDriverError);
-            microstepDriver::Restore(state);
-            return false;
-        case microstepDriver::Transfer::LinkFailed:
-            break;
-    }
-    return false;
-}
-
 }  // namespace
 
 Setup::Setup(QWidget* parent) : QDialog(parent) {
@@ -374,16 +357,6 @@ void Setup::showPolarityWord(std::int32_t word) {
         EncoderX4->setChecked(true);
 }
 
-bool Setup::numbersValid(const std::vector<NumberField>& fields) const {
-    for (const auto& f : fields) {
-        if (!setupText::Number(setupControls::FieldText(f.field)).has_value()) {
-            platform::MsgBox("Enter a number for " + f.label + "!");
-            return false;
-        }
-    }
-    return true;
-}
-
 void Setup::DownloadPar_Click() {
     if (!modVeltrunic::state.LinkOpen) {
         platform::MsgBox("Communication Error!");
@@ -392,18 +365,18 @@ void Setup::DownloadPar_Click() {
     const bool newFirmware = modVeltrunic::state.FirmwareVersion >= kFirstNewFirmware;
 
     // Every number that goes out is checked before the first command.
-    std::vector<NumberField> numbers{{PosicheckTolRange, "Tol Range"},
-                                     {PosicheckErrorRange, "Error Range"},
-                                     {PosicheckMaxAttempt, "Max Attempt"},
-                                     {PosicheckRatio, "Ratio"},
-                                     {DOBOOT, "DO Boot"},
-                                     {EOBOOT, "EO Boot"}};
+    std::vector<setupControls::NumberField> numbers{{PosicheckTolRange, "Tol Range"},
+                                                    {PosicheckErrorRange, "Error Range"},
+                                                    {PosicheckMaxAttempt, "Max Attempt"},
+                                                    {PosicheckRatio, "Ratio"},
+                                                    {DOBOOT, "DO Boot"},
+                                                    {EOBOOT, "EO Boot"}};
     if (newFirmware)
         numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
     for (const auto& j : joystick_)
         if (j.set)
             numbers.push_back({j.field, j.label});
-    if (!numbersValid(numbers))
+    if (!setupControls::NumbersValid(numbers))
         return;
     auto whole = [](const QLineEdit* field) {
         return std::to_string(*setupText::Number(setupControls::FieldText(field)));
@@ -482,7 +455,7 @@ bool Setup::baudStep() {
 
 void Setup::Command1_Click() {
     const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !driverTransfer("RR", "R2", *remembered))
+    if (!remembered || !microstepDriver::Confirmed("RR", "R2", *remembered))
         return;
     const auto settings = microstepDriver::ReadSettings();
     if (!settings)
@@ -496,20 +469,17 @@ void Setup::Command1_Click() {
 }
 
 void Setup::Command2_Click() {
+    if (!setupControls::AllSelected({{MicrostepSelect, "Select Microstep!"},
+                                     {RunCurrentSelect, "Select Run Current!"},
+                                     {IdleCurrentSelect, "Select Idle Current!"},
+                                     {IdleTimeSelect, "Select Idle Time!"}}))
+        return;
     const microstepDriver::Settings settings{
         setupControls::ListText(MicrostepSelect), setupControls::ListText(RunCurrentSelect),
         setupControls::ListText(IdleCurrentSelect), setupControls::ListText(IdleTimeSelect)};
-    for (auto [text, message] : {std::pair{&settings.microstep, "Select Microstep!"},
-                                 std::pair{&settings.runCurrent, "Select Run Current!"},
-                                 std::pair{&settings.idleCurrent, "Select Idle Current!"},
-                                 std::pair{&settings.idleTime, "Select Idle Time!"}}) {
-        if (text->empty()) {
-            platform::MsgBox(message);
-            return;
-        }
-    }
     const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !microstepDriver::WriteSettings(settings) || !driverTransfer("RW", "R4", *remembered))
+    if (!remembered || !microstepDriver::WriteSettings(settings) ||
+        !microstepDriver::Confirmed("RW", "R4", *remembered))
         return;
     if (microstepDriver::Restore(*remembered))
         platform::MsgBox("Driver settings downloaded!");
@@ -588,16 +558,10 @@ void Setup::showParameterValues(const parameterFile::Values& v) {
 }
 
 void Setup::OpenParameters_Click() {
-    const auto file =
-        setupFiles::ReadChosenFile({"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"});
-    if (!file)
-        return;
-    const auto parsed = parameterFile::Parse(file->bytes);
-    if (!parsed.values) {
-        setupFiles::ReportBadLine(file->name, parsed.badLine);
-        return;
-    }
-    showParameterValues(*parsed.values);
+    const auto parsed = setupFiles::OpenChosenFile(
+        {"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"}, parameterFile::Parse);
+    if (parsed.values)
+        showParameterValues(*parsed.values);
 }
 
 void Setup::SaveParameters_Click() {

@@ -69,11 +69,6 @@ class Setup : public QDialog {
         QRadioButton* high;
         QRadioButton* low;
     };
-    // A text the user may type that goes to the device as a number.
-    struct NumberField {
-        QLineEdit* field;
-        std::string label;
-    };
 
     void buildControls();
     void Form_Load();
@@ -81,7 +76,6 @@ class Setup : public QDialog {
 
     std::int32_t polarityWord() const;
     void showPolarityWord(std::int32_t word);
-    bool numbersValid(const std::vector<NumberField>& fields) const;
     bool deviceIdStep();
     bool baudStep();
     parameterFile::Values parameterValues() const;

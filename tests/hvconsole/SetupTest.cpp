@@ -287,6 +287,29 @@ TEST_F(SetupTest, DriverWriteSendsTheListsAndTheDriverTakesThem) {
     EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{50, 1500, 300, 12}));
 }
 
+TEST_F(SetupTest, DriverWriteWithAnEmptyListSendsNothing) {
+    using List = QComboBox* ::Setup::*;
+    struct Case {
+        std::vector<List> empty;
+        const char* message;
+    } cases[] = {
+        {{&::Setup::MicrostepSelect}, "Select Microstep!"},
+        {{&::Setup::RunCurrentSelect}, "Select Run Current!"},
+        {{&::Setup::IdleCurrentSelect}, "Select Idle Current!"},
+        {{&::Setup::IdleTimeSelect}, "Select Idle Time!"},
+        {{&::Setup::IdleTimeSelect, &::Setup::RunCurrentSelect}, "Select Run Current!"},  // in that order
+    };
+    for (const auto& c : cases) {
+        auto w = loaded();
+        for (List list : c.empty)
+            ((*w).*list)->setCurrentIndex(-1);
+        ui->expectMessage(c.message);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty()) << c.message;
+        ui->verify();
+    }
+}
+
 TEST_F(SetupTest, AnUnconfirmedTransferIsReportedAndStillRestores) {
     device({"SL=1", "EDIO=1"});
     hv->setDriverResponding(false);
