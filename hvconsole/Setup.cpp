@@ -501,60 +501,55 @@ void Setup::Command4_Click() {
     setupLink::OpenPort();
 }
 
+Setup::ParameterBindings Setup::parameterBindings() const {
+    using V = parameterFile::Values;
+    return {{{&V::posicheckRatio, PosicheckRatio},
+             {&V::posicheckMaxAttempt, PosicheckMaxAttempt},
+             {&V::posicheckTolRange, PosicheckTolRange},
+             {&V::posicheckErrorRange, PosicheckErrorRange},
+             {&V::doBoot, DOBOOT},
+             {&V::eoBoot, EOBOOT},
+             {&V::watchdog, Watchdog},
+             {&V::hca, HCA},
+             {&V::lca, LCA}},
+            {{&V::baud, baudCombo},
+             {&V::deviceId, DeviceIDCombo},
+             {&V::microstep, MicrostepSelect},
+             {&V::runCurrent, RunCurrentSelect},
+             {&V::idleCurrent, IdleCurrentSelect},
+             {&V::idleTime, IdleTimeSelect}},
+            {{&V::dioEnable, DIOenable},
+             {&V::posicheckEnable, PosicheckEnable},
+             {&V::runOnBoot, RunOnBoot},
+             {&V::rt, RT},
+             {&V::runOnBoot2, RunOnBoot2},
+             {&V::enaDec, EnaDEC},
+             {&V::ierr, IERR},
+             {&V::rz, RZ}}};
+}
+
 parameterFile::Values Setup::parameterValues() const {
     parameterFile::Values v;
     v.polarity = polarityWord();
-    v.baud = setupControls::ListText(baudCombo);
-    v.deviceId = setupControls::ListText(DeviceIDCombo);
-    v.dioEnable = state(DIOenable);
-    v.posicheckEnable = state(PosicheckEnable);
-    v.posicheckRatio = setupControls::FieldText(PosicheckRatio);
-    v.posicheckMaxAttempt = setupControls::FieldText(PosicheckMaxAttempt);
-    v.posicheckTolRange = setupControls::FieldText(PosicheckTolRange);
-    v.posicheckErrorRange = setupControls::FieldText(PosicheckErrorRange);
-    v.microstep = setupControls::ListText(MicrostepSelect);
-    v.runCurrent = setupControls::ListText(RunCurrentSelect);
-    v.idleCurrent = setupControls::ListText(IdleCurrentSelect);
-    v.idleTime = setupControls::ListText(IdleTimeSelect);
-    v.runOnBoot = state(RunOnBoot);
-    v.rt = state(RT);
-    v.runOnBoot2 = state(RunOnBoot2);
-    v.enaDec = state(EnaDEC);
-    v.doBoot = setupControls::FieldText(DOBOOT);
-    v.eoBoot = setupControls::FieldText(EOBOOT);
-    v.watchdog = setupControls::FieldText(Watchdog);
-    v.hca = setupControls::FieldText(HCA);
-    v.lca = setupControls::FieldText(LCA);
-    v.ierr = state(IERR);
-    v.rz = state(RZ);
+    const auto bindings = parameterBindings();
+    for (const auto& [value, field] : bindings.texts)
+        v.*value = setupControls::FieldText(field);
+    for (const auto& [value, list] : bindings.lists)
+        v.*value = setupControls::ListText(list);
+    for (const auto& [value, box] : bindings.states)
+        v.*value = state(box);
     return v;
 }
 
 void Setup::showParameterValues(const parameterFile::Values& v) {
     showPolarityWord(v.polarity);
-    setupControls::SelectItem(baudCombo, v.baud);
-    setupControls::SelectItem(DeviceIDCombo, v.deviceId);
-    DIOenable->setChecked(v.dioEnable == 1);
-    PosicheckEnable->setChecked(v.posicheckEnable == 1);
-    PosicheckRatio->setText(platform::toQString(v.posicheckRatio));
-    PosicheckMaxAttempt->setText(platform::toQString(v.posicheckMaxAttempt));
-    PosicheckTolRange->setText(platform::toQString(v.posicheckTolRange));
-    PosicheckErrorRange->setText(platform::toQString(v.posicheckErrorRange));
-    setupControls::SelectItem(MicrostepSelect, v.microstep);
-    setupControls::SelectItem(RunCurrentSelect, v.runCurrent);
-    setupControls::SelectItem(IdleCurrentSelect, v.idleCurrent);
-    setupControls::SelectItem(IdleTimeSelect, v.idleTime);
-    RunOnBoot->setChecked(v.runOnBoot == 1);
-    RT->setChecked(v.rt == 1);
-    RunOnBoot2->setChecked(v.runOnBoot2 == 1);
-    EnaDEC->setChecked(v.enaDec == 1);
-    DOBOOT->setText(platform::toQString(v.doBoot));
-    EOBOOT->setText(platform::toQString(v.eoBoot));
-    Watchdog->setText(platform::toQString(v.watchdog));
-    HCA->setText(platform::toQString(v.hca));
-    LCA->setText(platform::toQString(v.lca));
-    IERR->setChecked(v.ierr == 1);
-    RZ->setChecked(v.rz == 1);
+    const auto bindings = parameterBindings();
+    for (const auto& [value, field] : bindings.texts)
+        field->setText(platform::toQString(v.*value));
+    for (const auto& [value, list] : bindings.lists)
+        setupControls::SelectItem(list, v.*value);
+    for (const auto& [value, box] : bindings.states)
+        box->setChecked(v.*value == 1);
 }
 
 void Setup::OpenParameters_Click() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hvconsole/ParameterFile.h"
@@ -78,6 +79,13 @@ class Setup : public QDialog {
     void showPolarityWord(std::int32_t word);
     bool deviceIdStep();
     bool baudStep();
+    // Which control shows which value of the parameter file (the polarity word aside).
+    struct ParameterBindings {
+        std::vector<std::pair<std::string parameterFile::Values::*, QLineEdit*>> texts;
+        std::vector<std::pair<std::string parameterFile::Values::*, QComboBox*>> lists;
+        std::vector<std::pair<int parameterFile::Values::*, QCheckBox*>> states;
+    };
+    ParameterBindings parameterBindings() const;
     parameterFile::Values parameterValues() const;
     void showParameterValues(const parameterFile::Values& values);
 
