@@ -175,11 +175,25 @@ TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRa
 }
 
 TEST_F(EZSetupTest, AWriteWithAnEmptyListIsRefused) {
-    auto w = loaded();
-    w->RunCurrentSelect[1]->setCurrentIndex(-1);
-    ui->expectMessage("Select Idle Current!");
-    QTest::mouseClick(w->Command2, Qt::LeftButton);
-    EXPECT_TRUE(sent().empty());
+    struct Case {
+        QComboBox* (*list)(EZSetup&);
+        const char* message;
+    } cases[] = {
+        {[](EZSetup& w) { return w.MicrostepSelect; }, "Select Microstep!"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[0]; }, "Select Run Current!"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[1]; }, "Select Idle Current!"},
+        {[](EZSetup& w) { return w.direction; }, "Select Direction!"},
+        {[](EZSetup& w) { return w.PCKenable; }, "Select Closed-Loop!"},
+        {[](EZSetup& w) { return w.DIOENABLE; }, "Select DIO Control!"},
+    };
+    for (const auto& c : cases) {
+        auto w = loaded();
+        c.list(*w)->setCurrentIndex(-1);
+        ui->expectMessage(c.message);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty()) << c.message;
+        ui->verify();
+    }
 }
 
 TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
@@ -202,6 +216,19 @@ TEST_F(EZSetupTest, CancelDuringTheLoadClosesTheChooserAndRestores) {
     EXPECT_THAT(sent(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
     EXPECT_FALSE(port.PortOpen());
     EXPECT_EQ(ui->modalWindows(), std::vector<std::string>{"ReadingDriver"});
+}
+
+TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
+    openUsb();
+    device({"SL=1"});
+    cancelTransfer();
+    EZSetup w;
+    EXPECT_TRUE(w.canceledAtLoad);
+    EXPECT_THAT(frames(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
+    EXPECT_TRUE(modVeltrunic::state.LinkOpen);
+    std::string reply;
+    EXPECT_EQ(modVeltrunic::SendReceive("SL", reply), 1);
+    EXPECT_EQ(reply, "1");
 }
 
 TEST_F(EZSetupTest, CancelDuringTheWriteClosesOnlyTheBasicWindow) {
