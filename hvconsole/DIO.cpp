@@ -89,7 +89,7 @@ void DIO::Command1_Click() {
 }
 
 void DIO::done(int result) {
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 

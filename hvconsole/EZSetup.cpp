@@ -281,7 +281,7 @@ void EZSetup::done(int result) {
         modVeltrunic::SendReceive("EO=1", reply);
         modVeltrunic::SendReceive("CLR", reply);
     }
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 

@@ -490,7 +490,7 @@ void Setup::Command3_Click() {
 }
 
 void Setup::done(int result) {
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 
