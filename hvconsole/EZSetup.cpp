@@ -178,12 +178,15 @@ void EZSetup::closeCancelled() {
 }
 
 bool EZSetup::read() {
-    const auto state = microstepDriver::SwitchOff();
+    const auto state = microstepDriver::SwitchOff([this](const std::string& name, bool on) {
+        if (name == "SL")
+            PCKenable->setCurrentText(on ? "ON" : "OFF");
+        else if (name == "EDIO")
+            DIOENABLE->setCurrentText(on ? "ON" : "OFF");
+    });
     if (!state)
         return false;
     switchedOff_ = state;
-    PCKenable->setCurrentText(state->slOn ? "ON" : "OFF");
-    DIOENABLE->setCurrentText(state->edioOn ? "ON" : "OFF");
     if (!microstepDriver::Confirmed("RR", "R2", *state, [this] { return waitForDriver(); }))
         return false;
     std::string ms, rc, ic;

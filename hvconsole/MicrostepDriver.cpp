@@ -15,12 +15,14 @@ namespace {
 
 constexpr int kTransferMs = 2000;
 
-// Queries a setting; when it is on and off is given, switches it off.
-std::optional<bool> queryOn(const std::string& name, bool switchOff) {
+// Queries a setting; when it is on and switchOff is given, switches it off.
+std::optional<bool> queryOn(const std::string& name, bool switchOff, const Seen& seen) {
     std::string reply;
     if (!setupLink::Exchange(name, reply))
         return std::nullopt;
     const bool on = setupText::IsOne(reply);
+    if (seen)
+        seen(name, on);
     if (on && switchOff && !setupLink::Exchange(name + "=0"))
         return std::nullopt;
     return on;
@@ -28,14 +30,14 @@ std::optional<bool> queryOn(const std::string& name, bool switchOff) {
 
 }  // namespace
 
-std::optional<Remembered> SwitchOff() {
-    const auto eo = queryOn("EO", false);
+std::optional<Remembered> SwitchOff(const Seen& seen) {
+    const auto eo = queryOn("EO", false, seen);
     if (!eo)
         return std::nullopt;
-    const auto sl = queryOn("SL", true);
+    const auto sl = queryOn("SL", true, seen);
     if (!sl)
         return std::nullopt;
-    const auto edio = queryOn("EDIO", true);
+    const auto edio = queryOn("EDIO", true, seen);
     if (!edio)
         return std::nullopt;
     return Remembered{*eo, *sl, *edio};

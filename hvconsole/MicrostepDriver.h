@@ -19,7 +19,9 @@ struct Remembered {
 };
 
 // Queries EO, SL and EDIO and switches SL and EDIO off when on; nullopt after a failed exchange.
-std::optional<Remembered> SwitchOff();
+// seen, when given, learns each setting's state as soon as its query is answered.
+using Seen = std::function<void(const std::string& name, bool on)>;
+std::optional<Remembered> SwitchOff(const Seen& seen = {});
 // SL=1 and EDIO=1 where they were on, then EO as it was; false after a failed exchange.
 bool Restore(const Remembered& state);
 

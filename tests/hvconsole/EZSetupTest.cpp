@@ -134,6 +134,22 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
                 ElementsAreArray(Commands{"EO", "SL", "EDIO", "EDIO=0", "RR", "R2", "EDIO=1", "EO=1"}));
 }
 
+// The closed-loop list shows the device's SL as soon as it is read, also when the read ends there.
+TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
+    device({"SL=1"});
+    for (const char* failing : {"SL=0", "EDIO"}) {
+        modVeltrunic::state.LinkOpen = true;
+        hv->faults().add(hvtest::silence(failing, 1));
+        ui->expectMessage(std::string("No Reply to Command: ") + failing);
+        ui->expectMessage("Communication Error!");
+        EZSetup w;
+        EXPECT_EQ(text(w.PCKenable), "ON") << failing;
+        EXPECT_EQ(w.DIOENABLE->currentIndex(), -1) << failing;
+        ui->verify();
+        hv->command("SL=1");
+    }
+}
+
 TEST_F(EZSetupTest, WriteSendsTheDriverTheRetriedTransferThePolarityAndTheTable) {
     device({"POL=2096"});  // limit, home and input polarity: the write keeps them
     auto w = loaded();
