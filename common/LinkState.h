@@ -20,6 +20,7 @@ struct LinkState {
     int SerialPortNumber = 1;
     platform::SerialControl* SerialPort = nullptr;  // the main window's serial control
     platform::UsbHandleT UsbHandle = 0;
+    int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;

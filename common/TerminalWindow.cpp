@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "platform/TextFile.h"
+#include "common/ProgramText.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -32,13 +32,7 @@ class ActivationFocus : public QObject {
 }  // namespace
 
 std::string PadText(const QPlainTextEdit& pad) {
-    std::string text;
-    for (char c : platform::fromQString(pad.toPlainText())) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    return text;
+    return programText::BoxText(pad);
 }
 
 void AppendPadText(QPlainTextEdit& pad, const std::string& text) {
@@ -71,19 +65,8 @@ std::string TranscriptFileBytes(const std::string& transcript) {
 }
 
 void SaveTranscript(const QPlainTextEdit& pad) {
-    const platform::FileChoice choice =
-        platform::ShowSave({"Save Terminal Text As", "Terminal Text Files (*.txt)|*.txt", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Program Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::writeFileAtomic(choice.fileName, TranscriptFileBytes(PadText(pad))))
-        return;
-    platform::MsgBox("Save Done!");
+    programText::SaveFileAs({"Save Terminal Text As", "Terminal Text Files (*.txt)|*.txt", ""},
+                            TranscriptFileBytes(PadText(pad)));
 }
 
 void FocusOnActivate(QWidget& window, QWidget& sendText) {

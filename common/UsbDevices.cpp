@@ -81,6 +81,7 @@ std::string UsbHandleFilePath() {
 }
 
 bool OpenDevice(int index, commLink::LinkState& link) {
+    link.UsbDeviceIndex = index;
     link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
     if (link.UsbResult != 0)
         return true;

@@ -118,11 +118,9 @@ void UploadProgram(const JobSetup& setup) {
         RemoveResultFile(kDecompileOut);
         WriteJobFile(kCompilerJobFile, setup.decompileJob);
         ShellAndWait(kCompilerProgram);
-        const std::string path = JobPath(kDecompileOut);
-        const ResultCheck decompiled = ReadResultFile(path);
+        const ResultCheck decompiled = ReadResultFile(JobPath(kDecompileOut));
         if (decompiled.success) {
-            const std::optional<std::vector<std::string>> lines = ReadInputLines(path);
-            const std::string text = lines ? platform::joinLinesCRLF(*lines) : std::string();
+            const std::string text = platform::joinLinesCRLF(decompiled.lines);
             for (QPlainTextEdit* box : setup.programBoxes)
                 programText::SetBoxText(*box, text);
         }

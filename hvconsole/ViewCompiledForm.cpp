@@ -5,15 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/CompiledView.h"
-
-namespace {
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
+#include "common/Controls.h"
 
 ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
     setObjectName("ViewCompiledForm");
@@ -21,8 +13,8 @@ ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
     viewList = new QListWidget(this);
     viewList->setObjectName("viewList");
     viewList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Save = NamedButton(this, "Save", "Save");
-    Close = NamedButton(this, "Close", "Close");
+    Save = controls::Button(this, "Save", "Save");
+    Close = controls::Button(this, "Close", "Close");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(viewList);

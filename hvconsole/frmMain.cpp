@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
 #include <functional>
@@ -83,7 +84,10 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     BuildLayout();
+    ConnectMotionControls();
+    ConnectOutputControls();
     ConnectCommandsAndChildWindows();
+    ConnectProgramButtons();
 }
 
 frmMain::~frmMain() {
@@ -204,6 +208,7 @@ void frmMain::BuildLayout() {
     ContProg = Button(w, "ContProg", "Cont");
     ProgStatus = Display(w, "ProgStatus");
     ProgIndex = Display(w, "ProgIndex");
+    CompiledTotal = Label(w, "CompiledTotal", "Total Lines: ");
 
     for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition, otfacc, SSPDX, SyncPos})
         narrow->setMaximumWidth(90);
@@ -356,7 +361,8 @@ void frmMain::BuildLayout() {
     auto* pl = new QVBoxLayout(program);
     pl->addWidget(OrgProgram);
     const std::array<std::vector<QWidget*>, 2> programRows = {{
-        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24},
+        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,
+         CompiledTotal},
         {RunProg, StopProg, PauseProg, ContProg, Command23, new QLabel("Status"), ProgStatus,
          new QLabel("Index"), ProgIndex},
     }};
@@ -467,8 +473,12 @@ bool frmMain::ReadSettings() {
     if (!mode || *mode < 0 || *mode >= SspdModeBox->count())
         throw std::runtime_error("speed mode out of range");
     SspdModeBox->setCurrentIndex(*mode);
-    SendReceive("EO", reply);
-    EnableStat->setChecked(reply != "0");
+    // Checking the box writes its state back: a failed or non-numeric read shows but writes nothing.
+    const bool enableRead = SendReceive("EO", reply) >= 0 && ReplyValue(reply);
+    {
+        const QSignalBlocker quiet(enableRead ? nullptr : EnableStat);
+        EnableStat->setChecked(reply != "0");
+    }
 
     const auto value = [&reply] { return ReplyValue(reply); };
     const std::array<std::pair<const char*, std::function<void()>>, 9> reads = {{
@@ -589,13 +599,16 @@ void frmMain::Timer1_Timer() {
         if (const auto text = statusCodes::PosicheckText(*v))
             SetText(PosicheckStatus, *text);
     if (fromQString(Stat->text()) == "IDLE" && DemoOn && DemoStep >= 1 && DemoStep <= 4) {
-        ApplySpeedSettings();
-        if (!state.LinkOpen)
-            return;
-        if (!TickQuery(kDemoMoves[DemoStep - 1], reply, true))
-            return;
-        if (reply == "OK")
-            DemoStep = DemoStep % 4 + 1;
+        if (ApplySpeedSettings()) {
+            if (!TickQuery(kDemoMoves[DemoStep - 1], reply, true))
+                return;
+            if (reply == "OK")
+                DemoStep = DemoStep % 4 + 1;
+        } else {
+            if (!state.LinkOpen)
+                return;
+            DemoOn = false;  // a profile box holds no number: one message, not one on every idle tick
+        }
     }
     if (!TickQuery("SCV", reply, true))
         return;
@@ -643,10 +656,12 @@ void frmMain::PollAuxStatus() {
             }
             if (!TickQuery("DO", reply, true))
                 return;
+            OutputLampsRead = false;
             if (const auto v = ReplyValue(reply)) {
                 const auto lit = statusDecoders::OutputLamps(*v);
                 InPosDO->setLit(lit[0]);
                 AlarmDO->setLit(lit[1]);
+                OutputLampsRead = true;
             }
             AuxPhase = 4;
             break;
@@ -668,26 +683,6 @@ void frmMain::PollAuxStatus() {
             break;
         default:
             break;
-    }
-}
-
-void frmMain::ApplySpeedSettings() {
-    if (!state.LinkOpen)
-        return;
-    BusyScope busy(*this);
-    const std::array<std::pair<QLineEdit*, const char*>, 4> profile = {
-        {{SetSpeed, "HSPD="}, {LSpeed, "LSPD="}, {Accel, "ACC="}, {Decel, "DEC="}}};
-    for (const auto& [box, word] : profile) {
-        if (box->text().isEmpty())
-            box->setText("0");
-        const numbers::WholeNumber value = numbers::toInt32(fromQString(box->text()));
-        if (!value) {
-            Message(value.description() + ": " + fromQString(box->text()));
-            return;
-        }
-        std::string reply;
-        if (!CheckedExchange(word + numbers::plainText(value.value), reply))
-            return;
     }
 }
 

@@ -9,13 +9,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/Controls.h"
 #include "common/Lamp.h"
+#include "common/MotionButtons.h"
+#include "common/compileDecompile.h"
 #include "platform/SerialControl.h"
+
+class ProgramEditForm;
 
 class frmMain : public QDialog {
     Q_OBJECT
@@ -153,13 +159,74 @@ class frmMain : public QDialog {
     QPushButton* ContProg;
     QLineEdit* ProgStatus;
     QLineEdit* ProgIndex;
+    QLabel* CompiledTotal;  // "Total Lines: " after a compile
+
+    // Program text buttons, the jobs, the compiled view and the program editor.
+    ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and link hand-over now
+    void NewProg_Click();
+    void OpenProg_Click();
+    void SaveProg_Click();
+    void CompileAll_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void Command24_Click();
+    void ViewCompiled_Click();
+    void Command25_Click();
 
     void Form_Load();
     void Form_Unload();  // closes the link; runs once, however the window closed
     void Timer1_Timer();
     void PollAuxStatus();
     void ShowAboutInfo();
-    void ApplySpeedSettings();
+
+    // Motion commands. ApplySpeedSettings writes the move profile of the four profile boxes (an empty
+    // box becomes "0"); false when a box holds no 32-bit number (a message names it, nothing is sent)
+    // or an exchange failed: then nothing more goes out. SendMotionCommand writes the profile, then
+    // the command.
+    bool ApplySpeedSettings();
+    void SendMotionCommand(const std::string& command);
+    void Command13_Click();  // JOG+
+    void Command6_Click();   // JOG-
+    void Command14_Click();  // HOME+
+    void Command19_Click();  // HOME-
+    void Command15_Click();  // STOP
+    void Command16_Click();  // ISTOP
+    void Command17_Click();  // ZH+
+    void Command18_Click();  // ZH-
+    void Command20_Click();  // Z+
+    void Command21_Click();  // Z-
+    void Command42_Click();  // L+
+    void Command41_Click();  // L-
+    void HLP_Click();
+    void HLM_Click();
+    void Command5_Click();   // ABS move to SetPosition
+    void Command3_Click();   // DATUM
+    void Command2_Click();   // ABS mode
+    void Command1_Click();   // INC mode
+    void Command39_Click();  // Set Pos
+    void Command40_Click();  // Set Enc
+    void ResetPos_Click();
+    void Re_Click();
+    void Command30_Click();  // TX
+    void Command10_Click();  // Set Accel + Speed
+    void Command9_Click();   // Set SSPD Mode
+    void Command11_Click();  // SCV
+    void Command12_Click();  // TRA
+    void Command4_Click();   // Demo On
+    void Command7_Click();   // Demo Off
+    void Help_Click();
+
+    // Outputs, move-table mode, driver enable, latch, sync output and clear. The check boxes act on
+    // every change of their value, also one the program makes.
+    void d1_Click();
+    void d2_Click();
+    void DIOENABLE_Click();
+    void EnableStat_Click();
+    void EnableLatch_Click();
+    void SyncEnableX_Click();
+    void clear_Click();
+    bool OutputLampsRead = false;  // the last "DO" poll gave a number: InPosDO and AlarmDO show the outputs
 
     // Command line, Close, child windows and program threads.
     void Send_Click();  // also Enter in SendText
@@ -201,6 +268,19 @@ class frmMain : public QDialog {
 
   private:
     void BuildLayout();
+    void ConnectMotionControls();
+    void ConnectOutputControls();
+    motionButtons::ConsoleLink MotionLink();
+    // One exchange whose failure marks the link unusable and shows "Communication Error!"; the reply
+    // is not looked at.
+    void SendCommand(const std::string& command);
+    // The whole number a box holds (an empty box 0 when `emptyIsZero`); a text that is not one shows a
+    // message naming `label` and the problem, and gives nothing.
+    std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label,
+                                          bool emptyIsZero = false);
+    void SetScurve(const char* command);
+    void ToggleOutput(Lamp* lamp, const char* output);
+    void ConnectProgramButtons();
     void ConnectCommandsAndChildWindows();
     void SendProgramCommand(const std::string& command);
     void LoadLink();

@@ -117,8 +117,8 @@ ResultCheck ReadResultFile(const std::string& path) {
     if (!lines)
         return {false, missingFileText(path) + "\r\n"};
     if (lines->empty() || !hasFailureMark(lines->front()))
-        return {true, {}};
-    return {false, platform::joinLinesCRLF(*lines)};
+        return {true, {}, *lines};
+    return {false, platform::joinLinesCRLF(*lines), *lines};
 }
 
 std::int32_t GetErrorLine() {

@@ -52,12 +52,13 @@ void ShellAndWait(const std::string& program);
 using ProgramStarter = std::function<bool(const std::string& path)>;
 void setProgramStarter(ProgramStarter starter);
 
-// What a result file says: success, or failure with the text to show (every line followed by CR LF).
-// A first line holding "FAILED" or "Failed" is a failure; an empty file is a success; a missing or
-// unreadable file is a failure too.
+// What a result file says: success with the file's lines, or failure with the text to show (every
+// line followed by CR LF). A first line holding "FAILED" or "Failed" is a failure; an empty file is a
+// success; a missing or unreadable file is a failure too.
 struct ResultCheck {
     bool success = false;
     std::string failureText;
+    std::vector<std::string> lines;
 };
 ResultCheck ReadResultFile(const std::string& path);
 

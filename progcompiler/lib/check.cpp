@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "progcompiler/lib/models.h"
 #include "progcompiler/lib/operands.h"
-#include "progcompiler/lib/stagehooks.h"
 #include "progcompiler/lib/text.h"
 
 namespace compiler {
@@ -12,27 +12,6 @@ namespace compiler {
 namespace {
 
 const std::string kOk = "OK";
-
-// Variable numbers allowed per model, both ends included.
-bool isVarInRange(const std::string& model, std::int32_t n) {
-    struct Range {
-        std::initializer_list<std::string_view> models;
-        std::int32_t low, high;
-    };
-    static const Range ranges[] = {
-        {{"ZRN-GB"}, 0, 49},
-        {{"XRL-C3", "XRL-X1", "XRL-51"}, 1, 50},
-        {{"ZRN-HV", "ZRN-NW", "XRL-E1", "XRL-X2", "XRL-21", "KVX-90"}, 1, 100},
-        {{"KVX-43", "ZRN-TC-L", "KVX-42", "KVX-44S", "KVX-44F"}, 0, 99},
-        {{"XRL-C1", "ZRN-TC-S"}, 0, 31},
-        {{"KVX-21", "KVX-22", "KVX-41"}, 0, 63},
-    };
-    for (const Range& r : ranges) {
-        if (isOneOf(model, r.models))
-            return n >= r.low && n <= r.high;
-    }
-    return false;
-}
 
 bool isDirection(const std::string& t) {
     return isOneOf(t, {"-", "+", "X+", "X-", "Y+", "Y-", "Z+", "Z-", "U+", "U-"});
@@ -65,17 +44,24 @@ class LineCheck {
         return inRange(var) ? kOk : "Var Range Error!";
     }
 
-    // Every operand token must hold a variable of the model's range and a number that converts.
+    // An operand that is a variable lies in the model's range, one that is a number converts; any
+    // other operand is not judged here.
+    std::string operandTest(const std::string& t) const {
+        std::int32_t var = isVar(t);
+        if (var >= 0 && !inRange(var))
+            return "Var Range Error!";
+        if (var < 0 && isNumber(t) && !numberValue(t))
+            return "Error not number or Var!";
+        return kOk;
+    }
+
+    // The operand test on every token after the statement word ("~" before an operand is a bitwise not).
     std::string operandSweep(const std::string* tokens[], int n) const {
         for (int k = 0; k < n; ++k) {
-            std::string t = *tokens[k];
-            if (startsWith(t, "~"))
-                t = t.substr(1);
-            std::int32_t var = isVar(t);
-            if (var >= 0 && !inRange(var))
-                return "Var Range Error!";
-            if (var < 0 && isNumber(t) && !numberValue(t))
-                return "Error not number or Var!";
+            const std::string& t = *tokens[k];
+            std::string result = operandTest(startsWith(t, "~") ? t.substr(1) : t);
+            if (result != kOk)
+                return result;
         }
         return kOk;
     }
@@ -149,11 +135,9 @@ std::string LineCheck::colonMove(const std::string& t1) const {
     for (int part = 0; part < 4; ++part) {
         std::size_t to = t1.find(':', from);
         std::string text = t1.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        std::int32_t var = isVar(text);
-        if (var >= 0 && !inRange(var))
-            return "Var Range Error!";
-        if (var < 0 && isNumber(text) && !numberValue(text))
-            return "Error not number or Var!";
+        std::string result = operandTest(text);
+        if (result != kOk)
+            return result;
         from = to + 1;
     }
     return kOk;
@@ -398,8 +382,9 @@ void Check(CompilerState& state) {
     state.checkOk = 0;
     try {
         const std::size_t rows = state.token1.size();
+        state.setTaskMax(static_cast<std::int32_t>(rows));
         for (std::size_t i = 0; i < rows; ++i) {
-            yieldIfDue(state, static_cast<std::int64_t>(i));
+            state.taskItem(static_cast<std::int32_t>(i));
             if (startsWith(state.token1[i], "HPHOME") || startsWith(state.token1[i], "LPHOME")) {
                 splitHomePosition(state.token2[i], state.token3[i], state.tokenNumber[i]);
             }

@@ -1,8 +1,9 @@
 #include "progcompiler/lib/clean.h"
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
-#include "progcompiler/lib/stagehooks.h"
 #include "progcompiler/lib/text.h"
 
 namespace compiler {
@@ -201,11 +202,13 @@ void Clean(CompilerState& state) {
         return;
     }
     try {
-        yieldIfDue(state, 0);
+        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(text.size() + 1, INT32_MAX)));
+        state.taskItem(0);
         std::int32_t lineNumber = 1;
         std::string collected;
         char prev = '\0';
-        for (char c : text) {
+        for (std::size_t d = 0; d < text.size(); ++d) {
+            const char c = text[d];
             // A CR ends a line; so does an LF that does not follow a CR.
             bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
             bool lfAfterCr = c == '\n' && prev == '\r';
@@ -216,7 +219,10 @@ void Clean(CompilerState& state) {
                 collected += c;
                 continue;
             }
-            yieldIfDue(state, state.cleanedCount);
+            if (state.window.taskValue)
+                state.window.taskValue(static_cast<std::int32_t>(d + 1));
+            if (state.cleanedCount % 10000 == 0 && state.window.yield)
+                state.window.yield();
             std::string cleaned = CleanSpaces(collected);
             if (!cleaned.empty()) {
                 state.cleanedLines.push_back(std::to_string(state.cleanedCount) + ' ' +

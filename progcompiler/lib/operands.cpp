@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/core/Numbers.h"
+
 #include "progcompiler/lib/text.h"
 
 namespace compiler {
@@ -21,16 +23,46 @@ std::string_view stripLeadingZeros(std::string_view s) {
     return first == std::string_view::npos ? std::string_view{} : s.substr(first);
 }
 
-std::optional<RegisterRead> read(std::string family, std::string index = "0") {
-    return RegisterRead{std::move(family), std::move(index)};
+std::optional<RegisterRead> read(Slot slot, std::string index = "0") {
+    return RegisterRead{slot, std::move(index)};
 }
 
-std::optional<RegisterRead> readWithDigit(std::string family, std::string_view token) {
-    return read(std::move(family), std::string(1, token[2]));
+std::optional<RegisterRead> readWithDigit(Slot slot, std::string_view token) {
+    return read(slot, std::string(1, token[2]));
 }
 
-std::optional<RegisterRead> readWithAxis(std::string family, std::string_view token) {
-    return read(std::move(family), std::to_string(axisChar(charAt(token, 4))));
+std::optional<RegisterRead> readWithAxis(Slot slot, std::string_view token) {
+    return read(slot, std::to_string(axisChar(charAt(token, 4))));
+}
+
+// Read slots of the registers that are named by the whole token.
+struct NamedRead {
+    std::string_view name;
+    Slot slot;
+};
+
+std::optional<RegisterRead> readByName(std::string_view token, std::initializer_list<NamedRead> reads) {
+    for (const NamedRead& r : reads) {
+        if (r.name == token)
+            return read(r.slot);
+    }
+    return std::nullopt;
+}
+
+// The per-axis reads X, Y, Z, U of one family.
+std::optional<RegisterRead> readOfAxis(char axis, Slot x, Slot y, Slot z, Slot u) {
+    switch (axis) {
+        case 'X':
+            return read(x);
+        case 'Y':
+            return read(y);
+        case 'Z':
+            return read(z);
+        case 'U':
+            return read(u);
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -52,77 +84,10 @@ bool isNumber(std::string_view token) {
 }
 
 std::optional<std::int32_t> numberValue(std::string_view token) {
-    // Form: [-]digits[.digits][E[+|-]digits]
-    std::size_t i = 0;
-    bool negative = i < token.size() && token[i] == '-';
-    if (negative)
-        ++i;
-    std::string mantissa;
-    while (i < token.size() && isDigit(token[i]))
-        mantissa += token[i++];
-    if (mantissa.empty())
+    numbers::WholeNumber n = numbers::toInt32(token);
+    if (!n)
         return std::nullopt;
-    std::int64_t scale = 0;  // value = mantissa * 10^scale
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        while (i < token.size() && isDigit(token[i])) {
-            mantissa += token[i++];
-            --scale;
-        }
-    }
-    if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
-        ++i;
-        bool expNegative = i < token.size() && token[i] == '-';
-        if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-            ++i;
-        std::string_view expDigits = token.substr(i);
-        if (!allDigits(expDigits))
-            return std::nullopt;
-        std::string_view exp = stripLeadingZeros(expDigits);
-        std::int64_t e = exp.size() > 6 ? 1000000 : (exp.empty() ? 0 : std::stoll(std::string(exp)));
-        scale += expNegative ? -e : e;
-        i = token.size();
-    }
-    if (i != token.size())
-        return std::nullopt;
-
-    std::string digits(stripLeadingZeros(mantissa));
-    if (digits.empty())
-        return 0;
-    std::string whole;
-    std::string fraction;
-    if (scale >= 0) {
-        if (static_cast<std::int64_t>(digits.size()) + scale > 10)
-            return std::nullopt;
-        whole = digits + std::string(static_cast<std::size_t>(scale), '0');
-    } else {
-        std::int64_t wholeLength = static_cast<std::int64_t>(digits.size()) + scale;
-        if (wholeLength > 10)
-            return std::nullopt;
-        if (wholeLength > 0) {
-            whole = digits.substr(0, static_cast<std::size_t>(wholeLength));
-            fraction = digits.substr(static_cast<std::size_t>(wholeLength));
-        } else {
-            // Only the first fraction digit and whether anything follows it matter for the rounding.
-            fraction = wholeLength < -1 ? std::string("01")
-                                        : std::string(static_cast<std::size_t>(-wholeLength), '0') + digits;
-        }
-    }
-    std::int64_t value = whole.empty() ? 0 : std::stoll(whole);
-    if (!fraction.empty()) {
-        char first = fraction[0];
-        bool restNonZero = fraction.find_first_not_of('0', 1) != std::string::npos;
-        bool up = first > '5' || (first == '5' && (restNonZero || value % 2 == 1));
-        if (up)
-            ++value;
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
+    return n.value;
 }
 
 std::int32_t toLong(std::string_view token) {
@@ -188,87 +153,109 @@ bool isSO(std::string_view token) {
 }
 
 std::optional<RegisterRead> convertPOS(std::string_view token) {
-    if (isOneOf(token, {"PX", "PY", "PZ", "PU", "EX", "EY", "EZ", "EU", "EA", "DX"}))
-        return read(std::string(token));
-    return std::nullopt;
+    return readByName(token, {{"PX", Slot::PX_read},
+                              {"PY", Slot::PY_read},
+                              {"PZ", Slot::PZ_read},
+                              {"PU", Slot::PU_read},
+                              {"EX", Slot::EX_read},
+                              {"EY", Slot::EY_read},
+                              {"EZ", Slot::EZ_read},
+                              {"EU", Slot::EU_read},
+                              {"EA", Slot::EA_read},
+                              {"DX", Slot::DX_read}});
 }
 
 std::optional<RegisterRead> convertOutput(std::string_view token) {
     if (token.size() >= 3 && startsWith(token, "DO"))
-        return readWithDigit("DO<bit>", token);
+        return readWithDigit(Slot::DObit_read, token);
     if (token == "DO")
-        return read("DO");
+        return read(Slot::DO_read);
     return std::nullopt;
 }
 
 std::optional<RegisterRead> convertEOutput(std::string_view token) {
     if (token.size() >= 3 && startsWith(token, "EO"))
-        return readWithDigit("EO<bit>", token);
+        return readWithDigit(Slot::EObit_read, token);
     if (token == "EO")
-        return read("EO");
+        return read(Slot::EO_read);
     return std::nullopt;
 }
 
 std::optional<RegisterRead> convertInput(std::string_view token) {
     if (token.size() >= 3) {
         if (startsWith(token, "DI"))
-            return readWithDigit("DI<bit>", token);
+            return readWithDigit(Slot::DIbit_read, token);
         if (startsWith(token, "AI"))
-            return readWithDigit("AI", token);
+            return readWithDigit(Slot::AI_read, token);
         if (startsWith(token, "AO"))
-            return readWithDigit("AO", token);
-    }
-    if (isOneOf(token, {"DI",    "TPE",    "TPI",   "TPO",   "DL",    "HSPD",  "LSPD",  "ACC",
-                        "DEC",   "DECX",   "DECY",  "DECZ",  "DECU",  "HSPDX", "HSPDY", "HSPDZ",
-                        "HSPDU", "LSPDX",  "LSPDY", "LSPDZ", "LSPDU", "ACCX",  "ACCY",  "ACCZ",
-                        "ACCU",  "RWSTAT", "PSX",   "PSY",   "PSZ",   "PSU",   "TR"})) {
-        return read(std::string(token));
+            return readWithDigit(Slot::AO_read, token);
     }
     if (token == "SYNSTAT")
-        return read("SYNSTAT");
+        return read(Slot::SYNSTAT_read);
     if (token.size() == 8 && startsWith(token, "SYNSTAT") && isAxisLetter(token[7])) {
-        return read("SYNSTAT", std::to_string(axisChar(token[7])));
+        return read(Slot::SYNSTAT_read, std::to_string(axisChar(token[7])));
     }
-    return std::nullopt;
+    return readByName(
+        token, {{"DI", Slot::DI_read},       {"TPE", Slot::TPE_read},       {"TPI", Slot::TPI_read},
+                {"TPO", Slot::TPO_read},     {"DL", Slot::DL_read},         {"HSPD", Slot::HSPD_read},
+                {"LSPD", Slot::LSPD_read},   {"ACC", Slot::ACC_read},       {"DEC", Slot::DEC_read},
+                {"DECX", Slot::DECX_read},   {"DECY", Slot::DECY_read},     {"DECZ", Slot::DECZ_read},
+                {"DECU", Slot::DECU_read},   {"HSPDX", Slot::HSPDX_read},   {"HSPDY", Slot::HSPDY_read},
+                {"HSPDZ", Slot::HSPDZ_read}, {"HSPDU", Slot::HSPDU_read},   {"LSPDX", Slot::LSPDX_read},
+                {"LSPDY", Slot::LSPDY_read}, {"LSPDZ", Slot::LSPDZ_read},   {"LSPDU", Slot::LSPDU_read},
+                {"ACCX", Slot::ACCX_read},   {"ACCY", Slot::ACCY_read},     {"ACCZ", Slot::ACCZ_read},
+                {"ACCU", Slot::ACCU_read},   {"RWSTAT", Slot::RWSTAT_read}, {"PSX", Slot::PSX_read},
+                {"PSY", Slot::PSY_read},     {"PSZ", Slot::PSZ_read},       {"PSU", Slot::PSU_read},
+                {"TR", Slot::TR_read}});
 }
 
 std::optional<RegisterRead> convertMST(std::string_view token) {
     char axis = charAt(token, 4);
-    if (startsWith(token, "MIO") && isAxisLetter(axis))
-        return read(std::string("MIO") + axis);
-    if (startsWith(token, "MST") && isAxisLetter(axis))
-        return read(std::string("MST") + axis);
+    if (startsWith(token, "MIO")) {
+        return readOfAxis(axis, Slot::MIOX_read, Slot::MIOY_read, Slot::MIOZ_read, Slot::MIOU_read);
+    }
+    if (startsWith(token, "MST")) {
+        return readOfAxis(axis, Slot::MSTX_read, Slot::MSTY_read, Slot::MSTZ_read, Slot::MSTU_read);
+    }
     if (token == "BUFA")
-        return read("BUFA");
+        return read(Slot::BUFA_read);
     if (startsWith(token, "SLS"))
-        return readWithAxis("SLS", token);
+        return readWithAxis(Slot::SLS_read, token);
     if (startsWith(token, "LT")) {
-        char kind = charAt(token, 3);
-        if (kind == 'S' || kind == 'P' || kind == 'E')
-            return readWithAxis(std::string("LT") + kind, token);
+        switch (charAt(token, 3)) {
+            case 'S':
+                return readWithAxis(Slot::LTS_read, token);
+            case 'P':
+                return readWithAxis(Slot::LTP_read, token);
+            case 'E':
+                return readWithAxis(Slot::LTE_read, token);
+        }
     }
     return std::nullopt;
 }
 
 std::optional<RegisterRead> convertPWM(std::string_view token) {
     if (startsWith(token, "PWM"))
-        return read("PWM");
+        return read(Slot::PWM_read);
     return std::nullopt;
 }
 
 std::optional<RegisterRead> convertPOL(std::string_view token) {
-    if (token.size() >= 4 && startsWith(token, "POL") && isAxisLetter(token[3])) {
-        return read(std::string(token.substr(0, 4)));
-    }
-    return std::nullopt;
+    if (token.size() < 4 || !startsWith(token, "POL"))
+        return std::nullopt;
+    return readOfAxis(token[3], Slot::POLX_read, Slot::POLY_read, Slot::POLZ_read, Slot::POLU_read);
 }
 
 std::optional<RegisterRead> convertDeviceName(std::string_view token) {
     if (token == "DN")
-        return read("DN");
+        return read(Slot::DN_read);
     if (token == "SO")
-        return read("SO");
+        return read(Slot::SO_read);
     return std::nullopt;
+}
+
+std::string operandText(const OpcodeTable& ops, const RegisterRead& read) {
+    return "&" + ops[read.slot] + "$" + read.index;
 }
 
 std::optional<RegisterRead> convertRegister(std::string_view token) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "progcompiler/lib/opcodes.h"
+
 namespace compiler {
 
 // A token that does not convert: a number out of the 32-bit range or in no number form.
@@ -23,8 +25,8 @@ std::int32_t isVar(std::string_view token);
 // A digit or "-" first, then at least one digit after the optional minus; the rest is not examined.
 bool isNumber(std::string_view token);
 
-// The whole token as a 32-bit whole number: digits with an optional fraction and exponent, a fraction
-// rounded to the nearest whole number, halves to the even neighbour. Empty when it does not convert.
+// The whole token as a 32-bit whole number: digits with an optional fraction, a fraction rounded to the
+// nearest whole number, halves to the even neighbour. Empty when it does not convert.
 std::optional<std::int32_t> numberValue(std::string_view token);
 
 // numberValue or a ConversionError.
@@ -33,11 +35,14 @@ std::int32_t toLong(std::string_view token);
 // "VR" + n for a variable, "CV" + value for a number, empty text otherwise.
 std::string convertToken(std::string_view token);
 
-// A register read: the read slot's family name in the opcode table and the index text it carries.
+// A register read: the read slot in the opcode table and the index text it carries.
 struct RegisterRead {
-    std::string family;
+    Slot slot;
     std::string index;
 };
+
+// "&" + the read slot's code + "$" + index; "&$" + index when the model lacks the read.
+std::string operandText(const OpcodeTable& ops, const RegisterRead& read);
 
 bool isPOS(std::string_view token);
 bool isOutput(std::string_view token);

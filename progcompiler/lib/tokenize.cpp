@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "progcompiler/lib/stagehooks.h"
-
 namespace compiler {
 
 namespace {
@@ -55,7 +53,7 @@ void Token(CompilerState& state) {
                 (*tokens[t])[i] = std::move(fields[t + 2]);
             }
             state.tokenNumber[i] = std::to_string(count);
-            yieldIfDue(state, static_cast<std::int64_t>(i));
+            state.taskItem(static_cast<std::int32_t>(i));
         }
         state.cleanedLines.clear();
         state.cleanedLines.shrink_to_fit();

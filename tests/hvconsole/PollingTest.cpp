@@ -85,7 +85,7 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     frmMain again;
     again.Form_Load();
     again.Timer1_Timer();
-    EXPECT_EQ(sent().size(), 14 + kFixed.size() + 2);
+    EXPECT_EQ(sent().size(), 15 + kFixed.size() + 2);  // the load, its "EO=1" write-back included
 }
 
 TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {

@@ -52,7 +52,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     frmMain w;
     w.Form_Load();
     EXPECT_THAT(serialCommands(),
-                ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
+                ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 226);
     EXPECT_EQ(w.Decel->text().toStdString(), "750");
     for (QWidget* c : gated(w))
@@ -69,7 +69,8 @@ TEST_F(MainWindow, LoadOfFirmware225SkipsDecelerationAndDisablesItsControls) {
     device->setFirmware(225);
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(serialCommands(), ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(serialCommands(),
+                ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(state.FirmwareVersion, 225);
     for (QWidget* c : gated(w))
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
@@ -244,7 +245,8 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     state.LinkOpen = true;
     frmMain w;
     w.Form_Load();
-    EXPECT_THAT(usbCommands(), ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO"}, kSettingsReads)));
+    EXPECT_THAT(usbCommands(),
+                ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
     EXPECT_EQ(w.SN->text().toStdString(), "HVQ02");
     w.Form_Unload();
     EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));

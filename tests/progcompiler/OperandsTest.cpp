@@ -43,8 +43,8 @@ TEST(NumberValue, ConvertsWholeTokensWithHalvesToEven) {
         {"0.5", 0},
         {"1.5", 2},
         {"0.05", 0},
-        {"1E3", 1000},
-        {"25E-1", 2},
+        {"1E3", std::nullopt},
+
         {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"0000000000002147483647", 2147483647},
@@ -75,29 +75,29 @@ TEST(ConvertToken, VariablesConstantsAndNothingElse) {
 TEST(ConvertRegister, FamiliesInCallerOrder) {
     struct Case {
         const char* token;
-        const char* family;
+        Slot slot;
         const char* index;
     } cases[] = {
-        {"PX", "PX", "0"},           {"EU", "EU", "0"},
-        {"EA", "EA", "0"},           {"DX", "DX", "0"},
-        {"DO", "DO", "0"},           {"DO3", "DO<bit>", "3"},
-        {"EO", "EO", "0"},           {"EO4", "EO<bit>", "4"},
-        {"DI", "DI", "0"},           {"DI7", "DI<bit>", "7"},
-        {"AI2", "AI", "2"},          {"AO1", "AO", "1"},
-        {"TPE", "TPE", "0"},         {"DECY", "DECY", "0"},
-        {"HSPDU", "HSPDU", "0"},     {"RWSTAT", "RWSTAT", "0"},
-        {"PSZ", "PSZ", "0"},         {"TR", "TR", "0"},
-        {"SYNSTAT", "SYNSTAT", "0"}, {"SYNSTATU", "SYNSTAT", "3"},
-        {"MSTY", "MSTY", "0"},       {"MIOU", "MIOU", "0"},
-        {"SLSZ", "SLS", "2"},        {"LTPZ", "LTP", "2"},
-        {"LTS", "LTS", "0"},         {"BUFA", "BUFA", "0"},
-        {"PWM1", "PWM", "0"},        {"PWM2", "PWM", "0"},
-        {"POLX", "POLX", "0"},
+        {"PX", Slot::PX_read, "0"},           {"EU", Slot::EU_read, "0"},
+        {"EA", Slot::EA_read, "0"},           {"DX", Slot::DX_read, "0"},
+        {"DO", Slot::DO_read, "0"},           {"DO3", Slot::DObit_read, "3"},
+        {"EO", Slot::EO_read, "0"},           {"EO4", Slot::EObit_read, "4"},
+        {"DI", Slot::DI_read, "0"},           {"DI7", Slot::DIbit_read, "7"},
+        {"AI2", Slot::AI_read, "2"},          {"AO1", Slot::AO_read, "1"},
+        {"TPE", Slot::TPE_read, "0"},         {"DECY", Slot::DECY_read, "0"},
+        {"HSPDU", Slot::HSPDU_read, "0"},     {"RWSTAT", Slot::RWSTAT_read, "0"},
+        {"PSZ", Slot::PSZ_read, "0"},         {"TR", Slot::TR_read, "0"},
+        {"SYNSTAT", Slot::SYNSTAT_read, "0"}, {"SYNSTATU", Slot::SYNSTAT_read, "3"},
+        {"MSTY", Slot::MSTY_read, "0"},       {"MIOU", Slot::MIOU_read, "0"},
+        {"SLSZ", Slot::SLS_read, "2"},        {"LTPZ", Slot::LTP_read, "2"},
+        {"LTS", Slot::LTS_read, "0"},         {"BUFA", Slot::BUFA_read, "0"},
+        {"PWM1", Slot::PWM_read, "0"},        {"PWM2", Slot::PWM_read, "0"},
+        {"POLX", Slot::POLX_read, "0"},
     };
     for (const Case& c : cases) {
         std::optional<RegisterRead> read = convertRegister(c.token);
         ASSERT_TRUE(read) << c.token;
-        EXPECT_EQ(read->family, c.family) << c.token;
+        EXPECT_EQ(read->slot, c.slot) << c.token;
         EXPECT_EQ(read->index, c.index) << c.token;
     }
     // Tokens a test admits but no converter knows, and tokens no family admits.
@@ -119,8 +119,8 @@ TEST(RegisterTests, AdmitWhatTheFamiliesName) {
 }
 
 TEST(ConvertDeviceName, DnReadsTheDeviceNumberAndSoTheSoRegister) {
-    EXPECT_EQ(convertDeviceName("DN")->family, "DN");
-    EXPECT_EQ(convertDeviceName("SO")->family, "SO");
+    EXPECT_EQ(convertDeviceName("DN")->slot, Slot::DN_read);
+    EXPECT_EQ(convertDeviceName("SO")->slot, Slot::SO_read);
 }
 
 TEST(AxisChar, LettersAndAnythingElse) {

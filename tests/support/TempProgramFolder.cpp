@@ -33,10 +33,15 @@ TempProgramFolder::~TempProgramFolder() {
 void TempProgramFolder::linkBatchPrograms() const {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(ZRN_EXE_DIR, ec)) {
-        if (entry.is_regular_file()) {
-            std::filesystem::create_symlink(entry.path(),
-                                            std::filesystem::path(exe()) / entry.path().filename());
-        }
+        if (!entry.is_regular_file())
+            continue;
+        // A hard link (or a copy), not a symbolic one: a program that finds its folder through its
+        // own executable's path then works in this folder.
+        const std::filesystem::path target = std::filesystem::path(exe()) / entry.path().filename();
+        std::error_code linkError;
+        std::filesystem::create_hard_link(entry.path(), target, linkError);
+        if (linkError)
+            std::filesystem::copy_file(entry.path(), target);
     }
 }
 

@@ -17,7 +17,7 @@ class TempProgramFolder {
     std::string exe() const { return path_ + "/EXE"; }
     std::string exeFile(const std::string& name) const { return exe() + "/" + name; }
 
-    // Puts links to every built batch program (the build's bin/EXE/) into EXE/.
+    // Puts hard links to (or copies of) every built batch program (the build's bin/EXE/) into EXE/.
     void linkBatchPrograms() const;
 
   private:

@@ -1,0 +1,157 @@
+// The main window's program text buttons, compile, download, upload and erase jobs, compiled-program
+// view and program editor launcher.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+#include <stdexcept>
+
+#include "common/CompiledView.h"
+#include "common/LinkState.h"
+#include "common/ProgramText.h"
+#include "common/UsbDevices.h"
+#include "common/compileDecompile.h"
+#include "frmMain.h"
+#include "hvconsole/ProgramEditForm.h"
+#include "hvconsole/ViewCompiledForm.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/Ui.h"
+#include "platform/VeltrunicCom.h"
+#include "platform/WidgetText.h"
+
+using modVeltrunic::SendReceive;
+using modVeltrunic::state;
+using platform::toQString;
+
+namespace {
+const programText::DialogTexts kProgramDialogs{"ZRN Program Files (*.prg)|*.prg", "Open ZRN Program",
+                                               "Save ZRN Program As"};
+
+// The link is handed to the loader: the USB device is closed whatever LinkOpen holds, the serial
+// port only while the link is usable.
+void CloseLinkForLoader() {
+    if (state.LinkType == commLink::kLinkUsb)
+        platform::fnVeltrunicComClose(state.UsbHandle);
+    else
+        modVeltrunic::ClosePort();
+}
+
+// Takes the link back after the loader: the USB device that the device choice opened, or the serial
+// port. A failure marks the link unusable and reaches the job as a run-time error.
+void ReopenLinkAfterLoader() {
+    if (state.LinkType != commLink::kLinkUsb) {
+        try {
+            modVeltrunic::OpenPort();
+        } catch (const std::exception&) {
+            state.LinkOpen = false;
+            throw;
+        }
+        return;
+    }
+    if (!usbDevices::OpenDevice(state.UsbDeviceIndex, state)) {
+        state.LinkOpen = false;
+        throw std::runtime_error("Error opening device. Reset hardware and try again.");
+    }
+    usbDevices::RecordHandle(state.UsbDeviceIndex, state.UsbHandle);
+}
+}  // namespace
+
+void frmMain::ConnectProgramButtons() {
+    connect(NewProg, &QPushButton::clicked, this, &frmMain::NewProg_Click);
+    connect(OpenProg, &QPushButton::clicked, this, &frmMain::OpenProg_Click);
+    connect(SaveProg, &QPushButton::clicked, this, &frmMain::SaveProg_Click);
+    connect(CompileAll, &QPushButton::clicked, this, &frmMain::CompileAll_Click);
+    connect(DownloadSAP, &QPushButton::clicked, this, &frmMain::DownloadSAP_Click);
+    connect(UploadSAP, &QPushButton::clicked, this, &frmMain::UploadSAP_Click);
+    connect(Command24, &QPushButton::clicked, this, &frmMain::Command24_Click);
+    connect(ViewCompiled, &QPushButton::clicked, this, &frmMain::ViewCompiled_Click);
+    connect(Command25, &QPushButton::clicked, this, &frmMain::Command25_Click);
+}
+
+compileDecompile::JobSetup frmMain::Jobs() {
+    using namespace compileDecompile;
+    const LoaderJobValues values{state.CodeSpaceLines, state.LinkType == commLink::kLinkUsb,
+                                 state.DeviceAddress,  state.SerialPortNumber,
+                                 state.SerialBaud,     state.ModelName};
+    JobSetup setup;
+    setup.compileJob = CompilerJobLines(true, state.ModelName);
+    setup.decompileJob = CompilerJobLines(false, state.ModelName);
+    setup.downloadJob = LoaderJobLines(LoaderJob::Download, values);
+    setup.uploadJob = LoaderJobLines(LoaderJob::Upload, values);
+    setup.clearJob = LoaderJobLines(LoaderJob::Clear, values);
+    const bool inEditor = modVeltrunic::EditorOpen && Editor != nullptr;
+    setup.source = inEditor ? Editor->OrgProgram : OrgProgram;
+    if (Editor != nullptr)
+        setup.programBoxes.push_back(Editor->OrgProgram);
+    setup.programBoxes.push_back(OrgProgram);
+    setup.showLineCount = [this](std::int32_t n) {
+        CompiledTotal->setText(toQString("Total Lines: " + std::to_string(n)));
+    };
+    setup.closeLink = CloseLinkForLoader;
+    setup.reopenLink = ReopenLinkAfterLoader;
+    return setup;
+}
+
+void frmMain::NewProg_Click() {
+    programText::NewProgram(*OrgProgram);
+}
+
+void frmMain::OpenProg_Click() {
+    BusyScope busy(*this);
+    programText::OpenProgram(*OrgProgram, kProgramDialogs);
+}
+
+void frmMain::SaveProg_Click() {
+    BusyScope busy(*this);
+    programText::SaveProgram(*OrgProgram, kProgramDialogs);
+}
+
+void frmMain::CompileAll_Click() {
+    BusyScope busy(*this);
+    compileDecompile::CompileProgram(Jobs());
+}
+
+void frmMain::DownloadSAP_Click() {
+    if (!state.LinkOpen)
+        return;
+    BusyScope busy(*this);
+    std::string reply;
+    SendReceive("SR=0", reply);
+    PausePolling = true;
+    compileDecompile::DownloadProgram(Jobs());
+    PausePolling = false;
+}
+
+void frmMain::UploadSAP_Click() {
+    if (!state.LinkOpen)
+        return;
+    BusyScope busy(*this);
+    PausePolling = true;
+    compileDecompile::UploadProgram(Jobs());
+    PausePolling = false;
+}
+
+void frmMain::Command24_Click() {
+    BusyScope busy(*this);
+    PausePolling = true;
+    compileDecompile::ClearCodeSpace(Jobs());
+    PausePolling = false;
+}
+
+void frmMain::ViewCompiled_Click() {
+    ViewCompiledForm view(this);
+    if (compiledView::LoadCompiledList(*view.viewList))
+        platform::ShowModal(view);
+}
+
+void frmMain::Command25_Click() {
+    ShowChildWindow([this] {
+        auto editor = std::make_unique<ProgramEditForm>(*this);
+        modVeltrunic::EditorOpen = true;
+        programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
+        Editor = editor.get();
+        return editor;
+    });
+    Editor = nullptr;
+    modVeltrunic::EditorOpen = false;
+}

@@ -1,0 +1,134 @@
+#include "progcompiler/lib/generate.h"
+
+#include <exception>
+
+#include "progcompiler/lib/generator.h"
+#include "progcompiler/lib/models.h"
+#include "progcompiler/lib/operands.h"
+#include "progcompiler/lib/text.h"
+
+namespace compiler {
+
+Generator::Generator(CompilerState& s, const OpcodeTable& table)
+    : state(s),
+      ops(table),
+      fourAxis(isFourAxisModel(s.jobModel)),
+      twoAxis(isTwoAxisModel(s.jobModel)),
+      kvx41(isKvx41Model(s.jobModel)),
+      group1(isSingleAxisGroup1(s.jobModel)),
+      group2(isSingleAxisGroup2(s.jobModel)) {}
+
+void Generator::emit(std::string line) {
+    // compiledLines holds indices 0 to kMaxLines.
+    if (state.compiledLines.size() > static_cast<std::size_t>(kMaxLines)) {
+        fail("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
+    }
+    state.compiledLines.push_back(std::move(line));
+    state.compiledCount = next();
+}
+
+void Generator::emitOp(Slot slot, const std::string& value) {
+    emit("&" + ops[slot] + "$" + value);
+}
+
+void Generator::compileStatement(const Statement& s) {
+    for (auto family : {compileAssignment, compileRegisterWrite, compileMotion, compileTargets, compileFlow,
+                        compileStructure, compileRemaining}) {
+        if (family(*this, s))
+            return;
+    }
+}
+
+void Generator::run() {
+    const std::size_t rows = state.token1.size();
+    flow = planFlow(state);
+    firstLine.assign(rows, 0);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        state.taskItem(static_cast<std::int32_t>(i));
+        const Statement s{i,
+                          state.token1[i],
+                          state.token2[i],
+                          state.token3[i],
+                          state.token4[i],
+                          state.token5[i],
+                          static_cast<int>(toLong(state.tokenNumber[i]))};
+        firstLine[i] = next();
+        try {
+            compileStatement(s);
+            // An instruction whose slot is empty for this model has no code.
+            for (; checked < state.compiledLines.size(); ++checked) {
+                if (startsWith(state.compiledLines[checked], "&$"))
+                    fail("Unknown Command!");
+            }
+        } catch (const StatementError& e) {
+            state.compileMsg = e.what();
+            state.compileLineNumber = state.sourceLineNumbers[i];
+            return;
+        } catch (const std::exception&) {
+            state.compileMsg = "General Error!";
+            state.compileLineNumber = state.sourceLineNumbers[i];
+            return;
+        }
+    }
+    const auto end = next();
+    for (const PendingJump& j : pendingJumps) {
+        std::int32_t target = j.partner >= 0 ? firstLine[j.partner] + 1 : end + j.runOutExtra;
+        state.compiledLines[j.line] = j.prefix + std::to_string(target - j.line);
+    }
+    state.generateOk = 1;
+}
+
+void Compile(CompilerState& state, const OpcodeTable& ops) {
+    state.generateOk = 0;
+    state.compiledLines.clear();
+    state.compiledCount = 0;
+    state.setTaskMax(static_cast<std::int32_t>(state.token1.size()));
+    Generator(state, ops).run();
+}
+
+std::optional<Value> valueOf(const std::string& token) {
+    std::int32_t var = isVar(token);
+    if (var >= 0)
+        return Value{true, var};
+    if (isNumber(token))
+        return Value{false, toLong(token)};
+    return std::nullopt;
+}
+
+std::string packed(std::int64_t v, std::int32_t selector) {
+    // The value takes bits 8 to 23: a negative value or one of more than 16 bits has no packed form.
+    if (v < 0 || v > 0xFFFF)
+        Generator::fail("Value Range Error!");
+    return std::to_string(v * 256 + selector);
+}
+
+std::string plainPacked(std::int64_t v, std::int32_t selector, std::int64_t scale) {
+    std::int64_t p = v * scale + selector;
+    if (p < INT32_MIN || p > INT32_MAX)
+        Generator::fail("Value Range Error!");
+    return std::to_string(p);
+}
+
+std::optional<std::string> operandLine(const OpcodeTable& ops, const std::string& token) {
+    if (isVar(token) >= 0 || isNumber(token))
+        return convertToken(token);
+    if (std::optional<RegisterRead> read = convertRegister(token))
+        return operandText(ops, *read);
+    return std::nullopt;
+}
+
+std::string getAxisSelect(const std::string& word) {
+    auto bit = [](char c) { return c == 'X' ? 1 : c == 'Y' ? 2 : c == 'Z' ? 4 : 8; };
+    return std::to_string(bit(charAt(word, 4)) + bit(charAt(word, 5)));
+}
+
+bool isBitNot(const std::string& text) {
+    return startsWith(text, "~");
+}
+
+bool isBlockKeyword(const std::string& text) {
+    return isOneOf(text, {"PRG", "END", "ENDSUB", "SUB"});
+}
+
+}  // namespace compiler

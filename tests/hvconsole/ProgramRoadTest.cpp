@@ -1,0 +1,144 @@
+// The whole program road of the console against zrnsim: compile with the real progcompiler, download,
+// upload and erase with the real progloader, which reaches the simulated device on its own link.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "common/ProgramText.h"
+#include "common/UsbDevices.h"
+#include "common/core/JobFiles.h"
+#include "hvconsole/frmMain.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/SerialControl.h"
+#include "platform/Sleep.h"
+#include "platform/TextFile.h"
+#include "tests/sim/SimProcess.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempProgramFolder.h"
+
+using modVeltrunic::state;
+using programText::BoxText;
+using programText::SetBoxText;
+
+namespace {
+
+const std::string kProgram = "PRG 0\r\nIF V1 = 1\r\nV3 = ~V4\r\nENDIF\r\nEND\r\n";
+const std::string kCompiled =
+    "PS0\r\nVR1\r\nCV1\r\nJI3$2\r\nJR6\r\nCV0\r\nVR4\r\nVR3\r\nOX10\r\nEI0\r\nXX\r\n\r\n";
+
+// One ZRN-HV served by zrnsim on COM1 and on USB; the console and the batch programs find it
+// through the environment lines zrnsim prints.
+class ProgramRoad : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.ready());
+        for (const char* name : {"ZRN_COM1", "ZRN_USB_DIR"})
+            ::setenv(name, sim.env(name).c_str(), 1);
+        folder.linkBatchPrograms();
+        state = {};
+        modVeltrunic::EditorOpen = false;
+        state.LinkType = GetParam();
+        state.SerialPortNumber = 1;
+        state.SerialBaud = "115200";
+        state.DeviceAddress = "01";
+        if (state.LinkType == commLink::kLinkUsb) {
+            ASSERT_TRUE(usbDevices::OpenDevice(0, state));
+            state.LinkOpen = true;
+        }
+        main = std::make_unique<frmMain>();
+        main->Form_Load();
+        ASSERT_TRUE(state.LinkOpen);
+    }
+    void TearDown() override {
+        main.reset();
+        state = {};
+        for (const char* name : {"ZRN_COM1", "ZRN_USB_DIR"})
+            ::unsetenv(name);
+    }
+
+    // What the device's program store holds at line n: asked on the console's own link over RS-485;
+    // over USB (where an empty reply is a failed exchange) on the device's RS-485 side.
+    std::string stored(int n) {
+        const std::string command = "SA" + std::to_string(n);
+        std::string reply;
+        if (state.LinkType != commLink::kLinkUsb) {
+            EXPECT_GE(modVeltrunic::SendReceive(command, reply), 0);
+            return reply;
+        }
+        platform::SerialControl probe;
+        probe.InputLen = 1;
+        probe.setSettings("115200,N,8,1");
+        probe.setCommPort(1);
+        probe.setPortOpen(true);
+        probe.Output("@01" + command + "\r");
+        for (int waits = 0; waits < 2000;) {
+            const std::string c = probe.Input();
+            if (c == "\r")
+                return reply;
+            if (c.empty()) {
+                platform::Sleep(1);
+                ++waits;
+            }
+            reply += c;
+        }
+        ADD_FAILURE() << "no reply to " << command;
+        return reply;
+    }
+    std::string exeFile(const std::string& name) const {
+        return platform::readFile(folder.exeFile(name)).value_or("<none>");
+    }
+
+    simtest::TempDir dir;
+    simtest::SimProcess sim{{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"}};
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
+    SetBoxText(*main->OrgProgram, kProgram);
+    ui->allowAnyMessages();
+    main->CompileAll->click();
+    if (exeFile("CompileOut.txt").find("Stage not available") == std::string::npos) {
+        ASSERT_EQ(ui->messages().back().text, "Done!");
+        EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
+    } else {
+        // Until the code generator is built: what it compiles the program to.
+        ASSERT_TRUE(platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), kCompiled));
+    }
+    EXPECT_EQ(exeFile("CompileOut.txt"), kCompiled);
+    const std::vector<std::string> compiled = compileDecompile::InputLines(kCompiled);
+
+    main->DownloadSAP->click();
+    EXPECT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    for (std::size_t n = 0; n + 1 < compiled.size(); ++n)
+        EXPECT_EQ(stored(static_cast<int>(n)), compiled[n]) << n;
+    EXPECT_EQ(stored(static_cast<int>(compiled.size()) - 1), "");
+
+    SetBoxText(*main->OrgProgram, "OLD\r\n");
+    main->UploadSAP->click();
+    EXPECT_EQ(ui->messages().back().text, "Done!");
+    const std::string decompiled = exeFile("DecompileOut.prg");
+    EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
+    EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
+
+    if (state.LinkType == commLink::kLinkUsb) {  // over RS-485 an erase of all 1785 lines takes long
+        main->Command24->click();
+        EXPECT_EQ(ui->messages().back().text, "Done!");
+        EXPECT_EQ(stored(0), "");
+        EXPECT_EQ(
+            exeFile("progloader_setup.txt"),
+            "LIN:1785\r\nCOM:USB\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\n"
+            "MOD:ZRN-HV\r\n");
+    }
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_FALSE(main->PausePolling);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProgramRoad, ::testing::Values(commLink::kLinkSerial, commLink::kLinkUsb),
+                         [](const auto& info) {
+                             return info.param == commLink::kLinkUsb ? "Usb" : "Serial";
+                         });
+
+}  // namespace
