@@ -1,4 +1,5 @@
 // The terminal window against the simulated device: transcripts, addresses, F1 recall, Save.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -138,6 +139,22 @@ TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
     t.show();
     t.close();
     EXPECT_EQ(mv::state.DeviceAddress, "01");
+}
+
+TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    QWidget other;
+    t.show();
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    t.Pad->setFocus();
+    t.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &t);
+    EXPECT_EQ(t.focusWidget(), t.SendText);
 }
 
 TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
