@@ -57,10 +57,17 @@ Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& 
 std::vector<std::string> FrameSplitter::feed(const std::string& bytes) {
     std::vector<std::string> frames;
     for (char c : bytes) {
-        pending_ += c;
         if (c == '\r') {
-            frames.push_back(pending_);
+            if (!overflow_)
+                frames.push_back(pending_ + c);
             pending_.clear();
+            overflow_ = false;
+        } else if (!overflow_) {
+            pending_ += c;
+            if (pending_.size() >= kMaxFrame) {
+                pending_.clear();
+                overflow_ = true;
+            }
         }
     }
     return frames;

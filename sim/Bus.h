@@ -42,13 +42,17 @@ class Bus {
     std::vector<std::shared_ptr<Device>> devices_;
 };
 
-// Splits a byte stream into frames: bytes are fed as they come, each CR closes one frame.
+// Splits a byte stream into frames: bytes are fed as they come, each CR closes one frame. A frame that grows
+// past kMaxFrame bytes without its CR is dropped up to and including the CR that ends it.
 class FrameSplitter {
   public:
+    static constexpr std::size_t kMaxFrame = 4096;
+
     std::vector<std::string> feed(const std::string& bytes);
 
   private:
     std::string pending_;
+    bool overflow_ = false;
 };
 
 }  // namespace sim

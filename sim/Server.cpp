@@ -201,6 +201,7 @@ void Server::closePty(Pty& pty) {
     if (!pty.link.empty())
         ::unlink(pty.link.c_str());
     pty.link.clear();
+    dropPending(pty.master);
     if (pty.master >= 0)
         ::close(pty.master);
     if (pty.slave >= 0)
@@ -218,6 +219,7 @@ void Server::closeUsb(UsbDevice& dev) {
     dev.listener = -1;
     for (auto& c : clients_) {
         if (c->device == &dev && c->fd >= 0) {
+            dropPending(c->fd);
             ::close(c->fd);
             c->fd = -1;
         }
@@ -243,7 +245,8 @@ void Server::servePty(Pty& pty) {
 }
 
 void Server::acceptClient(UsbDevice& dev) {
-    int fd = ::accept4(dev.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    // Non-blocking, so a client that never reads its replies cannot stall the serving thread.
+    int fd = ::accept4(dev.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return;
     auto client = std::make_unique<Client>();
@@ -256,6 +259,7 @@ void Server::serveClient(Client& client) {
     char buffer[128];
     ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
+        dropPending(client.fd);
         ::close(client.fd);
         client.fd = -1;
         return;
@@ -287,6 +291,13 @@ void Server::serveClient(Client& client) {
     }
     if (!reply.empty())
         ::send(client.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+}
+
+// A reply still due on a connection that ends is dropped: the number may soon name another connection.
+void Server::dropPending(int fd) {
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [fd](const Pending& p) { return p.fd == fd; }),
+        pending_.end());
 }
 
 void Server::sendDue(std::int64_t now) {

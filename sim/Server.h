@@ -54,6 +54,7 @@ class Server {
     void serveClient(Client& client);
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
+    void dropPending(int fd);
     void sendDue(std::int64_t now);
     std::int64_t nowMs() const;
 

@@ -46,6 +46,17 @@ TEST_F(BusFixture, AFrameArrivesWhenItsCrDoes) {
     EXPECT_EQ(drain(), "V226\r0\r");
 }
 
+TEST_F(BusFixture, AnEndlessRunWithoutCrIsDroppedAndTheNextFrameAnswers) {
+    port.write(std::string(1 << 20, 'A'));
+    port.write("@01V");
+    EXPECT_EQ(drain(), "");
+    port.write("ER\r@01DN\r");
+    EXPECT_EQ(drain(), "HVQ01\r");
+    auto frames = bus.log().framesIn();
+    ASSERT_EQ(frames.size(), 1u) << "nothing of the run is kept";
+    EXPECT_EQ(frames.front(), "@01DN\r");
+}
+
 TEST_F(BusFixture, AFrameAtAnotherBaudRateReachesNobody) {
     EXPECT_EQ(send("@02DN\r"), "");
     port.applySettings({19200, 'N', 8, 1});

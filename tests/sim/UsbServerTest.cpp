@@ -1,0 +1,116 @@
+// The USB socket server against clients that misbehave: one that never reads its replies, one that leaves
+// with a reply still due.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/UsbSocketBackend.h"
+#include "sim/HvDevice.h"
+#include "sim/Server.h"
+#include "tests/sim/SimProcess.h"
+
+namespace {
+
+namespace usbsocket = platform::usbsocket;
+
+// A raw connection to a device socket.
+class RawClient {
+  public:
+    explicit RawClient(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() { close(); }
+    bool isOpen() const { return fd_ >= 0; }
+    void close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    bool send(const std::string& message) {
+        return ::send(fd_, message.data(), message.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(message.size());
+    }
+    // The next message within `waitMs`, or "<none>".
+    std::string receive(int waitMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return "<none>";
+        char buffer[256];
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        return n <= 0 ? "<closed>" : std::string(buffer, static_cast<std::size_t>(n));
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+std::string exchangeMessage(const std::string& command) {
+    std::string message(usbsocket::kExchangeMessage, '\0');
+    message[0] = usbsocket::kExchange;
+    message[1] = 7;  // sequence 7
+    message.replace(5, command.size(), command);
+    return message;
+}
+
+struct UsbServer : ::testing::Test {
+    simtest::TempDir dir;
+    std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
+    std::shared_ptr<sim::HvDevice> hv = std::make_shared<sim::HvDevice>(clock, "01", 9600);
+    sim::Server server;
+    std::string path = dir.path() + "/dev00.sock";
+
+    UsbServer() {
+        server.addUsbDevice(hv, path, "USB0");
+        server.start();
+    }
+};
+
+TEST_F(UsbServer, AClientThatNeverReadsDoesNotStallTheOthers) {
+    RawClient greedy(path);
+    ASSERT_TRUE(greedy.isOpen());
+    // Requests until its own queue is full, its replies never read.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int sent = 0; sent < 20000 && std::chrono::steady_clock::now() < until;) {
+        if (greedy.send(std::string(1, usbsocket::kProduct)))
+            ++sent;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::UsbSocketBackend usb(dir.path());
+    unsigned char buffer[257] = {};
+    EXPECT_EQ(usb.getProductString(0, buffer, 0), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer), "ZRN-HV HVQ01");
+}
+
+TEST(UsbServerProcess, AReplyDueToAClientThatLeftGoesToNobody) {
+    simtest::TempDir dir;
+    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:delay=300:VER"});
+    ASSERT_TRUE(sim.ready());
+    const std::string path = sim.env("ZRN_USB_DIR") + "/dev00.sock";
+    {
+        RawClient leaving(path);
+        ASSERT_TRUE(leaving.send(exchangeMessage("VER")));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RawClient next(path);  // the simulator's end of it takes the number of the one that left
+    ASSERT_TRUE(next.send(std::string(1, usbsocket::kProduct)));
+    EXPECT_EQ(next.receive(1000), "PZRN-HV HVQ01");
+    EXPECT_EQ(next.receive(500), "<none>") << "no reply it did not ask for";
+}
+
+}  // namespace
