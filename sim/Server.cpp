@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -258,6 +259,8 @@ void Server::acceptClient(UsbDevice& dev) {
 void Server::serveClient(Client& client) {
     char buffer[128];
     ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
     if (n <= 0) {
         dropPending(client.fd);
         ::close(client.fd);
