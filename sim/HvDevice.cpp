@@ -684,9 +684,9 @@ std::string HvDevice::driverTransfer(bool write) {
     return kOk;
 }
 
-// 1 once a transfer of that kind has had its 2000 ms and the driver was reachable, else 0.
+// 1 once a transfer of that kind has had its time and the driver was reachable, else 0.
 std::string HvDevice::driverCheck(bool write) {
-    constexpr std::int64_t kTransferMs = 2000;
+    constexpr std::int64_t kTransferMs = 1500;
     if (!transfer_ || transfer_->write != write || !transfer_->reachable ||
         clock().nowMs() - transfer_->startMs < kTransferMs)
         return "0";

@@ -40,7 +40,8 @@ class HvDevice : public Device {
     std::map<int, std::string> storedLines() const;
 
     // The microstep driver behind the controller: its own settings, which "RR" copies into the
-    // controller's "DRV" settings and "RW" copies back, each taking 2000 ms.
+    // controller's "DRV" settings and "RW" copies back, each taking 1500 ms: done within the 2000 ms a console
+    // waits, also when its wait runs a little short.
     struct DriverSettings {
         long long microstep = 8, runCurrent = 1000, idleCurrent = 500, idleTime = 50;
         bool operator==(const DriverSettings&) const = default;

@@ -348,7 +348,7 @@ TEST_F(HvFixture, SetupSettingsKeepTheirValues) {
 TEST_F(HvFixture, DriverTransfersNeedTheirTimeAndAReachableDriver) {
     hv.setDriverSettings({16, 2000, 700, 30});
     EXPECT_EQ(ask("RR"), "OK");
-    clock->advance(1999);
+    clock->advance(1499);
     EXPECT_EQ(ask("R2"), "0");
     clock->advance(1);
     EXPECT_EQ(ask("R2"), "1");
