@@ -8,7 +8,8 @@ void FrameLog::add(LoggedFrame frame) {
     std::function<void(const std::string&)> sink;
     {
         std::lock_guard lock(mutex_);
-        entries_.push_back(frame);
+        if (keep_)
+            entries_.push_back(frame);
         sink = sink_;
     }
     if (sink)
@@ -23,6 +24,13 @@ std::vector<LoggedFrame> FrameLog::entries() const {
 void FrameLog::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+}
+
+void FrameLog::setKeepEntries(bool keep) {
+    std::lock_guard lock(mutex_);
+    keep_ = keep;
+    if (!keep_)
+        entries_.clear();
 }
 
 void FrameLog::setSink(std::function<void(const std::string&)> sink) {

@@ -35,9 +35,12 @@ class FrameLog {
     // <LF> or <xx>. Every added frame is also passed to the sink (zrnsim writes its log file that way).
     static std::string formatLine(const LoggedFrame& frame);
     void setSink(std::function<void(const std::string& line)> sink);
+    // Off: frames only go to the sink, so a simulator that runs for days does not grow without end.
+    void setKeepEntries(bool keep);
 
   private:
     mutable std::mutex mutex_;
+    bool keep_ = true;
     std::vector<LoggedFrame> entries_;
     std::function<void(const std::string&)> sink_;
 };

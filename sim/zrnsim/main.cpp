@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
 
     auto clock = std::make_shared<sim::SteadyClock>();
     auto log = std::make_shared<sim::FrameLog>();
+    log->setKeepEntries(false);  // nothing here reads it back; the file gets every line
     std::ofstream logFile;
     std::mutex logMutex;
     if (!o.logFile.empty()) {

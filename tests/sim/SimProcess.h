@@ -67,6 +67,7 @@ class SimProcess {
     ~SimProcess() { terminate(); }
 
     bool ready() const { return ready_; }
+    pid_t pid() const { return pid_; }
     std::string env(const std::string& name) const {
         auto it = env_.find(name);
         return it == env_.end() ? std::string() : it->second;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "platform/UsbSocketBackend.h"
@@ -111,6 +112,36 @@ TEST(UsbServerProcess, AReplyDueToAClientThatLeftGoesToNobody) {
     ASSERT_TRUE(next.send(std::string(1, usbsocket::kProduct)));
     EXPECT_EQ(next.receive(1000), "PZRN-HV HVQ01");
     EXPECT_EQ(next.receive(500), "<none>") << "no reply it did not ask for";
+}
+
+// Resident memory of a process in kB, from /proc.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(UsbServerProcess, ALongRunDoesNotGrowTheSimulator) {
+    simtest::TempDir dir;
+    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
+    ASSERT_TRUE(sim.ready());
+    platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
+    platform::UsbHandleT h = 0;
+    ASSERT_EQ(usb.open(0, h), 1);
+    unsigned char out[64] = {'P', 'X'}, in[64];
+    auto poll = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(usb.sendRecv(h, out, 64, 64, in), 1);
+    };
+    poll(2000);
+    long before = residentKb(sim.pid());
+    poll(30000);  // a few minutes of status polling
+    long after = residentKb(sim.pid());
+    ASSERT_GT(before, 0);
+    EXPECT_LT(after - before, 1500) << "kB grown over 30000 exchanges";
 }
 
 }  // namespace
