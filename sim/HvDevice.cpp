@@ -31,6 +31,11 @@ bool reaches(double a, double b, double lo, double hi) {
 HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
     : Device(std::move(clock), std::move(address), baud), geo_(geometry) {
     name_ = "HVQ" + this->address();
+    // "DB" reports the rate the device runs at.
+    for (auto [rate, code] : {std::pair{9600, 1}, {19200, 2}, {38400, 3}, {57600, 4}, {115200, 5}}) {
+        if (rate == baud)
+            db_ = code;
+    }
     machine_ = static_cast<double>(geo_.start);
     posOffset_ = encOffset_ = geo_.start;
     lastMs_ = this->clock().nowMs();

@@ -78,6 +78,12 @@ TEST_F(HvFixture, AnswersIdentityAndSettingsInTheirForms) {
         EXPECT_EQ(ask(c.command), c.reply) << c.command;
 }
 
+TEST(HvBaud, TheBaudCodeIsTheRateTheDeviceRunsAt) {
+    auto clock = std::make_shared<sim::ManualClock>();
+    for (auto [baud, code] : {std::pair{9600, "1"}, {19200, "2"}, {38400, "3"}, {57600, "4"}, {115200, "5"}})
+        EXPECT_EQ(sim::HvDevice(clock, "01", baud).command("DB"), code) << baud;
+}
+
 TEST_F(HvFixture, PosicheckOffAnswersNa) {
     hv.setPosicheck(false);
     ask("J+");
