@@ -268,8 +268,6 @@ TEST_F(RealCompiler, ASuccessfulCompileShowsTotalLines) {
     ui->allowAnyMessages();
     main->CompileAll->click();
     const std::string out = readExeFile("CompileOut.txt").value_or("");
-    if (out.find("Stage not available") != std::string::npos)
-        GTEST_SKIP() << "the code generator is not built yet";
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(ui->messages()[0].text, "Done!");
     EXPECT_EQ(readExeFile("Program.prg"), "PRG 0\r\nIF V1 = 1\r\nV3 = ~V4\r\nENDIF\r\nEND\r\n");

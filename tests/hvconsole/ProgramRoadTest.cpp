@@ -99,14 +99,9 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     SetBoxText(*main->OrgProgram, kProgram);
     ui->allowAnyMessages();
     main->CompileAll->click();
-    if (exeFile("CompileOut.txt").find("Stage not available") == std::string::npos) {
-        ASSERT_EQ(ui->messages().back().text, "Done!");
-        EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
-    } else {
-        // Until the code generator is built: what it compiles the program to.
-        ASSERT_TRUE(platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), kCompiled));
-    }
-    EXPECT_EQ(exeFile("CompileOut.txt"), kCompiled);
+    ASSERT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
+    ASSERT_EQ(exeFile("CompileOut.txt"), kCompiled);
     const std::vector<std::string> compiled = compileDecompile::InputLines(kCompiled);
 
     main->DownloadSAP->click();
@@ -119,6 +114,7 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     SetBoxText(*main->OrgProgram, "OLD\r\n");
     main->UploadSAP->click();
     EXPECT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // the device's lines, up to the first empty one
     const std::string decompiled = exeFile("DecompileOut.prg");
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
