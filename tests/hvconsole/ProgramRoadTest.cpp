@@ -7,6 +7,7 @@
 #include "common/ProgramText.h"
 #include "common/UsbDevices.h"
 #include "common/core/JobFiles.h"
+#include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
@@ -117,6 +118,22 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // the device's lines, up to the first empty one
     const std::string decompiled = exeFile("DecompileOut.prg");
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
+    EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
+
+    // The same upload from the program editor fills the editor, and Close hands it to the main window.
+    std::string inEditor;
+    const std::size_t shown = ui->messages().size();
+    ui->onModal([&](QDialog& w) {
+        auto& editor = dynamic_cast<ProgramEditForm&>(w);
+        SetBoxText(*editor.OrgProgram, "OLD\r\n");
+        editor.UploadSAP->click();
+        inEditor = BoxText(*editor.OrgProgram);
+        editor.Close->click();
+    });
+    main->Command25->click();
+    ASSERT_EQ(ui->messages().size(), shown + 1);
+    EXPECT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(inEditor, decompiled);
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 
     if (state.LinkType == commLink::kLinkUsb) {  // over RS-485 an erase of all 1785 lines takes long
