@@ -275,6 +275,24 @@ TEST_F(RealCompiler, ASuccessfulCompileShowsTotalLines) {
     EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: 11");
 }
 
+TEST_F(RealCompiler, LongProgramsCompileAndTheirLateLinesAreSelected) {
+    loadSerial();
+    std::string text = "PRG 0\r\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "V1 = V1 + 1\r\n";  // 13 characters a line: the text passes 32767 characters
+    SetBoxText(*main->OrgProgram, text + "END\r\n");
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: 16002");
+
+    SetBoxText(*main->OrgProgram, text + "HSPD=12AB\r\nEND\r\n");
+    ui->expectMessage("Failed Compile!\r\nError not number or Var!\r\nLine: 4002\r\n");
+    main->CompileAll->click();
+    const QTextCursor cursor = main->OrgProgram->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QString(QChar::ParagraphSeparator) + "HSPD=12AB");
+    EXPECT_EQ(cursor.selectionStart(), static_cast<int>(text.size() - 4001 - 1));
+}
+
 // The program editor.
 class Editor : public ProgramJobs {
   protected:
