@@ -136,15 +136,13 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     EXPECT_EQ(inEditor, decompiled);
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 
-    if (state.LinkType == commLink::kLinkUsb) {  // over RS-485 an erase of all 1785 lines takes long
-        main->Command24->click();
-        EXPECT_EQ(ui->messages().back().text, "Done!");
-        EXPECT_EQ(stored(0), "");
-        EXPECT_EQ(
-            exeFile("progloader_setup.txt"),
-            "LIN:1785\r\nCOM:USB\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\n"
-            "MOD:ZRN-HV\r\n");
-    }
+    main->Command24->click();
+    EXPECT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(exeFile("progloader_setup.txt"),
+              std::string("LIN:1785\r\nCOM:") + (state.LinkType == commLink::kLinkUsb ? "USB" : "SERIAL") +
+                  "\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n");
+    for (std::size_t n = 0; n < compiled.size(); ++n)
+        EXPECT_EQ(stored(static_cast<int>(n)), "") << n;
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_FALSE(main->PausePolling);
 }
