@@ -98,23 +98,23 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
 
 TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     SetBoxText(*main->OrgProgram, kProgram);
-    ui->allowAnyMessages();
+    // Each job shows "Done!" and nothing else.
+    ui->expectMessage("Done!");
     main->CompileAll->click();
-    ASSERT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
     ASSERT_EQ(exeFile("CompileOut.txt"), kCompiled);
     const std::vector<std::string> compiled = compileDecompile::InputLines(kCompiled);
 
+    ui->expectMessage("Done!");
     main->DownloadSAP->click();
-    EXPECT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
     for (std::size_t n = 0; n + 1 < compiled.size(); ++n)
         EXPECT_EQ(stored(static_cast<int>(n)), compiled[n]) << n;
     EXPECT_EQ(stored(static_cast<int>(compiled.size()) - 1), "");
 
     SetBoxText(*main->OrgProgram, "OLD\r\n");
+    ui->expectMessage("Done!");
     main->UploadSAP->click();
-    EXPECT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // the device's lines, up to the first empty one
     const std::string decompiled = exeFile("DecompileOut.prg");
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
@@ -122,8 +122,7 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
 
     // The same upload from the program editor fills the editor, and Close hands it to the main window.
     std::string inEditor;
-    const std::size_t shown = ui->messages().size();
-    ui->onModal([&](QDialog& w) {
+    ui->expectMessage("Done!").onModal([&](QDialog& w) {
         auto& editor = dynamic_cast<ProgramEditForm&>(w);
         SetBoxText(*editor.OrgProgram, "OLD\r\n");
         editor.UploadSAP->click();
@@ -131,13 +130,11 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
         editor.Close->click();
     });
     main->Command25->click();
-    ASSERT_EQ(ui->messages().size(), shown + 1);
-    EXPECT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(inEditor, decompiled);
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 
+    ui->expectMessage("Done!");
     main->Command24->click();
-    EXPECT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(exeFile("progloader_setup.txt"),
               std::string("LIN:1785\r\nCOM:") + (state.LinkType == commLink::kLinkUsb ? "USB" : "SERIAL") +
                   "\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n");
