@@ -129,7 +129,9 @@ TEST_F(ProgramJobs, EraseAndUploadOverSerialReopenThePortAlsoAfterAFailure) {
               "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut."
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_FALSE(runs[0].portOpen);
+    EXPECT_TRUE(runs[0].pausePolling);
     EXPECT_TRUE(portOpen(1));
+    EXPECT_FALSE(main->PausePolling);
 
     actions["progloader"] = writes("UploadOut.txt", "UPLOAD FAILED!\r\nCould not open serial port!\r\n");
     SetBoxText(*main->OrgProgram, "MINE\r\n");
@@ -140,6 +142,7 @@ TEST_F(ProgramJobs, EraseAndUploadOverSerialReopenThePortAlsoAfterAFailure) {
               "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:UPLOAD\r\nFIL:CompileOut."
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_FALSE(runs[1].portOpen);
+    EXPECT_TRUE(runs[1].pausePolling);
     EXPECT_TRUE(portOpen(1));
     EXPECT_EQ(BoxText(*main->OrgProgram), "MINE\r\n");
     EXPECT_FALSE(main->PausePolling);
@@ -366,6 +369,7 @@ TEST_F(Editor, UploadAndDownloadFromTheEditorLeaveThePortOpenAfterClose) {
     });  // closed by its title bar: the main window keeps the upload all the same
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_FALSE(runs[0].portOpen);
+    EXPECT_TRUE(runs[2].pausePolling);  // the launcher holds it, the editor's jobs leave it
     EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0" from the editor
     EXPECT_EQ(editorText, "VR1=5\r\nEND\r\n\r\n");
     EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n\r\n");
