@@ -369,7 +369,7 @@ TEST_F(Editor, UploadAndDownloadFromTheEditorLeaveThePortOpenAfterClose) {
     });  // closed by its title bar: the main window keeps the upload all the same
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_FALSE(runs[0].portOpen);
-    EXPECT_TRUE(runs[2].pausePolling);  // the launcher holds it, the editor's jobs leave it
+    EXPECT_TRUE(runs[2].pausePolling);               // the launcher holds it, the editor's jobs leave it
     EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0" from the editor
     EXPECT_EQ(editorText, "VR1=5\r\nEND\r\n\r\n");
     EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n\r\n");
