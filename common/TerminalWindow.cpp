@@ -40,9 +40,19 @@ void AppendPadText(QPlainTextEdit& pad, const std::string& text) {
     for (char c : text)
         if (c != '\r')
             lf += c;
+    // The box's own selection stays where it is; one that reaches the end would otherwise grow over
+    // the appended text.
+    const int anchor = pad.textCursor().anchor();
+    const int position = pad.textCursor().position();
     QTextCursor cursor(pad.document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(platform::toQString(lf));
+    if (pad.textCursor().anchor() != anchor || pad.textCursor().position() != position) {
+        QTextCursor kept(pad.document());
+        kept.setPosition(anchor);
+        kept.setPosition(position, QTextCursor::KeepAnchor);
+        pad.setTextCursor(kept);
+    }
 }
 
 std::string TranscriptFileBytes(const std::string& transcript) {

@@ -89,21 +89,15 @@ void DIO::Command1_Click() {
 }
 
 void DIO::done(int result) {
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 
 void DIO::OpenParameters_Click() {
-    const auto file =
-        setupFiles::ReadChosenFile({"Open ZRN DIO File", "ZRN DIO Files (*.dio)|*.dio", "*.dio"});
-    if (!file)
-        return;
-    const auto parsed = moveTable::ParseFile(file->bytes);
-    if (!parsed.table) {
-        setupFiles::ReportBadLine(file->name, parsed.badLine);
-        return;
-    }
-    showTable(*parsed.table);
+    const auto parsed = setupFiles::OpenChosenFile(
+        {"Open ZRN DIO File", "ZRN DIO Files (*.dio)|*.dio", "*.dio"}, moveTable::ParseFile);
+    if (parsed.table)
+        showTable(*parsed.table);
 }
 
 void DIO::SaveParameters_Click() {

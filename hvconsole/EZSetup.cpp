@@ -178,22 +178,17 @@ void EZSetup::closeCancelled() {
 }
 
 bool EZSetup::read() {
-    const auto state = microstepDriver::SwitchOff();
+    const auto state = microstepDriver::SwitchOff([this](const std::string& name, bool on) {
+        if (name == "SL")
+            PCKenable->setCurrentText(on ? "ON" : "OFF");
+        else if (name == "EDIO")
+            DIOENABLE->setCurrentText(on ? "ON" : "OFF");
+    });
     if (!state)
         return false;
     switchedOff_ = state;
-    PCKenable->setCurrentText(state->slOn ? "ON" : "OFF");
-    DIOENABLE->setCurrentText(state->edioOn ? "ON" : "OFF");
-    if (!setupLink::Exchange("RR") || !waitForDriver())
+    if (!microstepDriver::Confirmed("RR", "R2", *state, [this] { return waitForDriver(); }))
         return false;
-    std::string reply;
-    if (!setupLink::Exchange("R2", reply))
-        return false;
-    if (!setupText::IsOne(reply)) {
-        platform::MsgBox(microstepDriver::kDriverError);
-        microstepDriver::Restore(*state);
-        return false;
-    }
     std::string ms, rc, ic;
     if (!setupLink::Exchange("DRVMS", ms) || !setupLink::Exchange("DRVRC", rc) ||
         !setupLink::Exchange("DRVIC", ic))
@@ -203,6 +198,7 @@ bool EZSetup::read() {
     setupControls::SelectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
     if (!microstepDriver::Restore(*state))
         return false;
+    std::string reply;
     if (!setupLink::Exchange("POL", reply))
         return false;
     if (const auto word = setupText::Number(reply))
@@ -223,33 +219,29 @@ std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
 }
 
 void EZSetup::Command2_Click() {
-    for (auto [list, message] :
-         {std::pair{MicrostepSelect, "Select Microstep!"},
-          std::pair{RunCurrentSelect[0], "Select Run Current!"},
-          std::pair{RunCurrentSelect[1], "Select Idle Current!"}, std::pair{direction, "Select Direction!"},
-          std::pair{PCKenable, "Select Closed-Loop!"}, std::pair{DIOENABLE, "Select DIO Control!"}}) {
-        if (list->currentIndex() < 0) {
-            platform::MsgBox(message);
-            return;
-        }
-    }
+    if (!setupControls::AllSelected({{MicrostepSelect, "Select Microstep!"},
+                                     {RunCurrentSelect[0], "Select Run Current!"},
+                                     {RunCurrentSelect[1], "Select Idle Current!"},
+                                     {direction, "Select Direction!"},
+                                     {PCKenable, "Select Closed-Loop!"},
+                                     {DIOENABLE, "Select DIO Control!"}}))
+        return;
     if (!rowNumbersValid())
         return;
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
     using setupLink::Exchange;
-    for (const std::string& command :
-         {std::string("EDIO=0"), std::string("SL=0"), "DRVMS=" + std::to_string(microstep),
-          "DRVRC=" + std::to_string(runCurrent), "DRVIC=" + std::to_string(idleCurrent),
-          std::string("DRVIT=1"), std::string("DRVCK=0")}) {
-        if (!Exchange(command))
-            return;
-    }
-    for (std::string confirmed; !setupText::IsOne(confirmed);) {
-        if (!Exchange("RW") || !waitForDriver() || !Exchange("R4", confirmed))
-            return;
-    }
+    if (!Exchange("EDIO=0") || !Exchange("SL=0") ||
+        !microstepDriver::WriteSettings(
+            {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
+        return;
+    // The driver write is tried again until it is confirmed or cancelled.
+    auto transfer = microstepDriver::Transfer::DriverFailed;
+    while (transfer == microstepDriver::Transfer::DriverFailed)
+        transfer = microstepDriver::RunTransfer("RW", "R4", [this] { return waitForDriver(); });
+    if (transfer != microstepDriver::Transfer::Done)
+        return;
     // The direction changes only its own bits of what the device has.
     std::string reply;
     if (!Exchange("POL", reply))
@@ -292,7 +284,7 @@ void EZSetup::done(int result) {
         modVeltrunic::SendReceive("EO=1", reply);
         modVeltrunic::SendReceive("CLR", reply);
     }
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 
@@ -301,15 +293,10 @@ std::array<QComboBox*, 6> EZSetup::headerLists() const {
 }
 
 void EZSetup::OpenParameters_Click() {
-    const auto file =
-        setupFiles::ReadChosenFile({"Open EZSetup File", "EZSetup Parameter (*.ezp)|*.ezp", "*.ezp"});
-    if (!file)
+    const auto parsed = setupFiles::OpenChosenFile(
+        {"Open EZSetup File", "EZSetup Parameter (*.ezp)|*.ezp", "*.ezp"}, basicSetupFile::Parse);
+    if (!parsed.values)
         return;
-    const auto parsed = basicSetupFile::Parse(file->bytes);
-    if (!parsed.values) {
-        setupFiles::ReportBadLine(file->name, parsed.badLine);
-        return;
-    }
     const auto& v = *parsed.values;
     const auto lists = headerLists();
     for (std::size_t i = 0; i < v.header.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "hvconsole/SetupLink.h"
 #include "hvconsole/SetupText.h"
 #include "platform/Sleep.h"
+#include "platform/Ui.h"
 
 namespace microstepDriver {
 
@@ -14,12 +15,14 @@ namespace {
 
 constexpr int kTransferMs = 2000;
 
-// Queries a setting; when it is on and off is given, switches it off.
-std::optional<bool> queryOn(const std::string& name, bool switchOff) {
+// Queries a setting; when it is on and switchOff is given, switches it off.
+std::optional<bool> queryOn(const std::string& name, bool switchOff, const Seen& seen) {
     std::string reply;
     if (!setupLink::Exchange(name, reply))
         return std::nullopt;
     const bool on = setupText::IsOne(reply);
+    if (seen)
+        seen(name, on);
     if (on && switchOff && !setupLink::Exchange(name + "=0"))
         return std::nullopt;
     return on;
@@ -27,14 +30,14 @@ std::optional<bool> queryOn(const std::string& name, bool switchOff) {
 
 }  // namespace
 
-std::optional<Remembered> SwitchOff() {
-    const auto eo = queryOn("EO", false);
+std::optional<Remembered> SwitchOff(const Seen& seen) {
+    const auto eo = queryOn("EO", false, seen);
     if (!eo)
         return std::nullopt;
-    const auto sl = queryOn("SL", true);
+    const auto sl = queryOn("SL", true, seen);
     if (!sl)
         return std::nullopt;
-    const auto edio = queryOn("EDIO", true);
+    const auto edio = queryOn("EDIO", true, seen);
     if (!edio)
         return std::nullopt;
     return Remembered{*eo, *sl, *edio};
@@ -48,14 +51,36 @@ bool Restore(const Remembered& state) {
     return setupLink::Exchange(state.eoOn ? "EO=1" : "EO=0");
 }
 
-Transfer RunTransfer(const std::string& start, const std::string& check) {
+bool PlainWait() {
+    platform::Sleep(kTransferMs);
+    return true;
+}
+
+Transfer RunTransfer(const std::string& start, const std::string& check, const Wait& wait) {
     if (!setupLink::Exchange(start))
         return Transfer::LinkFailed;
-    platform::Sleep(kTransferMs);
+    if (!wait())
+        return Transfer::Cancelled;
     std::string reply;
     if (!setupLink::Exchange(check, reply))
         return Transfer::LinkFailed;
     return setupText::IsOne(reply) ? Transfer::Done : Transfer::DriverFailed;
+}
+
+bool Confirmed(const std::string& start, const std::string& check, const Remembered& state,
+               const Wait& wait) {
+    switch (RunTransfer(start, check, wait)) {
+        case Transfer::Done:
+            return true;
+        case Transfer::DriverFailed:
+            platform::MsgBox(kDriverError);
+            Restore(state);
+            return false;
+        case Transfer::LinkFailed:
+        case Transfer::Cancelled:
+            break;
+    }
+    return false;
 }
 
 std::optional<Settings> ReadSettings() {

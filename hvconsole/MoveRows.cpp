@@ -7,8 +7,6 @@
 #include <algorithm>
 
 #include "hvconsole/SetupControls.h"
-#include "hvconsole/SetupText.h"
-#include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace {
@@ -79,15 +77,11 @@ void MoveRows::showField(int move, int field, std::int32_t value) {
 }
 
 bool MoveRows::rowNumbersValid() const {
+    std::vector<setupControls::NumberField> all;
     for (int m = 0; m < moveTable::kMoves; ++m) {
         const auto fields = numberFields(m);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!setupText::Number(setupControls::FieldText(fields[i]))) {
-                platform::MsgBox("Enter a number for " + std::string(kColumns[i + 1]) + " of move " +
-                                 std::to_string(m) + "!");
-                return false;
-            }
-        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            all.push_back({fields[i], std::string(kColumns[i + 1]) + " of move " + std::to_string(m)});
     }
-    return true;
+    return setupControls::NumbersValid(all);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/Controls.h"
+#include "common/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/SerialSettingsText.h"
 #include "hvconsole/modVeltrunic.h"
@@ -60,8 +61,9 @@ void SearchCom::Cancel_Click() {
 }
 
 void SearchCom::StatusTimer_Timer() {
-    if (unloaded_)
+    if (unloaded_ || busy_)
         return;
+    ReentryScope busy(busy_);
     if (!StartSearch) {
         ClosePortIfOpen();
         Unload();

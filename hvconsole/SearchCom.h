@@ -41,4 +41,5 @@ class SearchCom : public QDialog, public choiceWindows::SearchFields {
 
     int progress_ = 0;
     bool unloaded_ = false;
+    bool busy_ = false;  // a tick (and its message) is under way
 };

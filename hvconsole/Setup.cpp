@@ -54,23 +54,6 @@ bool sendAll(const std::vector<std::string>& commands) {
     return true;
 }
 
-// A driver transfer; one the driver does not confirm is reported, and what was switched off for
-// it is put back.
-bool driverTransfer(const std::string& start, const std::string& check,
-                    const microstepDriver::Remembered& state) {
-    switch (microstepDriver::RunTransfer(start, check)) {
-        case microstepDriver::Transfer::Done:
-            return true;
-        case microstepDriver::Transfer::DriverFailed:
-            platform::MsgBox(microstepDriver::kDriverError);
-            microstepDriver::Restore(state);
-            return false;
-        case microstepDriver::Transfer::LinkFailed:
-            break;
-    }
-    return false;
-}
-
 }  // namespace
 
 Setup::Setup(QWidget* parent) : QDialog(parent) {
@@ -374,16 +357,6 @@ void Setup::showPolarityWord(std::int32_t word) {
         EncoderX4->setChecked(true);
 }
 
-bool Setup::numbersValid(const std::vector<NumberField>& fields) const {
-    for (const auto& f : fields) {
-        if (!setupText::Number(setupControls::FieldText(f.field)).has_value()) {
-            platform::MsgBox("Enter a number for " + f.label + "!");
-            return false;
-        }
-    }
-    return true;
-}
-
 void Setup::DownloadPar_Click() {
     if (!modVeltrunic::state.LinkOpen) {
         platform::MsgBox("Communication Error!");
@@ -392,18 +365,18 @@ void Setup::DownloadPar_Click() {
     const bool newFirmware = modVeltrunic::state.FirmwareVersion >= kFirstNewFirmware;
 
     // Every number that goes out is checked before the first command.
-    std::vector<NumberField> numbers{{PosicheckTolRange, "Tol Range"},
-                                     {PosicheckErrorRange, "Error Range"},
-                                     {PosicheckMaxAttempt, "Max Attempt"},
-                                     {PosicheckRatio, "Ratio"},
-                                     {DOBOOT, "DO Boot"},
-                                     {EOBOOT, "EO Boot"}};
+    std::vector<setupControls::NumberField> numbers{{PosicheckTolRange, "Tol Range"},
+                                                    {PosicheckErrorRange, "Error Range"},
+                                                    {PosicheckMaxAttempt, "Max Attempt"},
+                                                    {PosicheckRatio, "Ratio"},
+                                                    {DOBOOT, "DO Boot"},
+                                                    {EOBOOT, "EO Boot"}};
     if (newFirmware)
         numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
     for (const auto& j : joystick_)
         if (j.set)
             numbers.push_back({j.field, j.label});
-    if (!numbersValid(numbers))
+    if (!setupControls::NumbersValid(numbers))
         return;
     auto whole = [](const QLineEdit* field) {
         return std::to_string(*setupText::Number(setupControls::FieldText(field)));
@@ -482,7 +455,7 @@ bool Setup::baudStep() {
 
 void Setup::Command1_Click() {
     const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !driverTransfer("RR", "R2", *remembered))
+    if (!remembered || !microstepDriver::Confirmed("RR", "R2", *remembered))
         return;
     const auto settings = microstepDriver::ReadSettings();
     if (!settings)
@@ -496,20 +469,17 @@ void Setup::Command1_Click() {
 }
 
 void Setup::Command2_Click() {
+    if (!setupControls::AllSelected({{MicrostepSelect, "Select Microstep!"},
+                                     {RunCurrentSelect, "Select Run Current!"},
+                                     {IdleCurrentSelect, "Select Idle Current!"},
+                                     {IdleTimeSelect, "Select Idle Time!"}}))
+        return;
     const microstepDriver::Settings settings{
         setupControls::ListText(MicrostepSelect), setupControls::ListText(RunCurrentSelect),
         setupControls::ListText(IdleCurrentSelect), setupControls::ListText(IdleTimeSelect)};
-    for (auto [text, message] : {std::pair{&settings.microstep, "Select Microstep!"},
-                                 std::pair{&settings.runCurrent, "Select Run Current!"},
-                                 std::pair{&settings.idleCurrent, "Select Idle Current!"},
-                                 std::pair{&settings.idleTime, "Select Idle Time!"}}) {
-        if (text->empty()) {
-            platform::MsgBox(message);
-            return;
-        }
-    }
     const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !microstepDriver::WriteSettings(settings) || !driverTransfer("RW", "R4", *remembered))
+    if (!remembered || !microstepDriver::WriteSettings(settings) ||
+        !microstepDriver::Confirmed("RW", "R4", *remembered))
         return;
     if (microstepDriver::Restore(*remembered))
         platform::MsgBox("Driver settings downloaded!");
@@ -520,7 +490,7 @@ void Setup::Command3_Click() {
 }
 
 void Setup::done(int result) {
-    modVeltrunic::ClosePort();
+    setupLink::ReleasePort();
     QDialog::done(result);
 }
 
@@ -531,73 +501,62 @@ void Setup::Command4_Click() {
     setupLink::OpenPort();
 }
 
+Setup::ParameterBindings Setup::parameterBindings() const {
+    using V = parameterFile::Values;
+    return {{{&V::posicheckRatio, PosicheckRatio},
+             {&V::posicheckMaxAttempt, PosicheckMaxAttempt},
+             {&V::posicheckTolRange, PosicheckTolRange},
+             {&V::posicheckErrorRange, PosicheckErrorRange},
+             {&V::doBoot, DOBOOT},
+             {&V::eoBoot, EOBOOT},
+             {&V::watchdog, Watchdog},
+             {&V::hca, HCA},
+             {&V::lca, LCA}},
+            {{&V::baud, baudCombo},
+             {&V::deviceId, DeviceIDCombo},
+             {&V::microstep, MicrostepSelect},
+             {&V::runCurrent, RunCurrentSelect},
+             {&V::idleCurrent, IdleCurrentSelect},
+             {&V::idleTime, IdleTimeSelect}},
+            {{&V::dioEnable, DIOenable},
+             {&V::posicheckEnable, PosicheckEnable},
+             {&V::runOnBoot, RunOnBoot},
+             {&V::rt, RT},
+             {&V::runOnBoot2, RunOnBoot2},
+             {&V::enaDec, EnaDEC},
+             {&V::ierr, IERR},
+             {&V::rz, RZ}}};
+}
+
 parameterFile::Values Setup::parameterValues() const {
     parameterFile::Values v;
     v.polarity = polarityWord();
-    v.baud = setupControls::ListText(baudCombo);
-    v.deviceId = setupControls::ListText(DeviceIDCombo);
-    v.dioEnable = state(DIOenable);
-    v.posicheckEnable = state(PosicheckEnable);
-    v.posicheckRatio = setupControls::FieldText(PosicheckRatio);
-    v.posicheckMaxAttempt = setupControls::FieldText(PosicheckMaxAttempt);
-    v.posicheckTolRange = setupControls::FieldText(PosicheckTolRange);
-    v.posicheckErrorRange = setupControls::FieldText(PosicheckErrorRange);
-    v.microstep = setupControls::ListText(MicrostepSelect);
-    v.runCurrent = setupControls::ListText(RunCurrentSelect);
-    v.idleCurrent = setupControls::ListText(IdleCurrentSelect);
-    v.idleTime = setupControls::ListText(IdleTimeSelect);
-    v.runOnBoot = state(RunOnBoot);
-    v.rt = state(RT);
-    v.runOnBoot2 = state(RunOnBoot2);
-    v.enaDec = state(EnaDEC);
-    v.doBoot = setupControls::FieldText(DOBOOT);
-    v.eoBoot = setupControls::FieldText(EOBOOT);
-    v.watchdog = setupControls::FieldText(Watchdog);
-    v.hca = setupControls::FieldText(HCA);
-    v.lca = setupControls::FieldText(LCA);
-    v.ierr = state(IERR);
-    v.rz = state(RZ);
+    const auto bindings = parameterBindings();
+    for (const auto& [value, field] : bindings.texts)
+        v.*value = setupControls::FieldText(field);
+    for (const auto& [value, list] : bindings.lists)
+        v.*value = setupControls::ListText(list);
+    for (const auto& [value, box] : bindings.states)
+        v.*value = state(box);
     return v;
 }
 
 void Setup::showParameterValues(const parameterFile::Values& v) {
     showPolarityWord(v.polarity);
-    setupControls::SelectItem(baudCombo, v.baud);
-    setupControls::SelectItem(DeviceIDCombo, v.deviceId);
-    DIOenable->setChecked(v.dioEnable == 1);
-    PosicheckEnable->setChecked(v.posicheckEnable == 1);
-    PosicheckRatio->setText(platform::toQString(v.posicheckRatio));
-    PosicheckMaxAttempt->setText(platform::toQString(v.posicheckMaxAttempt));
-    PosicheckTolRange->setText(platform::toQString(v.posicheckTolRange));
-    PosicheckErrorRange->setText(platform::toQString(v.posicheckErrorRange));
-    setupControls::SelectItem(MicrostepSelect, v.microstep);
-    setupControls::SelectItem(RunCurrentSelect, v.runCurrent);
-    setupControls::SelectItem(IdleCurrentSelect, v.idleCurrent);
-    setupControls::SelectItem(IdleTimeSelect, v.idleTime);
-    RunOnBoot->setChecked(v.runOnBoot == 1);
-    RT->setChecked(v.rt == 1);
-    RunOnBoot2->setChecked(v.runOnBoot2 == 1);
-    EnaDEC->setChecked(v.enaDec == 1);
-    DOBOOT->setText(platform::toQString(v.doBoot));
-    EOBOOT->setText(platform::toQString(v.eoBoot));
-    Watchdog->setText(platform::toQString(v.watchdog));
-    HCA->setText(platform::toQString(v.hca));
-    LCA->setText(platform::toQString(v.lca));
-    IERR->setChecked(v.ierr == 1);
-    RZ->setChecked(v.rz == 1);
+    const auto bindings = parameterBindings();
+    for (const auto& [value, field] : bindings.texts)
+        field->setText(platform::toQString(v.*value));
+    for (const auto& [value, list] : bindings.lists)
+        setupControls::SelectItem(list, v.*value);
+    for (const auto& [value, box] : bindings.states)
+        box->setChecked(v.*value == 1);
 }
 
 void Setup::OpenParameters_Click() {
-    const auto file =
-        setupFiles::ReadChosenFile({"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"});
-    if (!file)
-        return;
-    const auto parsed = parameterFile::Parse(file->bytes);
-    if (!parsed.values) {
-        setupFiles::ReportBadLine(file->name, parsed.badLine);
-        return;
-    }
-    showParameterValues(*parsed.values);
+    const auto parsed = setupFiles::OpenChosenFile(
+        {"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"}, parameterFile::Parse);
+    if (parsed.values)
+        showParameterValues(*parsed.values);
 }
 
 void Setup::SaveParameters_Click() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hvconsole/ParameterFile.h"
@@ -69,11 +70,6 @@ class Setup : public QDialog {
         QRadioButton* high;
         QRadioButton* low;
     };
-    // A text the user may type that goes to the device as a number.
-    struct NumberField {
-        QLineEdit* field;
-        std::string label;
-    };
 
     void buildControls();
     void Form_Load();
@@ -81,9 +77,15 @@ class Setup : public QDialog {
 
     std::int32_t polarityWord() const;
     void showPolarityWord(std::int32_t word);
-    bool numbersValid(const std::vector<NumberField>& fields) const;
     bool deviceIdStep();
     bool baudStep();
+    // Which control shows which value of the parameter file (the polarity word aside).
+    struct ParameterBindings {
+        std::vector<std::pair<std::string parameterFile::Values::*, QLineEdit*>> texts;
+        std::vector<std::pair<std::string parameterFile::Values::*, QComboBox*>> lists;
+        std::vector<std::pair<int parameterFile::Values::*, QCheckBox*>> states;
+    };
+    ParameterBindings parameterBindings() const;
     parameterFile::Values parameterValues() const;
     void showParameterValues(const parameterFile::Values& values);
 

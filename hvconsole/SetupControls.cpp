@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "hvconsole/SetupText.h"
+#include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace setupControls {
@@ -28,6 +29,26 @@ void FillList(QComboBox* list, const std::vector<std::string>& items) {
     for (const auto& item : items)
         list->addItem(platform::toQString(item));
     list->setCurrentIndex(-1);
+}
+
+bool NumbersValid(const std::vector<NumberField>& fields) {
+    for (const auto& f : fields) {
+        if (!setupText::Number(FieldText(f.field))) {
+            platform::MsgBox("Enter a number for " + f.label + "!");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllSelected(const std::vector<Choice>& lists) {
+    for (const auto& c : lists) {
+        if (c.list->currentIndex() < 0) {
+            platform::MsgBox(c.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace setupControls

@@ -18,4 +18,20 @@ bool SelectItem(QComboBox* list, const std::string& text);
 // Adds the items; nothing is selected.
 void FillList(QComboBox* list, const std::vector<std::string>& items);
 
+// A text box that goes to the device as a number, by the name the user knows it.
+struct NumberField {
+    const QLineEdit* field;
+    std::string label;
+};
+// Every box must hold a number; the first that does not gives "Enter a number for <label>!".
+bool NumbersValid(const std::vector<NumberField>& fields);
+
+// A list that must have a selection, and the message when it has none.
+struct Choice {
+    const QComboBox* list;
+    const char* message;
+};
+// Every list must have a selection; the first without one shows its message.
+bool AllSelected(const std::vector<Choice>& lists);
+
 }  // namespace setupControls

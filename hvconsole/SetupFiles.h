@@ -20,6 +20,19 @@ std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec);
 // A file whose line does not hold its value: nothing of it is taken.
 void ReportBadLine(const std::string& name, int line);
 
+// Asks for a file to open and parses it whole (parse gives the values or the first bad line);
+// a bad line is reported. The parse's result, without values when nothing is to be taken.
+template <class Parse>
+auto OpenChosenFile(const platform::FileDialogSpec& spec, Parse parse) -> decltype(parse(std::string())) {
+    const auto file = ReadChosenFile(spec);
+    if (!file)
+        return {};
+    auto parsed = parse(file->bytes);
+    if (parsed.badLine > 0)
+        ReportBadLine(file->name, parsed.badLine);
+    return parsed;
+}
+
 // Asks for a name and writes the bytes through a temporary file. Cancel and a name with "*" end
 // silently, an empty name shows noNameMessage; a written file shows "Save Parameters to file done!".
 void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,

@@ -29,4 +29,16 @@ void OpenPort() {
     }
 }
 
+void ReleasePort() {
+    const auto& link = modVeltrunic::state;
+    if (link.LinkType != commLink::kLinkSerial || link.SerialPort == nullptr)
+        return;
+    try {
+        if (link.SerialPort->PortOpen())
+            link.SerialPort->setPortOpen(false);
+    } catch (const platform::ControlError&) {
+        // A port that is gone is handed back already.
+    }
+}
+
 }  // namespace setupLink

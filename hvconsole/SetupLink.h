@@ -15,4 +15,8 @@ bool Exchange(const std::string& command);  // the reply is not needed
 // marks the link unusable and is reported with the control's description.
 void OpenPort();
 
+// Hands the serial port back as the window closes: closes it when it is open on a serial link,
+// also when a failed exchange has marked the link unusable on the way.
+void ReleasePort();
+
 }  // namespace setupLink

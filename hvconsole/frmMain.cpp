@@ -654,9 +654,9 @@ void frmMain::PollAuxStatus() {
                 for (size_t i = 0; i < lamps.size(); ++i)
                     lamps[i]->setLit(lit[i]);
             }
+            OutputLampsRead = false;
             if (!TickQuery("DO", reply, true))
                 return;
-            OutputLampsRead = false;
             if (const auto v = ReplyValue(reply)) {
                 const auto lit = statusDecoders::OutputLamps(*v);
                 InPosDO->setLit(lit[0]);

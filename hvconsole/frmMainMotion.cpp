@@ -14,6 +14,14 @@ using modVeltrunic::state;
 using motionButtons::Direction;
 using platform::fromQString;
 
+namespace {
+// A reply that refuses a setting. No reply at all means nothing went out (a closed serial link), and
+// nothing is reported.
+bool Refused(const std::string& reply) {
+    return !reply.empty() && reply != "OK";
+}
+}  // namespace
+
 void frmMain::ConnectMotionControls() {
     const std::array<std::pair<QPushButton*, void (frmMain::*)()>, 30> handlers = {{
         {Command13, &frmMain::Command13_Click},
@@ -206,7 +214,7 @@ void frmMain::Command30_Click() {
     std::string reply;
     if (!CheckedExchange("T" + fromQString(SetPosition->text()), reply))
         return;
-    if (reply != "OK")
+    if (Refused(reply))
         Message("Error! " + reply);
 }
 
@@ -224,7 +232,7 @@ void frmMain::Command10_Click() {
         return;
     if (!CheckedExchange("SSPD" + fromQString(SSPDX->text()), reply))
         return;
-    if (reply != "OK")
+    if (Refused(reply))
         Message("Error Setting Speed! " + reply);
 }
 
@@ -243,7 +251,7 @@ void frmMain::SetScurve(const char* command) {
     std::string reply;
     if (!CheckedExchange(command, reply))
         return;
-    if (reply != "OK")
+    if (Refused(reply))
         Message("Error Setting Scurve!");
 }
 

@@ -71,8 +71,10 @@ void frmSelect::cmdOK_Click() {
     state.UsbResult = platform::fnVeltrunicComSetTimeouts(kUsbTimeoutMs, kUsbTimeoutMs);
     hide();
     if (!usbDevices::OpenDevice(*index, state)) {
-        platform::MsgBox("Error opening device. Application is aborting. Reset hardware and try again.");
-        programEnd::EndProgram();
+        // The program goes on: back to the start window, where the user can try again.
+        state.LinkOpen = false;
+        platform::MsgBox("Error opening device. Reset hardware and try again.");
+        reject();
         return;
     }
     usbDevices::RecordHandle(*index, state.UsbHandle);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -25,7 +26,23 @@ bool fileExists(const std::string& path) {
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    // A link is followed, so the file it names is replaced and the link stays. An existing file that
+    // may not be written is refused, and the new file keeps the old one's permissions.
+    std::string target = path;
+    bool existed = false;
+    mode_t mode = 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)
+            return false;
+        existed = true;
+        mode = st.st_mode & 07777;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -38,7 +55,7 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
             return false;
         }
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if ((existed && ::chmod(temp.c_str(), mode) != 0) || std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

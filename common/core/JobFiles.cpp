@@ -115,7 +115,7 @@ void setProgramStarter(ProgramStarter s) {
 ResultCheck ReadResultFile(const std::string& path) {
     const std::optional<std::vector<std::string>> lines = ReadInputLines(path);
     if (!lines)
-        return {false, missingFileText(path) + "\r\n"};
+        return {false, missingFileText(path) + "\r\n", {}};
     if (lines->empty() || !hasFailureMark(lines->front()))
         return {true, {}, *lines};
     return {false, platform::joinLinesCRLF(*lines), *lines};

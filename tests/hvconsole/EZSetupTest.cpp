@@ -134,6 +134,22 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
                 ElementsAreArray(Commands{"EO", "SL", "EDIO", "EDIO=0", "RR", "R2", "EDIO=1", "EO=1"}));
 }
 
+// The closed-loop list shows the device's SL as soon as it is read, also when the read ends there.
+TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
+    device({"SL=1"});
+    for (const char* failing : {"SL=0", "EDIO"}) {
+        modVeltrunic::state.LinkOpen = true;
+        hv->faults().add(hvtest::silence(failing, 1));
+        ui->expectMessage(std::string("No Reply to Command: ") + failing);
+        ui->expectMessage("Communication Error!");
+        EZSetup w;
+        EXPECT_EQ(text(w.PCKenable), "ON") << failing;
+        EXPECT_EQ(w.DIOENABLE->currentIndex(), -1) << failing;
+        ui->verify();
+        hv->command("SL=1");
+    }
+}
+
 TEST_F(EZSetupTest, WriteSendsTheDriverTheRetriedTransferThePolarityAndTheTable) {
     device({"POL=2096"});  // limit, home and input polarity: the write keeps them
     auto w = loaded();
@@ -175,11 +191,25 @@ TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRa
 }
 
 TEST_F(EZSetupTest, AWriteWithAnEmptyListIsRefused) {
-    auto w = loaded();
-    w->RunCurrentSelect[1]->setCurrentIndex(-1);
-    ui->expectMessage("Select Idle Current!");
-    QTest::mouseClick(w->Command2, Qt::LeftButton);
-    EXPECT_TRUE(sent().empty());
+    struct Case {
+        QComboBox* (*list)(EZSetup&);
+        const char* message;
+    } cases[] = {
+        {[](EZSetup& w) { return w.MicrostepSelect; }, "Select Microstep!"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[0]; }, "Select Run Current!"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[1]; }, "Select Idle Current!"},
+        {[](EZSetup& w) { return w.direction; }, "Select Direction!"},
+        {[](EZSetup& w) { return w.PCKenable; }, "Select Closed-Loop!"},
+        {[](EZSetup& w) { return w.DIOENABLE; }, "Select DIO Control!"},
+    };
+    for (const auto& c : cases) {
+        auto w = loaded();
+        c.list(*w)->setCurrentIndex(-1);
+        ui->expectMessage(c.message);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty()) << c.message;
+        ui->verify();
+    }
 }
 
 TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
@@ -202,6 +232,19 @@ TEST_F(EZSetupTest, CancelDuringTheLoadClosesTheChooserAndRestores) {
     EXPECT_THAT(sent(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
     EXPECT_FALSE(port.PortOpen());
     EXPECT_EQ(ui->modalWindows(), std::vector<std::string>{"ReadingDriver"});
+}
+
+TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
+    openUsb();
+    device({"SL=1"});
+    cancelTransfer();
+    EZSetup w;
+    EXPECT_TRUE(w.canceledAtLoad);
+    EXPECT_THAT(frames(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
+    EXPECT_TRUE(modVeltrunic::state.LinkOpen);
+    std::string reply;
+    EXPECT_EQ(modVeltrunic::SendReceive("SL", reply), 1);
+    EXPECT_EQ(reply, "1");
 }
 
 TEST_F(EZSetupTest, CancelDuringTheWriteClosesOnlyTheBasicWindow) {

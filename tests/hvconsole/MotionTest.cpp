@@ -283,9 +283,15 @@ TEST_F(Motion, ScurveOnlyWhileIdle) {
 
 TEST_F(Motion, OnAClosedSerialLinkNothingIsSentOrShown) {
     load();
+    w->Timer1_Timer();
+    ASSERT_EQ(text(w->Stat), "IDLE");
+    sent();
     state.LinkOpen = false;
-    for (const char* button : {"Command13", "Command15", "Command42", "Command41", "HLP", "HLM", "Command39",
-                               "Command40", "Command30", "Command9", "Help", "Command3", "Command2"})
+    for (const char* button :
+         {"Command13", "Command6",  "Command14", "Command19", "Command15", "Command16", "Command17",
+          "Command18", "Command20", "Command21", "Command42", "Command41", "HLP",       "HLM",
+          "Command5",  "Command3",  "Command2",  "Command1",  "Command39", "Command40", "ResetPos",
+          "Re",        "Command30", "Command10", "Command9",  "Command11", "Command12", "Help"})
         click(button);
     EXPECT_THAT(sent(), IsEmpty());
 }

@@ -51,6 +51,16 @@ TEST_F(Outputs, NothingIsWrittenUntilTheOutputsHaveBeenReadAsANumber) {
     EXPECT_THAT(sent(), IsEmpty());
 }
 
+TEST_F(Outputs, AFailedOutputReadForgetsTheEarlierReading) {
+    load();
+    pollOutputs();
+    ASSERT_TRUE(w->OutputLampsRead);
+    silence("DO");
+    ui->expectMessage("No Reply to Command: DO").expectMessage("Communication Error!");
+    pollOutputs();
+    EXPECT_FALSE(w->OutputLampsRead);  // a later toggle must not act on the old lamp state
+}
+
 TEST_F(Outputs, WithTheMoveTableOnTheDeviceRefusesAndSaysSo) {
     load();
     w->DIOENABLE->click();
@@ -229,11 +239,17 @@ TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "EO=1"), 0);
 }
 
-TEST_F(Outputs, OnAClosedLinkLatchAndSyncDoNothing) {
+TEST_F(Outputs, OnAClosedLinkNothingIsSentOrShown) {
     load();
+    pollOutputs();
     state.LinkOpen = false;
     w->EnableLatch->click();
     w->SyncEnableX->click();
+    clickArea(w->d1);
+    clickArea(w->d2);
+    w->DIOENABLE->click();
+    w->EnableStat->click();
+    w->clear->click();
     EXPECT_THAT(sent(), IsEmpty());
 }
 

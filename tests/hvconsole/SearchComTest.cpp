@@ -6,6 +6,7 @@
 #include "tests/hvconsole/Rig.h"
 
 using ::testing::ElementsAre;
+using ::testing::Truly;
 
 namespace {
 
@@ -70,6 +71,16 @@ TEST_F(Search, NoPortAtAll) {
     ui->expectMessage("No Port Available!").expectMessage(kNotFound);
     run(start->SearchZRN);
     EXPECT_EQ(ticks, 16);
+}
+
+TEST_F(Search, NoTickRunsWhileItsMessageIsOpen) {
+    SearchCom* open = nullptr;
+    ui->expectMessage(Truly([&](const std::string& text) {
+          open->StatusTimer_Timer();  // a tick arriving while the message is shown
+          return text == "No Port Available!";
+      }))
+        .expectMessage(kNotFound);
+    run(start->SearchZRN, [&](SearchCom& s, int) { open = &s; });
 }
 
 TEST_F(Search, NoPortForSearchAll) {

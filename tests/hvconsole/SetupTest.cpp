@@ -9,8 +9,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "hvconsole/ChooseSetup.h"
+#include "hvconsole/DIO.h"
+#include "hvconsole/EZSetup.h"
 #include "hvconsole/MicrostepDriver.h"
 #include "hvconsole/Setup.h"
 #include "platform/Sleep.h"
@@ -287,6 +290,29 @@ TEST_F(SetupTest, DriverWriteSendsTheListsAndTheDriverTakesThem) {
     EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{50, 1500, 300, 12}));
 }
 
+TEST_F(SetupTest, DriverWriteWithAnEmptyListSendsNothing) {
+    using List = QComboBox* ::Setup::*;
+    struct Case {
+        std::vector<List> empty;
+        const char* message;
+    } cases[] = {
+        {{&::Setup::MicrostepSelect}, "Select Microstep!"},
+        {{&::Setup::RunCurrentSelect}, "Select Run Current!"},
+        {{&::Setup::IdleCurrentSelect}, "Select Idle Current!"},
+        {{&::Setup::IdleTimeSelect}, "Select Idle Time!"},
+        {{&::Setup::IdleTimeSelect, &::Setup::RunCurrentSelect}, "Select Run Current!"},  // in that order
+    };
+    for (const auto& c : cases) {
+        auto w = loaded();
+        for (List list : c.empty)
+            ((*w).*list)->setCurrentIndex(-1);
+        ui->expectMessage(c.message);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty()) << c.message;
+        ui->verify();
+    }
+}
+
 TEST_F(SetupTest, AnUnconfirmedTransferIsReportedAndStillRestores) {
     device({"SL=1", "EDIO=1"});
     hv->setDriverResponding(false);
@@ -403,6 +429,33 @@ TEST_F(SetupTest, EveryWayOfClosingHandsThePortBack) {
         ASSERT_TRUE(port.PortOpen());
         w.close();  // the title-bar close box
         EXPECT_FALSE(port.PortOpen());
+    }
+}
+
+// A failed exchange marks the link unusable; the window still hands the port back when it closes.
+TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
+    struct Case {
+        const char* failing;
+        std::function<std::unique_ptr<QDialog>()> window;
+    } cases[] = {
+        {"TOC", [] { return std::make_unique<::Setup>(); }},
+        {"MP00", [] { return std::make_unique<DIO>(); }},
+        {"EO", [] { return std::make_unique<EZSetup>(); }},
+    };
+    for (const auto& c : cases) {
+        modVeltrunic::state.LinkOpen = true;
+        hv->faults().add(hvtest::silence(c.failing, 1));
+        ui->expectMessage(std::string("No Reply to Command: ") + c.failing);
+        ui->expectMessage("Communication Error!");
+        auto w = c.window();
+        w->show();
+        ASSERT_FALSE(modVeltrunic::state.LinkOpen);
+        ASSERT_TRUE(port.PortOpen());
+        w->close();
+        EXPECT_FALSE(port.PortOpen()) << c.failing;
+        ui->verify();
+        if (port.PortOpen())
+            port.setPortOpen(false);
     }
 }
 

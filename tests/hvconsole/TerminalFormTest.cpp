@@ -1,4 +1,5 @@
 // The terminal window against the simulated device: transcripts, addresses, F1 recall, Save.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,13 +65,28 @@ TEST_F(TerminalFormTest, SerialReplyToAnotherAddressAndTheAddressComesBack) {
     EXPECT_FALSE(port.PortOpen());
 }
 
-TEST_F(TerminalFormTest, UsbReplyIsLoggedWithoutAddress) {
+TEST_F(TerminalFormTest, UsbCommandsAreLoggedWithoutAddress) {
     openUsb();
-    TerminalForm t;
-    t.DeviceID->setText("01");
-    enter(t, "01", "VER");
-    EXPECT_EQ(transcript(t), "VER\r\n<V226\r\n");
-    EXPECT_EQ(frames(), std::vector<std::string>{"VER"});
+    const std::string tooLong(65, 'A');
+    struct Case {
+        std::string command;
+        std::string lines;  // what the exchange adds to the transcript
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"VER", "VER\r\n<V226\r\n", {"VER"}},
+        // More than a block holds: nothing goes out, no message, and the reply line is "<" alone.
+        {tooLong, tooLong + "\r\n<\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 8));
+        TerminalForm t;
+        clearFrames();
+        enter(t, "01", c.command);
+        EXPECT_EQ(transcript(t), c.lines);
+        EXPECT_EQ(frames(), c.sent);
+        EXPECT_TRUE(mv::state.LinkOpen);
+    }
 }
 
 TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
@@ -83,7 +99,14 @@ TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@00EO=1\r"});
     EXPECT_TRUE(mv::state.LinkOpen);
     // The selection sits on the line end of the last line.
-    EXPECT_EQ(t.Pad->textCursor().selectionStart(), t.Pad->toPlainText().size() - 1);
+    const int end = t.Pad->toPlainText().size() - 1;
+    EXPECT_EQ(t.Pad->textCursor().selectionStart(), end);
+    EXPECT_EQ(t.Pad->textCursor().selectedText().size(), 1);
+
+    // An answered command leaves the selection where it was.
+    enter(t, "1", "VER");
+    EXPECT_EQ(transcript(t), ">@00EO=1\r\n<BROADCAST SENT!\r\n>@01VER\r\n<V226\r\n");
+    EXPECT_EQ(t.Pad->textCursor().selectionStart(), end);
     EXPECT_EQ(t.Pad->textCursor().selectedText().size(), 1);
 }
 
@@ -116,6 +139,22 @@ TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
     t.show();
     t.close();
     EXPECT_EQ(mv::state.DeviceAddress, "01");
+}
+
+TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
+    openSerial();
+    mv::ClosePort();
+    TerminalForm t;
+    QWidget other;
+    t.show();
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    t.Pad->setFocus();
+    t.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &t);
+    EXPECT_EQ(t.focusWidget(), t.SendText);
 }
 
 TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {

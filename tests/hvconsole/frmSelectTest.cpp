@@ -39,8 +39,8 @@ class DeviceChoice : public rig::Fixture {
 
     std::unique_ptr<CommType> start;
     std::shared_ptr<sim::HvDevice> device = hv("02");
-    const std::string kOpenError =
-        "Error opening device. Application is aborting. Reset hardware and try again.";
+    // The open failure no longer ends the program; the words that announced it are gone.
+    const std::string kOpenError = "Error opening device. Reset hardware and try again.";
 };
 
 TEST_F(DeviceChoice, ListsOnlyDevicesCarryingTheTagAndOpensTheChosenIndex) {
@@ -89,17 +89,22 @@ TEST_F(DeviceChoice, ALineOfAnotherIndexIsNoRemedy) {
     ui->expectMessage(kOpenError);
     chooseUsb([](frmSelect& w) { pick(w, 1); });
     EXPECT_THAT(usbCalls->closed, IsEmpty());
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
     EXPECT_EQ(readExeFile("USBHandle.ini"), "11,55\r\n");
 }
 
-TEST_F(DeviceChoice, ASecondFailedOpenEndsTheProgram) {
+TEST_F(DeviceChoice, ASecondFailedOpenReturnsToTheStartWindow) {
     failOpens(*device, 2);
     setUsbDevices({device});
     writeExeFile("USBHandle.ini", "0,77\r\n");
     ui->expectMessage(kOpenError);
     chooseUsb([](frmSelect& w) { pick(w, 0); });
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
+    EXPECT_TRUE(start->Command1->isEnabled());
 }
 
 TEST_F(DeviceChoice, TheIndexLineIsReplacedAndOtherLinesStay) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -48,6 +50,25 @@ TEST(TextFile, BytesAboveSevenBitsSurviveAWriteAndRead) {
     EXPECT_EQ(platform::readFile(path), bytes);
     EXPECT_FALSE(platform::readFile(path + ".missing"));
     std::remove(path.c_str());
+}
+
+TEST(TextFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
+    const std::string dir = ::testing::TempDir() + "/zrn-textfile-link";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/target.par", link = dir + "/link.par";
+    ASSERT_TRUE(platform::writeFileAtomic(target, "old\r\n"));
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::create_symlink(target, link);
+
+    ASSERT_TRUE(platform::writeFileAtomic(link, "new\r\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(platform::readFile(target), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(platform::writeFileAtomic(dir, "x"));  // a folder is not a file
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TextFile, JoinEndsEveryLineWithCrLf) {
