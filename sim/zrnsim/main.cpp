@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     auto clock = std::make_shared<sim::SteadyClock>();
     auto log = std::make_shared<sim::FrameLog>();
     log->setKeepEntries(false);  // nothing here reads it back; the file gets every line
+    ::mkdir(o.dir.c_str(), 0755);  // first: the log file may be in it
     std::ofstream logFile;
     std::mutex logMutex;
     if (!o.logFile.empty()) {
@@ -210,7 +211,6 @@ int main(int argc, char** argv) {
         find(address)->setReplyPrefix(true);
     }
 
-    ::mkdir(o.dir.c_str(), 0755);
     std::string usbDir = o.dir + "/usb";
     sim::Server server(log);
     std::vector<std::string> lines;

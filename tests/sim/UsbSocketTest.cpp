@@ -138,7 +138,7 @@ TEST_F(ZrnsimUsb, FaultsFromTheCommandLine) {
 }
 
 TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
-    std::string logPath = dir.path() + "/frames.log";
+    std::string logPath = dir.path() + "/run/frames.log";  // in the folder zrnsim makes
     {
         simtest::SimProcess sim({"--dir", dir.path() + "/run", "--hv-usb", "01", "--log", logPath});
         ASSERT_TRUE(sim.ready());
