@@ -98,6 +98,22 @@ TEST_F(UsbServer, AClientThatNeverReadsDoesNotStallTheOthers) {
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "ZRN-HV HVQ01");
 }
 
+TEST_F(UsbServer, MalformedMessagesGetNoReplyAndTheServerGoesOn) {
+    const std::string messages[] = {
+        "Q",                                             // an unknown kind
+        std::string(1, usbsocket::kExchange) + "VER",    // an exchange too short
+        exchangeMessage("VER") + std::string(100, 'x'),  // and too long
+        std::string(1, '\0'),
+    };
+    RawClient client(path);
+    for (const std::string& m : messages) {
+        ASSERT_TRUE(client.send(m));
+        EXPECT_EQ(client.receive(100), "<none>") << m.size() << " bytes";
+    }
+    ASSERT_TRUE(client.send(exchangeMessage("VER")));
+    EXPECT_EQ(client.receive(1000).substr(0, 9), exchangeMessage("V226").substr(0, 9));
+}
+
 TEST(UsbServerProcess, AReplyDueToAClientThatLeftGoesToNobody) {
     simtest::TempDir dir;
     simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:delay=300:VER"});
