@@ -34,9 +34,8 @@ class HvDevice : public Device {
     void setDigitalInputs(int word);  // the "DI" word as the device reports it (0 = input active)
     void setAnalogInputs(int ai1, int ai2);
     void setAlarm(bool on);
-    void setLatchInput(bool on);
-    void setPosicheck(bool on);  // closed-loop position check; off: "SLS" answers 12 ("NA")  // a rising edge
-                                 // latches position and encoder while armed
+    void setLatchInput(bool on);  // a rising edge latches position and encoder while armed
+    void setPosicheck(bool on);   // closed-loop position check; off: "SLS" answers 12 ("NA")
     std::map<int, std::string> storedLines() const;
 
     // The microstep driver behind the controller: its own settings, which "RR" copies into the
