@@ -39,8 +39,8 @@ class HvDevice : public Device {
     std::map<int, std::string> storedLines() const;
 
     // The microstep driver behind the controller: its own settings, which "RR" copies into the
-    // controller's "DRV" settings and "RW" copies back, each taking 1500 ms: done within the 2000 ms a console
-    // waits, also when its wait runs a little short.
+    // controller's "DRV" settings and "RW" copies back, each taking 1500 ms: done within the 2000 ms a
+    // console waits, also when its wait runs a little short.
     struct DriverSettings {
         long long microstep = 8, runCurrent = 1000, idleCurrent = 500, idleTime = 50;
         bool operator==(const DriverSettings&) const = default;
@@ -123,7 +123,7 @@ class HvDevice : public Device {
     long long toc_ = 0, eoBoot_ = 0, doBoot_ = 0, hca_ = 0, lca_ = 0, edec_ = 0, ierr_ = 0, rz_ = 0;
     long long sload_ = 0, db_ = 1, sl_ = 0, slt_ = 5, sle_ = 1000, sla_ = 10, pol_ = 0, joy_ = 0;
     std::string slr_ = "1";
-    std::array<long long, 7> joystick_{};  // JV1, JV3, JV5, JL1 .. JL4
+    std::array<long long, 7> joystick_{};               // JV1, JV3, JV5, JL1 .. JL4
     std::array<std::array<long long, 5>, 16> moves_{};  // move table: "MP", move code in hex, field
 
     // Microstep driver: the controller's copy, the driver's own settings, the transfer under way.
