@@ -53,6 +53,9 @@ class QtSerialBackend : public SerialBackend {
         applySettings(s);
         port_.setFlowControl(QSerialPort::NoFlowControl);
         setDtr(dtr);
+        // A port starts with an empty input, as a real line does: bytes that came while it was
+        // closed (a late reply to the last user of the port) are not taken for the next reply.
+        port_.clear(QSerialPort::Input);
     }
 
     void write(const std::string& bytes) override {

@@ -109,6 +109,16 @@ TEST_F(PtyPort, InputGivesOneCharacterPerCallThenNothingAtOnce) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "an empty read must not wait";
 }
 
+TEST_F(PtyPort, BytesThatCameWhileClosedAreNotReadAfterOpening) {
+    deviceSends("V226\r");  // a late reply to whoever had the port before
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SerialControl c;
+    openControl(c);
+    EXPECT_EQ(c.Input(), "");
+    deviceSends("OK\r");
+    EXPECT_EQ(nextInput(c), "O");
+}
+
 TEST_F(PtyPort, InputLenZeroTakesEverythingWaiting) {
     SerialControl c;
     openControl(c);
