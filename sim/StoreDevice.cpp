@@ -36,6 +36,8 @@ StoreDevice::StoreDevice(std::shared_ptr<Clock> clock, std::string model, std::s
     : Device(std::move(clock), std::move(address), baud),
       model_(std::move(model)),
       pageSize_(model_ == "KVX-42" ? 170 : 85),
+      // The KVX-44 takes each record as it comes: the loader sends it no page fill.
+      pagedWrites_(model_ != "KVX-44"),
       recordModel_(model_.rfind("KVX-44", 0) == 0),
       capacity_(capacity > 0          ? capacity
                 : model_ == "KVX-44T" ? 4 * kBlockLines
@@ -83,8 +85,8 @@ std::optional<std::string> StoreDevice::sa(const std::string& rest) {
     }
     pageBuffer_[n] = line;
     // The last line of a page brings the page into the store.
-    if (n % pageSize_ == pageSize_ - 1) {
-        const long long first = n - (pageSize_ - 1);
+    if (!pagedWrites_ || n % pageSize_ == pageSize_ - 1) {
+        const long long first = pagedWrites_ ? n - (pageSize_ - 1) : n;
         for (auto it = pageBuffer_.lower_bound(first); it != pageBuffer_.end() && it->first <= n;) {
             if (it->second.empty() || it->second == kBlank)
                 store_.erase(it->first);

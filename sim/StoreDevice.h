@@ -41,6 +41,7 @@ class StoreDevice : public Device {
 
     std::string model_;
     int pageSize_;
+    bool pagedWrites_;  // written lines wait for the last line of their page
     bool recordModel_;
     long long capacity_;
     std::map<long long, std::string> store_;

@@ -23,6 +23,15 @@ TEST(StoreDevice, PageReachesTheStoreWhenItsLastLineIsWritten) {
     EXPECT_EQ(kvx.storedLines().size(), 1u);
 }
 
+TEST(StoreDevice, TheKvx44TakesEachRecordAsItComes) {
+    sim::StoreDevice kvx44(clock(), "KVX-44");
+    EXPECT_EQ(kvx44.command("SA0=" + std::string("\x13\x01\x00\x00\x00\x00", 6)), "OK");
+    EXPECT_EQ(kvx44.storedLines().size(), 1u);
+    sim::StoreDevice kvx44f(clock(), "KVX-44F");
+    kvx44f.command("SA0=" + std::string("\x13\x01\x00\x00\x00\x00", 6));
+    EXPECT_TRUE(kvx44f.storedLines().empty());  // its page fill completes the page
+}
+
 TEST(StoreDevice, ModelsAndPages) {
     struct Case {
         const char* model;
