@@ -85,6 +85,7 @@ long WinsockControl::BytesReceived() const {
 
 void WinsockControl::Close() {
     socket_->abort();
+    failed_ = false;
 }
 
 }  // namespace platform

@@ -76,4 +76,20 @@ TEST_F(WinsockLoopback, DataLeftInTheControlArrivesWithTheNextData) {
     EXPECT_EQ(announced.back(), 5);
 }
 
+TEST(Winsock, CloseAfterAFailedConnectionGivesTheClosedState) {
+    QTcpServer unused;  // a port that nobody listens on: bound, then released
+    ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+    const quint16 port = unused.serverPort();
+    unused.close();
+
+    WinsockControl control;
+    control.RemoteHost = "127.0.0.1";
+    control.RemotePort = port;
+    control.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.State() == WinsockControl::sckError; }, 2000))
+        << control.State();
+    control.Close();
+    EXPECT_EQ(control.State(), WinsockControl::sckClosed);
+}
+
 }  // namespace
