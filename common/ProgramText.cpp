@@ -1,6 +1,7 @@
 #include "common/ProgramText.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
@@ -15,8 +16,11 @@ bool holdsWildcard(const std::string& name) {
 }  // namespace
 
 std::string BoxText(const QPlainTextEdit& box) {
+    // The raw text keeps a no-break space (0xA0), which the plain text would make an ordinary space.
+    QString raw = box.document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
     std::string text;
-    for (char c : platform::fromQString(box.toPlainText())) {
+    for (char c : platform::fromQString(raw)) {
         if (c == '\n')
             text += '\r';
         text += c;

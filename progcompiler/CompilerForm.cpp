@@ -1,5 +1,6 @@
 #include "progcompiler/CompilerForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -93,4 +94,9 @@ void CompilerForm::StatusTimer_Timer() {
 
 void CompilerForm::Cancel_Click() {
     run_.Cancel_Click();
+}
+
+void CompilerForm::closeEvent(QCloseEvent* event) {
+    run_.Cancel_Click();
+    QWidget::closeEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/run.h"
 
+class QCloseEvent;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -45,6 +46,10 @@ class CompilerForm : public QWidget {
   public slots:
     void StatusTimer_Timer();
     void Cancel_Click();
+
+  protected:
+    // Closing the window by its title bar ends the run as Cancel does, so the result file is written.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     compiler::CompilerState state_;

@@ -1,10 +1,12 @@
 #include "CompilerForm.h"
 
+#include <QLabel>
 #include <QTimer>
 
 CompilerForm::CompilerForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1, Winsock1) {
     setWindowTitle("SA Upload");
     setObjectName("CompilerForm");
+    label->setText("Uploading the program...");
     StatusTimer = new QTimer(this);
     StatusTimer->setObjectName("StatusTimer");
     StatusTimer->setInterval(1);

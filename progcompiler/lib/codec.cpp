@@ -152,7 +152,8 @@ std::int32_t shiftRightReal(double x, double n) {
     const double count = std::nearbyint(n);
     if (!(count >= INT16_MIN && count <= INT16_MAX))
         throw std::overflow_error("Overflow");
-    const double r = std::nearbyint(std::ldexp(x, -static_cast<int>(count)));
+    // A count of zero or below halves nothing.
+    const double r = std::nearbyint(count > 0 ? std::ldexp(x, -static_cast<int>(count)) : x);
     if (!(r >= INT32_MIN && r <= INT32_MAX))
         throw std::overflow_error("Overflow");
     return static_cast<std::int32_t>(r);

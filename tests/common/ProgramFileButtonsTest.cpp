@@ -82,6 +82,18 @@ TEST_F(ProgramFiles, SaveWritesWhatOpenReadsBack) {
     EXPECT_EQ(BoxText(box), "VR1=5\r\n\r\nEND\r\n");
 }
 
+TEST_F(ProgramFiles, EveryByteComesBackFromTheBox) {
+    // The box holds the bytes as they are: a no-break space (0xA0) is not made an ordinary space.
+    const std::string text = "' caf\xe9\xa0\xff\r\n\tEND\r\n";
+    SetBoxText(box, text);
+    EXPECT_EQ(BoxText(box), text);
+    put("p.prg", text);
+    ui->answerOpen(path("p.prg")).answerSave(path("q.prg")).expectMessage("Save Done!");
+    programText::OpenProgram(box, kTexts);
+    programText::SaveProgram(box, kTexts);
+    EXPECT_EQ(read("q.prg"), text);
+}
+
 TEST_F(ProgramFiles, AnEmptyProgramSavesAsAnEmptyFile) {
     put("p.prg", "OLD\r\n");
     ui->answerSave(path("p.prg")).expectMessage("Save Done!");

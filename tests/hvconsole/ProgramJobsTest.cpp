@@ -129,7 +129,9 @@ TEST_F(ProgramJobs, EraseAndUploadOverSerialReopenThePortAlsoAfterAFailure) {
               "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut."
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_FALSE(runs[0].portOpen);
+    EXPECT_TRUE(runs[0].pausePolling);
     EXPECT_TRUE(portOpen(1));
+    EXPECT_FALSE(main->PausePolling);
 
     actions["progloader"] = writes("UploadOut.txt", "UPLOAD FAILED!\r\nCould not open serial port!\r\n");
     SetBoxText(*main->OrgProgram, "MINE\r\n");
@@ -140,6 +142,7 @@ TEST_F(ProgramJobs, EraseAndUploadOverSerialReopenThePortAlsoAfterAFailure) {
               "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:UPLOAD\r\nFIL:CompileOut."
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_FALSE(runs[1].portOpen);
+    EXPECT_TRUE(runs[1].pausePolling);
     EXPECT_TRUE(portOpen(1));
     EXPECT_EQ(BoxText(*main->OrgProgram), "MINE\r\n");
     EXPECT_FALSE(main->PausePolling);
@@ -268,13 +271,29 @@ TEST_F(RealCompiler, ASuccessfulCompileShowsTotalLines) {
     ui->allowAnyMessages();
     main->CompileAll->click();
     const std::string out = readExeFile("CompileOut.txt").value_or("");
-    if (out.find("Stage not available") != std::string::npos)
-        GTEST_SKIP() << "the code generator is not built yet";
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(ui->messages()[0].text, "Done!");
     EXPECT_EQ(readExeFile("Program.prg"), "PRG 0\r\nIF V1 = 1\r\nV3 = ~V4\r\nENDIF\r\nEND\r\n");
     EXPECT_EQ(out, "PS0\r\nVR1\r\nCV1\r\nJI3$2\r\nJR6\r\nCV0\r\nVR4\r\nVR3\r\nOX10\r\nEI0\r\nXX\r\n\r\n");
     EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: 11");
+}
+
+TEST_F(RealCompiler, LongProgramsCompileAndTheirLateLinesAreSelected) {
+    loadSerial();
+    std::string text = "PRG 0\r\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "V1 = V1 + 1\r\n";  // 13 characters a line: the text passes 32767 characters
+    SetBoxText(*main->OrgProgram, text + "END\r\n");
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: 16002");
+
+    SetBoxText(*main->OrgProgram, text + "HSPD=12AB\r\nEND\r\n");
+    ui->expectMessage("Failed Compile!\r\nError not number or Var!\r\nLine: 4002\r\n");
+    main->CompileAll->click();
+    const QTextCursor cursor = main->OrgProgram->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QString(QChar::ParagraphSeparator) + "HSPD=12AB");
+    EXPECT_EQ(cursor.selectionStart(), static_cast<int>(text.size() - 4001 - 1));
 }
 
 // The program editor.
@@ -350,6 +369,7 @@ TEST_F(Editor, UploadAndDownloadFromTheEditorLeaveThePortOpenAfterClose) {
     });  // closed by its title bar: the main window keeps the upload all the same
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_FALSE(runs[0].portOpen);
+    EXPECT_TRUE(runs[2].pausePolling);               // the launcher holds it, the editor's jobs leave it
     EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0" from the editor
     EXPECT_EQ(editorText, "VR1=5\r\nEND\r\n\r\n");
     EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n\r\n");

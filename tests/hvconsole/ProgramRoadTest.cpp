@@ -7,6 +7,7 @@
 #include "common/ProgramText.h"
 #include "common/UsbDevices.h"
 #include "common/core/JobFiles.h"
+#include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
@@ -97,41 +98,48 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
 
 TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     SetBoxText(*main->OrgProgram, kProgram);
-    ui->allowAnyMessages();
+    // Each job shows "Done!" and nothing else.
+    ui->expectMessage("Done!");
     main->CompileAll->click();
-    if (exeFile("CompileOut.txt").find("Stage not available") == std::string::npos) {
-        ASSERT_EQ(ui->messages().back().text, "Done!");
-        EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
-    } else {
-        // Until the code generator is built: what it compiles the program to.
-        ASSERT_TRUE(platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), kCompiled));
-    }
-    EXPECT_EQ(exeFile("CompileOut.txt"), kCompiled);
+    EXPECT_EQ(main->CompiledTotal->text().toStdString(), "Total Lines: 11");
+    ASSERT_EQ(exeFile("CompileOut.txt"), kCompiled);
     const std::vector<std::string> compiled = compileDecompile::InputLines(kCompiled);
 
+    ui->expectMessage("Done!");
     main->DownloadSAP->click();
-    EXPECT_EQ(ui->messages().back().text, "Done!");
     EXPECT_EQ(exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
     for (std::size_t n = 0; n + 1 < compiled.size(); ++n)
         EXPECT_EQ(stored(static_cast<int>(n)), compiled[n]) << n;
     EXPECT_EQ(stored(static_cast<int>(compiled.size()) - 1), "");
 
     SetBoxText(*main->OrgProgram, "OLD\r\n");
+    ui->expectMessage("Done!");
     main->UploadSAP->click();
-    EXPECT_EQ(ui->messages().back().text, "Done!");
+    EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // the device's lines, up to the first empty one
     const std::string decompiled = exeFile("DecompileOut.prg");
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 
-    if (state.LinkType == commLink::kLinkUsb) {  // over RS-485 an erase of all 1785 lines takes long
-        main->Command24->click();
-        EXPECT_EQ(ui->messages().back().text, "Done!");
-        EXPECT_EQ(stored(0), "");
-        EXPECT_EQ(
-            exeFile("progloader_setup.txt"),
-            "LIN:1785\r\nCOM:USB\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\n"
-            "MOD:ZRN-HV\r\n");
-    }
+    // The same upload from the program editor fills the editor, and Close hands it to the main window.
+    std::string inEditor;
+    ui->expectMessage("Done!").onModal([&](QDialog& w) {
+        auto& editor = dynamic_cast<ProgramEditForm&>(w);
+        SetBoxText(*editor.OrgProgram, "OLD\r\n");
+        editor.UploadSAP->click();
+        inEditor = BoxText(*editor.OrgProgram);
+        editor.Close->click();
+    });
+    main->Command25->click();
+    EXPECT_EQ(inEditor, decompiled);
+    EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
+
+    ui->expectMessage("Done!");
+    main->Command24->click();
+    EXPECT_EQ(exeFile("progloader_setup.txt"),
+              std::string("LIN:1785\r\nCOM:") + (state.LinkType == commLink::kLinkUsb ? "USB" : "SERIAL") +
+                  "\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n");
+    for (std::size_t n = 0; n < compiled.size(); ++n)
+        EXPECT_EQ(stored(static_cast<int>(n)), "") << n;
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_FALSE(main->PausePolling);
 }

@@ -99,6 +99,10 @@ TEST(ShiftRightReal, HalvesAndRounds) {
     EXPECT_EQ(compiler::shiftRightReal(1000.0, 3), 125);
     EXPECT_EQ(compiler::shiftRightReal(5.0, 1), 2);  // 2.5 to even
     EXPECT_EQ(compiler::shiftRightReal(7.0, 1), 4);  // 3.5 to even
+    EXPECT_EQ(compiler::shiftRightReal(1000.0, 0), 1000);
+    EXPECT_EQ(compiler::shiftRightReal(1000.0, -2), 1000);  // no halving, no doubling
+    EXPECT_EQ(compiler::shiftRightReal(1000.0, -0.4), 1000);
+    EXPECT_EQ(compiler::shiftRightReal(2.5, -1), 2);
 }
 
 }  // namespace

@@ -82,6 +82,19 @@ TEST_F(FormFixture, CancelEndsTheCompileWithItsFailure) {
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(FormFixture, ClosingTheWindowWritesTheResultLikeCancel) {
+    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
+    write("UploadOut.txt", crlf({"CV1", "CV2"}));
+    CompilerForm form([this] { ++ends; });
+    ASSERT_TRUE(form.Form_Load());
+    form.show();
+    form.StatusTimer_Timer();
+    form.close();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(form.StatusTimer->isActive());
+    EXPECT_EQ(read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+}
+
 TEST_F(FormFixture, MissingJobEndsInTheLoad) {
     CompilerForm form([this] { ++ends; });
     EXPECT_FALSE(form.Form_Load());

@@ -195,8 +195,8 @@ TEST(ProgramDecompile, TextUploadBecomesIndentedProgram) {
 
 TEST(ProgramDecompile, UploadWhoseLengthIsNoMultipleOfEight) {
     const std::pair<std::string, std::string> cases[] = {
-        {"&84$1\r\n&3$2\r\n\r\n", crlf({"HSPD=1", "ACC=V2", ""})},      // 16 bytes, as read in blocks
-        {"&84$10\r\n&3$20\r\n\r\n", crlf({"HSPD=10", "ACC=V20", ""})},  // 18 bytes
+        {"&84$10\r\n&3$2\r\n\r\n", crlf({"HSPD=10", "ACC=V2", ""})},    // 16 bytes, as read in blocks
+        {"&84$10\r\n&3$20\r\n\r\n", crlf({"HSPD=10", "ACC=V20", ""})},  // 17 bytes
         {"&84$10\r\n&3$20\r\nXX", crlf({"HSPD=10", "ACC=V20", ""})},    // no CR after the last line
     };
     for (const auto& [input, expected] : cases) {

@@ -5,12 +5,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "ModalWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/VeltrunicCom.h"
+#include "progloader/CompilerForm.h"
 #include "progloader/DownloadForm.h"
 #include "progloader/Initial.h"
 #include "progloader/modVeltrunic.h"
@@ -183,6 +185,15 @@ TEST(DownloadFormTest, Controls) {
     EXPECT_EQ(w.findChild<QLabel*>("Label2")->text(), "Current Task:");
     EXPECT_EQ(w.findChild<QLabel*>("ProgressLabel")->text(), "Progress");
     EXPECT_EQ(w.Progress->maximum(), 1000);
+}
+
+TEST(CompilerFormTest, Controls) {
+    CompilerForm w;
+    EXPECT_EQ(w.windowTitle(), "SA Upload");
+    EXPECT_EQ(w.findChild<QLabel*>("label")->text(), "Uploading the program...");
+    EXPECT_EQ(w.findChild<QLabel*>("ProgressLabel")->text(), "Progress");
+    EXPECT_EQ(w.findChild<QPushButton*>("Cancel")->text(), "Cancel");
+    EXPECT_FALSE(w.StatusTimer->isActive());
 }
 
 }  // namespace
