@@ -4,6 +4,7 @@
 #include "common/LinkState.h"
 #include "sim/Bus.h"
 #include "sim/InProcessSerial.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ struct IdleCase {
     bool linkOpen;
     int linkType;
 };
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << (c.linkOpen ? "open" : "closed") << ", link type " << c.linkType;
+}
 
 class PortRoutinesIdle : public PortRoutines, public ::testing::WithParamInterface<IdleCase> {};
 

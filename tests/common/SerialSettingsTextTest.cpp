@@ -2,6 +2,7 @@
 
 #include "common/core/CommandText.h"
 #include "common/core/SerialSettingsText.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -9,6 +10,9 @@ struct PortCase {
     const char* text;
     int port;
 };
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.text);
+}
 
 class PortTexts : public ::testing::TestWithParam<PortCase> {};
 

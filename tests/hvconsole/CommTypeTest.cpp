@@ -4,6 +4,7 @@
 #include "hvconsole/CommType.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
+#include "tests/support/Printable.h"
 
 using modVeltrunic::state;
 using ::testing::Contains;
@@ -90,6 +91,9 @@ struct TypedCase {
     int portNumber;
     const char* deviceAddress;
 };
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.port) << " " << printable::Quoted(c.address);
+}
 
 class TypedSettings : public StartWindow, public ::testing::WithParamInterface<TypedCase> {};
 

@@ -5,6 +5,7 @@
 
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
+#include "tests/support/Printable.h"
 
 using modVeltrunic::SendReceive;
 using modVeltrunic::state;
@@ -40,6 +41,9 @@ struct WaitCase {
     const char* command;
     std::vector<int> waits;
 };
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.command);
+}
 
 class SerialWaits : public SerialExchange, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -113,6 +117,9 @@ struct EmptyReplyCase {
     sim::FaultKind fault;
     int result;
 };
+void PrintTo(const EmptyReplyCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.command);
+}
 
 class EmptyReplies : public SerialExchange, public ::testing::WithParamInterface<EmptyReplyCase> {};
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "hvconsole/StatusDecoders.h"
+#include "tests/support/Printable.h"
 
 using statusDecoders::DecodeMotorStatus;
 using ::testing::ElementsAre;
@@ -13,6 +14,9 @@ struct MotorCase {
     const char* text;
     bool home, negLim, posLim, latchIn, zIndex;
 };
+void PrintTo(const MotorCase& c, std::ostream* os) {
+    *os << "word " << c.word << " " << printable::Quoted(c.text);
+}
 
 class MotorStatusWords : public ::testing::TestWithParam<MotorCase> {};
 

@@ -12,6 +12,7 @@
 #include "hvconsole/frmMain.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/ChildWindowFixture.h"
+#include "tests/support/Printable.h"
 
 namespace mv = modVeltrunic;
 using hvtest::silence;
@@ -195,6 +196,10 @@ struct SetupCase {
     std::vector<std::string> sent;
     bool chooserOpens;
 };
+void PrintTo(const SetupCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.progStatus) << " " << printable::Quoted(c.posicheck) << " "
+        << printable::Quoted(c.stat);
+}
 
 class SetupChecks : public MainWindowTest, public ::testing::WithParamInterface<SetupCase> {};
 

@@ -7,6 +7,7 @@
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
+#include "tests/support/Printable.h"
 
 using modVeltrunic::state;
 using ::testing::ElementsAre;
@@ -215,6 +216,9 @@ struct AboutCase {
     int firmware;
     std::string text;
 };
+void PrintTo(const AboutCase& c, std::ostream* os) {
+    *os << "V" << c.firmware;
+}
 
 class About : public MainWindow, public ::testing::WithParamInterface<AboutCase> {};
 

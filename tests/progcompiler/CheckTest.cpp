@@ -3,6 +3,7 @@
 #include "progcompiler/lib/check.h"
 #include "progcompiler/lib/clean.h"
 #include "progcompiler/lib/tokenize.h"
+#include "tests/support/Printable.h"
 
 namespace compiler {
 namespace {
@@ -135,7 +136,7 @@ struct ProgramCase {
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) {
-    *os << c.message << " at " << c.line;
+    *os << printable::Quoted(c.source) << " " << c.message << " at " << c.line;
 }
 
 class CheckStageTest : public ::testing::TestWithParam<ProgramCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "progcompiler/lib/codec.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ struct CodecCase {
     Record bytes;         // its record
     std::string decoded;  // what the record decodes to
 };
+void PrintTo(const CodecCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.text);
+}
 
 class RecordCodec : public ::testing::TestWithParam<CodecCase> {};
 
@@ -76,6 +80,9 @@ struct SplitCase {
     std::string text;
     std::vector<std::string> parts;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.text) << " from " << c.start;
+}
 
 class SplitColon : public ::testing::TestWithParam<SplitCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ struct FailureCase {
     const char* message;
     const char* line;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << printable::Quoted(printable::Joined(c.source));
+}
 
 class CompileFailure : public ::testing::TestWithParam<FailureCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "progcompiler/lib/decompile.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ struct DecodeCase {
     std::vector<std::string> program;
     bool ok = true;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.model << " " << printable::Quoted(printable::Joined(c.lines));
+}
 
 class Decode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -194,6 +198,9 @@ struct IndentCase {
     std::vector<std::string> lines;
     std::vector<std::string> indented;
 };
+void PrintTo(const IndentCase& c, std::ostream* os) {
+    *os << printable::Quoted(printable::Joined(c.lines));
+}
 
 class Indent : public ::testing::TestWithParam<IndentCase> {};
 

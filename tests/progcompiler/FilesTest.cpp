@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
 #include "progcompiler/lib/files.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ struct LoadCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.model << " " << printable::Quoted(c.bytes);
+}
 
 class LoadCompiled : public FilesFixture, public ::testing::WithParamInterface<LoadCase> {};
 

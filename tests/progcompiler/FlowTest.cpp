@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/progcompiler/CompileFixture.h"
+#include "tests/support/Printable.h"
 
 namespace compiler {
 namespace {
@@ -93,7 +94,7 @@ struct MessageCase {
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) {
-    *os << c.message << " at " << c.line;
+    *os << printable::Quoted(c.source) << " " << c.message << " at " << c.line;
 }
 
 class FlowMessageTest : public ::testing::TestWithParam<MessageCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/progcompiler/CompileFixture.h"
+#include "tests/support/Printable.h"
 
 namespace compiler {
 namespace {
@@ -116,7 +117,7 @@ struct FailureCase {
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.message;
+    *os << printable::Quoted(c.source) << " " << c.message;
 }
 
 class GenerateFailureTest : public ::testing::TestWithParam<FailureCase> {};

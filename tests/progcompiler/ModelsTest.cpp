@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "progcompiler/lib/models.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -8,6 +9,9 @@ struct RangeCase {
     const char* model;
     std::int32_t first, last;  // first > last: no variables
 };
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.model) << " V" << c.first << "..V" << c.last;
+}
 
 class VariableRange : public ::testing::TestWithParam<RangeCase> {};
 

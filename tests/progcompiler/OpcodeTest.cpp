@@ -4,6 +4,7 @@
 
 #include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/opcodes.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ struct Job {
     std::int32_t firmware;
     std::string suffix;
 };
+void PrintTo(const Job& job, std::ostream* os) {
+    *os << job.model;
+    if (job.firmware != 0)
+        *os << " V" << job.firmware;
+    if (!job.suffix.empty())
+        *os << " " << printable::Quoted(job.suffix);
+}
 
 OpcodeTable tableFor(const Job& job, bool* combinedHome = nullptr) {
     compiler::CompilerState s;
@@ -144,6 +152,9 @@ struct VariantCase {
     bool combinedHome;
     std::vector<std::pair<Slot, std::string>> codes;  // "" expects an empty slot
 };
+void PrintTo(const VariantCase& c, std::ostream* os) {
+    PrintTo(c.job, os);
+}
 
 class FirmwareVariant : public ::testing::TestWithParam<VariantCase> {};
 
@@ -225,6 +236,9 @@ struct KnownRow {
     std::vector<std::string> codes;  // HSPD value, variable, read; HSPDX value; ABORT; STOP; combined
                                      // home; HOMEX +; T value; multi-axis move; DEC value
 };
+void PrintTo(const KnownRow& row, std::ostream* os) {
+    PrintTo(row.job, os);
+}
 
 class KnownCodes : public ::testing::TestWithParam<KnownRow> {};
 

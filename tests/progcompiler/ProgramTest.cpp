@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ struct SourceCase {
     std::vector<std::string> job;
     bool writeSource;
 };
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << printable::Quoted(printable::Joined(c.job)) << (c.writeSource ? " with source" : "");
+}
 
 class MissingSource : public ::testing::TestWithParam<SourceCase> {};
 
@@ -61,6 +65,9 @@ struct DecompileInputCase {
     std::string fil;
     std::string input;
 };
+void PrintTo(const DecompileInputCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.job) << " " << printable::Quoted(c.input);
+}
 
 class NothingToDecompile : public ::testing::TestWithParam<DecompileInputCase> {};
 

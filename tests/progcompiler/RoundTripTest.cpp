@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ struct RoundTrip {
     std::string model;
     std::vector<std::string> program;
 };
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.model << " " << printable::Quoted(printable::Joined(c.program));
+}
 
 class CompileDecompileCompile : public ::testing::TestWithParam<RoundTrip> {
   protected:

@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "progcompiler/lib/files.h"
 #include "progcompiler/lib/run.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ struct StageFailure {
     int failingStage;  // 1 clean .. 4 compile
     int ticks;
 };
+void PrintTo(const StageFailure& c, std::ostream* os) {
+    *os << "stage " << c.failingStage << ", " << c.ticks << " ticks";
+}
 
 class FailingStage : public RunFixture, public ::testing::WithParamInterface<StageFailure> {};
 

@@ -4,6 +4,7 @@
 #include "sim/Bus.h"
 #include "sim/HvDevice.h"
 #include "sim/InProcessSerial.h"
+#include "tests/support/Printable.h"
 
 namespace {
 
@@ -81,6 +82,9 @@ struct FaultCase {
     const char* fault;
     const char* expected;  // what comes back for "@01VER\r"
 };
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << printable::Quoted(c.fault);
+}
 
 class BusFaults : public BusFixture, public ::testing::WithParamInterface<FaultCase> {};
 
