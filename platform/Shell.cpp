@@ -24,6 +24,9 @@ class FileActions {
     bool changeFolder(const std::string& dir) {
         return ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0;
     }
+    // The child gets standard input, output and error only, as a program started without handle
+    // inheritance: no open file, port or socket of this process (or of its parent) reaches it.
+    bool closeInherited() { return ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0; }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
   private:
@@ -45,7 +48,7 @@ bool ShellAndWait(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     FileActions actions;
-    if (!actions.ok())
+    if (!actions.ok() || !actions.closeInherited())
         return false;
     if (!workingDir.empty() && !actions.changeFolder(workingDir))
         return false;

@@ -1,6 +1,8 @@
 #include "WinsockControl.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 #include "SerialControl.h"
@@ -8,10 +10,8 @@
 namespace platform {
 
 WinsockControl::WinsockControl(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this)) {
-    connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        if (DataArrival)
-            DataArrival(static_cast<long>(socket_->bytesAvailable()));
-    });
+    // readyRead is held back while its handler runs; channelReadyRead comes for every arrival.
+    connect(socket_, &QTcpSocket::channelReadyRead, this, [this](int) { dataArrived(); });
     // Commands and replies are short and paced one by one: no waiting to fill segments.
     connect(socket_, &QTcpSocket::connected, this,
             [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
@@ -20,6 +20,26 @@ WinsockControl::WinsockControl(QObject* parent) : QObject(parent), socket_(new Q
 }
 
 WinsockControl::~WinsockControl() = default;
+
+void WinsockControl::dataArrived() {
+    if (inDataArrival_) {
+        arrivedMeanwhile_ = true;
+        return;
+    }
+    QPointer<WinsockControl> alive(this);
+    inDataArrival_ = true;
+    const auto leave = qScopeGuard([&] {
+        if (alive)
+            inDataArrival_ = false;
+    });
+    do {
+        arrivedMeanwhile_ = false;
+        if (DataArrival)
+            DataArrival(static_cast<long>(socket_->bytesAvailable()));
+        if (!alive)
+            return;
+    } while (arrivedMeanwhile_ && socket_->bytesAvailable() > 0);
+}
 
 void WinsockControl::Connect() {
     if (RemotePort < 1 || RemotePort > 65535)
@@ -65,6 +85,7 @@ long WinsockControl::BytesReceived() const {
 
 void WinsockControl::Close() {
     socket_->abort();
+    failed_ = false;
 }
 
 }  // namespace platform

@@ -37,12 +37,18 @@ class WinsockControl : public QObject {
     long BytesReceived() const;
     void Close();
 
-    // The data-arrival event, with the number of bytes waiting.
+    // The data-arrival event, with the number of bytes waiting. It is never entered again while it
+    // runs; data that arrives meanwhile (a handler that lets events run) raises it once more after
+    // it has returned. Data the handler leaves unread arrives with the next data.
     std::function<void(long bytesTotal)> DataArrival;
 
   private:
+    void dataArrived();
+
     QTcpSocket* socket_;
     bool failed_ = false;
+    bool inDataArrival_ = false;
+    bool arrivedMeanwhile_ = false;
 };
 
 }  // namespace platform

@@ -171,7 +171,16 @@ TEST_F(PtyPort, BusyPortThrowsWithADescription) {
     EXPECT_FALSE(second.PortOpen());
 }
 
-TEST(SerialControl, MissingPortThrowsWithADescription) {
+// Environment variables and the port opener are process-wide: a failing test must not leave them set.
+class SerialGlobals : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        ::unsetenv("ZRN_COM9");
+        platform::setSerialOpener({});
+    }
+};
+
+TEST_F(SerialGlobals, MissingPortThrowsWithADescription) {
     ::setenv("ZRN_COM9", "/nonexistent/ttyZRN", 1);
     SerialControl c;
     c.setCommPort(9);
@@ -184,7 +193,6 @@ TEST(SerialControl, MissingPortThrowsWithADescription) {
         EXPECT_GT(what.size(), std::string("/nonexistent/ttyZRN").size() + 10) << what;
     }
     EXPECT_FALSE(c.PortOpen());
-    ::unsetenv("ZRN_COM9");
 }
 
 TEST(SerialControl, PortNumberNamesTheDevicePath) {
@@ -244,7 +252,7 @@ class RecordingPort : public platform::SerialBackend {
     std::string* written_;
 };
 
-TEST(SerialControl, InstalledOpenerReplacesRealPorts) {
+TEST_F(SerialGlobals, InstalledOpenerReplacesRealPorts) {
     std::string written;
     int openedPort = 0;
     platform::SerialSettings opened;
@@ -265,7 +273,6 @@ TEST(SerialControl, InstalledOpenerReplacesRealPorts) {
     EXPECT_FALSE(openedDtr);
     EXPECT_EQ(written, "@01DN\r");
     EXPECT_EQ(c.Input(), "");
-    platform::setSerialOpener({});
 }
 
 }  // namespace

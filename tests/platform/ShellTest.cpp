@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/Shell.h"
@@ -33,6 +34,19 @@ TEST(ShellAndWait, RunsInTheGivenWorkingFolder) {
     char real[4096];
     ASSERT_NE(::realpath(dir.exe().c_str(), real), nullptr);
     EXPECT_EQ(*here, std::string(real) + "\n");
+}
+
+TEST(ShellAndWait, NoDescriptorBeyondTheStandardThreeReachesTheChild) {
+    testsupport::TempProgramFolder dir;
+    const std::string out = dir.exeFile("fd.txt");
+    const int fd = ::open("/dev/null", O_RDONLY);  // no close-on-exec, like a stream's file
+    ASSERT_GE(fd, 3);
+    const std::string probe =
+        "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && r=open || r=closed; echo $r > \"$0\"";
+    const bool started = ShellAndWait("/bin/sh", {"-c", probe, out});
+    ::close(fd);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(platform::readFile(out), "closed\n");
 }
 
 TEST(ShellAndWait, ExitCodeIsNotAFailure) {

@@ -11,4 +11,5 @@ TEST(WidgetText, CodePageBytesRoundTripThroughLatin1) {
     EXPECT_EQ(shown[0xB0], QChar(0xB0));
     EXPECT_EQ(platform::fromQString(shown), all);
     EXPECT_EQ(platform::fromQString(QString::fromUtf8("A\u20ACB")), "A?B");
+    EXPECT_EQ(platform::fromQString(QString::fromUtf8("A\U0001F600B")), "A?B");  // one character, one "?"
 }
