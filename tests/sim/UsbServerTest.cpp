@@ -141,6 +141,9 @@ long residentKb(pid_t pid) {
 }
 
 TEST(UsbServerProcess, ALongRunDoesNotGrowTheSimulator) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine; resident size says nothing";
+#endif
     simtest::TempDir dir;
     simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
     ASSERT_TRUE(sim.ready());
