@@ -102,7 +102,7 @@ EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
     og->addWidget(new QLabel("Move Code"), og->rowCount(), 0);
     og->addLayout(moves, og->rowCount(), 0, 1, 4);
     buildRows(moves);
-    layout->addWidget(dio, 0, 1, 4, 1);
+    layout->addWidget(dio, 0, 1, 5, 1);
 
     auto* rw = new QGroupBox("Read/Write", this);
     auto* bg = new QHBoxLayout(rw);
@@ -115,7 +115,8 @@ EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
         b->setAutoDefault(false);
         bg->addWidget(b);
     }
-    layout->addWidget(rw, 3, 0);
+    layout->setRowStretch(3, 1);  // left frames at their own height, Read/Write at the bottom
+    layout->addWidget(rw, 4, 0);
 
     connect(Command3, &QPushButton::clicked, this, &EZSetup::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &EZSetup::Command2_Click);

@@ -36,8 +36,11 @@ void MoveRows::buildRows(QGridLayout* grid) {
         Acc[m] = member(new QLineEdit("0"), "Acc", m);
         grid->addWidget(MoveType[m], m + 1, 1);
         const auto fields = numberFields(m);
-        for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            // Wide enough for any 32-bit value.
+            fields[i]->setMinimumWidth(fields[i]->fontMetrics().horizontalAdvance("-2147483648") + 4);
             grid->addWidget(fields[i], m + 1, static_cast<int>(i) + 2);
+        }
     }
 }
 

@@ -110,6 +110,7 @@ void Setup::buildControls() {
         pg->addWidget(EncoderX2, r + 1, 2);
         pg->addWidget(EncoderX4, r + 1, 3);
     }
+    pg->setRowStretch(pg->rowCount(), 1);  // rows packed at the top of the frame
     polarityRows_ = {
         {2, DirPolHigh, DirPolLow},      {16, LimitPolHigh, LimitPolLow}, {32, HomePolHigh, HomePolLow},
         {64, LatchPolHigh, LatchPolLow}, {128, ZPolHigh, ZPolLow},        {1024, OutPolHigh, OutPolLow},

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "common/ReentryScope.h"
@@ -27,12 +28,16 @@ QGroupBox* variableFrame(const char* caption, int first,
                          std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(5);
     for (int k = first; k < first + VariableForm::kVariables / 2; ++k) {
         const int row = (k - first) % kRows;
         const int column = (k - first) / kRows * 2;
         boxes[k] = new QLineEdit("0", frame);
         boxes[k]->setObjectName(QString("V0_%1").arg(k));
-        boxes[k]->setMaximumWidth(90);
+        // Wide enough for any 32-bit value.
+        const int wide = boxes[k]->fontMetrics().horizontalAdvance("-2147483648") + 4;
+        boxes[k]->setMinimumWidth(wide);
+        boxes[k]->setMaximumWidth(std::max(90, wide));
         grid->addWidget(new QLabel(QString("V%1").arg(k + 1), frame), row, column);
         grid->addWidget(boxes[k], row, column + 1);
     }

@@ -397,6 +397,23 @@ void frmMain::BuildLayout() {
     grid->addWidget(program, 4, 0, 1, 3);
     grid->addLayout(windows, 5, 0, 1, 3);
     grid->setRowStretch(4, 1);
+
+    // Tight rows, so the window fits a 768-line screen.
+    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(6);
+    windows->setSpacing(6);
+    for (QGroupBox* frame : findChildren<QGroupBox*>()) {
+        frame->layout()->setContentsMargins(8, 4, 8, 4);
+        if (auto* g = qobject_cast<QGridLayout*>(frame->layout())) {
+            g->setVerticalSpacing(2);
+            g->setHorizontalSpacing(6);
+        }
+    }
+    buttons->setVerticalSpacing(2);
+    buttons->setHorizontalSpacing(6);
+    pl->setSpacing(2);
+    for (QHBoxLayout* line : pl->findChildren<QHBoxLayout*>())
+        line->setSpacing(6);
 }
 
 void frmMain::ShowModalFrom(QWidget* owner) {

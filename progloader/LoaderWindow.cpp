@@ -28,7 +28,8 @@ LoaderWindow::LoaderWindow(QWidget* owner) : QDialog(owner) {
     layout_->addWidget(Progress);
     layout_->addWidget(ProgressLabel);
     layout_->addWidget(MainDeviceList);
-    layout_->addWidget(Cancel);
+    layout_->addWidget(Cancel, 0, Qt::AlignRight);
+    setMinimumWidth(420);  // room for the phase text and the command being sent
     connect(Cancel, &QPushButton::clicked, this, [this] { cancelRun(); });
 }
 
