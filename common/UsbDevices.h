@@ -22,8 +22,9 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
 // EXE/USBHandle.ini: one line "index,handle" per device index that was opened.
 std::string UsbHandleFilePath();
 
-// Opens device index into link.UsbHandle/UsbResult and keeps the index in link.UsbDeviceIndex. When the open fails and USBHandle.ini holds a
-// line for the index, closes the handle written there and opens once more. True when a handle was got.
+// Opens device index into link.UsbHandle/UsbResult and keeps the index in link.UsbDeviceIndex. When the open
+// fails and USBHandle.ini holds a line for the index, closes the handle written there and opens once more.
+// True when a handle was got.
 bool OpenDevice(int index, commLink::LinkState& link);
 
 // Writes "index,handle" into USBHandle.ini, replacing the index's line or appending one.

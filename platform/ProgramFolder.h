@@ -5,8 +5,8 @@
 
 namespace platform {
 
-std::string ProgramFolder();           // without a trailing slash
-std::string ExeFolder();               // ProgramFolder() + "/EXE"
+std::string ProgramFolder();                       // without a trailing slash
+std::string ExeFolder();                           // ProgramFolder() + "/EXE"
 void setProgramFolder(const std::string& folder);  // tests: a fresh temporary folder; "" restores
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 
 // A control failure (missing or busy port, write to a closed port, bad settings).
 class ControlError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -26,10 +26,10 @@ SerialSettings parseSerialSettings(const std::string& text);
 
 // One open port. Implementations: a real device (QSerialPort) and test doubles.
 class SerialBackend {
-public:
+  public:
     virtual ~SerialBackend() = default;
-    virtual void write(const std::string& bytes) = 0;   // throws ControlError
-    virtual int readByte() = 0;                          // next byte, or -1 when none is waiting; never blocks
+    virtual void write(const std::string& bytes) = 0;  // throws ControlError
+    virtual int readByte() = 0;                        // next byte, or -1 when none is waiting; never blocks
     virtual void setDtr(bool on) = 0;
     virtual void applySettings(const SerialSettings& s) = 0;
 };
@@ -45,7 +45,7 @@ void setSerialOpener(SerialOpener opener);
 std::string serialDevicePath(int port);
 
 class SerialControl {
-public:
+  public:
     SerialControl();
     ~SerialControl();
     SerialControl(const SerialControl&) = delete;
@@ -67,7 +67,7 @@ public:
     void Output(const std::string& bytes);  // throws ControlError when closed
     std::string Input();                    // one character, or "" when none is waiting
 
-private:
+  private:
     std::string settings_ = "9600,N,8,1";
     bool dtr_ = false;
     int port_ = 1;

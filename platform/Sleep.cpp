@@ -17,9 +17,12 @@ void Sleep(int ms) {
         hook()(ms);
         return;
     }
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void setSleepHook(SleepHook h) { hook() = std::move(h); }
+void setSleepHook(SleepHook h) {
+    hook() = std::move(h);
+}
 
 }  // namespace platform

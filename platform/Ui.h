@@ -24,7 +24,7 @@ struct FileDialogSpec {
 };
 
 class UiBackend {
-public:
+  public:
     virtual ~UiBackend() = default;
     virtual void message(const std::string& text, const std::string& title) = 0;
     virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
@@ -37,7 +37,7 @@ public:
 void setAppTitle(const std::string& title);
 const std::string& appTitle();
 
-void MsgBox(const std::string& text);                          // OK, the program's title
+void MsgBox(const std::string& text);  // OK, the program's title
 void MsgBox(const std::string& text, const std::string& title);
 bool AskYesNo(const std::string& text, const std::string& title);  // true for Yes
 FileChoice ShowOpen(const FileDialogSpec& spec);

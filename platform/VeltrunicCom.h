@@ -11,7 +11,7 @@ namespace platform {
 using UsbHandleT = std::int32_t;
 
 class UsbBackend {
-public:
+  public:
     virtual ~UsbBackend() = default;
     virtual int getNumDevices(int& count) = 0;
     virtual int getProductString(int index, unsigned char* buffer, int flags) = 0;  // 257-byte buffer

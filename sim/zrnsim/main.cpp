@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
 
     auto clock = std::make_shared<sim::SteadyClock>();
     auto log = std::make_shared<sim::FrameLog>();
-    log->setKeepEntries(false);  // nothing here reads it back; the file gets every line
+    log->setKeepEntries(false);    // nothing here reads it back; the file gets every line
     ::mkdir(o.dir.c_str(), 0755);  // first: the log file may be in it
     std::ofstream logFile;
     std::mutex logMutex;
