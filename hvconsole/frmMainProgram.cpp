@@ -117,6 +117,8 @@ void frmMain::DownloadSAP_Click() {
     BusyScope busy(*this);
     std::string reply;
     SendReceive("SR=0", reply);
+    if (!state.LinkOpen)  // the stop was not answered: the port cannot be handed to the loader
+        return;
     PausePolling = true;
     compileDecompile::DownloadProgram(Jobs());
     PausePolling = false;

@@ -119,6 +119,29 @@ TEST_F(ProgramJobs, DownloadOverSerialStopsTheProgramAndHandsThePortToTheLoader)
     EXPECT_FALSE(main->PausePolling);
 }
 
+TEST_F(ProgramJobs, DownloadGoesOnWhateverTheProgramStopAnswersButNotOnALostLink) {
+    const struct {
+        sim::FaultKind reply;
+        std::vector<std::string> messages;
+        size_t loaderRuns;
+    } cases[] = {
+        {sim::FaultKind::ErrorReply, {"Done!"}, 1},
+        {sim::FaultKind::Silence, {"No Reply to Command: SR=0"}, 0},
+    };
+    loadSerial();
+    writeExeFile("CompileOut.txt", kCompiled);
+    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    for (const auto& c : cases) {  // in this order: the error reply leaves the link usable
+        runs.clear();
+        device->faults().add(rig::MakeFault(c.reply, "SR=0", 1));
+        for (const auto& m : c.messages)
+            ui->expectMessage(m);
+        main->DownloadSAP->click();
+        EXPECT_EQ(runs.size(), c.loaderRuns) << c.messages.back();
+        EXPECT_FALSE(main->PausePolling);
+    }
+}
+
 TEST_F(ProgramJobs, EraseAndUploadOverSerialReopenThePortAlsoAfterAFailure) {
     loadSerial();
     // No loader in the folder: the job fails half-way.
