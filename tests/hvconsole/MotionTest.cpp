@@ -141,6 +141,21 @@ TEST_F(Motion, AFailedStraightCommandMarksTheLinkUnusable) {
     EXPECT_FALSE(state.LinkOpen);
 }
 
+TEST_F(Motion, ADeviceErrorReplyPassesWithoutNotice) {
+    load();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Command13", "HSPD=1000"}, {"Command13", "J+"},     {"Command3", "X0"},  {"Command15", "STOP"},
+        {"ResetPos", "PX=0"},       {"Command9", "SSPDM=0"}, {"Command2", "ABS"},
+    };
+    for (const auto& [button, command] : cases) {
+        device->faults().clear();
+        answer(command, std::string("?") + command);
+        click(button);  // no message: an unexpected one fails the test
+        EXPECT_TRUE(state.LinkOpen) << command;
+        EXPECT_THAT(sent(), testing::Contains(command));
+    }
+}
+
 TEST_F(Motion, FirmwareWithoutDecelerationStillSendsDecZero) {
     load(225);
     ASSERT_FALSE(w->Decel->isEnabled());

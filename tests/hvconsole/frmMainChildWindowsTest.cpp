@@ -61,7 +61,15 @@ TEST_F(MainWindowTest, CommandLineShowsTheReplyAndKeepsTheCommand) {
     EXPECT_EQ(text(main->ReplyText), "V226");
     EXPECT_EQ(text(main->SendText), "VER");
 
+    // An error reply of the device is shown like any other.
+    hv->faults().add({sim::FaultKind::ErrorReply, "PX", 1, 0, ""});
+    main->SendText->setText("PX");
+    click(main->Send);
+    EXPECT_EQ(text(main->ReplyText), "?PX");
+    EXPECT_TRUE(mv::state.LinkOpen);
+
     // Enter sends it again.
+    main->SendText->setText("VER");
     clearFrames();
     QTest::keyClick(main->SendText, Qt::Key_Return);
     EXPECT_EQ(frames(), std::vector<std::string>{"@01VER\r"});
@@ -172,6 +180,17 @@ TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
     click(main->Command22);
     EXPECT_TRUE(ui->modalWindows().empty());
     EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(MainWindowTest, TerminalOpensOnAClosedLinkAndSaysSo) {
+    loadSerial();
+    mv::state.LinkOpen = false;
+    ui->expectMessage("Communication port not open!");
+    ui->onModal();
+    click(main->ManualTerminal);
+    EXPECT_EQ(ui->modalWindows().size(), 1u);
+    EXPECT_TRUE(frames().empty());
+    EXPECT_FALSE(main->PausePolling);
 }
 
 TEST_F(MainWindowTest, TerminalOverUsbShowsTheDeviceAddressFixed) {
