@@ -260,6 +260,22 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"PosicheckIdleGovernsOverStat", "Idle", "IDLE", "CONST", {}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainWindowTest, SetupOpensTheChooserAlsoAfterAFailedAbort) {
+    loadSerial();
+    main->ProgStatus->setText("Idle");
+    main->PosicheckStatus->setText("NA");
+    main->Stat->setText("CONST");
+    hv->faults().add(silence("ABORT"));
+    ui->expectQuestion(kAxisQuestion, true)
+        .expectMessage("No Reply to Command: ABORT")
+        .expectMessage("Communication Error!");
+    ui->onModal();
+    click(main->SetupButton);
+    EXPECT_EQ(ui->modalWindows().size(), 1u);
+    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(main->PausePolling);
+}
+
 TEST_F(MainWindowTest, ThreadWindowRunsTheSelectedThreadAndPollingResumes) {
     hv->command("SA0=&01$00");
     loadSerial();
