@@ -180,6 +180,24 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"MoveLookBack", "KVX-43", {"&80$1000", "&107$7"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The teach program number is a 16-bit counter: the program after number 32,766 overflows it.
+TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
+    const auto decodeEnds = [](int ends) {
+        compiler::CompilerState s;
+        s.jobModel = "KVX-44T";
+        s.compiledLines.assign(static_cast<std::size_t>(ends), "XX");
+        s.loadedCount = ends;
+        compiler::decompileProgram(s, compiler::selectOpcodeTable(s));
+        return s;
+    };
+    const compiler::CompilerState last = decodeEnds(32766);
+    EXPECT_EQ(last.decompileOk, 1);
+    EXPECT_TRUE(last.decompiledLines.back().ends_with("TEACH PROGRAM 32766"));
+    const compiler::CompilerState over = decodeEnds(32767);
+    EXPECT_EQ(over.decompileOk, 0);
+    EXPECT_EQ(over.decompiledCount, 32767);
+}
+
 TEST(OperandTexts, Codes) {
     EXPECT_EQ(compiler::operationText("10"), "~");
     EXPECT_EQ(compiler::operationText("11"), "?");
