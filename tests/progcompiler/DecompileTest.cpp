@@ -40,6 +40,7 @@ struct DecodeCase {
     std::vector<std::string> lines;
     std::vector<std::string> program;
     bool ok = true;
+    bool testTable = false;  // the four-axis test table for a model that has a table of its own
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) {
     *os << c.model << " " << printable::Quoted(printable::Joined(c.lines));
@@ -55,7 +56,7 @@ TEST_P(Decode, GivesTheProgramLines) {
     s.loadedCount = static_cast<std::int32_t>(c.lines.size());
     s.decompileDone = true;
     // The four-axis test table stands in for the models whose tables are partial.
-    const bool testModel = c.model == "KVX-43" || c.model == "KVX-41" || c.model == "KVX-21";
+    const bool testModel = c.testTable || c.model == "KVX-43" || c.model == "KVX-41" || c.model == "KVX-21";
     const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
     compiler::decompileProgram(s, ops);
     EXPECT_EQ(s.decompileOk, c.ok ? 1 : 0);
@@ -176,6 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArcValueOneIsTheXBit", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$1"}, {"ARCXN1:2:3"}},
         DecodeCase{"ArcOfNoAxes", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$0"}, {"ARCN1:2:3"}},
         DecodeCase{"Move", "KVX-43", {"&80$1000", "&85$3", "&107$3"}, {"X1000 YV3"}},
+        // KVX-44T is in no model group: the forms of the single-axis models.
+        DecodeCase{"TeachModelForms",
+                   "KVX-44T",
+                   {"&55$258", "&52$-256000", "&51$65793"},
+                   {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
+                   true,
+                   true},
         DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}},
         DecodeCase{"MoveLookBack", "KVX-43", {"&80$1000", "&107$7"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
