@@ -234,6 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"KVX-42", true, "CIRN5:6", {"&30$5", "&32$6", "&39$3"}},
         MultiAxisCase{"KVX-42", true, "CIRTP5:6", {"&30$5", "&32$6", "&39$107"}},
         MultiAxisCase{"KVX-42", true, "CIRN5:6:7", {"&30$5", "&32$6", "&36$7", "&39$3"}},
+        // without axes the X-Y plane, also after a statement in another plane
+        MultiAxisCase{"KVX-42",
+                      true,
+                      "ARCXZN1:2:3\r\nCIRN5:6",
+                      {"&30$1", "&32$2", "&34$3", "&38$5", "&30$5", "&32$6", "&39$3"}},
         MultiAxisCase{"KVX-42", true, "CIRXYN5:V6", {"&30$5", "&33$6", "&39$3"}},
         // multi-axis move: one line per axis and the mask
         MultiAxisCase{"KVX-42", true, "Y100 Z-50", {"&42$100", "&44$-50", "&107$6"}},
