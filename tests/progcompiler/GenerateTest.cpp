@@ -244,6 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"KVX-42", true, "Y100 Z-50", {"&42$100", "&44$-50", "&107$6"}},
         MultiAxisCase{"KVX-42", true, "XV2", {"&41$2", "&107$1"}},
         MultiAxisCase{"KVX-42", true, "X1000 Y-500", {"&40$1000", "&42$-500", "&107$3"}},
+        // a jump over a move counts all its lines
+        MultiAxisCase{"KVX-42",
+                      true,
+                      "IF V1 = 1\r\nX1000 Y2000 Z-50\r\nENDIF",
+                      {"VR1", "CV1", "JI3$2", "JR6", "&40$1000", "&42$2000", "&44$-50", "&107$7", "EI0"}},
         MultiAxisCase{"KVX-42", true, "I100:V2:300:V4", {"&40$100", "&43$2", "&44$300", "&47$4", "&107$15"}},
         // settings that carry the axis
         MultiAxisCase{"KVX-42", true, "SYNPOS=100000", {"&50$25600000"}},
