@@ -58,12 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"PX 1 2", "Error =!"},
         // flow
         LineCase{"IF V1>5", "OK"}, LineCase{"IF V1>", "Error!"}, LineCase{"WHILE A ? B", "OK"},
-        LineCase{"LOOPWHILE V1<V2", "OK"},
+        // "=>" is cleaned into "=" and ">": five tokens
+        LineCase{"IF V1=>2", "Error!"}, LineCase{"LOOPWHILE V1<V2", "OK"},
         // value, number and no-argument words
         LineCase{"HSPD=1000", "OK"}, LineCase{"DELAY=V7", "OK"}, LineCase{"HSPD 1000", "Missing ="},
         LineCase{"HSPD=1000 5", "Token Error!"}, LineCase{"HSPD=PX", "Error not number or Var!"},
         LineCase{"STOP=5", "OK"}, LineCase{"TR=5", "OK"}, LineCase{"SR0=1", "OK"},
-        LineCase{"SR=1", "Unknown Error!"}, LineCase{"TR 5", "Missing ="}, LineCase{"TR=5 6", "Token Error!"},
+        LineCase{"SR=1", "Unknown Error!"}, LineCase{"SR2=V1", "Error not number!"},
+        LineCase{"TR 5", "Missing ="}, LineCase{"TR=5 6", "Token Error!"},
         LineCase{"TR=V1", "Error not number!"}, LineCase{"EDIO=1", "OK"}, LineCase{"INC", "OK"},
         LineCase{"STOPX", "OK"}, LineCase{"STOP", "OK"}, LineCase{"ABS 5", "Token Error!"},
         LineCase{"INC 5", "Error with :"}, LineCase{"SYNON", "OK"},

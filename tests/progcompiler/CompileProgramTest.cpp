@@ -64,6 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"PRG 0", "IF V1 < 2", "END"}, "Missing ENDIF", "Line: 2"},
         FailureCase{{"PRG 0", "END", "PRG 1", "LOOPWHILE V1 < 2", "END"}, "Unexpected PRG!", "Line: 4"}));
 
+// The target T has its codes on ZRN-TC-L only with firmware 331 and the suffix QZT.
+TEST(CompileProgram, TargetTFollowsTheFirmware) {
+    const auto compileT = [](const std::string& version) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-TC-L", "OPE:COMPILE", "FIL:Program.prg", "VER:" + version});
+        p.write("Program.prg", crlf({"PRG 0", "T500", "TV0", "END"}));
+        EXPECT_TRUE(p.run());
+        return p.read("CompileOut.txt");
+    };
+    EXPECT_EQ(compileT("331QZT"), crlf({"PS0", "&251$500", "&252$0", "XX", ""}));
+    EXPECT_EQ(compileT("331"), crlf({"Failed Compile!", "Unknown Command!", "Line: 2"}));
+}
+
 TEST(CompileProgram, SuccessWritesTheLinesAndTheirCount) {
     ProgramRun p;
     p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"});

@@ -40,6 +40,7 @@ struct DecodeCase {
     std::vector<std::string> lines;
     std::vector<std::string> program;
     bool ok = true;
+    bool testTable = false;  // the four-axis test table for a model that has a table of its own
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) {
     *os << c.model << " " << printable::Quoted(printable::Joined(c.lines));
@@ -54,8 +55,9 @@ TEST_P(Decode, GivesTheProgramLines) {
     s.compiledLines = c.lines;
     s.loadedCount = static_cast<std::int32_t>(c.lines.size());
     s.decompileDone = true;
-    const OpcodeTable ops =
-        c.model == "ZRN-HV" || c.model == "KVX-44T" ? compiler::selectOpcodeTable(s) : testTable();
+    // The four-axis test table stands in for the models whose tables are partial.
+    const bool testModel = c.testTable || c.model == "KVX-43" || c.model == "KVX-41" || c.model == "KVX-21";
+    const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
     compiler::decompileProgram(s, ops);
     EXPECT_EQ(s.decompileOk, c.ok ? 1 : 0);
     EXPECT_EQ(s.decompiledLines, c.program);
@@ -118,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"STOP", "STOPX", "ABORT", "ABORT?"}},
         // The first slot in the order that the model leaves empty.
         DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}},
+        // A value text left empty: written as it is by the simple rule.
+        DecodeCase{"EmptyValue", "ZRN-HV", {"&84$"}, {"HSPD="}},
+        // One code in two slots: the earlier slot in the order decodes it.
+        DecodeCase{
+            "SharedCodeTakesTheEarlierSlot", "KVX-44F", {"&21$1281", "&22$769"}, {"PWM1=5", "PWM1=V3"}},
+        // An operand line that is also a statement slot gives that statement too.
+        DecodeCase{"OperandThatIsAlsoAStatement", "KVX-42", {"&94$0", "VR1", "AM"}, {"TOC=0", "V1=LTPX"}},
         DecodeCase{"LookBackBeforeTheFirstLine", "ZRN-HV", {"&84$1", "AM"}, {"HSPD=1"}, false},
         DecodeCase{"InstructionWithoutDollar", "ZRN-HV", {"&84$1", "&84"}, {"HSPD=1"}, false},
         DecodeCase{"OperandWithoutDollar", "ZRN-HV", {"&83", "VR1", "AM"}, {}, false},
@@ -163,11 +172,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&60$5", "&61$6", "&71$3", "&60$5", "&61$6", "&71$1012"},
                    {"CIRXYN5:6", "CIRZUP5:6"}},
         DecodeCase{"CircleT", "KVX-43", {"&60$5", "&61$6", "&63$7", "&71$107"}, {"CIRTP5:6:7"}},
+        DecodeCase{"CircleTNegative", "KVX-43", {"&60$5", "&61$6", "&63$7", "&71$7"}, {"CIRTN5:6:7"}},
+        DecodeCase{"CircleEmptyValue", "KVX-43", {"&60$5", "&61$6", "&71$"}, {}, false},
+        DecodeCase{"ArcValueOneIsTheXBit", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$1"}, {"ARCXN1:2:3"}},
         DecodeCase{"ArcOfNoAxes", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$0"}, {"ARCN1:2:3"}},
         DecodeCase{"Move", "KVX-43", {"&80$1000", "&85$3", "&107$3"}, {"X1000 YV3"}},
+        // KVX-44T is in no model group: the forms of the single-axis models.
+        DecodeCase{"TeachModelForms",
+                   "KVX-44T",
+                   {"&55$258", "&52$-256000", "&51$65793"},
+                   {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
+                   true,
+                   true},
         DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}},
         DecodeCase{"MoveLookBack", "KVX-43", {"&80$1000", "&107$7"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The teach program number is a 16-bit counter: the program after number 32,766 overflows it.
+TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
+    const auto decodeEnds = [](int ends) {
+        compiler::CompilerState s;
+        s.jobModel = "KVX-44T";
+        s.compiledLines.assign(static_cast<std::size_t>(ends), "XX");
+        s.loadedCount = ends;
+        compiler::decompileProgram(s, compiler::selectOpcodeTable(s));
+        return s;
+    };
+    const compiler::CompilerState last = decodeEnds(32766);
+    EXPECT_EQ(last.decompileOk, 1);
+    EXPECT_TRUE(last.decompiledLines.back().ends_with("TEACH PROGRAM 32766"));
+    const compiler::CompilerState over = decodeEnds(32767);
+    EXPECT_EQ(over.decompileOk, 0);
+    EXPECT_EQ(over.decompiledCount, 32767);
+}
 
 TEST(OperandTexts, Codes) {
     EXPECT_EQ(compiler::operationText("10"), "~");

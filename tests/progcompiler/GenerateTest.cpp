@@ -58,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"EX=50", {"&72$50"}}, StatementCase{"X1000", {"&179$1000"}},
         StatementCase{"XV5", {"&180$5"}}, StatementCase{"X-20", {"&179$-20"}},
         // single words, delay, TR
-        StatementCase{"ECLEARX", {"&15$0"}}, StatementCase{"STORE", {"&4$0"}},
-        StatementCase{"TAR", {"&11$0"}}, StatementCase{"RW", {"&253$0"}}, StatementCase{"INC", {"&247$0"}},
-        StatementCase{"ABS", {"&246$0"}}, StatementCase{"DELAY=500", {"DD500"}},
-        StatementCase{"DELAY=V7", {"DV7"}}, StatementCase{"TR=5", {"TR5"}}, StatementCase{"WAITX", {"WX0"}},
-        StatementCase{"WAITU", {"WU0"}},
+        StatementCase{"ECLEARX", {"&15$0"}}, StatementCase{"ECLEARZ", {"&15$2"}},
+        StatementCase{"STORE", {"&4$0"}}, StatementCase{"TAR", {"&11$0"}}, StatementCase{"RW", {"&253$0"}},
+        StatementCase{"INC", {"&247$0"}}, StatementCase{"ABS", {"&246$0"}},
+        StatementCase{"DELAY=500", {"DD500"}}, StatementCase{"DELAY=V7", {"DV7"}},
+        StatementCase{"TR=5", {"TR5"}}, StatementCase{"WAITX", {"WX0"}}, StatementCase{"WAITU", {"WU0"}},
         // sync output, S-curve, driver settings
         StatementCase{"SYNON", {"&230$0"}}, StatementCase{"SYNOFF", {"&231$0"}},
         StatementCase{"SYNCFG=3", {"&233$3"}}, StatementCase{"SYNCFGY=V1", {"&234$1"}},
@@ -105,6 +105,15 @@ TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
     EXPECT_EQ(s.subStart[0], -1);
 }
 
+TEST(Generate, NoTokenLinesGiveNoCompiledLines) {
+    CompilerState s;
+    s.jobModel = "ZRN-HV";
+    Compile(s, selectOpcodeTable(s));
+    EXPECT_EQ(s.generateOk, 1);
+    EXPECT_TRUE(s.compiledLines.empty());
+    EXPECT_EQ(s.compiledCount, 0);
+}
+
 TEST(Generate, PrgTwoDigitsIsTheSameProgram) {
     EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").compiledLines, (Lines{"PS2", "XX"}));
 }
@@ -114,16 +123,17 @@ struct FailureCase {
     const char* source;
     const char* message;
     std::int32_t line;
+    const char* model = "ZRN-HV";
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << printable::Quoted(c.source) << " " << c.message;
+    *os << c.model << " " << printable::Quoted(c.source) << " " << c.message;
 }
 
 class GenerateFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(GenerateFailureTest, StopsAtTheStatement) {
-    CompilerState s = compileText(GetParam().source, "ZRN-HV");
+    CompilerState s = compileText(GetParam().source, GetParam().model);
     EXPECT_EQ(s.checkOk, 1) << s.compileMsg;
     EXPECT_EQ(s.generateOk, 0);
     EXPECT_EQ(s.compileMsg, GetParam().message);
@@ -137,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"PRG 0\r\nV1=V2 ^ V3\r\nEND\r\n", "Unknown Operation!", 2},
                       FailureCase{"PRG 0\r\nV1=V2 ^ ~V3\r\nEND\r\n", "Operation Argument Error!", 2},
                       FailureCase{"PRG 0\r\nV1=DN+1\r\nEND\r\n", "Operation Argument Error!", 2},
+                      FailureCase{"PRG 0\r\nV1 = ~V2 + 3\r\nEND\r\n", "Operation Argument Error!", 2},
                       FailureCase{"PRG 0\r\n\r\nY100\r\nEND\r\n", "Unknown Command!", 3},
                       FailureCase{"PRG 0\r\nV1=SO\r\nEND\r\n", "Unknown Command!", 2},
                       FailureCase{"PRG 0\r\nSTOP=5\r\nEND\r\n", "Unknown Command!", 2},
@@ -148,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"PRG 0\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "Error SUB Number!", 3},
                       FailureCase{"PRG 0\r\nDO3=-1\r\nEND\r\n", "Value Range Error!", 2},
                       FailureCase{"PRG 0\r\nDO3=65536\r\nEND\r\n", "Value Range Error!", 2},
-                      FailureCase{"PRG 0\r\nSR1=-5\r\nEND\r\n", "Value Range Error!", 2}));
+                      FailureCase{"PRG 0\r\nSR1=-5\r\nEND\r\n", "Value Range Error!", 2},
+                      // slots the model's table leaves empty
+                      FailureCase{"PRG 0\r\nTPE=5\r\nEND\r\n", "Unknown Command!", 2, "KVX-43"},
+                      FailureCase{"PRG 0\r\nT500\r\nEND\r\n", "Unknown Command!", 2, "KVX-43"},
+                      FailureCase{"PRG 0\r\nECLEARX\r\nEND\r\n", "Unknown Command!", 2, "KVX-42"}));
 
 // A multi-axis model with a table that holds only the codes these cases use.
 OpcodeTable multiAxisTable() {
@@ -166,6 +181,8 @@ OpcodeTable multiAxisTable() {
         {Slot::JOYENA_zero, 53},  {Slot::JOYENA_var, 54},  {Slot::JOYHS_value, 55},
         {Slot::SSPDM_value, 56},  {Slot::SL_value, 57},    {Slot::MPGM_var, 58},
         {Slot::LT_value, 59},     {Slot::SCV_value, 60},   {Slot::SYNCFG_var, 61},
+        {Slot::PX_var, 62},       {Slot::TPE_value, 63},   {Slot::SSPDM_var, 64},
+        {Slot::PWM_read, 65},     {Slot::POLX_read, 66},
     };
     for (auto [slot, code] : codes)
         t.set(slot, code);
@@ -217,11 +234,21 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"KVX-42", true, "CIRN5:6", {"&30$5", "&32$6", "&39$3"}},
         MultiAxisCase{"KVX-42", true, "CIRTP5:6", {"&30$5", "&32$6", "&39$107"}},
         MultiAxisCase{"KVX-42", true, "CIRN5:6:7", {"&30$5", "&32$6", "&36$7", "&39$3"}},
+        // without axes the X-Y plane, also after a statement in another plane
+        MultiAxisCase{"KVX-42",
+                      true,
+                      "ARCXZN1:2:3\r\nCIRN5:6",
+                      {"&30$1", "&32$2", "&34$3", "&38$5", "&30$5", "&32$6", "&39$3"}},
         MultiAxisCase{"KVX-42", true, "CIRXYN5:V6", {"&30$5", "&33$6", "&39$3"}},
         // multi-axis move: one line per axis and the mask
         MultiAxisCase{"KVX-42", true, "Y100 Z-50", {"&42$100", "&44$-50", "&107$6"}},
         MultiAxisCase{"KVX-42", true, "XV2", {"&41$2", "&107$1"}},
         MultiAxisCase{"KVX-42", true, "X1000 Y-500", {"&40$1000", "&42$-500", "&107$3"}},
+        // a jump over a move counts all its lines
+        MultiAxisCase{"KVX-42",
+                      true,
+                      "IF V1 = 1\r\nX1000 Y2000 Z-50\r\nENDIF",
+                      {"VR1", "CV1", "JI3$2", "JR6", "&40$1000", "&42$2000", "&44$-50", "&107$7", "EI0"}},
         MultiAxisCase{"KVX-42", true, "I100:V2:300:V4", {"&40$100", "&43$2", "&44$300", "&47$4", "&107$15"}},
         // settings that carry the axis
         MultiAxisCase{"KVX-42", true, "SYNPOS=100000", {"&50$25600000"}},
@@ -235,6 +262,17 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"KVX-42", true, "MPGMZ=V4", {"&58$1026"}},
         MultiAxisCase{"KVX-42", true, "LTY=1", {"&59$257"}}, MultiAxisCase{"KVX-42", true, "LT=1", {}},
         MultiAxisCase{"KVX-42", true, "SCVX=5", {"&60$1280"}},
+        MultiAxisCase{"KVX-42", true, "SSPDMZ=V3", {"&64$770"}},
+        MultiAxisCase{"ZRN-TC-L", true, "SSPDMZ=V3", {"&64$3"}},
+        MultiAxisCase{"ZRN-TC-L", true, "SYNCFGY=V0", {"&61$0"}},
+        MultiAxisCase{"ZRN-TC-L", true, "JOYHSY=10", {"&55$10"}},
+        MultiAxisCase{"KVX-22", true, "TPE=5", {"&63$5"}},
+        // variable 0 and register operands on either side of an operation
+        MultiAxisCase{"KVX-42", true, "PX=V0", {"&62$0"}},
+        MultiAxisCase{"KVX-42", true, "V1=V0", {"VR0", "VR1", "AM"}},
+        MultiAxisCase{"KVX-42", true, "V1=PWM1+3", {"CV3", "&65$0", "VR1", "OX1"}},
+        MultiAxisCase{"KVX-42", true, "V1=3+PWM2", {"&65$0", "CV3", "VR1", "OX1"}},
+        MultiAxisCase{"KVX-42", true, "V1=V0-POLX", {"&66$0", "VR0", "VR1", "OX2"}},
         // the joystick enable: the variable slot on every model, the zero slot for the constant 0
         MultiAxisCase{"ZRN-TC-L", true, "JOYENA=0", {"&53$0"}},
         MultiAxisCase{"ZRN-TC-L", true, "JOYENA=1", {"&52$1"}},

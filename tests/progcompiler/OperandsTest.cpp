@@ -108,6 +108,7 @@ TEST(ConvertRegister, FamiliesInCallerOrder) {
 
 TEST(RegisterTests, AdmitWhatTheFamiliesName) {
     EXPECT_TRUE(isPOS("DY"));
+    EXPECT_TRUE(isPOS("PXA"));
     EXPECT_FALSE(isOutput("DO9"));
     EXPECT_FALSE(isInput("DO9"));
     EXPECT_FALSE(isEOutput("EO5"));
