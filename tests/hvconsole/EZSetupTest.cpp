@@ -190,18 +190,18 @@ TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRa
     EXPECT_THAT(middle, ElementsAreArray(Commands{"POL", "POL= 2560", "SL=0", "EDIO=1"}));
 }
 
-// The last polarity write of the sequence works on its own read: encoder x4 instead of x2, bits 14
-// and up dropped.
-TEST_F(EZSetupTest, TheClosingPolarityWriteSetsEncoderX4OnWhatItReads) {
+// Each polarity write works on the read just before it; the last one sets encoder x4 instead of x2
+// and drops bits 14 and up. A reply that is no number writes nothing.
+TEST_F(EZSetupTest, EachPolarityWriteWorksOnItsOwnRead) {
     struct Case {
         const char* reply;  // to both "POL" queries
         const char* direction;
-        const char* first;
-        const char* last;
+        Commands written;
     } cases[] = {
-        {"256", "CCW", "POL= 514", "POL= 512"},
-        {"16386", "CCW", "POL= 514", "POL= 514"},
-        {"16386", "CW", "POL= 512", "POL= 514"},
+        {"256", "CCW", {"POL= 514", "POL= 512"}},
+        {"16386", "CCW", {"POL= 514", "POL= 514"}},
+        {"16386", "CW", {"POL= 512", "POL= 514"}},
+        {"?", "CCW", {}},
     };
     for (const auto& c : cases) {
         auto w = loaded();
@@ -214,7 +214,7 @@ TEST_F(EZSetupTest, TheClosingPolarityWriteSetsEncoderX4OnWhatItReads) {
         for (const auto& command : sent())
             if (command.rfind("POL= ", 0) == 0)
                 polarity.push_back(command);
-        EXPECT_THAT(polarity, ElementsAreArray(Commands{c.first, c.last})) << c.reply << " " << c.direction;
+        EXPECT_EQ(polarity, c.written) << c.reply << " " << c.direction;
         ui->verify();
     }
 }
