@@ -469,6 +469,22 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
     QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
 }
 
+// A file that cannot be written is not reported as saved, in any of the three windows.
+TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
+    modVeltrunic::state.LinkOpen = false;
+    ui->expectMessage("Communication Error!");  // the basic window's load
+    ::Setup setup;
+    DIO table;
+    EZSetup basic;
+    ui->verify();
+    for (QPushButton* save : {setup.SaveParameters, table.SaveParameters, basic.SaveParameters}) {
+        ui->answerSave("/nonexistent-folder/x.par");
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    EXPECT_EQ(ui->saveDialogs().size(), 3u);
+    EXPECT_EQ(ui->messages().size(), 1u);
+}
+
 // ---- closing
 
 TEST_F(SetupTest, EveryWayOfClosingHandsThePortBack) {
