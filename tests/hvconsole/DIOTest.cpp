@@ -59,6 +59,28 @@ TEST_F(DIOTest, LoadReadsTheEightyFieldsSilentlyAndUploadSaysSo) {
     EXPECT_EQ(sent().size(), 80u);
 }
 
+// A reply that is no number, or a type outside the list, leaves its control as it was and the read goes on.
+TEST_F(DIOTest, AnOddFieldReplyIsSkipped) {
+    struct Case {
+        const char* field;
+        const char* reply;
+    } cases[] = {{"MP00", "23"}, {"MP00", "-1"}, {"MP00", "ABS"}, {"MP01", "1e3"}, {"MP01", ""}};
+    for (const auto& c : cases) {
+        device({"MP00=2", "MP01=1000"});
+        auto w = loaded();
+        hv->command("MP00=5");
+        hv->command("MP01=7");
+        hv->faults().add({sim::FaultKind::Garbage, c.field, 1, 0, c.reply});
+        ui->expectMessage("Upload Done!");
+        QTest::mouseClick(w->Upload, Qt::LeftButton);
+        EXPECT_EQ(sent().size(), 80u) << c.field << " " << c.reply;
+        const bool type = std::string(c.field) == "MP00";
+        EXPECT_EQ(text(w->MoveType[0]), type ? "ABS" : "JOG+") << c.reply;
+        EXPECT_EQ(text(w->Target[0]), type ? "7" : "1000") << c.reply;
+        ui->verify();
+    }
+}
+
 TEST_F(DIOTest, DownloadWritesEveryFieldRoundedAndDoesNotStore) {
     auto w = loaded();
     w->MoveType[0]->setCurrentIndex(3);

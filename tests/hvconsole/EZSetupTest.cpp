@@ -190,6 +190,57 @@ TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRa
     EXPECT_THAT(middle, ElementsAreArray(Commands{"POL", "POL= 2560", "SL=0", "EDIO=1"}));
 }
 
+// Each polarity write works on the read just before it; the last one sets encoder x4 instead of x2
+// and drops bits 14 and up. A reply that is no number writes nothing.
+TEST_F(EZSetupTest, EachPolarityWriteWorksOnItsOwnRead) {
+    struct Case {
+        const char* reply;  // to both "POL" queries
+        const char* direction;
+        Commands written;
+    } cases[] = {
+        {"256", "CCW", {"POL= 514", "POL= 512"}},
+        {"16386", "CCW", {"POL= 514", "POL= 514"}},
+        {"16386", "CW", {"POL= 512", "POL= 514"}},
+        {"?", "CCW", {}},
+    };
+    for (const auto& c : cases) {
+        auto w = loaded();
+        w->direction->setCurrentText(c.direction);
+        hv->faults().add({sim::FaultKind::Garbage, "POL", 2, 0, c.reply});
+        passTransfer();
+        ui->expectMessage("Settings downloaded and stored to flash!");
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        Commands polarity;
+        for (const auto& command : sent())
+            if (command.rfind("POL= ", 0) == 0)
+                polarity.push_back(command);
+        EXPECT_EQ(polarity, c.written) << c.reply << " " << c.direction;
+        ui->verify();
+    }
+}
+
+// Opening a file only fills the window; the write then sends the file's values.
+TEST_F(EZSetupTest, AnOpenedFileReachesTheDeviceOnlyThroughTheWrite) {
+    std::string file = "3200\r\n66\r\n9.9\r\nCCW\r\nOFF\r\nON\r\n 3 \r\n700\r\n10\r\n200\r\n20\r\n";
+    for (int m = 1; m < moveTable::kMoves; ++m)
+        file += " 0 \r\n0\r\n0\r\n0\r\n0\r\n";
+    ASSERT_TRUE(platform::writeFileAtomic(path("in.ezp"), file));
+    auto w = loaded();
+    ui->answerOpen(path("in.ezp"));
+    QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+    EXPECT_TRUE(sent().empty());
+
+    passTransfer();
+    ui->expectMessage("Settings downloaded and stored to flash!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    const auto commands = sent();
+    EXPECT_THAT(Commands(commands.begin(), commands.begin() + 5),
+                ElementsAreArray(Commands{"EDIO=0", "SL=0", "DRVMS=16", "DRVRC=2000", "DRVIC=300"}));
+    EXPECT_THAT(commands, ::testing::IsSupersetOf(Commands{"POL= 514", "EDIO=1", "MP00=3", "MP01=700",
+                                                           "MP02=200", "MP03=20", "MP04=10"}));
+    EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{16, 2000, 300, 1}));
+}
+
 TEST_F(EZSetupTest, AWriteWithAnEmptyListIsRefused) {
     struct Case {
         QComboBox* (*list)(EZSetup&);

@@ -158,13 +158,32 @@ TEST_F(SetupTest, UnchangedIdAndBaudAskNothingAndARefusedChangeGoesOn) {
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     EXPECT_EQ(ui->questions().size(), 0u);
 
-    hv->faults().add({sim::FaultKind::ErrorReply, "DN=HVQ07", 1, 0, ""});
-    w->DeviceIDCombo->setCurrentText("07");
-    ui->expectQuestion(HasSubstr("Device ID to 07"), true);
-    ui->expectMessage("Error setting device ID");
-    ui->expectMessage("Settings downloaded!");
-    QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
-    EXPECT_EQ(sent().back(), "STORE");
+    struct Case {
+        QComboBox* list;
+        const char* choice;
+        const char* refused;
+        const char* question;
+        const char* message;
+    } cases[] = {
+        {w->DeviceIDCombo, "07", "DN=HVQ07", "Are you sure you want change Device ID to 07?",
+         "Error setting device ID"},
+        {w->baudCombo, "19200", "DB=2", "Are you sure you want change the baudrate?",
+         "Error setting baudrate."},
+    };
+    for (const auto& c : cases) {
+        bus.log().clear();
+        hv->faults().add({sim::FaultKind::ErrorReply, c.refused, 1, 0, ""});
+        const int shown = c.list->currentIndex();
+        c.list->setCurrentText(c.choice);
+        ui->expectQuestion(c.question, true);
+        ui->expectMessage(c.message);
+        ui->expectMessage("Settings downloaded!");
+        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+        EXPECT_THAT(sent(), ::testing::Contains(c.refused));
+        EXPECT_EQ(sent().back(), "STORE") << c.refused;
+        ui->verify();
+        c.list->setCurrentIndex(shown);  // the device kept its value
+    }
 }
 
 TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
@@ -392,6 +411,42 @@ TEST_F(ParFileTest, SavesTheWindowByteForByteAndOpensItBack) {
     EXPECT_EQ(text(fresh.DeviceIDCombo), "07");
 }
 
+// A shown polarity word sets every row, Low where its bit is clear whatever was selected before,
+// and the window's word is then the shown one.
+TEST_F(ParFileTest, AShownPolarityWordSetsEveryRow) {
+    struct Case {
+        bool fromFile;
+        std::int32_t word;
+    } cases[] = {{false, 2562}, {true, 0}};  // Dir, Input and x4; nothing
+    for (const auto& c : cases) {
+        auto w = loaded();
+        for (QRadioButton* high : {w->DirPolHigh, w->HomePolHigh, w->LimitPolHigh, w->LatchPolHigh,
+                                   w->ZPolHigh, w->OutPolHigh, w->InPolHigh, w->SAPolHigh, w->EOPolHigh})
+            high->setChecked(true);
+        w->EncoderX2->setChecked(true);
+        const std::string word = std::to_string(c.word);
+        if (c.fromFile) {
+            std::string file(kParFile);
+            file.replace(0, 3, word);
+            ASSERT_TRUE(platform::writeFileAtomic(path("in.par"), file));
+            ui->answerOpen(path("in.par"));
+            QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+        } else {
+            device({"POL=" + word});
+            ui->expectMessage("Settings uploaded!");
+            QTest::mouseClick(w->UploadPar, Qt::LeftButton);
+        }
+        EXPECT_TRUE(w->OutPolLow->isChecked()) << word;
+        EXPECT_EQ(w->EncoderX1->isChecked(), c.word == 0) << word;
+        ui->answerSave(path("out.par"));
+        ui->expectMessage("Save Parameters to file done!");
+        QTest::mouseClick(w->SaveParameters, Qt::LeftButton);
+        const std::string saved = platform::readFile(path("out.par")).value_or("");
+        EXPECT_EQ(saved.substr(0, saved.find("\r\n")), word);
+        ui->verify();
+    }
+}
+
 TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
     std::string damaged(kParFile);
     damaged.replace(damaged.find("19200"), 5, "4800");
@@ -412,6 +467,22 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
     QTest::mouseClick(w->SaveParameters, Qt::LeftButton);
     ui->cancelOpen();
     QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+}
+
+// A file that cannot be written is not reported as saved, in any of the three windows.
+TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
+    modVeltrunic::state.LinkOpen = false;
+    ui->expectMessage("Communication Error!");  // the basic window's load
+    ::Setup setup;
+    DIO table;
+    EZSetup basic;
+    ui->verify();
+    for (QPushButton* save : {setup.SaveParameters, table.SaveParameters, basic.SaveParameters}) {
+        ui->answerSave("/nonexistent-folder/x.par");
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    EXPECT_EQ(ui->saveDialogs().size(), 3u);
+    EXPECT_EQ(ui->messages().size(), 1u);
 }
 
 // ---- closing

@@ -176,13 +176,24 @@ TEST_F(DownloadTest, SilentDeviceOnTheFifthLine) {
 TEST_F(DownloadTest, FileFailures) {
     struct Case {
         const char* file;
+        std::size_t lines;  // empty lines written into CompileOut.txt
         const char* result;
     };
     const std::string missing = "DOWNLOAD FAILED!\r\nFile " + folder + "/Other.txt does not exist!\r\n";
-    const Case cases[] = {{"", "DOWNLOAD FAILED!\r\nNo file name!\r\n"}, {"Other.txt", missing.c_str()}};
+    const Case cases[] = {
+        {"", 0, "DOWNLOAD FAILED!\r\nNo file name!\r\n"},
+        {"Other.txt", 0, missing.c_str()},
+        {"CompileOut.txt", 3000001, "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
+        // The most lines a file may hold: read whole, then too long for the device.
+        {"CompileOut.txt", 3000000,
+         "DOWNLOAD FAILED!\r\nController can only support up to 510 lines of compiled code.\r\n"},
+    };
     for (const Case& c : cases) {
+        SetUp();
         serialJob("ZRN-HV", 510);
         modVeltrunic::CompiledFileName = c.file;
+        if (c.lines > 0)
+            writeFile(c.file, std::string(c.lines, '\r'));
         DownloadRun run(host, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), c.result);
