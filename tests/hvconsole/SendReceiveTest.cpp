@@ -5,6 +5,7 @@
 #include <deque>
 #include <variant>
 
+#include "common/UsbDevices.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"
@@ -335,6 +336,17 @@ TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_THAT(usbCalls->closed, ElementsAre(handle));
     EXPECT_EQ(programEnds, 0);
+
+    state.LinkOpen = true;  // the closed device takes nothing, even where a caller does not test the link
+    reply = "kept";
+    EXPECT_EQ(SendReceive("VER", reply), 0);
+    EXPECT_EQ(reply, "kept");
+    EXPECT_THAT(usbCommands(), ElementsAre("PX"));
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
+
+    ASSERT_TRUE(usbDevices::OpenDevice(0, state));  // as the device choice or the job runner opens it
+    EXPECT_EQ(SendReceive("VER", reply), 1);
+    EXPECT_EQ(reply, "V226");
 }
 
 TEST_F(UsbExchange, AReplyOfOnlyTheAddressPrefixIsAnEmptyReply) {

@@ -274,4 +274,20 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     EXPECT_THAT(serialCommands(), IsEmpty());
 }
 
+TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
+    auto usbDevice = hv("02");
+    setUsbDevices({usbDevice});
+    ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
+    state.LinkType = commLink::kLinkUsb;
+    state.LinkOpen = true;
+    usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
+    ui->expectMessage("Error communication.").expectMessage(kPortMessage);  // the speed mode read got nothing
+    frmMain w;
+    w.Form_Load();
+    EXPECT_THAT(usbCommands(), ElementsAre("VER", "DEC"));
+    EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));
+    w.Form_Unload();
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
+}
+
 }  // namespace
