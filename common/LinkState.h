@@ -21,6 +21,8 @@ struct LinkState {
     platform::SerialControl* SerialPort = nullptr;  // the main window's serial control
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
+    bool UsbClosedByFailure =
+        false;  // a failed exchange closed the device; nothing goes out until it reopens
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;

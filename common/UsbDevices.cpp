@@ -83,18 +83,21 @@ std::string UsbHandleFilePath() {
 bool OpenDevice(int index, commLink::LinkState& link) {
     link.UsbDeviceIndex = index;
     link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
-    if (link.UsbResult != 0)
-        return true;
-    for (const std::string& line : ReadHandleLines()) {
-        if (!LineBelongsTo(line, index))
-            continue;
-        const auto stale = Decimal(line.substr(line.find(',') + 1));
-        if (stale)
-            platform::fnVeltrunicComClose(static_cast<platform::UsbHandleT>(*stale));
-        link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
-        break;
+    if (link.UsbResult == 0) {
+        for (const std::string& line : ReadHandleLines()) {
+            if (!LineBelongsTo(line, index))
+                continue;
+            const auto stale = Decimal(line.substr(line.find(',') + 1));
+            if (stale)
+                platform::fnVeltrunicComClose(static_cast<platform::UsbHandleT>(*stale));
+            link.UsbResult = platform::fnVeltrunicComOpen(index, link.UsbHandle);
+            break;
+        }
     }
-    return link.UsbResult != 0;
+    const bool opened = link.UsbResult != 0;
+    if (opened)
+        link.UsbClosedByFailure = false;
+    return opened;
 }
 
 bool RecordHandle(int index, platform::UsbHandleT handle) {

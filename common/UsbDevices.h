@@ -24,7 +24,7 @@ std::string UsbHandleFilePath();
 
 // Opens device index into link.UsbHandle/UsbResult and keeps the index in link.UsbDeviceIndex. When the open
 // fails and USBHandle.ini holds a line for the index, closes the handle written there and opens once more.
-// True when a handle was got.
+// True when a handle was got; the device then takes exchanges again after one closed it.
 bool OpenDevice(int index, commLink::LinkState& link);
 
 // Writes "index,handle" into USBHandle.ini, replacing the index's line or appending one.

@@ -37,6 +37,8 @@ bool StartsWith(const std::string& s, const char* prefix) {
 }
 
 int SendReceiveUsb(const std::string& command, std::string& reply) {
+    if (state.UsbClosedByFailure)
+        return 0;
     if (command.size() > kUsbBlock)
         return -1;
     unsigned char out[kUsbBlock] = {};
@@ -49,6 +51,7 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
     reply = modVeltrunic::StripReplyPrefix(reply);
     if (state.UsbResult == 0 || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
+        state.UsbClosedByFailure = true;
         return Fail("Error communication.");
     }
     return 1;

@@ -15,8 +15,9 @@ extern bool Loading;     // the main window's load is under way
 constexpr const char* kModelTag = "HVQ";
 
 // Sends one command on the open link and gives back the reply. Results: 1 a USB exchange, 0 a serial
-// exchange (or nothing sent: serial link unusable, another exchange under way), negative a failed
-// exchange; a failure has marked the link unusable and shown its message before it returns.
+// exchange (or nothing sent: serial link unusable, USB device closed by a failed exchange, another
+// exchange under way), negative a failed exchange; a failure has marked the link unusable and shown its
+// message before it returns.
 int SendReceive(const std::string& command, std::string& reply);
 
 // True while an exchange, its message boxes included, is under way.

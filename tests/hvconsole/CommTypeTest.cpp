@@ -133,4 +133,32 @@ TEST_F(StartWindow, Rs485ReachesThePolledMainWindow) {
     EXPECT_FALSE(portOpen(3));
 }
 
+TEST_F(StartWindow, Rs485AgainOpensANewMainWindowWithTheCurrentBoxes) {
+    addSerialDevice(3, "05", 19200);
+    addSerialDevice(3, "06", 19200);
+    addSerialDevice(4, "07", 9600);
+    CommType w;
+    std::vector<std::string> linked;
+    const auto record = [&](QDialog&) {
+        linked.push_back(state.LinkOpen
+                             ? "COM" + std::to_string(state.SerialPortNumber) + "@" + state.DeviceAddress
+                             : "none");
+    };
+    ui->onModal(record).onModal(record).onModal(record);
+    const auto start = [&](int portIndex, const char* baud, const char* address) {
+        w.combo->setCurrentIndex(portIndex);
+        w.baudCom->setCurrentText(baud);
+        w.DeviceIDCombo->setCurrentText(address);
+        w.Command25->click();
+    };
+    start(2, "19200", "05");
+    start(2, "19200", "06");  // the same port, opened again after the first main window closed it
+    start(3, "9600", "07");
+    EXPECT_THAT(linked, ElementsAre("COM3@05", "COM3@06", "COM4@07"));
+    EXPECT_THAT(serialFrames(3), Contains("@06DN\r"));
+    EXPECT_EQ(readExeFile("commsetup.ini"), "COM4\r\n9600\r\n07\r\n");
+    EXPECT_FALSE(portOpen(3));
+    EXPECT_FALSE(portOpen(4));
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <deque>
+#include <variant>
 
+#include "common/UsbDevices.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"
@@ -28,8 +31,9 @@ class SerialExchange : public rig::Fixture {
         modVeltrunic::ConfigurePort();
         state.LinkOpen = true;
     }
-    void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0) {
-        device->faults().add({kind, command, 0, delayMs, ""});
+    void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0,
+               const std::string& text = "") {
+        device->faults().add({kind, command, 0, delayMs, text});
     }
     int emptyReadWaits() const { return static_cast<int>(std::count(waits.begin(), waits.end(), 1)); }
 
@@ -100,6 +104,76 @@ TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
     EXPECT_FALSE(state.LinkOpen);
 }
 
+// A port whose reply comes in bursts: each number is that many empty reads, each text is read
+// character by character.
+class BurstPort : public platform::SerialBackend {
+  public:
+    explicit BurstPort(std::vector<std::variant<int, std::string>> script) {
+        for (const auto& step : script) {
+            if (const int* empty = std::get_if<int>(&step))
+                reads_.insert(reads_.end(), *empty, -1);
+            else
+                for (char c : std::get<std::string>(step))
+                    reads_.push_back(static_cast<unsigned char>(c));
+        }
+    }
+    void write(const std::string&) override {}
+    int readByte() override {
+        if (reads_.empty())
+            return -1;
+        const int b = reads_.front();
+        reads_.pop_front();
+        return b;
+    }
+    void setDtr(bool) override {}
+    void applySettings(const platform::SerialSettings&) override {}
+
+  private:
+    std::deque<int> reads_;
+};
+
+struct BurstCase {
+    const char* name;
+    std::vector<std::variant<int, std::string>> script;
+    int result;
+    const char* reply;
+    int emptyReads;
+};
+void PrintTo(const BurstCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Bursts : public rig::Fixture, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(Bursts, EveryCharacterRestartsTheCountOfEmptyReads) {
+    const auto script = GetParam().script;
+    platform::setSerialOpener(
+        [script](int, const platform::SerialSettings&, bool) { return std::make_unique<BurstPort>(script); });
+    platform::SerialControl port;
+    state.LinkType = commLink::kLinkSerial;
+    state.SerialBaud = "9600";
+    state.SerialPortNumber = 1;
+    state.DeviceAddress = "01";
+    state.SerialPort = &port;
+    modVeltrunic::ConfigurePort();
+    state.LinkOpen = true;
+    if (GetParam().result < 0)
+        ui->expectMessage("No Reply to Command: PX");
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), GetParam().result);
+    if (GetParam().result == 0) {
+        EXPECT_EQ(reply, GetParam().reply);
+    }
+    EXPECT_EQ(static_cast<int>(waits.size()), GetParam().emptyReads);
+    EXPECT_EQ(state.LinkOpen, GetParam().result == 0);
+    port.setPortOpen(false);
+    platform::setSerialOpener({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Bursts,
+                         ::testing::Values(BurstCase{"Slow", {100, "1", 100, "5", 100, "\r"}, 0, "15", 300},
+                                           BurstCase{"StallsMidway", {100, "1", 101}, -1, "", 201}));
+
 TEST_F(SerialExchange, MarksTheLinkUnusableBeforeItsMessageIsShown) {
     fault(sim::FaultKind::Silence, "PX");
     bool openDuringMessage = true;
@@ -116,6 +190,7 @@ struct EmptyReplyCase {
     const char* command;
     sim::FaultKind fault;
     int result;
+    const char* text = "";  // the reply instead of the device's own
 };
 void PrintTo(const EmptyReplyCase& c, std::ostream* os) {
     *os << printable::Quoted(c.command);
@@ -124,7 +199,7 @@ void PrintTo(const EmptyReplyCase& c, std::ostream* os) {
 class EmptyReplies : public SerialExchange, public ::testing::WithParamInterface<EmptyReplyCase> {};
 
 TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
-    fault(GetParam().fault, GetParam().command);
+    fault(GetParam().fault, GetParam().command, 0, GetParam().text);
     std::string reply;
     SendReceive("RT=1", reply);  // replies begin with "#01", which the strip takes off
     if (GetParam().result < 0)
@@ -138,7 +213,9 @@ TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
 INSTANTIATE_TEST_SUITE_P(Replies, EmptyReplies,
                          ::testing::Values(EmptyReplyCase{"PX", sim::FaultKind::EmptyReply, -1},
                                            EmptyReplyCase{"SASTAT", sim::FaultKind::EmptyReply, 0},
-                                           EmptyReplyCase{"SA12", sim::FaultKind::EmptyReply, 0}));
+                                           EmptyReplyCase{"SA12", sim::FaultKind::EmptyReply, 0},
+                                           EmptyReplyCase{"PX", sim::FaultKind::Garbage, -1, "#01"},
+                                           EmptyReplyCase{"SA12", sim::FaultKind::Garbage, 0, "#01"}));
 
 TEST_F(SerialExchange, AnEmptyProgramLineIsNoFailure) {
     std::string reply = "old";
@@ -259,6 +336,26 @@ TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_THAT(usbCalls->closed, ElementsAre(handle));
     EXPECT_EQ(programEnds, 0);
+
+    state.LinkOpen = true;  // the closed device takes nothing, even where a caller does not test the link
+    reply = "kept";
+    EXPECT_EQ(SendReceive("VER", reply), 0);
+    EXPECT_EQ(reply, "kept");
+    EXPECT_THAT(usbCommands(), ElementsAre("PX"));
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
+
+    ASSERT_TRUE(usbDevices::OpenDevice(0, state));  // as the device choice or the job runner opens it
+    EXPECT_EQ(SendReceive("VER", reply), 1);
+    EXPECT_EQ(reply, "V226");
+}
+
+TEST_F(UsbExchange, AReplyOfOnlyTheAddressPrefixIsAnEmptyReply) {
+    device->faults().add({sim::FaultKind::Garbage, "PX", 0, 0, "#01"});
+    ui->expectMessage("Error communication.");
+    std::string reply;
+    EXPECT_EQ(SendReceive("PX", reply), -1);
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
 }
 
 TEST_F(UsbExchange, AFailedLibraryCallIsAFailedExchange) {

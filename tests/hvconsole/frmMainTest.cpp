@@ -137,14 +137,31 @@ TEST_F(MainWindow, AMissingPortIsReportedAndLeavesNoLink) {
     EXPECT_FALSE(w.Timer1->isActive());
 }
 
-TEST_F(MainWindow, AVersionThatIsNoNumberEndsTheLoad) {
-    answer("VER", "?VER");
+struct BadReplyCase {
+    const char* command;
+    const char* reply;
+    std::vector<std::string> sent;
+};
+void PrintTo(const BadReplyCase& c, std::ostream* os) {
+    *os << c.command << " " << printable::Quoted(c.reply);
+}
+
+class BadLoadReplies : public MainWindow, public ::testing::WithParamInterface<BadReplyCase> {};
+
+TEST_P(BadLoadReplies, EndTheLoadWithThePortMessage) {
+    answer(GetParam().command, GetParam().reply);
     ui->expectMessage(kPortMessage);
     frmMain w;
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_THAT(serialCommands(), ElementsAre("DN", "VER"));
+    w.Timer1_Timer();  // no polling without a link
+    EXPECT_EQ(serialCommands(), GetParam().sent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, BadLoadReplies,
+                         ::testing::Values(BadReplyCase{"VER", "?VER", {"DN", "VER"}},
+                                           BadReplyCase{"SSPDM", "10", {"DN", "VER", "DEC", "SSPDM"}},
+                                           BadReplyCase{"SSPDM", "-1", {"DN", "VER", "DEC", "SSPDM"}}));
 
 TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "HSPD"));
@@ -255,6 +272,22 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     w.Form_Unload();
     EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));
     EXPECT_THAT(serialCommands(), IsEmpty());
+}
+
+TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
+    auto usbDevice = hv("02");
+    setUsbDevices({usbDevice});
+    ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
+    state.LinkType = commLink::kLinkUsb;
+    state.LinkOpen = true;
+    usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
+    ui->expectMessage("Error communication.").expectMessage(kPortMessage);  // the speed mode read got nothing
+    frmMain w;
+    w.Form_Load();
+    EXPECT_THAT(usbCommands(), ElementsAre("VER", "DEC"));
+    EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));
+    w.Form_Unload();
+    EXPECT_EQ(usbCalls->closed.size(), 1u);
 }
 
 }  // namespace

@@ -122,13 +122,36 @@ TEST_F(DeviceChoice, ANewIndexIsAppended) {
     EXPECT_EQ(readExeFile("USBHandle.ini"), "3,9\r\n2," + std::to_string(state.UsbHandle) + "\r\n");
 }
 
-class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<std::vector<std::string>> {};
+// A library whose device count call fails although a device is attached.
+class FailingCount : public rig::UsbCloseRecorder {
+  public:
+    using rig::UsbCloseRecorder::UsbCloseRecorder;
+    int getNumDevices(int& count) override {
+        rig::UsbCloseRecorder::getNumDevices(count);
+        return 0;
+    }
+};
+
+struct NoDeviceCase {
+    std::vector<std::string> products;
+    bool countFails;
+};
+void PrintTo(const NoDeviceCase& c, std::ostream* os) {
+    *os << c.products.size() << " devices" << (c.countFails ? ", count fails" : "");
+}
+
+class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<NoDeviceCase> {};
 
 TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
     std::vector<std::shared_ptr<sim::Device>> devices;
-    for (const auto& product : GetParam())
+    for (const auto& product : GetParam().products)
         devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
     setUsbDevices(devices);
+    std::shared_ptr<FailingCount> failing;
+    if (GetParam().countFails) {
+        failing = std::make_shared<FailingCount>(*usbCalls);
+        platform::setUsbBackend(failing);
+    }
     bool linked = true;
     ui->expectMessage("Error finding USB device.");
     ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
@@ -137,11 +160,12 @@ TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
     EXPECT_FALSE(linked);
     EXPECT_THAT(usbCommands(), IsEmpty());
     EXPECT_EQ(programEnds, 1);
+    platform::setUsbBackend(usbCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, NoDevice,
-                         ::testing::Values(std::vector<std::string>{"ZRN-GBQ01"},
-                                           std::vector<std::string>{}));
+                         ::testing::Values(NoDeviceCase{{"ZRN-GBQ01"}, false}, NoDeviceCase{{}, false},
+                                           NoDeviceCase{{"ZRN-HVQ01"}, true}));
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
     setUsbDevices({device});
