@@ -143,6 +143,15 @@ std::string LineCheck::colonMove(const std::string& t1) const {
     return kOk;
 }
 
+// The "= value" part of a bit or register assignment.
+std::string assignedValue(const LineCheck& c, const std::string& t2, const std::string& t3, int count) {
+    if (count != 3)
+        return "Error:Token Error!";
+    if (t2 != "=")
+        return "Error =!";
+    return c.valueTest(t3);
+}
+
 // The rules in the order they are tried; the first that matches decides.
 std::string checkRules(const LineCheck& c, const std::string& t1, const std::string& t2,
                        const std::string& t3, const std::string& t4, int count) {
@@ -154,22 +163,14 @@ std::string checkRules(const LineCheck& c, const std::string& t1, const std::str
             return "Error!";
         if (len == 3 && !(s3 >= '1' && s3 <= '8'))
             return "Error:Bit Error!";
-        if (count != 3)
-            return "Error:Token Error!";
-        if (t2 != "=")
-            return "Error =!";
-        return c.valueTest(t3);
+        return assignedValue(c, t2, t3, count);
     }
     if (startsWith(t1, "PWM")) {
         if (len != 4)
             return "Error!";
         if (s4 != '1' && s4 != '2')
             return "Error:Bit Error!";
-        if (count != 3)
-            return "Error:Token Error!";
-        if (t2 != "=")
-            return "Error =!";
-        return c.valueTest(t3);
+        return assignedValue(c, t2, t3, count);
     }
     if (startsWith(t1, "AO")) {
         if (len != 3)
@@ -183,11 +184,7 @@ std::string checkRules(const LineCheck& c, const std::string& t1, const std::str
             return kOk;
         if (!isAxisLetter(s4))
             return "Error:Bit Error!";
-        if (count != 3)
-            return "Error:Token Error!";
-        if (t2 != "=")
-            return "Error =!";
-        return c.valueTest(t3);
+        return assignedValue(c, t2, t3, count);
     }
     if ((s1 == 'P' || s1 == 'E') && isAxisLetter(s2)) {  // PX..PU, EX..EU
         if (count != 3)
