@@ -58,6 +58,21 @@ bool DownloadRun::sendLine(const std::string& command, long long position) {
     return sendCommand(command, reply);
 }
 
+bool DownloadRun::writeLines(long long count, const std::function<std::string(long long)>& codeOf) {
+    for (long long n = 0; n < count; ++n) {
+        if (n % 100 == 0 && !yieldNow())
+            return false;
+        if (!sendLine("SA" + std::to_string(n) + "=" + codeOf(n), flash_index + 1))
+            return false;
+        ++flash_index;
+        if (!onEthernet())
+            setCurrentTask(flash_index);
+    }
+    if (onEthernet())
+        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+    return true;
+}
+
 void DownloadRun::sendQueuedLine(long long yieldOn) {
     if (!sendQueued())
         return;
@@ -93,17 +108,8 @@ void DownloadRun::eraseStep() {
         EraseStep = 2;
     } else if (EraseStep == 2) {
         const std::string fill = ReadsBinaryRecords(ModelName) ? kSixSpaces : std::string();
-        for (long long n = 0; n < CodeSpaceLines; ++n) {
-            if (n % 100 == 0 && !yieldNow())
-                return;
-            if (!sendLine("SA" + std::to_string(n) + "=" + fill, flash_index + 1))
-                return;
-            ++flash_index;
-            if (!onEthernet())
-                setCurrentTask(flash_index);
-        }
-        if (onEthernet())
-            Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+        if (!writeLines(CodeSpaceLines, [&](long long) { return fill; }))
+            return;
         EraseStep = 3;
     } else {
         waitForQueue();
@@ -144,18 +150,12 @@ void DownloadRun::downloadStep1() {
     display_.currentTaskMax = binary ? totalLine + 1 : PageEnd_ + 1;
     show();
     flash_index = 0;
-    for (long long R = 0; R < toWrite; ++R) {
-        if (R % 100 == 0 && !yieldNow())
-            return;
+    const bool written = writeLines(toWrite, [&](long long R) {
         const std::string& line = DownloadLines_[static_cast<std::size_t>(R)];
-        if (!sendLine("SA" + std::to_string(R) + "=" + (line.empty() ? kSixSpaces : line), flash_index + 1))
-            return;
-        ++flash_index;
-        if (!onEthernet())
-            setCurrentTask(flash_index);
-    }
-    if (onEthernet())
-        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+        return line.empty() ? kSixSpaces : line;
+    });
+    if (!written)
+        return;
     display_.progress = 800;
     show();
     // Without a page fill the run ends once its lines are out, on Ethernet after the queue.

@@ -2,6 +2,9 @@
 // and DownloadOut.txt.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "LoaderRun.h"
 
 namespace progloader {
@@ -35,6 +38,9 @@ class DownloadRun : public LoaderRun {
     // Sends one line on the serial or USB link, or queues it at `position` on Ethernet; false when
     // the run has ended.
     bool sendLine(const std::string& command, long long position);
+    // Writes lines 0 to count - 1 ("SA" + n + "=" + codeOf(n)) from flash_index on; false when the run
+    // ended on the way (a failed exchange or Cancel).
+    bool writeLines(long long count, const std::function<std::string(long long)>& codeOf);
     // One sending step while the queue runs: shows the command, yields when the progress value
     // `yieldOn` is a multiple of 100 and moves CurrentTask on.
     void sendQueuedLine(long long yieldOn);
