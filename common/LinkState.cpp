@@ -21,6 +21,16 @@ void ClosePort(LinkState& link) {
         link.SerialPort->setPortOpen(false);
 }
 
+void ReleasePort(LinkState& link) {
+    if (link.LinkType != kLinkSerial || link.SerialPort == nullptr)
+        return;
+    try {
+        if (link.SerialPort->PortOpen())
+            link.SerialPort->setPortOpen(false);
+    } catch (const platform::ControlError&) {
+    }
+}
+
 void ConfigurePort(LinkState& link) {
     if (link.SerialPort == nullptr)
         throw platform::ControlError("no serial control");

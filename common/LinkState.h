@@ -35,6 +35,9 @@ struct LinkState {
 void OpenPort(LinkState& link);
 // Close the port of SerialPort when the link is usable, serial and the port open.
 void ClosePort(LinkState& link);
+// Hand a child window's port back as the window closes: close it when it is open on a serial link, also
+// when a failed exchange has marked the link unusable on the way. A port that is gone counts as closed.
+void ReleasePort(LinkState& link);
 // Set SerialPort up from SerialBaud and SerialPortNumber and open it.
 void ConfigurePort(LinkState& link);
 

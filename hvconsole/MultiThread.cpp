@@ -173,14 +173,7 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort &&
-            mv::state.SerialPort->PortOpen()) {
-            try {
-                mv::state.SerialPort->setPortOpen(false);
-            } catch (const platform::ControlError&) {
-                // The port is gone already; the main window finds it closed.
-            }
-        }
+        commLink::ReleasePort(mv::state);
     }
     QDialog::done(result);
 }

@@ -30,15 +30,7 @@ void OpenPort() {
 }
 
 void ReleasePort() {
-    const auto& link = modVeltrunic::state;
-    if (link.LinkType != commLink::kLinkSerial || link.SerialPort == nullptr)
-        return;
-    try {
-        if (link.SerialPort->PortOpen())
-            link.SerialPort->setPortOpen(false);
-    } catch (const platform::ControlError&) {
-        // A port that is gone is handed back already.
-    }
+    commLink::ReleasePort(modVeltrunic::state);
 }
 
 }  // namespace setupLink
