@@ -172,7 +172,10 @@ std::string BaudOfCode(int code) {
 
 std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware) {
     std::vector<DownloadStep> steps = {
-        {"SR=0"}, {"SR0=0"}, {"SR1=0"}, {"ABORT"},
+        {"SR=0"},
+        {"SR0=0"},
+        {"SR1=0"},
+        {"ABORT"},
     };
     if (firmware >= 332)
         steps.push_back({"TOC=" + v.watchdog, false});

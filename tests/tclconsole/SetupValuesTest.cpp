@@ -20,9 +20,10 @@ TEST(SetupValues, PolarityWordAndRows) {
 }
 
 TEST(ParameterFile, InitialValuesSaveAsTheDeviceToolDoes) {
-    EXPECT_EQ(tclSetup::FormatParameterFile(SetupValues()),
-              "0\r\n0\r\n0\r\n300\r\n0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\n1\r\n01\r\n9600\r\n1\r\n"
-              " 0 \r\n 0 \r\n 0 \r\n0\r\n 0 \r\n300\r\n 0 \r\n");
+    EXPECT_EQ(
+        tclSetup::FormatParameterFile(SetupValues()),
+        "0\r\n0\r\n0\r\n300\r\n0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\n1\r\n01\r\n9600\r\n1\r\n"
+        " 0 \r\n 0 \r\n 0 \r\n0\r\n 0 \r\n300\r\n 0 \r\n");
 }
 
 TEST(ParameterFile, EmptyBoxesAndThirdStates) {
@@ -83,7 +84,8 @@ TEST(ParameterFile, ABadLineIsNamedAndNothingIsTaken) {
         int line;
         const char* text;
     } cases[] = {
-        {1, "abc"}, {5, "3"}, {12, "x"}, {15, ""}, {16, "7"}, {16, "00"}, {17, "4800"}, {19, " 5 "}, {25, "-1"},
+        {1, "abc"}, {5, "3"},     {12, "x"},   {15, ""},   {16, "7"},
+        {16, "00"}, {17, "4800"}, {19, " 5 "}, {25, "-1"},
     };
     for (const Case& c : cases) {
         const auto r = tclSetup::ParseParameterFile(withLine(c.line, c.text), SetupValues());
@@ -116,10 +118,11 @@ TEST(DownloadCommands, FullListPerFirmware) {
     v.lca = "";
     v.watchdog = "40";
     v.ratio = "1.5";
-    const std::vector<std::string> tail = {
-        "EDO=2", "RZ=0", "POL=18", "RT=1", "LCA=", "DOBOOT=0", "EOBOOT=0", "SL=0", "CURR=1", "CURI=1", "CURT=1",
-        "SLT=1", "SLM=1", "SLE=1", "SLA=1", "SLR=1.5"};
-    std::vector<std::string> at339 = {"SR=0", "SR0=0", "SR1=0", "ABORT", "TOC=40 (no check)", "HCA=300 (no check)"};
+    const std::vector<std::string> tail = {"EDO=2",    "RZ=0",  "POL=18", "RT=1",   "LCA=",   "DOBOOT=0",
+                                           "EOBOOT=0", "SL=0",  "CURR=1", "CURI=1", "CURT=1", "SLT=1",
+                                           "SLM=1",    "SLE=1", "SLA=1",  "SLR=1.5"};
+    std::vector<std::string> at339 = {
+        "SR=0", "SR0=0", "SR1=0", "ABORT", "TOC=40 (no check)", "HCA=300 (no check)"};
     at339.insert(at339.end(), tail.begin(), tail.end());
     at339.insert(at339.end(), {"SLOAD= 3", "IERR= 1 (no check)", "TOC=40 (no check)"});
     EXPECT_EQ(Commands(v, 339), at339);
