@@ -29,8 +29,13 @@ bool reaches(double a, double b, double lo, double hi) {
 }  // namespace
 
 HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : Device(std::move(clock), std::move(address), baud), geo_(geometry) {
-    name_ = "HVQ" + this->address();
+    : HvDevice(std::move(clock), std::move(address), baud, geometry, HvModel()) {}
+
+HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry,
+                   HvModel model)
+    : Device(std::move(clock), std::move(address), baud), geo_(geometry), model_(std::move(model)) {
+    firmware_ = model_.firmware;
+    name_ = model_.tag + this->address();
     // "DB" reports the rate the device runs at.
     for (auto [rate, code] : {std::pair{9600, 1}, {19200, 2}, {38400, 3}, {57600, 4}, {115200, 5}}) {
         if (rate == baud)
@@ -43,7 +48,7 @@ HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, 
 }
 
 std::string HvDevice::productString() const {
-    return "ZRN-HV HVQ" + address();
+    return model_.product + " " + model_.tag + address();
 }
 
 void HvDevice::setFirmware(int version) {
@@ -95,7 +100,7 @@ void HvDevice::registerCommands() {
         if (rest.empty())
             return name_;
         // A new name (and with it the address the device takes at its next start).
-        if (rest.size() == 6 && rest.compare(0, 4, "=HVQ") == 0 &&
+        if (rest.size() == 6 && rest.compare(0, 4, "=" + model_.tag) == 0 &&
             std::isdigit(static_cast<unsigned char>(rest[4])) &&
             std::isdigit(static_cast<unsigned char>(rest[5]))) {
             name_ = rest.substr(1);
@@ -113,7 +118,7 @@ void HvDevice::registerCommands() {
     on("ID", [this](const std::string& rest) -> std::optional<std::string> {
         if (!rest.empty())
             return std::nullopt;
-        return id_;
+        return model_.id;
     });
     setting("HSPD", hspd_, 0, kMaxSpeed);
     setting("LSPD", lspd_, 0, kMaxSpeed);
@@ -340,14 +345,15 @@ void HvDevice::registerPrograms() {
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         auto n = parseNumber(number);
-        if (!n || *n < 1 || *n > static_cast<long long>(vars_.size()))
+        const long long first = model_.firstVariable;
+        if (!n || *n < first || *n >= first + std::min<long long>(model_.variables, vars_.size()))
             return std::nullopt;
         if (eq == std::string::npos)
-            return std::to_string(vars_[*n - 1]);
+            return std::to_string(vars_[*n - first]);
         auto v = parseNumber(text.substr(eq + 1));
         if (!v)
             return std::nullopt;
-        vars_[*n - 1] = *v;
+        vars_[*n - first] = *v;
         return kOk;
     });
     // The program store: "SA" + n + "=" + line writes, "=" with nothing or six blanks clears, "SA" + n reads
@@ -364,7 +370,7 @@ void HvDevice::registerPrograms() {
             auto it = store_.find(static_cast<int>(n));
             return it == store_.end() ? std::string() : it->second;
         }
-        if (n >= kStoreLines)
+        if (n >= model_.storeLines)
             return std::nullopt;
         std::string line = rest.substr(eq + 1);
         if (line.find_first_not_of(' ') == std::string::npos) {

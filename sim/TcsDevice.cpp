@@ -1,0 +1,103 @@
+#include "TcsDevice.h"
+
+namespace sim {
+
+namespace {
+HvModel tcsModel() {
+    HvModel m;
+    m.tag = "TCQ";
+    m.id = "ZRN-TC-S Stepper Controller";
+    m.product = "ZRN-TC-S";
+    m.storeLines = TcsDevice::kStoreLines;
+    m.firstVariable = 0;
+    m.variables = 32;
+    m.firmware = TcsDevice::kFirmware;
+    return m;
+}
+}  // namespace
+
+TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
+    : HvDevice(std::move(clock), std::move(address), baud, geometry, tcsModel()) {
+    // Words of the larger controller this one does not have.
+    for (const char* word :
+         {"SSPDM", "EDIO",  "DX",    "PS",     "SLS",  "DI",   "ALM", "AI1", "AI2", "LTP", "LTE",
+          "SYNS",  "SYNT",  "TOC",   "EOBOOT", "EDEC", "IERR", "RZ",  "SL",  "SLT", "SLE", "SLA",
+          "SLR",   "JV1",   "JV3",   "JV5",    "JL1",  "JL2",  "JL3", "JL4", "JO",  "JF",  "DRVMS",
+          "DRVRC", "DRVIC", "DRVIT", "DRVCK",  "RR",   "RW",   "R2",  "R4",  "T"}) {
+        forget(word);
+    }
+    for (int m = 0; m < 16; ++m) {
+        for (int f = 0; f < 5; ++f)
+            forget(std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f));
+    }
+
+    // Bit 0 moving, 1 accelerating, 2 decelerating, 3 -limit, 4 +limit, 5 home, 6 and 7 limit errors.
+    on("MST", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        const long long hv = motorStatus();
+        long long word = hv & (1 | 2 | 4 | 64 | 128);
+        if (hv & 16)
+            word |= 8;
+        if (hv & 32)
+            word |= 16;
+        if (hv & 8)
+            word |= 32;
+        return std::to_string(word);
+    });
+    on("CUR", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        return std::to_string(moving() ? curr_ : curi_);
+    });
+    setting("CURR", curr_, 0, 1500);
+    setting("CURI", curi_, 0, 1500);
+    on("MS", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(ms_);
+        auto v = rest[0] == '=' ? parseNumber(rest.substr(1)) : std::nullopt;
+        if (!v || (*v != 1 && *v != 2 && *v != 4 && *v != 8 && *v != 16))
+            return std::nullopt;
+        ms_ = *v;
+        return kOk;
+    });
+    setting("DL", dl_, 0, 1);
+    // Outputs: "DO" the word (DO1 bit 0 .. DO3 bit 2), "DO=n" all three, "DOn" and "DOn=0|1" one.
+    on("DO", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(do_);
+        if (rest[0] == '=') {
+            auto v = parseNumber(rest.substr(1));
+            if (!v || *v < 0 || *v > 7)
+                return std::nullopt;
+            do_ = *v;
+            return kOk;
+        }
+        if (rest[0] < '1' || rest[0] > '3')
+            return std::nullopt;
+        const long long bit = 1LL << (rest[0] - '1');
+        if (rest.size() == 1)
+            return std::to_string((do_ & bit) ? 1 : 0);
+        if (rest.size() != 3 || rest[1] != '=' || (rest[2] != '0' && rest[2] != '1'))
+            return std::nullopt;
+        do_ = rest[2] == '1' ? (do_ | bit) : (do_ & ~bit);
+        return kOk;
+    });
+    since(322, "L");
+    since(322, "HL");
+    since(322, "LCA");
+    since(322, "HCA");
+    since(322, "DOBOOT");
+    since(317, "DL");
+}
+
+void TcsDevice::since(int version, const std::string& word) {
+    Handler inner = handlerOf(word);
+    on(word, [this, version, inner](const std::string& rest) -> std::optional<std::string> {
+        if (firmware() < version)
+            return std::nullopt;
+        return inner(rest);
+    });
+}
+
+}  // namespace sim
