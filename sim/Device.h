@@ -67,6 +67,9 @@ class Device {
     Handler handlerOf(const std::string& word) const;
     void forget(const std::string& word);
     virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
+    // Lines the device sends on its own, each ended by CR, that go out on a serial link in front of the
+    // next reply; taking them empties the queue.
+    virtual std::string takeUnsolicited() { return {}; }
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
 

@@ -29,13 +29,8 @@ bool reaches(double a, double b, double lo, double hi) {
 }  // namespace
 
 HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvDevice(std::move(clock), std::move(address), baud, geometry, HvModel()) {}
-
-HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry,
-                   HvModel model)
-    : Device(std::move(clock), std::move(address), baud), geo_(geometry), model_(std::move(model)) {
-    firmware_ = model_.firmware;
-    name_ = model_.tag + this->address();
+    : Device(std::move(clock), std::move(address), baud), geo_(geometry) {
+    name_ = tag_ + this->address();
     // "DB" reports the rate the device runs at.
     for (auto [rate, code] : {std::pair{9600, 1}, {19200, 2}, {38400, 3}, {57600, 4}, {115200, 5}}) {
         if (rate == baud)
@@ -48,7 +43,7 @@ HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, 
 }
 
 std::string HvDevice::productString() const {
-    return model_.product + " " + model_.tag + address();
+    return "ZRN-HV HVQ" + address();
 }
 
 void HvDevice::setFirmware(int version) {
@@ -100,7 +95,7 @@ void HvDevice::registerCommands() {
         if (rest.empty())
             return name_;
         // A new name (and with it the address the device takes at its next start).
-        if (rest.size() == 6 && rest.compare(0, 4, "=" + model_.tag) == 0 &&
+        if (rest.size() == 6 && rest[0] == '=' && rest.compare(1, 3, tag_) == 0 &&
             std::isdigit(static_cast<unsigned char>(rest[4])) &&
             std::isdigit(static_cast<unsigned char>(rest[5]))) {
             name_ = rest.substr(1);
@@ -118,7 +113,7 @@ void HvDevice::registerCommands() {
     on("ID", [this](const std::string& rest) -> std::optional<std::string> {
         if (!rest.empty())
             return std::nullopt;
-        return model_.id;
+        return id_;
     });
     setting("HSPD", hspd_, 0, kMaxSpeed);
     setting("LSPD", lspd_, 0, kMaxSpeed);
@@ -304,7 +299,7 @@ std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string&
         case '1':
             if (t.state != 1 && t.state != 2)
                 t.pc = 0;
-            t.state = store_.empty() ? 4 : 1;
+            t.state = programLines() == 0 ? 4 : 1;
             break;
         case '2':
             if (t.state == 1)
@@ -345,15 +340,14 @@ void HvDevice::registerPrograms() {
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         auto n = parseNumber(number);
-        const long long first = model_.firstVariable;
-        if (!n || *n < first || *n >= first + std::min<long long>(model_.variables, vars_.size()))
+        if (!n || *n < 1 || *n > static_cast<long long>(vars_.size()))
             return std::nullopt;
         if (eq == std::string::npos)
-            return std::to_string(vars_[*n - first]);
+            return std::to_string(vars_[*n - 1]);
         auto v = parseNumber(text.substr(eq + 1));
         if (!v)
             return std::nullopt;
-        vars_[*n - first] = *v;
+        vars_[*n - 1] = *v;
         return kOk;
     });
     // The program store: "SA" + n + "=" + line writes, "=" with nothing or six blanks clears, "SA" + n reads
@@ -370,7 +364,7 @@ void HvDevice::registerPrograms() {
             auto it = store_.find(static_cast<int>(n));
             return it == store_.end() ? std::string() : it->second;
         }
-        if (n >= model_.storeLines)
+        if (n >= kStoreLines)
             return std::nullopt;
         std::string line = rest.substr(eq + 1);
         if (line.find_first_not_of(' ') == std::string::npos) {
@@ -380,6 +374,10 @@ void HvDevice::registerPrograms() {
         }
         return kOk;
     });
+}
+
+long long HvDevice::programLines() const {
+    return store_.empty() ? 0 : store_.rbegin()->first + 1;
 }
 
 // ---- motion
@@ -556,7 +554,7 @@ void HvDevice::advanceTo(std::int64_t nowMs) {
             if (t.state != 1 || ++t.subTick < kProgramStepMs)
                 continue;
             t.subTick = 0;
-            int lines = store_.empty() ? 0 : store_.rbegin()->first + 1;
+            const long long lines = programLines();
             if (lines == 0) {
                 t.state = 4;
             } else {

@@ -20,25 +20,12 @@ struct HvGeometry {
     long long start = 2500;
 };
 
-// What sets one model of the family apart: its name tag ("DN"), identity text ("ID"), USB product
-// word, program store, variable numbers and factory firmware.
-struct HvModel {
-    std::string tag = "HVQ";
-    std::string id = "ZRN-HV";
-    std::string product = "ZRN-HV";
-    int storeLines = 1785;
-    int firstVariable = 1;
-    int variables = 100;  // at most 100
-    int firmware = 226;
-};
-
 class HvDevice : public Device {
   public:
     static constexpr int kStoreLines = 1785;
 
     HvDevice(std::shared_ptr<Clock> clock, std::string address = "01", int baud = 9600,
              HvGeometry geometry = HvGeometry());
-    HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry, HvModel model);
 
     std::string productString() const override;
 
@@ -64,13 +51,10 @@ class HvDevice : public Device {
 
   protected:
     void advanceTo(std::int64_t nowMs) override;
+    // Lines of the program store that the threads run through; 0 for an empty store.
+    virtual long long programLines() const;
 
-    // For the models built on this one.
-    int firmware() const { return static_cast<int>(firmware_); }
-    bool moving() const { return motion_ != Motion::Idle; }
-    long long motorStatus() const;  // this model's word: bit 3 home, 4 -limit, 5 +limit
-
-  private:
+    // The models built on this one (the ZRN-TC-L) reach its state.
     enum class Motion { Idle, Jog, Move, Home, ZHome, Index, LimitHome, HomeViaLimit };
     enum class Ramp { None, Const, Accel, Decel };
     struct Thread {
@@ -99,14 +83,16 @@ class HvDevice : public Device {
     double accelRate() const;  // steps/s per s, rising
     double decelRate() const;
     double stopDistance() const;
+    long long motorStatus() const;
     long long posicheckState() const;
     std::optional<std::string> threadCommand(Thread& t, const std::string& rest);
 
     HvGeometry geo_;
-    HvModel model_;
     std::int64_t lastMs_ = 0;
+    std::string tag_ = "HVQ";  // model tag of the device name
     std::string name_;
     long long firmware_ = 226;
+    std::string id_ = "ZRN-HV";
 
     // Settings.
     long long hspd_ = 1000, lspd_ = 300, acc_ = 300, dec_ = 300, sspdm_ = 0;

@@ -2,22 +2,12 @@
 
 namespace sim {
 
-namespace {
-HvModel tcsModel() {
-    HvModel m;
-    m.tag = "TCQ";
-    m.id = "ZRN-TC-S Stepper Controller";
-    m.product = "ZRN-TC-S";
-    m.storeLines = TcsDevice::kStoreLines;
-    m.firstVariable = 0;
-    m.variables = 32;
-    m.firmware = TcsDevice::kFirmware;
-    return m;
-}
-}  // namespace
-
 TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvDevice(std::move(clock), std::move(address), baud, geometry, tcsModel()) {
+    : HvDevice(std::move(clock), std::move(address), baud, geometry) {
+    tag_ = "TCQ";
+    name_ = tag_ + this->address();
+    id_ = "ZRN-TC-S Stepper Controller";
+    firmware_ = kFirmware;
     // Words of the larger controller this one does not have.
     for (const char* word :
          {"SSPDM", "EDIO",  "DX",    "PS",     "SLS",  "DI",   "ALM", "AI1", "AI2", "LTP", "LTE",
@@ -48,7 +38,7 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     on("CUR", [this](const std::string& rest) -> std::optional<std::string> {
         if (!rest.empty())
             return std::nullopt;
-        return std::to_string(moving() ? curr_ : curi_);
+        return std::to_string(motion_ != Motion::Idle ? curr_ : curi_);
     });
     setting("CURR", curr_, 0, 1500);
     setting("CURI", curi_, 0, 1500);
@@ -65,24 +55,43 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     // Outputs: "DO" the word (DO1 bit 0 .. DO3 bit 2), "DO=n" all three, "DOn" and "DOn=0|1" one.
     on("DO", [this](const std::string& rest) -> std::optional<std::string> {
         if (rest.empty())
-            return std::to_string(do_);
+            return std::to_string(outputs_);
         if (rest[0] == '=') {
             auto v = parseNumber(rest.substr(1));
             if (!v || *v < 0 || *v > 7)
                 return std::nullopt;
-            do_ = *v;
+            outputs_ = *v;
             return kOk;
         }
         if (rest[0] < '1' || rest[0] > '3')
             return std::nullopt;
         const long long bit = 1LL << (rest[0] - '1');
         if (rest.size() == 1)
-            return std::to_string((do_ & bit) ? 1 : 0);
+            return std::to_string((outputs_ & bit) ? 1 : 0);
         if (rest.size() != 3 || rest[1] != '=' || (rest[2] != '0' && rest[2] != '1'))
             return std::nullopt;
-        do_ = rest[2] == '1' ? (do_ | bit) : (do_ & ~bit);
+        outputs_ = rest[2] == '1' ? (outputs_ | bit) : (outputs_ & ~bit);
         return kOk;
     });
+    // Variables V0 .. V31: "V5" or "V 5" reads, "V5=12" writes.
+    on("V", [this](const std::string& rest) -> std::optional<std::string> {
+        const std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
+        const std::size_t eq = text.find('=');
+        const std::string number = text.substr(0, eq);
+        if (number.empty() || number.size() > 2 ||
+            number.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(number) >= static_cast<int>(tcsVars_.size()))
+            return std::nullopt;
+        long long& v = tcsVars_[static_cast<std::size_t>(std::stoi(number))];
+        if (eq == std::string::npos)
+            return std::to_string(v);
+        auto value = parseNumber(text.substr(eq + 1));
+        if (!value)
+            return std::nullopt;
+        v = *value;
+        return kOk;
+    });
+    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
     since(322, "L");
     since(322, "HL");
     since(322, "LCA");
@@ -91,10 +100,28 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     since(317, "DL");
 }
 
+std::string TcsDevice::productString() const {
+    return "ZRN-TC-S TCQ" + address();
+}
+
+std::map<long long, std::string> TcsDevice::storedLines() const {
+    auto guard = lock();
+    return programs_.lines();
+}
+
+long long TcsDevice::variable(int n) const {
+    auto guard = lock();
+    return tcsVars_.at(static_cast<std::size_t>(n));
+}
+
+long long TcsDevice::programLines() const {
+    return programs_.used();
+}
+
 void TcsDevice::since(int version, const std::string& word) {
     Handler inner = handlerOf(word);
     on(word, [this, version, inner](const std::string& rest) -> std::optional<std::string> {
-        if (firmware() < version)
+        if (firmware_ < version)
             return std::nullopt;
         return inner(rest);
     });

@@ -21,6 +21,7 @@
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
+#include "sim/TclDevice.h"
 #include "sim/TcsDevice.h"
 
 namespace {
@@ -31,8 +32,9 @@ const char* const kUsage =
     "ZRN_COMn)\n"
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
-    "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226; ZRN-TC-S 315)\n"
+    "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
@@ -81,6 +83,7 @@ struct Options {
         int baud = 9600;
         int port = 0;  // 0: not on a serial port
         bool usb = false;
+        bool tcl = false;  // a ZRN-TC-L
         bool tcs = false;  // a ZRN-TC-S
     };
     std::map<std::string, Hv> hvs;
@@ -104,12 +107,13 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv" || arg == "--tcs") {
+        } else if (arg == "--hv" || arg == "--tcl" || arg == "--tcs") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
                 usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
+            hv.tcl = arg == "--tcl";
             hv.tcs = arg == "--tcs";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
@@ -177,8 +181,12 @@ int main(int argc, char** argv) {
     std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
     std::map<int, std::unique_ptr<sim::Bus>> buses;
     for (const auto& [address, hv] : o.hvs) {
-        devices[address] = hv.tcs ? std::make_shared<sim::TcsDevice>(clock, address, hv.baud)
-                                  : std::make_shared<sim::HvDevice>(clock, address, hv.baud);
+        if (hv.tcl)
+            devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else if (hv.tcs)
+            devices[address] = std::make_shared<sim::TcsDevice>(clock, address, hv.baud);
+        else
+            devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
             continue;
         auto& bus = buses[hv.port];
