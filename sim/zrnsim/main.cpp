@@ -21,6 +21,7 @@
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
+#include "sim/TclDevice.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ const char* const kUsage =
     "ZRN_COMn)\n"
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226)\n"
+    "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
@@ -81,6 +83,7 @@ struct Options {
         int baud = 9600;
         int port = 0;  // 0: not on a serial port
         bool usb = false;
+        bool tcl = false;  // a ZRN-TC-L
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
@@ -107,12 +110,13 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv") {
+        } else if (arg == "--hv" || arg == "--tcl") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
-                usage("bad --hv " + value);
+                usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
+            hv.tcl = arg == "--tcl";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
         } else if (arg == "--hv-usb") {
@@ -179,7 +183,10 @@ int main(int argc, char** argv) {
     std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
     std::map<int, std::unique_ptr<sim::Bus>> buses;
     for (const auto& [address, hv] : o.hvs) {
-        devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
+        if (hv.tcl)
+            devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else
+            devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
             continue;
         auto& bus = buses[hv.port];
