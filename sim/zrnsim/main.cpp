@@ -39,7 +39,8 @@ const char* const kUsage =
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
-    "  --log FILE              write the frame log to FILE\n";
+    "  --log FILE              write the frame log to FILE\n"
+    "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "zrnsim: " << problem << "\n" << kUsage << sim::LoaderDevices::kUsage;
@@ -78,6 +79,7 @@ int number(const std::string& text, const std::string& what) {
 
 struct Options {
     std::string dir, logFile;
+    bool paced = true;
     struct Hv {
         std::string address;
         int baud = 9600;
@@ -99,6 +101,10 @@ Options parse(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << sim::LoaderDevices::kUsage;
             std::exit(0);
+        }
+        if (arg == "--no-pace") {
+            o.paced = false;
+            continue;
         }
         if (i + 1 >= argc)
             usage("missing value after " + arg);
@@ -226,6 +232,7 @@ int main(int argc, char** argv) {
 
     std::string usbDir = o.dir + "/usb";
     sim::Server server(log);
+    server.setPaced(o.paced);
     std::vector<std::string> lines;
     try {
         for (auto& [port, bus] : buses) {
