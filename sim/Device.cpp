@@ -32,6 +32,15 @@ void Device::setting(const std::string& word, long long& value, long long min, l
     });
 }
 
+Device::Handler Device::handlerOf(const std::string& word) const {
+    auto it = handlers_.find(word);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
+void Device::forget(const std::string& word) {
+    handlers_.erase(word);
+}
+
 std::optional<long long> Device::parseNumber(const std::string& text) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos)
@@ -133,6 +142,10 @@ Response Device::respond(const std::string& text, Link link) {
         return r;
     }
     r.text = replyPrefix() ? "#" + address_ + reply : reply;
+    if (link == Link::Serial) {
+        auto guard = lock();
+        r.text = takeUnsolicited() + r.text;
+    }
     return r;
 }
 

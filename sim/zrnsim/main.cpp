@@ -21,6 +21,8 @@
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
+#include "sim/TclDevice.h"
+#include "sim/TcsDevice.h"
 
 namespace {
 
@@ -30,12 +32,15 @@ const char* const kUsage =
     "ZRN_COMn)\n"
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226)\n"
+    "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
-    "  --log FILE              write the frame log to FILE\n";
+    "  --log FILE              write the frame log to FILE\n"
+    "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "zrnsim: " << problem << "\n" << kUsage << sim::LoaderDevices::kUsage;
@@ -74,11 +79,14 @@ int number(const std::string& text, const std::string& what) {
 
 struct Options {
     std::string dir, logFile;
+    bool paced = true;
     struct Hv {
         std::string address;
         int baud = 9600;
         int port = 0;  // 0: not on a serial port
         bool usb = false;
+        bool tcl = false;  // a ZRN-TC-L
+        bool tcs = false;  // a ZRN-TC-S
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
@@ -94,6 +102,10 @@ Options parse(int argc, char** argv) {
             std::cout << kUsage << sim::LoaderDevices::kUsage;
             std::exit(0);
         }
+        if (arg == "--no-pace") {
+            o.paced = false;
+            continue;
+        }
         if (i + 1 >= argc)
             usage("missing value after " + arg);
         std::string value = argv[++i];
@@ -101,12 +113,14 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv") {
+        } else if (arg == "--hv" || arg == "--tcl" || arg == "--tcs") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
-                usage("bad --hv " + value);
+                usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
+            hv.tcl = arg == "--tcl";
+            hv.tcs = arg == "--tcs";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
         } else if (arg == "--hv-usb") {
@@ -173,7 +187,12 @@ int main(int argc, char** argv) {
     std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
     std::map<int, std::unique_ptr<sim::Bus>> buses;
     for (const auto& [address, hv] : o.hvs) {
-        devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
+        if (hv.tcl)
+            devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else if (hv.tcs)
+            devices[address] = std::make_shared<sim::TcsDevice>(clock, address, hv.baud);
+        else
+            devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
             continue;
         auto& bus = buses[hv.port];
@@ -213,6 +232,7 @@ int main(int argc, char** argv) {
 
     std::string usbDir = o.dir + "/usb";
     sim::Server server(log);
+    server.setPaced(o.paced);
     std::vector<std::string> lines;
     try {
         for (auto& [port, bus] : buses) {
