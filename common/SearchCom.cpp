@@ -184,6 +184,7 @@ void SearchCom::ProbeAddress() {
     probe.stripPrefix = false;
     probe.endAtCr = false;  // a reply may hold several lines; each CR is looked at
     bool found = false;
+    bool listed = false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(MSComm1, FoundID, "DN", probe, [&](char c, const std::string& soFar) {
             if (c != '\r' || soFar.find(settings_.modelTag) == std::string::npos)
@@ -192,6 +193,9 @@ void SearchCom::ProbeAddress() {
                 found = true;
                 return false;
             }
+            if (listed && settings_.listDeviceOnce)
+                return true;
+            listed = true;
             SearchAllString += "Found on Com Port:" + std::to_string(PortNumber) + " Baud:" + FoundBaud +
                                " ID:" + FoundID + "\r\n";
             return true;

@@ -29,6 +29,7 @@ struct SearchSettings {
     std::string foundMessage;  // "ZRN-HV Found on Port:", followed by the port, " Baud:" ... " ID:" ...
     std::string notFoundMessage = "Device not found!  Please check wiring and power inputs";
     std::string noneFoundMessage = "No device found!";
+    bool listDeviceOnce = false;  // Search All: a device that answers with several lines is listed once
 };
 
 // The start window's three serial lists.
