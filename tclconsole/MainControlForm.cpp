@@ -226,7 +226,10 @@ void MainControlForm::BuildLayout() {
     statusRow("Mode", MoveMode);
     statusRow("Current", CurCurrent);
     auto* lamps = new QHBoxLayout;
-    for (auto [lamp, label] : {std::pair<Lamp*, const char*>{PosLim, "+L"}, {Home, "H"}, {NegLim, "-L"}, {ZIndex, "Z"},
+    for (auto [lamp, label] : {std::pair<Lamp*, const char*>{PosLim, "+L"},
+                               {Home, "H"},
+                               {NegLim, "-L"},
+                               {ZIndex, "Z"},
                                {Scv, "S-curve"}}) {
         lamps->addWidget(lamp);
         lamps->addWidget(Caption(this, label));
@@ -236,8 +239,11 @@ void MainControlForm::BuildLayout() {
     auto* control = Frame(this, "Control");
     auto* g = Grid(control);
     int r = 0;
-    for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Position", SetPosition}, {"High Speed", SetSpeed},
-                              {"Low Speed", LSpeed}, {"Accel", Accel}, {"Decel", Decel}}) {
+    for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Position", SetPosition},
+                              {"High Speed", SetSpeed},
+                              {"Low Speed", LSpeed},
+                              {"Accel", Accel},
+                              {"Decel", Decel}}) {
         g->addWidget(Caption(this, label), r, 0);
         g->addWidget(box, r, 1);
         ++r;
@@ -288,7 +294,8 @@ void MainControlForm::BuildLayout() {
         Grid(dio)->addWidget(Caption(this, ("DI" + std::to_string(i + 1)).c_str()), 1, static_cast<int>(i));
     }
     int c = 0;
-    for (auto [lamp, label] : {std::pair<Lamp*, const char*>{DO1, "DO1/In Pos"}, {DO2, "DO2/Sync"}, {DO3, "DO3/Alarm"}}) {
+    for (auto [lamp, label] :
+         {std::pair<Lamp*, const char*>{DO1, "DO1/In Pos"}, {DO2, "DO2/Sync"}, {DO3, "DO3/Alarm"}}) {
         Grid(dio)->addWidget(lamp, 2, c);
         Grid(dio)->addWidget(Caption(this, label), 3, c, 1, 2);
         c += 2;
@@ -398,7 +405,8 @@ void MainControlForm::ConnectControls() {
     on(RSTOP, [this] { motionButtons::Stop_Click(MotionLink()); });
     on(ISTOP, [this] { motionButtons::Abort_Click(MotionLink()); });
     auto smc = [this](QPushButton* b, std::function<std::string()> command) {
-        connect(b, &QPushButton::clicked, this, [this, command] { MotionLink().SendMotionCommand(command()); });
+        connect(b, &QPushButton::clicked, this,
+                [this, command] { MotionLink().SendMotionCommand(command()); });
     };
     smc(abs, [this] { return "X" + fromQString(SetPosition->text()); });
     smc(ABSMode, [] { return std::string("ABS"); });
@@ -449,7 +457,10 @@ void MainControlForm::ConnectControls() {
         if (modTcl::Loading)
             return;
         const std::string sel = fromQString(XSel->currentText());
-        const std::optional<int> mode = sel == "=" ? 1 : sel == "<" ? 2 : sel == ">" ? 3 : std::optional<int>();
+        const std::optional<int> mode = sel == "="   ? 1
+                                        : sel == "<" ? 2
+                                        : sel == ">" ? 3
+                                                     : std::optional<int>();
         panelCommands::SyncEnable_Click(Link(), mode, fromQString(SyncPos->text()), true, checked);
     });
     on(RunProg, [this] { panelCommands::RunProg_Click(Link()); });
@@ -459,7 +470,8 @@ void MainControlForm::ConnectControls() {
     on(RunOnBootOn, [this] { panelCommands::RunOnBoot_Click(Link(), true); });
     on(RunOnBootOff, [this] { panelCommands::RunOnBoot_Click(Link(), false); });
     on(NewProg, [this] { OrgProgram->clear(); });
-    on(Help, [this] { motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); }); });
+    on(Help,
+       [this] { motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); }); });
     on(Command2, [this] { panelCommands::ClosePanel_Click(*this); });
     connect(SelectedDeviceID, &QComboBox::currentIndexChanged, this, [this] { SelectedDeviceID_Click(); });
 }
@@ -665,7 +677,8 @@ void MainControlForm::RunGroup(int group) {
             LatchEnc->setText(toQString(Ask("LTE")));
             break;
         case 4:
-            for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
+            for (auto [query, box] :
+                 {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
                 if (auto v = Number(Ask(query)))
                     box->setText(toQString(statusCodes::LatchStateText(*v).value_or(std::to_string(*v))));
             }

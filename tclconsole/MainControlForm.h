@@ -74,8 +74,8 @@ class MainControlForm : public QDialog {
     QLineEdit *ProgStatus, *ProgIndex;
     QPushButton *RunProg, *PauseProg, *ContProg, *StopProg, *RunOnBootOn, *RunOnBootOff, *Command23;
     QPlainTextEdit* OrgProgram;
-    QPushButton *NewProg, *OpenProg, *SaveProg, *CompileAll, *DownloadSAP, *UploadSAP, *clearSpace, *ViewCompiled,
-        *OpenText;
+    QPushButton *NewProg, *OpenProg, *SaveProg, *CompileAll, *DownloadSAP, *UploadSAP, *clearSpace,
+        *ViewCompiled, *OpenText;
     QLabel* CompiledTotal;
     QPushButton *SetupButton, *ManualTerminal, *Command7, *Help, *Command2;
 
@@ -98,8 +98,8 @@ class MainControlForm : public QDialog {
   private:
     void BuildLayout();
     void ConnectControls();
-    void ShowFailure();        // the failed exchange's display
-    void ShowIdentityFailed(); // "???", "0"
+    void ShowFailure();         // the failed exchange's display
+    void ShowIdentityFailed();  // "???", "0"
     void SetLinked(bool linked, const char* text);
     void ReadSyncSettings();
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"

@@ -112,8 +112,9 @@ void SelectComForm::ReadSettings() {
 }
 
 void SelectComForm::WriteSettings() {
-    if (!serialSettingsFile::Write(SettingsPath(), {fromQString(combo->currentText()), fromQString(baudCom->currentText()),
-                                                    fromQString(DeviceIDCombo->currentText())}))
+    if (!serialSettingsFile::Write(SettingsPath(),
+                                   {fromQString(combo->currentText()), fromQString(baudCom->currentText()),
+                                    fromQString(DeviceIDCombo->currentText())}))
         platform::MsgBox("The serial settings could not be written to " + SettingsPath());
 }
 

@@ -38,7 +38,8 @@ std::optional<std::string> Filtered(const std::string& reply) {
 }
 
 // One frame and its reply; false when the device stayed silent. Throws platform::ControlError.
-bool Exchange(platform::SerialControl& port, const std::string& command, bool autoResponseOn, std::string& reply) {
+bool Exchange(platform::SerialControl& port, const std::string& command, bool autoResponseOn,
+              std::string& reply) {
     static const linkFrame::SerialRules rules = MainRules();
     linkFrame::WriteFrame(port, state.DeviceAddress, command);
     linkFrame::WaitAfter(rules.waits, command);
@@ -62,7 +63,8 @@ bool Exchange(platform::SerialControl& port, const std::string& command, bool au
 }
 }  // namespace
 
-std::string SendReceive(const std::string& command, bool autoResponseOn, const std::function<void()>& showFailure) {
+std::string SendReceive(const std::string& command, bool autoResponseOn,
+                        const std::function<void()>& showFailure) {
     ReentryScope busy(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
     try {

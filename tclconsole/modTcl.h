@@ -10,9 +10,9 @@ namespace modTcl {
 
 // One set per process, shared by every window of the console.
 extern commLink::LinkState state;
-extern bool EditorOpen;                   // the program editor window is shown
-extern bool Loading;                      // the main window's load is under way
-extern std::string FirmwareVersionText;   // the "VER" reply without its first character
+extern bool EditorOpen;                  // the program editor window is shown
+extern bool Loading;                     // the main window's load is under way
+extern std::string FirmwareVersionText;  // the "VER" reply without its first character
 
 constexpr const char* kModelTag = "TCQ";
 constexpr const char* kProductId = "Torqwell-TC";  // the device's "ID" reply
@@ -22,7 +22,8 @@ constexpr const char* kProductId = "Torqwell-TC";  // the device's "ID" reply
 // command once more. A silent device marks the link unusable, `showFailure` shows it in the window, and
 // the reply is "0". A failure of the serial control shows "Communication Error! " with its description,
 // marks the link unusable and gives "0".
-std::string SendReceive(const std::string& command, bool autoResponseOn, const std::function<void()>& showFailure);
+std::string SendReceive(const std::string& command, bool autoResponseOn,
+                        const std::function<void()>& showFailure);
 
 // True while an exchange, its message box included, is under way: a timer tick then returns at once.
 bool ExchangeUnderWay();

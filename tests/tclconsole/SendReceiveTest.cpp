@@ -33,8 +33,8 @@ TEST_F(SendReceiveRig, WaitsBeforeReading) {
         const char* command;
         std::vector<int> waits;
     } cases[] = {
-        {"STORE", {200}},      {"DN=TCQ01", {200}}, {"ZH+", {200}}, {"Z-", {200}}, {"SR=1", {1000}},
-        {"SR0=0", {1000}},     {"ZSR", {200, 1000}}, {"HSPD=1000", {}}, {"store", {}}, {"STORE2", {}},
+        {"STORE", {200}},  {"DN=TCQ01", {200}},  {"ZH+", {200}},    {"Z-", {200}}, {"SR=1", {1000}},
+        {"SR0=0", {1000}}, {"ZSR", {200, 1000}}, {"HSPD=1000", {}}, {"store", {}}, {"STORE2", {}},
     };
     for (const Case& c : cases) {
         waits.clear();
@@ -57,12 +57,12 @@ TEST_F(SendReceiveRig, TheAutoResponseFilter) {
         bool autoResponse;
         const char* reply;
     } cases[] = {
-        {"12P34", true, "12P34"},          // no "$": whole
-        {"$01P1000", true, "1000"},        // after the first "P"
-        {"$01P1000", false, "$01P1000"},   // filter off
-        {"$01STOP\r77", true, "77"},       // only "P" last: the next line is appended
-        {"$01STOP\r#0142", true, "#0142"}, // the whole reply begins with "$": nothing to strip
-        {"$01STOP\r77", false, "$01STOP"}, // filter off: the first line
+        {"12P34", true, "12P34"},           // no "$": whole
+        {"$01P1000", true, "1000"},         // after the first "P"
+        {"$01P1000", false, "$01P1000"},    // filter off
+        {"$01STOP\r77", true, "77"},        // only "P" last: the next line is appended
+        {"$01STOP\r#0142", true, "#0142"},  // the whole reply begins with "$": nothing to strip
+        {"$01STOP\r77", false, "$01STOP"},  // filter off: the first line
     };
     for (const Case& c : cases) {
         tcl->faults().clear();

@@ -30,7 +30,8 @@ inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, con
 
 class Fixture : public ::testing::Test {
   protected:
-    Fixture() {
+    // withDevice: a ZRN-TC-L at address 01, 9600 baud, on COM1.
+    explicit Fixture(bool withDevice = true) {
         platform::setSleepHook([this](int ms) {
             waits.push_back(ms);
             clock->advance(ms);
@@ -38,7 +39,8 @@ class Fixture : public ::testing::Test {
         modTcl::state = {};
         modTcl::EditorOpen = modTcl::Loading = false;
         modTcl::FirmwareVersionText.clear();
-        bus(1).add(tcl);
+        if (withDevice)
+            bus(1).add(tcl);
     }
     ~Fixture() override {
         modTcl::state = {};
@@ -65,6 +67,11 @@ class Fixture : public ::testing::Test {
                 out.push_back(f.bytes.substr(3, f.bytes.size() - 4));
         }
         return out;
+    }
+    std::shared_ptr<sim::TclDevice> addDevice(int port, const std::string& address, int baud) {
+        auto device = std::make_shared<sim::TclDevice>(clock, address, baud);
+        bus(port).add(device);
+        return device;
     }
     std::vector<std::string> frames(int port = 1) {
         std::vector<std::string> out;
