@@ -22,6 +22,15 @@ constexpr int kBaudCount = 5;
 
 namespace serialSearch {
 
+void FillSerialLists(const SerialLists& lists) {
+    for (int port = 1; port <= serialSettingsText::kMaxPort; ++port)
+        lists.port->addItem(platform::toQString("COM" + std::to_string(port)));
+    for (const char* baud : {"9600", "19200", "38400", "57600", "115200"})
+        lists.baud->addItem(baud);
+    for (int id = 1; id <= 99; ++id)
+        lists.address->addItem(platform::toQString(serialSettingsText::TwoDigits(id)));
+}
+
 void Search_Click(QWidget* startWindow, commLink::LinkState& link, const SearchSettings& settings,
                   const SerialLists& lists, bool searchAll) {
     link.SerialBaud = platform::fromQString(lists.baud->currentText());

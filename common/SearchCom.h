@@ -39,6 +39,9 @@ struct SerialLists {
     QComboBox* address;
 };
 
+// Fills the lists: "COM1".."COM15", the five baud rates, "01".."99".
+void FillSerialLists(const SerialLists& lists);
+
 // The Search (searchAll false) and Search All buttons: SerialBaud takes the baud list's text, the
 // search window runs modally, then a hit fills the lists and is announced, or the outcome is shown.
 void Search_Click(QWidget* startWindow, commLink::LinkState& link, const SearchSettings& settings,

@@ -20,8 +20,6 @@ using platform::toQString;
 namespace sst = serialSettingsText;
 
 namespace {
-const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
-
 // Shows the text when the list holds it; false when it does not.
 bool Select(QComboBox* list, const std::string& text) {
     const int at = list->findText(toQString(text));
@@ -86,12 +84,7 @@ SelectComForm::SelectComForm(QWidget* parent) : QWidget(parent) {
 void SelectComForm::Form_Load() {
     state.GuiVersion = "343";
     Label2->setText(toQString("Version " + state.GuiVersion));
-    for (int port = 1; port <= sst::kMaxPort; ++port)
-        combo->addItem(toQString("COM" + std::to_string(port)));
-    for (const char* baud : kBauds)
-        baudCom->addItem(baud);
-    for (int id = 1; id <= 99; ++id)
-        DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
+    serialSearch::FillSerialLists({combo, baudCom, DeviceIDCombo});
     Select(baudCom, "9600");
     ReadSettings();
 }
