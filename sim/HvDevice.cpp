@@ -95,7 +95,7 @@ void HvDevice::registerCommands() {
         if (rest.empty())
             return name_;
         // A new name (and with it the address the device takes at its next start).
-        if (rest.size() == 6 && rest.compare(0, 4, "=HVQ") == 0 &&
+        if (rest.size() == 6 && rest.compare(0, 4, "=" + tag_) == 0 &&
             std::isdigit(static_cast<unsigned char>(rest[4])) &&
             std::isdigit(static_cast<unsigned char>(rest[5]))) {
             name_ = rest.substr(1);
@@ -364,7 +364,7 @@ void HvDevice::registerPrograms() {
             auto it = store_.find(static_cast<int>(n));
             return it == store_.end() ? std::string() : it->second;
         }
-        if (n >= kStoreLines)
+        if (n >= storeLines_)
             return std::nullopt;
         std::string line = rest.substr(eq + 1);
         if (line.find_first_not_of(' ') == std::string::npos) {

@@ -52,7 +52,7 @@ class HvDevice : public Device {
   protected:
     void advanceTo(std::int64_t nowMs) override;
 
-  private:
+    // The parts a model of the same family changes.
     enum class Motion { Idle, Jog, Move, Home, ZHome, Index, LimitHome, HomeViaLimit };
     enum class Ramp { None, Const, Accel, Decel };
     struct Thread {
@@ -87,9 +87,11 @@ class HvDevice : public Device {
 
     HvGeometry geo_;
     std::int64_t lastMs_ = 0;
+    std::string tag_ = "HVQ";  // "DN" is the tag and the two-digit address
     std::string name_;
     long long firmware_ = 226;
     std::string id_ = "ZRN-HV";
+    int storeLines_ = kStoreLines;
 
     // Settings.
     long long hspd_ = 1000, lspd_ = 300, acc_ = 300, dec_ = 300, sspdm_ = 0;

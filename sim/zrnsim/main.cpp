@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
@@ -30,7 +31,10 @@ const char* const kUsage =
     "ZRN_COMn)\n"
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226)\n"
+    "  --gb-usb ADDR[:PRODUCT] a ZRN-GB at address ADDR on USB (product string \"ZRN-GB GBQ\" ADDR\n"
+    "                          unless PRODUCT is given; \"DN=\" changes the default one)\n"
+    "  --product ADDR:TEXT     the USB product string of the device at ADDR\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, ZRN-GB 316)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
@@ -82,6 +86,7 @@ struct Options {
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
+    std::map<std::string, std::string> gbs, products;  // ZRN-GB on USB: address -> product string
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
 };
@@ -114,6 +119,11 @@ Options parse(int argc, char** argv) {
                 usage("bad --hv-usb " + value);
             o.hvs[value].address = value;
             o.hvs[value].usb = true;
+        } else if (arg == "--gb-usb" || arg == "--product") {
+            auto parts = split(value, ':', 2);
+            if (!isAddress(parts[0]) || (arg == "--product" && parts.size() != 2))
+                usage("bad " + arg + " " + value);
+            (arg == "--gb-usb" ? o.gbs : o.products)[parts[0]] = parts.size() == 2 ? parts[1] : "";
         } else if (arg == "--firmware" || arg == "--fault") {
             auto parts = split(value, ':', 2);
             if (parts.size() != 2 || !isAddress(parts[0]))
@@ -134,7 +144,11 @@ Options parse(int argc, char** argv) {
     }
     if (o.dir.empty())
         usage("--dir is required");
-    if (o.hvs.empty() && o.more.empty())
+    for (const auto& [address, product] : o.gbs) {
+        if (o.hvs.count(address))
+            usage("two devices at " + address);
+    }
+    if (o.hvs.empty() && o.gbs.empty() && o.more.empty())
         usage("no device given");
     return o;
 }
@@ -181,6 +195,11 @@ int main(int argc, char** argv) {
             bus = std::make_unique<sim::Bus>(clock, log);
         bus->add(devices[address]);
     }
+    for (const auto& [address, product] : o.gbs) {
+        auto gb = std::make_shared<sim::GbDevice>(clock, address);
+        gb->setProductString(product);
+        devices[address] = gb;
+    }
     try {
         o.more.build(clock, log, buses);
     } catch (const std::invalid_argument& e) {
@@ -205,6 +224,11 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         usage(e.what());
     }
+    for (const auto& [address, product] : o.products) {
+        if (!find(address))
+            usage("no device at " + address);
+        find(address)->setProductString(product);
+    }
     for (const auto& address : o.prefixed) {
         if (!find(address))
             usage("no device at " + address);
@@ -224,6 +248,13 @@ int main(int argc, char** argv) {
         for (const auto& [address, hv] : o.hvs) {
             if (!hv.usb)
                 continue;
+            ::mkdir(usbDir.c_str(), 0755);
+            char name[32];
+            std::snprintf(name, sizeof name, "/dev%02d.sock", index);
+            server.addUsbDevice(devices[address], usbDir + name, "USB" + std::to_string(index));
+            ++index;
+        }
+        for (const auto& [address, product] : o.gbs) {
             ::mkdir(usbDir.c_str(), 0755);
             char name[32];
             std::snprintf(name, sizeof name, "/dev%02d.sock", index);
