@@ -11,6 +11,9 @@ case "$prog" in
   hvconsole)
     # A ZRN-HV at address 01, 9600 baud, on COM1 (a pseudo-terminal) and on USB.
     sim_args=(--hv 01:9600:COM1 --hv-usb 01) ;;
+  tclconsole)
+    # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
+    sim_args=(--tcl 01:9600:COM1) ;;
   *)
     echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
     exit 2 ;;

@@ -156,6 +156,10 @@ Response Device::respond(const std::string& text, Link link) {
         return r;
     }
     r.text = replyPrefix() ? "#" + address_ + reply : reply;
+    if (link == Link::Serial) {
+        auto guard = lock();
+        r.text = takeUnsolicited() + r.text;
+    }
     return r;
 }
 

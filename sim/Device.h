@@ -70,6 +70,9 @@ class Device {
     // lacks the command rejects it: "?" + command).
     void require(const std::string& word, std::function<bool(const std::string& rest)> available);
     virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
+    // Lines the device sends on its own, each ended by CR, that go out on a serial link in front of the
+    // next reply; taking them empties the queue.
+    virtual std::string takeUnsolicited() { return {}; }
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
 

@@ -22,6 +22,7 @@
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
+#include "sim/TclDevice.h"
 
 namespace {
 
@@ -34,12 +35,15 @@ const char* const kUsage =
     "  --gb-usb ADDR[:PRODUCT] a ZRN-GB at address ADDR on USB (product string \"ZRN-GB GBQ\" ADDR\n"
     "                          unless PRODUCT is given; \"DN=\" changes the default one)\n"
     "  --product ADDR:TEXT     the USB product string of the device at ADDR\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, ZRN-GB 316)\n"
+    "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339,\n"
+    "                          a ZRN-GB 316)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
-    "  --log FILE              write the frame log to FILE\n";
+    "  --log FILE              write the frame log to FILE\n"
+    "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "zrnsim: " << problem << "\n" << kUsage << sim::LoaderDevices::kUsage;
@@ -78,11 +82,13 @@ int number(const std::string& text, const std::string& what) {
 
 struct Options {
     std::string dir, logFile;
+    bool paced = true;
     struct Hv {
         std::string address;
         int baud = 9600;
         int port = 0;  // 0: not on a serial port
         bool usb = false;
+        bool tcl = false;  // a ZRN-TC-L
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
@@ -99,6 +105,10 @@ Options parse(int argc, char** argv) {
             std::cout << kUsage << sim::LoaderDevices::kUsage;
             std::exit(0);
         }
+        if (arg == "--no-pace") {
+            o.paced = false;
+            continue;
+        }
         if (i + 1 >= argc)
             usage("missing value after " + arg);
         std::string value = argv[++i];
@@ -106,12 +116,13 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv") {
+        } else if (arg == "--hv" || arg == "--tcl") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
-                usage("bad --hv " + value);
+                usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
+            hv.tcl = arg == "--tcl";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
         } else if (arg == "--hv-usb") {
@@ -187,7 +198,10 @@ int main(int argc, char** argv) {
     std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
     std::map<int, std::unique_ptr<sim::Bus>> buses;
     for (const auto& [address, hv] : o.hvs) {
-        devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
+        if (hv.tcl)
+            devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else
+            devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
             continue;
         auto& bus = buses[hv.port];
@@ -237,6 +251,7 @@ int main(int argc, char** argv) {
 
     std::string usbDir = o.dir + "/usb";
     sim::Server server(log);
+    server.setPaced(o.paced);
     std::vector<std::string> lines;
     try {
         for (auto& [port, bus] : buses) {

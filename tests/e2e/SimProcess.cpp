@@ -12,7 +12,7 @@ namespace e2e {
 SimProcess::SimProcess(const std::string& folder, const std::vector<std::string>& options)
     : logFile_(folder + "/frames.log") {
     QStringList args{"--dir", QString::fromStdString(folder + "/sim"), "--log",
-                     QString::fromStdString(logFile_)};
+                     QString::fromStdString(logFile_), "--no-pace"};
     for (const auto& o : options)
         args << QString::fromStdString(o);
     process_.setProcessChannelMode(QProcess::SeparateChannels);

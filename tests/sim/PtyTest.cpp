@@ -167,3 +167,25 @@ TEST(ZrnsimPty, ServesTheBusNamedByItsEnvironmentLine) {
 }
 
 }  // namespace
+
+// However the program hands its bytes over, a paced line and a fast one deliver every frame and reply
+// whole and in order.
+TEST(PtyLine, BurstsAndSplitFramesKeepTheirReplies) {
+    for (bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "fast");
+        simtest::TempDir dir;
+        auto clock = std::make_shared<sim::SteadyClock>();
+        sim::Bus bus{clock};
+        bus.add(std::make_shared<sim::HvDevice>(clock, "01", 115200));
+        sim::Server server;
+        server.setPaced(paced);
+        const std::string link = dir.path() + "/COM1";
+        server.addSerialPort(bus, link, "COM1");
+        server.start();
+        Terminal com(link, B115200);
+        EXPECT_EQ(com.send("@01DN\r@01PX\r@01MM\r", 300, 3), "HVQ01\r0\r0\r");
+        EXPECT_EQ(com.send("@01D", 50), "");
+        EXPECT_EQ(com.send("N\r"), "HVQ01\r");
+        EXPECT_EQ(bus.log().commandsIn(), (std::vector<std::string>{"DN", "PX", "MM", "DN"}));
+    }
+}

@@ -32,7 +32,8 @@ class TempDir {
 class SimProcess {
   public:
     explicit SimProcess(std::vector<std::string> args) {
-        args.insert(args.begin(), std::string(ZRN_BIN_DIR) + "/zrnsim");
+        // Tests run the lines at full speed; the benchmarks and the demo see them paced.
+        args.insert(args.begin(), {std::string(ZRN_BIN_DIR) + "/zrnsim", "--no-pace"});
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
