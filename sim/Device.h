@@ -69,6 +69,9 @@ class Device {
     // The registered word answers only while `available` says so for the rest of the command (a firmware that
     // lacks the command rejects it: "?" + command).
     void require(const std::string& word, std::function<bool(const std::string& rest)> available);
+    // The handler of a registered word (empty when none), and a word dropped again.
+    Handler handlerOf(const std::string& word) const;
+    void forget(const std::string& word);
     virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
     // Lines the device sends on its own, each ended by CR, that go out on a serial link in front of the
     // next reply; taking them empties the queue.

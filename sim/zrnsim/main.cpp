@@ -23,6 +23,7 @@
 #include "sim/LoaderDevices.h"
 #include "sim/Server.h"
 #include "sim/TclDevice.h"
+#include "sim/TcsDevice.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const char* const kUsage =
     "                          unless PRODUCT is given; \"DN=\" changes the default one)\n"
     "  --product ADDR:TEXT     the USB product string of the device at ADDR\n"
     "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
     "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339,\n"
     "                          a ZRN-GB 316)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
@@ -89,6 +91,7 @@ struct Options {
         int port = 0;  // 0: not on a serial port
         bool usb = false;
         bool tcl = false;  // a ZRN-TC-L
+        bool tcs = false;  // a ZRN-TC-S
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
@@ -116,13 +119,14 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv" || arg == "--tcl") {
+        } else if (arg == "--hv" || arg == "--tcl" || arg == "--tcs") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
                 usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
             hv.tcl = arg == "--tcl";
+            hv.tcs = arg == "--tcs";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
         } else if (arg == "--hv-usb") {
@@ -200,6 +204,8 @@ int main(int argc, char** argv) {
     for (const auto& [address, hv] : o.hvs) {
         if (hv.tcl)
             devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else if (hv.tcs)
+            devices[address] = std::make_shared<sim::TcsDevice>(clock, address, hv.baud);
         else
             devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
