@@ -21,6 +21,7 @@
 #include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
+#include "sim/NwDevice.h"
 #include "sim/Server.h"
 #include "sim/TclDevice.h"
 #include "sim/TcsDevice.h"
@@ -44,6 +45,11 @@ const char* const kUsage =
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
+    "  --nw PORT               a ZRN-NW served over TCP on 127.0.0.1:PORT (0: any free port; the line\n"
+    "                          ZRN_TCP_NW=127.0.0.1:<port> says which); its address is NW in --firmware\n"
+    "                          (default 220) and --fault\n"
+    "  --nw-driver MODE        the driver behind the ZRN-NW: fail (transfers end with status 2) or stuck\n"
+    "                          (transfers never finish)\n"
     "  --log FILE              write the frame log to FILE\n"
     "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
@@ -98,6 +104,8 @@ struct Options {
     std::map<std::string, std::string> gbs, products;  // ZRN-GB on USB: address -> product string
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
+    int nwPort = -1;          // -1: no ZRN-NW
+    std::string nwDriver;
 };
 
 Options parse(int argc, char** argv) {
@@ -141,9 +149,24 @@ Options parse(int argc, char** argv) {
             (arg == "--gb-usb" ? o.gbs : o.products)[parts[0]] = parts.size() == 2 ? parts[1] : "";
         } else if (arg == "--firmware" || arg == "--fault") {
             auto parts = split(value, ':', 2);
-            if (parts.size() != 2 || !isAddress(parts[0]))
+            if (parts.size() != 2 || !(isAddress(parts[0]) || parts[0] == "NW"))
                 usage("bad " + arg + " " + value);
             (arg == "--firmware" ? o.firmware : o.faults).emplace_back(parts[0], parts[1]);
+        } else if (arg == "--nw") {
+            std::size_t used = 0;
+            int port = -1;
+            try {
+                port = std::stoi(value, &used);
+            } catch (const std::exception&) {
+            }
+            if (used != value.size() || port < 0 || port > 65535)
+                usage("bad --nw " + value);
+            o.nwPort = port;
+            o.more.serveTcp("NW", port);
+        } else if (arg == "--nw-driver") {
+            if (value != "fail" && value != "stuck")
+                usage("bad --nw-driver " + value);
+            o.nwDriver = value;
         } else if (arg == "--rt") {
             if (!isAddress(value))
                 usage("bad --rt " + value);
@@ -163,7 +186,7 @@ Options parse(int argc, char** argv) {
         if (o.hvs.count(address))
             usage("two devices at " + address);
     }
-    if (o.hvs.empty() && o.gbs.empty() && o.more.empty())
+    if (o.hvs.empty() && o.gbs.empty() && o.more.empty() && o.nwPort < 0)
         usage("no device given");
     return o;
 }
@@ -219,6 +242,13 @@ int main(int argc, char** argv) {
         auto gb = std::make_shared<sim::GbDevice>(clock, address);
         gb->setProductString(product);
         devices[address] = gb;
+    }
+    if (o.nwPort >= 0) {
+        auto nw = std::make_shared<sim::NwDevice>(clock);
+        if (!o.nwDriver.empty())
+            nw->setDriverMode(o.nwDriver == "fail" ? sim::NwDevice::DriverMode::Failing
+                                                   : sim::NwDevice::DriverMode::Stuck);
+        devices["NW"] = nw;
     }
     try {
         o.more.build(clock, log, buses);
