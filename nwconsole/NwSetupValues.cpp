@@ -182,11 +182,12 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& befo
         return fail();
     v.polarity = FromFileWord(polarity, before.polarity);
     if (!number(v.posicheckEnable, 1) || !text(v.ratio) || !text(v.maxAttempt) || !text(v.tolRange) ||
-        !text(v.errorRange) || !entry(v.microstep, MicrostepEntries()) || !entry(v.runCurrent, CurrentEntries()) ||
-        !entry(v.idleCurrent, CurrentEntries()) || !entry(v.idleTime, IdleTimeEntries()) ||
-        !entry(v.direct, DirectionEntries()) || !number(v.runOnBoot, 1) || !text(v.ipAddr) ||
-        !number(v.runOnBoot2, 1) || !number(v.enaDec, 2) || !text(v.doBoot) || !text(v.eoBoot) ||
-        !text(v.watchdog) || !number(v.rz, 1) || !number(v.ierr, 1) || !text(v.lca) || !text(v.hca))
+        !text(v.errorRange) || !entry(v.microstep, MicrostepEntries()) ||
+        !entry(v.runCurrent, CurrentEntries()) || !entry(v.idleCurrent, CurrentEntries()) ||
+        !entry(v.idleTime, IdleTimeEntries()) || !entry(v.direct, DirectionEntries()) ||
+        !number(v.runOnBoot, 1) || !text(v.ipAddr) || !number(v.runOnBoot2, 1) || !number(v.enaDec, 2) ||
+        !text(v.doBoot) || !text(v.eoBoot) || !text(v.watchdog) || !number(v.rz, 1) || !number(v.ierr, 1) ||
+        !text(v.lca) || !text(v.hca))
         return fail();
     return {v, 0};
 }

@@ -51,9 +51,9 @@ std::optional<int> ReplyValue(const std::string& reply) {
 }
 
 std::optional<std::string> PosicheckText(int code) {
-    static const char* const texts[] = {"IDLE",     "MOVING",    "CORRECTING", "STOPPING", "ABORTING",
-                                        "JOGGING",  "HOMING",    "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",
-                                        "ERR-LIM",  "ERR-STALL", nullptr,      "L-HOMING"};
+    static const char* const texts[] = {"IDLE",    "MOVING",    "CORRECTING", "STOPPING",  "ABORTING",
+                                        "JOGGING", "HOMING",    "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",
+                                        "ERR-LIM", "ERR-STALL", nullptr,      "L-HOMING"};
     if (code == -1)
         return "NA";
     if (code < 0 || code > 13 || texts[code] == nullptr)
@@ -76,12 +76,12 @@ std::string AboutText(const std::string& guiVersion, int firmwareVersion) {
     std::vector<std::string> lines = {"GUI Version: V" + guiVersion, "",
                                       "Controller Firmware: V" + std::to_string(firmwareVersion), ""};
     if (firmwareVersion < 220) {
-        lines.insert(lines.end(), {"The following GUI features are not supported by this firmware:", "",
-                                   " - Jump to line 0 on stand-alone error",
-                                   " - Support for stand-alone command [SR],[DN]", " - Multi-thread support (2)",
-                                   " - Digital Input/Output polarity", " - Enable Output polarity",
-                                   " - Time out counter", " - On-the-fly target change", " - L homing",
-                                   " - HL homing"});
+        lines.insert(
+            lines.end(),
+            {"The following GUI features are not supported by this firmware:", "",
+             " - Jump to line 0 on stand-alone error", " - Support for stand-alone command [SR],[DN]",
+             " - Multi-thread support (2)", " - Digital Input/Output polarity", " - Enable Output polarity",
+             " - Time out counter", " - On-the-fly target change", " - L homing", " - HL homing"});
     }
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)

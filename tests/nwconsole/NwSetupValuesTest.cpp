@@ -35,7 +35,7 @@ TEST(NwPolarity, DeviceAndFileWords) {
         EXPECT_EQ(nwSetup::FromDeviceWord(c.device), c.p) << c.device;
         EXPECT_EQ(nwSetup::FromFileWord(c.file, Make({}, 2)), c.p) << c.file;
     }
-    EXPECT_EQ(nwSetup::FromDeviceWord(768).encoder, 4);  // both encoder bits: x4
+    EXPECT_EQ(nwSetup::FromDeviceWord(768).encoder, 4);              // both encoder bits: x4
     EXPECT_EQ(nwSetup::FromFileWord(2, Make({}, 4)), Make({0}, 4));  // no encoder bit: kept
 }
 

@@ -12,9 +12,12 @@ TEST(NwValues, AddressesAreDottedIPv4AndPortsOneTo65535) {
                             "127.0.0.1\r\nOPE:CLEAR", "localhost", "1.2.3.4.5", "1..2.3", "-1.2.3.4"})
         EXPECT_FALSE(nwValues::IsDottedIPv4(bad)) << bad;
     const std::pair<const char*, std::optional<std::int16_t>> ports[] = {
-        {"5001", 5001},      {"1", 1},         {"32767", 32767}, {"32768", -32768}, {"65535", -1},
-        {"0", std::nullopt}, {"65536", std::nullopt}, {"", std::nullopt}, {"-5", std::nullopt},
-        {" 5001", std::nullopt}, {"50 01", std::nullopt}, {"5001\r\nOPE:CLEAR", std::nullopt},
+        {"5001", 5001},          {"1", 1},
+        {"32767", 32767},        {"32768", -32768},
+        {"65535", -1},           {"0", std::nullopt},
+        {"65536", std::nullopt}, {"", std::nullopt},
+        {"-5", std::nullopt},    {" 5001", std::nullopt},
+        {"50 01", std::nullopt}, {"5001\r\nOPE:CLEAR", std::nullopt},
     };
     for (const auto& [text, value] : ports)
         EXPECT_EQ(nwValues::PortValue(text), value) << text;
@@ -22,9 +25,9 @@ TEST(NwValues, AddressesAreDottedIPv4AndPortsOneTo65535) {
 
 TEST(NwValues, StatusTexts) {
     const std::pair<int, std::optional<std::string>> sls[] = {
-        {-1, "NA"},        {0, "IDLE"},          {2, "CORRECTING"}, {7, "Z-HOMING"},     {8, "ERR-RANGE"},
-        {9, "ERR-ATMPT"},  {10, "ERR-LIM"},      {11, "ERR-STALL"}, {12, std::nullopt}, {13, "L-HOMING"},
-        {14, std::nullopt}, {-2, std::nullopt},
+        {-1, "NA"},         {0, "IDLE"},      {2, "CORRECTING"},  {7, "Z-HOMING"},
+        {8, "ERR-RANGE"},   {9, "ERR-ATMPT"}, {10, "ERR-LIM"},    {11, "ERR-STALL"},
+        {12, std::nullopt}, {13, "L-HOMING"}, {14, std::nullopt}, {-2, std::nullopt},
     };
     for (const auto& [code, text] : sls)
         EXPECT_EQ(nwValues::PosicheckText(code), text) << code;
@@ -33,12 +36,18 @@ TEST(NwValues, StatusTexts) {
     EXPECT_EQ(nwValues::LatchText(2), "ON");
     EXPECT_EQ(nwValues::LatchText(3), "3");
     const std::pair<const char*, const char*> sastat[] = {
-        {"0", "Idle"}, {"1", "Running"}, {"2", "Paused"}, {"4", "Errored"}, {"3", ""}, {"", ""}, {"?SASTAT", ""},
+        {"0", "Idle"}, {"1", "Running"}, {"2", "Paused"}, {"4", "Errored"},
+        {"3", ""},     {"", ""},         {"?SASTAT", ""},
     };
     for (const auto& [reply, text] : sastat)
         EXPECT_EQ(nwValues::ProgramStateText(reply), text) << reply;
     const std::pair<const char*, std::optional<int>> values[] = {
-        {"0", 0}, {"-150", -150}, {" 12 ", 12}, {"", std::nullopt}, {"?PX", std::nullopt}, {"12 mm", std::nullopt},
+        {"0", 0},
+        {"-150", -150},
+        {" 12 ", 12},
+        {"", std::nullopt},
+        {"?PX", std::nullopt},
+        {"12 mm", std::nullopt},
         {"99999999999", std::nullopt},
     };
     for (const auto& [reply, value] : values)
@@ -59,14 +68,14 @@ TEST(NwValues, LoaderJobLinesInEachJobsOrder) {
     const nwValues::LoaderJobValues v{"7650", "127.0.0.1", "5001", "ZRN-NW"};
     using nwValues::LoaderJob;
     EXPECT_EQ(nwValues::LoaderJobLines(LoaderJob::Clear, v),
-              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "POR:5001", "IPA:127.0.0.1", "DEV:", "BAU:",
-                                        "OPE:CLEAR", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
+              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "POR:5001", "IPA:127.0.0.1",
+                                        "DEV:", "BAU:", "OPE:CLEAR", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
     EXPECT_EQ(nwValues::LoaderJobLines(LoaderJob::Download, v),
-              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "POR:5001", "IPA:127.0.0.1", "BAU:", "DEV:",
-                                        "OPE:DOWNLOAD", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
+              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "POR:5001", "IPA:127.0.0.1",
+                                        "BAU:", "DEV:", "OPE:DOWNLOAD", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
     EXPECT_EQ(nwValues::LoaderJobLines(LoaderJob::Upload, v),
-              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "IPA:127.0.0.1", "POR:5001", "DEV:",
-                                        "OPE:UPLOAD", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
+              (std::vector<std::string>{"LIN:7650", "COM:ETHERNET", "IPA:127.0.0.1", "POR:5001",
+                                        "DEV:", "OPE:UPLOAD", "FIL:CompileOut.txt", "MOD:ZRN-NW"}));
 }
 
 }  // namespace
