@@ -73,7 +73,7 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
                     LinkOpen = false;
                     return failExchange("No Reply to Command: " + command);
                 }
-                platform::Sleep(1);
+                SerialPort->waitForInput(1);  // a character that comes meanwhile ends the pause
                 continue;
             }
             emptyReads = 0;
