@@ -14,6 +14,9 @@ case "$prog" in
   tclconsole)
     # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
     sim_args=(--tcl 01:9600:COM1) ;;
+  nwconsole)
+    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port; type 127.0.0.1 as its address).
+    sim_args=(--nw 5001) ;;
   *)
     echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
     exit 2 ;;

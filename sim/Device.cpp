@@ -32,6 +32,15 @@ void Device::setting(const std::string& word, long long& value, long long min, l
     });
 }
 
+Device::Handler Device::handlerOf(const std::string& word) const {
+    auto it = handlers_.find(word);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
+void Device::forget(const std::string& word) {
+    handlers_.erase(word);
+}
+
 std::optional<long long> Device::parseNumber(const std::string& text) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos)

@@ -63,6 +63,9 @@ class Device {
     void on(const std::string& word, Handler handler);
     // A numeric setting: the bare word queries it, "=" + number sets it within [min, max].
     void setting(const std::string& word, long long& value, long long min, long long max);
+    // The handler of a registered word (empty when none), and a word dropped again.
+    Handler handlerOf(const std::string& word) const;
+    void forget(const std::string& word);
     virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
     // Lines the device sends on its own, each ended by CR, that go out on a serial link in front of the
     // next reply; taking them empties the queue.

@@ -20,8 +20,10 @@
 #include "sim/Bus.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
+#include "sim/NwDevice.h"
 #include "sim/Server.h"
 #include "sim/TclDevice.h"
+#include "sim/TcsDevice.h"
 
 namespace {
 
@@ -32,11 +34,17 @@ const char* const kUsage =
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
     "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
+    "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
     "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
+    "  --nw PORT               a ZRN-NW served over TCP on 127.0.0.1:PORT (0: any free port; the line\n"
+    "                          ZRN_TCP_NW=127.0.0.1:<port> says which); its address is NW in --firmware\n"
+    "                          (default 220) and --fault\n"
+    "  --nw-driver MODE        the driver behind the ZRN-NW: fail (transfers end with status 2) or stuck\n"
+    "                          (transfers never finish)\n"
     "  --log FILE              write the frame log to FILE\n"
     "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
@@ -84,11 +92,14 @@ struct Options {
         int port = 0;  // 0: not on a serial port
         bool usb = false;
         bool tcl = false;  // a ZRN-TC-L
+        bool tcs = false;  // a ZRN-TC-S
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
+    int nwPort = -1;          // -1: no ZRN-NW
+    std::string nwDriver;
 };
 
 Options parse(int argc, char** argv) {
@@ -110,13 +121,14 @@ Options parse(int argc, char** argv) {
             o.dir = value;
         } else if (arg == "--log") {
             o.logFile = value;
-        } else if (arg == "--hv" || arg == "--tcl") {
+        } else if (arg == "--hv" || arg == "--tcl" || arg == "--tcs") {
             auto parts = split(value, ':', 3);
             if (parts.size() != 3 || !isAddress(parts[0]) || parts[2].rfind("COM", 0) != 0)
                 usage("bad " + arg + " " + value);
             Options::Hv& hv = o.hvs[parts[0]];
             hv.address = parts[0];
             hv.tcl = arg == "--tcl";
+            hv.tcs = arg == "--tcs";
             hv.baud = number(parts[1], "baud rate");
             hv.port = number(parts[2].substr(3), "port number");
         } else if (arg == "--hv-usb") {
@@ -126,9 +138,24 @@ Options parse(int argc, char** argv) {
             o.hvs[value].usb = true;
         } else if (arg == "--firmware" || arg == "--fault") {
             auto parts = split(value, ':', 2);
-            if (parts.size() != 2 || !isAddress(parts[0]))
+            if (parts.size() != 2 || !(isAddress(parts[0]) || parts[0] == "NW"))
                 usage("bad " + arg + " " + value);
             (arg == "--firmware" ? o.firmware : o.faults).emplace_back(parts[0], parts[1]);
+        } else if (arg == "--nw") {
+            std::size_t used = 0;
+            int port = -1;
+            try {
+                port = std::stoi(value, &used);
+            } catch (const std::exception&) {
+            }
+            if (used != value.size() || port < 0 || port > 65535)
+                usage("bad --nw " + value);
+            o.nwPort = port;
+            o.more.serveTcp("NW", port);
+        } else if (arg == "--nw-driver") {
+            if (value != "fail" && value != "stuck")
+                usage("bad --nw-driver " + value);
+            o.nwDriver = value;
         } else if (arg == "--rt") {
             if (!isAddress(value))
                 usage("bad --rt " + value);
@@ -144,7 +171,7 @@ Options parse(int argc, char** argv) {
     }
     if (o.dir.empty())
         usage("--dir is required");
-    if (o.hvs.empty() && o.more.empty())
+    if (o.hvs.empty() && o.more.empty() && o.nwPort < 0)
         usage("no device given");
     return o;
 }
@@ -185,6 +212,8 @@ int main(int argc, char** argv) {
     for (const auto& [address, hv] : o.hvs) {
         if (hv.tcl)
             devices[address] = std::make_shared<sim::TclDevice>(clock, address, hv.baud);
+        else if (hv.tcs)
+            devices[address] = std::make_shared<sim::TcsDevice>(clock, address, hv.baud);
         else
             devices[address] = std::make_shared<sim::HvDevice>(clock, address, hv.baud);
         if (hv.port == 0)
@@ -193,6 +222,13 @@ int main(int argc, char** argv) {
         if (!bus)
             bus = std::make_unique<sim::Bus>(clock, log);
         bus->add(devices[address]);
+    }
+    if (o.nwPort >= 0) {
+        auto nw = std::make_shared<sim::NwDevice>(clock);
+        if (!o.nwDriver.empty())
+            nw->setDriverMode(o.nwDriver == "fail" ? sim::NwDevice::DriverMode::Failing
+                                                   : sim::NwDevice::DriverMode::Stuck);
+        devices["NW"] = nw;
     }
     try {
         o.more.build(clock, log, buses);

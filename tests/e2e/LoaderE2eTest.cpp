@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using e2e::SimProcess;
+using testsupport::SimProcess;
 
 class LoaderE2e : public ::testing::Test {
   protected:

@@ -10,7 +10,8 @@
 
 #include "platform/UsbSocketBackend.h"
 #include "sim/UsbEndpoint.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ long long number(platform::UsbBackend& usb, platform::UsbHandleT h, const std::s
 }
 
 struct ZrnsimUsb : ::testing::Test {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
 };
 
 TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
-    simtest::SimProcess sim(
+    testsupport::SimProcess sim(
         {"--dir", dir.path(), "--hv-usb", "01", "--hv-usb", "03", "--firmware", "03:225"});
     ASSERT_TRUE(sim.ready());
     std::string usbDir = sim.env("ZRN_USB_DIR");
@@ -87,7 +88,7 @@ TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
 }
 
 TEST_F(ZrnsimUsb, AJogChangesPositionAndStatusOverTime) {
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
     ASSERT_TRUE(sim.ready());
     platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
     platform::UsbHandleT h = 0;
@@ -110,7 +111,7 @@ TEST_F(ZrnsimUsb, AJogChangesPositionAndStatusOverTime) {
 }
 
 TEST_F(ZrnsimUsb, FaultsFromTheCommandLine) {
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:usb-open-fail::1",
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:usb-open-fail::1",
                              "--fault", "01:usb-empty:PX:1", "--fault", "01:silence:MST", "--fault",
                              "01:delay=300:VER:1", "--fault", "01:vanish:SASTAT"});
     ASSERT_TRUE(sim.ready());
@@ -140,7 +141,7 @@ TEST_F(ZrnsimUsb, FaultsFromTheCommandLine) {
 TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
     std::string logPath = dir.path() + "/run/frames.log";  // in the folder zrnsim makes
     {
-        simtest::SimProcess sim({"--dir", dir.path() + "/run", "--hv-usb", "01", "--log", logPath});
+        testsupport::SimProcess sim({"--dir", dir.path() + "/run", "--hv-usb", "01", "--log", logPath});
         ASSERT_TRUE(sim.ready());
         platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
         platform::UsbHandleT h = 0;
@@ -160,8 +161,8 @@ TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
 namespace {
 
 TEST(UsbLibraryDefault, FindsTheDevicesOfTheFolderInZrnUsbDir) {
-    simtest::TempDir dir;
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "02"});
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "02"});
     ASSERT_TRUE(sim.ready());
     platform::setUsbBackend(nullptr);
     ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
