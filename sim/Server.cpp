@@ -331,7 +331,7 @@ void Server::serveClient(Client& client) {
     UsbDevice& dev = *client.device;
     std::string reply;
     if (buffer[0] == usbsocket::kProduct) {
-        reply = usbsocket::kProduct + dev.device->productString();
+        reply = usbsocket::kProduct + dev.device->usbProductString();
     } else if (buffer[0] == usbsocket::kOpen) {
         // One handle at a time holds a device; another open fails until it is closed.
         bool held = std::any_of(clients_.begin(), clients_.end(),
