@@ -7,6 +7,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "common/ChildWindow.h"
+#include "common/ProgramText.h"
+#include "common/ProgramTools.h"
+#include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
 #include "common/core/StatusCodes.h"
@@ -14,6 +18,8 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tclconsole/AboutInfo.h"
+#include "tclconsole/ProgramEditForm.h"
+#include "tclconsole/SetupParameters.h"
 #include "tclconsole/modTcl.h"
 
 using modTcl::state;
@@ -469,11 +475,122 @@ void MainControlForm::ConnectControls() {
     on(StopProg, [this] { panelCommands::StopProg_Click(Link()); });
     on(RunOnBootOn, [this] { panelCommands::RunOnBoot_Click(Link(), true); });
     on(RunOnBootOff, [this] { panelCommands::RunOnBoot_Click(Link(), false); });
-    on(NewProg, [this] { OrgProgram->clear(); });
+    static const programText::DialogTexts kProgramDialogs = {"ZRN-TC Program Files (*.prg)|*.prg",
+                                                             "Open ZRN-TC Program", "Save ZRN-TC Program As"};
+    on(NewProg, [this] { programText::NewProgram(*OrgProgram); });
+    on(OpenProg, [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs); });
+    on(SaveProg, [this] { programText::SaveProgram(*OrgProgram, kProgramDialogs); });
+    on(CompileAll, [this] { compileDecompile::CompileProgram(Jobs()); });
+    on(DownloadSAP, [this] {
+        if (!state.LinkOpen)
+            return;
+        PausePolling = true;
+        compileDecompile::DownloadProgram(Jobs());
+        PausePolling = false;
+    });
+    on(UploadSAP, [this] {
+        if (!state.LinkOpen)
+            return;
+        PausePolling = true;
+        compileDecompile::UploadProgram(Jobs());
+        PausePolling = false;
+    });
+    on(clearSpace, [this] {
+        PausePolling = true;
+        compileDecompile::ClearCodeSpace(Jobs());
+        PausePolling = false;
+    });
+    on(ViewCompiled, [this] { ViewCompiled_Click(); });
+    on(OpenText, [this] { OpenText_Click(); });
+    on(SetupButton, [this] { SetupButton_Click(); });
     on(Help,
        [this] { motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); }); });
     on(Command2, [this] { panelCommands::ClosePanel_Click(*this); });
     connect(SelectedDeviceID, &QComboBox::currentIndexChanged, this, [this] { SelectedDeviceID_Click(); });
+}
+
+commLink::ConsoleLink MainControlForm::ChildLink() {
+    commLink::ConsoleLink link;
+    link.state = &state;
+    link.SendReceive = [this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return state.LinkOpen ? 0 : -1;
+    };
+    link.OpenPort = modTcl::OpenPort;
+    link.ClosePort = modTcl::ClosePort;
+    return link;
+}
+
+compileDecompile::JobSetup MainControlForm::Jobs() {
+    using namespace compileDecompile;
+    const LoaderJobValues values{state.CodeSpaceLines, false,
+                                 state.DeviceAddress,  state.SerialPortNumber,
+                                 state.SerialBaud,     state.ModelName};
+    JobSetup setup;
+    setup.compileJob = CompilerJobLines(true, state.ModelName);
+    setup.compileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.decompileJob = CompilerJobLines(false, state.ModelName);
+    setup.decompileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.downloadJob = LoaderJobLines(LoaderJob::Download, values);
+    setup.uploadJob = LoaderJobLines(LoaderJob::Upload, values);
+    setup.clearJob = LoaderJobLines(LoaderJob::Clear, values);
+    setup.source = modTcl::EditorOpen && Editor != nullptr ? Editor->OrgProgram : OrgProgram;
+    if (Editor != nullptr)
+        setup.programBoxes.push_back(Editor->OrgProgram);
+    setup.programBoxes.push_back(OrgProgram);
+    setup.showLineCount = [this](std::int32_t n) {
+        CompiledTotal->setText(toQString(numbers::plainText(n)));
+    };
+    setup.closeLink = modTcl::ClosePort;
+    // The port comes back after the loader on every path; a port that cannot be had marks the link.
+    setup.reopenLink = [] {
+        try {
+            modTcl::OpenPort();
+        } catch (const std::exception&) {
+            state.LinkOpen = false;
+            throw;
+        }
+    };
+    return setup;
+}
+
+void MainControlForm::SetupButton_Click() {
+    childWindow::ShowChild(
+        ChildLink(), PausePolling,
+        [this] {
+            auto setup = std::make_unique<SetupParameters>(ChildLink(), this);
+            setup->Form_Load();
+            return std::unique_ptr<QDialog>(std::move(setup));
+        },
+        [](const std::string& text) { platform::MsgBox(text); });
+}
+
+void MainControlForm::OpenText_Click() {
+    modTcl::ClosePort();
+    PausePolling = true;
+    modTcl::EditorOpen = true;
+    {
+        ProgramEditForm editor(*this);
+        Editor = &editor;
+        programText::SetBoxText(*editor.OrgProgram, programText::BoxText(*OrgProgram));
+        editor.Form_Load();
+        platform::ShowModal(editor);
+        Editor = nullptr;
+    }
+    modTcl::EditorOpen = false;
+    try {
+        modTcl::OpenPort();
+    } catch (const std::exception& e) {
+        state.LinkOpen = false;
+        platform::MsgBox(std::string("Communication Error! ") + e.what());
+    }
+    PausePolling = false;
+}
+
+// The compiled program's listing; polling goes on behind the view.
+void MainControlForm::ViewCompiled_Click() {
+    bool keepPolling = false;
+    programTools::ViewCompiled({state.ModelName, OrgProgram, CompiledTotal, &keepPolling, this});
 }
 
 bool MainControlForm::eventFilter(QObject* watched, QEvent* event) {
