@@ -44,14 +44,6 @@ std::int32_t Required(const std::string& reply) {
     return numbers::requireInt32(reply);
 }
 
-QGroupBox* Frame(QWidget* parent, const char* caption) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setLayout(new QGridLayout);
-    return box;
-}
-QGridLayout* Grid(QGroupBox* box) {
-    return static_cast<QGridLayout*>(box->layout());
-}
 }  // namespace
 
 MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
@@ -200,27 +192,27 @@ void MainControlForm::BuildLayout() {
     top->addLayout(left);
     top->addLayout(right);
 
-    auto* comm = Frame(this, "Communication");
-    Grid(comm)->addWidget(Caption(this, "Dev ID:"), 0, 0);
-    Grid(comm)->addWidget(SelectedDeviceID, 0, 1);
-    Grid(comm)->addWidget(ComStatusDisplay, 1, 0, 1, 2);
-    auto* info = Frame(this, "Product Info");
-    Grid(info)->addWidget(Caption(this, "ID:"), 0, 0);
-    Grid(info)->addWidget(ID, 0, 1);
-    Grid(info)->addWidget(Caption(this, "Ver:"), 1, 0);
-    Grid(info)->addWidget(Version, 1, 1);
+    auto* comm = controls::Frame(this, "Communication");
+    controls::GridOf(comm)->addWidget(Caption(this, "Dev ID:"), 0, 0);
+    controls::GridOf(comm)->addWidget(SelectedDeviceID, 0, 1);
+    controls::GridOf(comm)->addWidget(ComStatusDisplay, 1, 0, 1, 2);
+    auto* info = controls::Frame(this, "Product Info");
+    controls::GridOf(info)->addWidget(Caption(this, "ID:"), 0, 0);
+    controls::GridOf(info)->addWidget(ID, 0, 1);
+    controls::GridOf(info)->addWidget(Caption(this, "Ver:"), 1, 0);
+    controls::GridOf(info)->addWidget(Version, 1, 1);
     auto* head = new QHBoxLayout;
     head->addWidget(comm);
     head->addWidget(info);
     left->addLayout(head);
 
-    auto* status = Frame(this, "Status");
+    auto* status = controls::Frame(this, "Status");
     int row = 0;
     auto statusRow = [&](const char* label, QWidget* box, QWidget* extra = nullptr) {
-        Grid(status)->addWidget(Caption(this, label), row, 0);
-        Grid(status)->addWidget(box, row, 1);
+        controls::GridOf(status)->addWidget(Caption(this, label), row, 0);
+        controls::GridOf(status)->addWidget(box, row, 1);
         if (extra)
-            Grid(status)->addWidget(extra, row, 2);
+            controls::GridOf(status)->addWidget(extra, row, 2);
         ++row;
     };
     statusRow("Position", Pos, ResetPos);
@@ -240,10 +232,10 @@ void MainControlForm::BuildLayout() {
         lamps->addWidget(lamp);
         lamps->addWidget(Caption(this, label));
     }
-    Grid(status)->addLayout(lamps, row, 0, 1, 3);
+    controls::GridOf(status)->addLayout(lamps, row, 0, 1, 3);
 
-    auto* control = Frame(this, "Control");
-    auto* g = Grid(control);
+    auto* control = controls::Frame(this, "Control");
+    auto* g = controls::GridOf(control);
     int r = 0;
     for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Position", SetPosition},
                               {"High Speed", SetSpeed},
@@ -276,86 +268,87 @@ void MainControlForm::BuildLayout() {
     middle->addWidget(control);
     left->addLayout(middle);
 
-    auto* otf = Frame(this, "On-The-Fly-Speed");
-    Grid(otf)->addWidget(Caption(this, "Speed"), 0, 0);
-    Grid(otf)->addWidget(SSPDX, 0, 1);
-    Grid(otf)->addWidget(Caption(this, "Accel"), 0, 2);
-    Grid(otf)->addWidget(SSPDAcc, 0, 3);
-    Grid(otf)->addWidget(Command9, 0, 4);
-    Grid(otf)->addWidget(Caption(this, "SSPD Mode"), 1, 0);
-    Grid(otf)->addWidget(SspdModeBox, 1, 1);
-    Grid(otf)->addWidget(Command8, 1, 4);
+    auto* otf = controls::Frame(this, "On-The-Fly-Speed");
+    controls::GridOf(otf)->addWidget(Caption(this, "Speed"), 0, 0);
+    controls::GridOf(otf)->addWidget(SSPDX, 0, 1);
+    controls::GridOf(otf)->addWidget(Caption(this, "Accel"), 0, 2);
+    controls::GridOf(otf)->addWidget(SSPDAcc, 0, 3);
+    controls::GridOf(otf)->addWidget(Command9, 0, 4);
+    controls::GridOf(otf)->addWidget(Caption(this, "SSPD Mode"), 1, 0);
+    controls::GridOf(otf)->addWidget(SspdModeBox, 1, 1);
+    controls::GridOf(otf)->addWidget(Command8, 1, 4);
     left->addWidget(otf);
 
-    auto* terminal = Frame(this, "Terminal");
-    Grid(terminal)->addWidget(DeviceIDComboTerminal, 0, 0);
-    Grid(terminal)->addWidget(SendTerminalText, 0, 1);
-    Grid(terminal)->addWidget(Caption(this, "Response:"), 1, 0);
-    Grid(terminal)->addWidget(ReceiveTerminalText, 1, 1);
+    auto* terminal = controls::Frame(this, "Terminal");
+    controls::GridOf(terminal)->addWidget(DeviceIDComboTerminal, 0, 0);
+    controls::GridOf(terminal)->addWidget(SendTerminalText, 0, 1);
+    controls::GridOf(terminal)->addWidget(Caption(this, "Response:"), 1, 0);
+    controls::GridOf(terminal)->addWidget(ReceiveTerminalText, 1, 1);
     left->addWidget(terminal);
 
-    auto* dio = Frame(this, "DIO Status");
+    auto* dio = controls::Frame(this, "DIO Status");
     for (std::size_t i = 0; i < In.size(); ++i) {
-        Grid(dio)->addWidget(In[i], 0, static_cast<int>(i));
-        Grid(dio)->addWidget(Caption(this, ("DI" + std::to_string(i + 1)).c_str()), 1, static_cast<int>(i));
+        controls::GridOf(dio)->addWidget(In[i], 0, static_cast<int>(i));
+        controls::GridOf(dio)->addWidget(Caption(this, ("DI" + std::to_string(i + 1)).c_str()), 1,
+                                         static_cast<int>(i));
     }
     int c = 0;
     for (auto [lamp, label] :
          {std::pair<Lamp*, const char*>{DO1, "DO1/In Pos"}, {DO2, "DO2/Sync"}, {DO3, "DO3/Alarm"}}) {
-        Grid(dio)->addWidget(lamp, 2, c);
-        Grid(dio)->addWidget(Caption(this, label), 3, c, 1, 2);
+        controls::GridOf(dio)->addWidget(lamp, 2, c);
+        controls::GridOf(dio)->addWidget(Caption(this, label), 3, c, 1, 2);
         c += 2;
     }
-    auto* latch = Frame(this, "Latch");
-    Grid(latch)->addWidget(EnableLatch, 0, 0);
-    Grid(latch)->addWidget(LatchIn, 0, 1);
-    Grid(latch)->addWidget(Caption(this, "Latch Input"), 0, 2);
-    Grid(latch)->addWidget(Caption(this, "Status"), 1, 0);
-    Grid(latch)->addWidget(LatchStat, 1, 1, 1, 2);
-    Grid(latch)->addWidget(Caption(this, "Latched Pos"), 2, 0);
-    Grid(latch)->addWidget(LatchPos, 2, 1, 1, 2);
-    Grid(latch)->addWidget(Caption(this, "Latch Enc"), 3, 0);
-    Grid(latch)->addWidget(LatchEnc, 3, 1, 1, 2);
-    auto* sync = Frame(this, "Sync Output");
-    Grid(sync)->addWidget(SyncEnable, 0, 0, 1, 2);
-    Grid(sync)->addWidget(Caption(this, "Sync Cfg"), 1, 0);
-    Grid(sync)->addWidget(XSel, 1, 1);
-    Grid(sync)->addWidget(Caption(this, "Sync Pos"), 2, 0);
-    Grid(sync)->addWidget(SyncPos, 2, 1);
-    Grid(sync)->addWidget(Caption(this, "Status"), 3, 0);
-    Grid(sync)->addWidget(SyncStat, 3, 1);
+    auto* latch = controls::Frame(this, "Latch");
+    controls::GridOf(latch)->addWidget(EnableLatch, 0, 0);
+    controls::GridOf(latch)->addWidget(LatchIn, 0, 1);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latch Input"), 0, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Status"), 1, 0);
+    controls::GridOf(latch)->addWidget(LatchStat, 1, 1, 1, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latched Pos"), 2, 0);
+    controls::GridOf(latch)->addWidget(LatchPos, 2, 1, 1, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latch Enc"), 3, 0);
+    controls::GridOf(latch)->addWidget(LatchEnc, 3, 1, 1, 2);
+    auto* sync = controls::Frame(this, "Sync Output");
+    controls::GridOf(sync)->addWidget(SyncEnable, 0, 0, 1, 2);
+    controls::GridOf(sync)->addWidget(Caption(this, "Sync Cfg"), 1, 0);
+    controls::GridOf(sync)->addWidget(XSel, 1, 1);
+    controls::GridOf(sync)->addWidget(Caption(this, "Sync Pos"), 2, 0);
+    controls::GridOf(sync)->addWidget(SyncPos, 2, 1);
+    controls::GridOf(sync)->addWidget(Caption(this, "Status"), 3, 0);
+    controls::GridOf(sync)->addWidget(SyncStat, 3, 1);
     auto* ls = new QHBoxLayout;
     ls->addWidget(latch);
     ls->addWidget(sync);
-    Grid(dio)->addLayout(ls, 4, 0, 1, 6);
+    controls::GridOf(dio)->addLayout(ls, 4, 0, 1, 6);
     right->addWidget(dio);
 
-    auto* program = Frame(this, "Program Control");
-    Grid(program)->addWidget(Caption(this, "Status"), 0, 0);
-    Grid(program)->addWidget(ProgStatus, 0, 1);
-    Grid(program)->addWidget(Caption(this, "Index"), 0, 2);
-    Grid(program)->addWidget(ProgIndex, 0, 3);
+    auto* program = controls::Frame(this, "Program Control");
+    controls::GridOf(program)->addWidget(Caption(this, "Status"), 0, 0);
+    controls::GridOf(program)->addWidget(ProgStatus, 0, 1);
+    controls::GridOf(program)->addWidget(Caption(this, "Index"), 0, 2);
+    controls::GridOf(program)->addWidget(ProgIndex, 0, 3);
     auto* runRow = new QHBoxLayout;
     for (QPushButton* b : {RunProg, PauseProg, ContProg, StopProg, Command23})
         runRow->addWidget(b);
-    Grid(program)->addLayout(runRow, 1, 0, 1, 4);
+    controls::GridOf(program)->addLayout(runRow, 1, 0, 1, 4);
     auto* bootRow = new QHBoxLayout;
     bootRow->addWidget(Caption(this, "Run on boot:"));
     bootRow->addWidget(RunOnBootOn);
     bootRow->addWidget(RunOnBootOff);
-    Grid(program)->addLayout(bootRow, 2, 0, 1, 4);
+    controls::GridOf(program)->addLayout(bootRow, 2, 0, 1, 4);
     right->addWidget(program);
 
-    auto* text = Frame(this, "Text Program");
-    Grid(text)->addWidget(OrgProgram, 0, 0, 1, 5);
-    Grid(text)->addWidget(OpenText, 0, 5);
+    auto* text = controls::Frame(this, "Text Program");
+    controls::GridOf(text)->addWidget(OrgProgram, 0, 0, 1, 5);
+    controls::GridOf(text)->addWidget(OpenText, 0, 5);
     int col = 0;
     for (QPushButton* b : {NewProg, OpenProg, SaveProg, CompileAll, ViewCompiled})
-        Grid(text)->addWidget(b, 1, col++);
+        controls::GridOf(text)->addWidget(b, 1, col++);
     col = 0;
     for (QPushButton* b : {DownloadSAP, UploadSAP, clearSpace})
-        Grid(text)->addWidget(b, 2, col++);
-    Grid(text)->addWidget(CompiledTotal, 2, 3, 1, 2);
+        controls::GridOf(text)->addWidget(b, 2, col++);
+    controls::GridOf(text)->addWidget(CompiledTotal, 2, 3, 1, 2);
     right->addWidget(text);
 
     auto* buttons = new QHBoxLayout;

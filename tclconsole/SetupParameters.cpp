@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/Controls.h"
+#include "common/ParameterFileButtons.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -62,14 +63,6 @@ void SetList(QComboBox* list, const std::string& text) {
 }
 std::string Text(const QLineEdit* box) {
     return fromQString(box->text());
-}
-QGroupBox* Frame(QWidget* parent, const char* caption) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setLayout(new QGridLayout);
-    return box;
-}
-QGridLayout* Grid(QGroupBox* box) {
-    return static_cast<QGridLayout*>(box->layout());
 }
 }  // namespace
 
@@ -152,27 +145,27 @@ void SetupParameters::BuildLayout() {
     columns->addLayout(left);
     columns->addLayout(right);
 
-    auto* misc = Frame(this, "Misc Settings");
+    auto* misc = controls::Frame(this, "Misc Settings");
     int r = 0;
-    Grid(misc)->addWidget(DecEnable, r++, 0, 1, 2);
+    controls::GridOf(misc)->addWidget(DecEnable, r++, 0, 1, 2);
     for (auto [label, box] : {std::pair<const char*, QCheckBox*>{"Auto Run 0", RunOnBoot},
                               {"Auto Run 1", RunOnBoot2},
                               {"IERR", IERR},
                               {"Alm/Inp", EDOEnable},
                               {"RZ", RZ}}) {
-        Grid(misc)->addWidget(Caption(this, label), r, 0);
-        Grid(misc)->addWidget(box, r++, 1);
+        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(misc)->addWidget(box, r++, 1);
     }
     for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"EO Boot", EOBOOT},
                               {"DO Boot", DOBOOT},
                               {"LCA", LCA},
                               {"HCA", HCA}}) {
-        Grid(misc)->addWidget(Caption(this, label), r, 0);
-        Grid(misc)->addWidget(box, r++, 1);
+        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(misc)->addWidget(box, r++, 1);
     }
     left->addWidget(misc);
 
-    auto* comm = Frame(this, "Communication Setup");
+    auto* comm = controls::Frame(this, "Communication Setup");
     auto* method = new QWidget(this);
     auto* ml = new QHBoxLayout(method);
     ml->setContentsMargins(0, 0, 0, 0);
@@ -180,48 +173,48 @@ void SetupParameters::BuildLayout() {
     Ena232->setParent(method);
     ml->addWidget(Ena485);
     ml->addWidget(Ena232);
-    Grid(comm)->addWidget(method, 0, 0, 1, 3);
-    Grid(comm)->addWidget(Caption(this, "Baud Rate"), 1, 0);
-    Grid(comm)->addWidget(baudCombo, 1, 1);
-    Grid(comm)->addWidget(Caption(this, "Device ID"), 2, 0);
-    Grid(comm)->addWidget(DeviceIDCombo, 2, 1);
-    Grid(comm)->addWidget(RT, 3, 0, 1, 2);
-    Grid(comm)->addWidget(AREnable, 4, 0, 1, 2);
-    Grid(comm)->addWidget(Caption(this, "Time-out Counter"), 5, 0);
-    Grid(comm)->addWidget(Watchdog, 5, 1);
-    Grid(comm)->addWidget(Caption(this, "ms"), 5, 2);
+    controls::GridOf(comm)->addWidget(method, 0, 0, 1, 3);
+    controls::GridOf(comm)->addWidget(Caption(this, "Baud Rate"), 1, 0);
+    controls::GridOf(comm)->addWidget(baudCombo, 1, 1);
+    controls::GridOf(comm)->addWidget(Caption(this, "Device ID"), 2, 0);
+    controls::GridOf(comm)->addWidget(DeviceIDCombo, 2, 1);
+    controls::GridOf(comm)->addWidget(RT, 3, 0, 1, 2);
+    controls::GridOf(comm)->addWidget(AREnable, 4, 0, 1, 2);
+    controls::GridOf(comm)->addWidget(Caption(this, "Time-out Counter"), 5, 0);
+    controls::GridOf(comm)->addWidget(Watchdog, 5, 1);
+    controls::GridOf(comm)->addWidget(Caption(this, "ms"), 5, 2);
     left->addWidget(comm);
 
-    auto* polarity = Frame(this, "Polarity");
+    auto* polarity = controls::Frame(this, "Polarity");
     for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
-        Grid(polarity)->addWidget(Caption(this, kRowLabels[row]), row, 0);
-        Grid(polarity)->addWidget(PolLow[row]->parentWidget(), row, 1);
+        controls::GridOf(polarity)->addWidget(Caption(this, kRowLabels[row]), row, 0);
+        controls::GridOf(polarity)->addWidget(PolLow[row]->parentWidget(), row, 1);
     }
     right->addWidget(polarity);
 
-    auto* posicheck = Frame(this, "Posicheck Control");
-    Grid(posicheck)->addWidget(PosicheckEnable, 0, 0, 1, 2);
+    auto* posicheck = controls::Frame(this, "Posicheck Control");
+    controls::GridOf(posicheck)->addWidget(PosicheckEnable, 0, 0, 1, 2);
     r = 1;
     for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Tolerance", PosicheckTolRange},
                               {"Error Range", PosicheckErrorRange},
                               {"Max Attempt", PosicheckMaxAttempt},
                               {"Ratio", PosicheckRatio},
                               {"Idle Tol", PosicheckMinTol}}) {
-        Grid(posicheck)->addWidget(Caption(this, label), r, 0);
-        Grid(posicheck)->addWidget(box, r++, 1);
+        controls::GridOf(posicheck)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(posicheck)->addWidget(box, r++, 1);
     }
-    Grid(posicheck)->addWidget(SetPosicheck, r, 0);
-    Grid(posicheck)->addWidget(UploadPosicheck, r, 1);
+    controls::GridOf(posicheck)->addWidget(SetPosicheck, r, 0);
+    controls::GridOf(posicheck)->addWidget(UploadPosicheck, r, 1);
     right->addWidget(posicheck);
 
-    auto* current = Frame(this, "Driver Current");
+    auto* current = controls::Frame(this, "Driver Current");
     r = 0;
     for (auto [label, box, unit] : {std::tuple<const char*, QLineEdit*, const char*>{"Run", RunCurrent, "mA"},
                                     {"Idle", IdleCurrent, "mA"},
                                     {"Time", IdleTime, "mS"}}) {
-        Grid(current)->addWidget(Caption(this, label), r, 0);
-        Grid(current)->addWidget(box, r, 1);
-        Grid(current)->addWidget(Caption(this, unit), r++, 2);
+        controls::GridOf(current)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(current)->addWidget(box, r, 1);
+        controls::GridOf(current)->addWidget(Caption(this, unit), r++, 2);
     }
     right->addWidget(current);
 
@@ -487,45 +480,22 @@ void SetupParameters::Apply(const SetupValues& v) {
 }
 
 void SetupParameters::OpenParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowOpen({"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"});
-    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+    const auto file = parameterFileButtons::OpenParameters(
+        {"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"});
+    if (!file)
         return;
-    if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
-        return;
-    }
-    const auto bytes = platform::readFile(choice.fileName);
-    if (!bytes) {
-        platform::MsgBox("File " + choice.fileName + " could not be read.");
-        return;
-    }
     // The whole file is checked before any control changes.
-    const auto parsed = tclSetup::ParseParameterFile(*bytes, Values());
+    const auto parsed = tclSetup::ParseParameterFile(file->bytes, Values());
     if (!parsed.values) {
-        platform::MsgBox("Line " + std::to_string(parsed.badLine) + " of " + choice.fileName +
-                         " holds no valid setting; nothing was loaded.");
+        parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
         return;
     }
     Apply(*parsed.values);
 }
 
 void SetupParameters::SaveParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowSave({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Parameter File Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::writeFileAtomic(choice.fileName, tclSetup::FormatParameterFile(Values()))) {
-        platform::MsgBox("The parameter file " + choice.fileName + " could not be written.");
-        return;
-    }
-    platform::MsgBox("Save Parameters to file done!");
+    parameterFileButtons::SaveParameters({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""},
+                                         tclSetup::FormatParameterFile(Values()));
 }
 
 void SetupParameters::DownloadPar_Click() {

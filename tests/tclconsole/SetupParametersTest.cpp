@@ -114,10 +114,6 @@ TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
     EXPECT_TRUE(commands().empty());
 }
 
-Strings Tail(const Strings& all, std::size_t from) {
-    return Strings(all.begin() + static_cast<long>(from), all.end());
-}
-
 TEST_F(Setup, DownloadSequenceWithItsQuestions) {
     auto w = open();
     w->PolHigh[0]->setChecked(true);
