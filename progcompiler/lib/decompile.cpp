@@ -361,7 +361,7 @@ class Decoder {
 
   private:
     void store(const std::string& text) {
-        if (s_.decompiledCount > kMaxLines)
+        if (s_.decompiledCount >= kMaxCompiledLines)
             throw DecompileError("Line overflow");
         s_.decompiledLines.push_back(text);
         ++s_.decompiledCount;

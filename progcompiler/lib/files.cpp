@@ -99,10 +99,10 @@ int loadSourceFile(CompilerState& state) {
 
 namespace {
 
-// Stores one loaded line; false once more than kMaxLines lines were met.
-bool storeLoaded(CompilerState& state, std::string line) {
+// Stores one loaded line; false once more than `limit` lines were met.
+bool storeLoaded(CompilerState& state, std::string line, std::int64_t limit) {
     state.compiledLines.push_back(std::move(line));
-    if (static_cast<std::int64_t>(state.compiledLines.size()) > kMaxLines) {
+    if (static_cast<std::int64_t>(state.compiledLines.size()) > limit) {
         state.lineOverflow = true;
         state.decompileDone = false;
         return false;
@@ -116,7 +116,8 @@ bool loadTextProgram(CompilerState& state, const std::string& bytes) {
     state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
-        if (!storeLoaded(state, std::move(lines[i])))
+        // Every file the compiler writes: its compiled lines and the empty last line.
+        if (!storeLoaded(state, std::move(lines[i]), std::int64_t{kMaxCompiledLines} + 1))
             return false;
     }
     return true;
@@ -134,7 +135,7 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
         if (!text.empty() && text[0] == '$')
             break;
-        if (record > 35 && !storeLoaded(state, text))
+        if (record > 35 && !storeLoaded(state, text, kMaxCompiledLines))
             return false;
     }
     return true;

@@ -38,7 +38,7 @@ JobReadResult ReadCompilerJob(CompilerState& state);
 int loadSourceFile(CompilerState& state);
 
 // Reads the compiled program named by the job into compiledLines and sets loadedCount. Returns false
-// when the input holds more than kMaxLines lines (lineOverflow is then set and the run must end).
+// when the input holds more lines than the compiler writes (lineOverflow is then set and the run must end).
 bool loadCompiledFile(CompilerState& state);
 
 // The same from the file's bytes, read as the model's form of compiled program.

@@ -113,6 +113,7 @@ void Run::compileStage() {
                 v->clear();
             }
             s_.sourceLineNumbers.clear();
+            s_.tokensDropped.clear();
             s_.compileDone = s_.generateOk == 1;
             s_.runStage = 0;
             s_.showProgress(900);

@@ -90,12 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DecompileInputCase{"LowerCaseCompile", "OPE:compile", "FIL:UploadOut.txt", "XX\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramTest, DecompileOfMoreThanThreeMillionLinesReportsTheOverflow) {
+// More lines than the largest compiled program (3,000,001 lines and the empty last line).
+TEST(ProgramTest, DecompileOfMoreLinesThanACompileWritesReportsTheOverflow) {
     ProgramRun p;
     p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
     std::string input;
-    input.reserve(3000001 * 5);
-    for (int i = 0; i < 3000001; ++i)
+    input.reserve(3000003 * 5);
+    for (int i = 0; i < 3000003; ++i)
         input += "CV1\r\n";
     p.write("UploadOut.txt", input);
     ASSERT_TRUE(p.run(60000));
