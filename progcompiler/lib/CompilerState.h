@@ -34,6 +34,7 @@ struct CompilerState {
     std::string folder;  // the program folder: job, input and result files
 
     bool lineOverflow = false;
+    bool resultUnwritten = false;  // a result file could not be written: the process ends with status 1
     bool combinedHome = false;
     std::int32_t compiledCount = 0;
     std::int32_t cleanedCount = 0;

@@ -1,8 +1,6 @@
 #include "progcompiler/lib/files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
@@ -23,21 +21,21 @@ int binaryInputRecordSize(const std::string& model) {
     return model == "KVX-44T" ? 6 : 0;
 }
 
-bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes) {
+bool writeResultFile(CompilerState& state, const std::string& name, const std::string& bytes) {
     const std::string path = folderPath(state, name);
-    errno = 0;
-    if (platform::writeFileAtomic(path, bytes))
+    std::string error;
+    if (platform::writeFileAtomic(path, bytes, &error))
         return true;
-    const int err = errno;
-    state.messageBox(std::string(err ? std::strerror(err) : "Write error") + ": " + path);
+    state.resultUnwritten = true;
+    state.messageBox("Could not write " + path + ": " + error);
     return false;
 }
 
-void writeCompileFailure(const CompilerState& state, const std::string& message) {
+void writeCompileFailure(CompilerState& state, const std::string& message) {
     writeResultFile(state, kCompileOutName, platform::joinLinesCRLF({kFailedCompile, message}));
 }
 
-void writeDecompileFailure(const CompilerState& state, const std::string& message) {
+void writeDecompileFailure(CompilerState& state, const std::string& message) {
     writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF({kFailedDecompile, message}));
 }
 

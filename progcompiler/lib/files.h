@@ -44,13 +44,14 @@ bool loadCompiledFile(CompilerState& state);
 // The same from the file's bytes, read as the model's form of compiled program.
 bool loadCompiledBytes(CompilerState& state, const std::string& bytes);
 
-// The result files. A failure to write shows its description through the state's message box.
+// The result files. A failure to write shows its description through the state's message box and
+// sets resultUnwritten.
 void writeCompileOutput(CompilerState& state);
 void writeDecompileOutput(CompilerState& state);
 
-// Writes the lines as the whole of a result file (CR LF after each line).
-bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes);
-void writeCompileFailure(const CompilerState& state, const std::string& message);    // two lines
-void writeDecompileFailure(const CompilerState& state, const std::string& message);  // two lines
+// Writes the bytes as the whole of a result file.
+bool writeResultFile(CompilerState& state, const std::string& name, const std::string& bytes);
+void writeCompileFailure(CompilerState& state, const std::string& message);    // two lines
+void writeDecompileFailure(CompilerState& state, const std::string& message);  // two lines
 
 }  // namespace compiler
