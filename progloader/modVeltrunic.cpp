@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 
@@ -25,6 +26,8 @@ bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
+constexpr std::size_t kQuotedLength = 64;
+
 std::int16_t failExchange(const std::string& text) {
     LastErrorText = text;
     return -1;
@@ -40,7 +43,7 @@ std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
         static_cast<std::int16_t>(platform::fnVeltrunicComSendRecv(UsbHandle, out, kUsbBlock, kUsbBlock, in));
     // A failed library call is a failed exchange, not an empty reply.
     if (UsbResult == 0)
-        return failExchange("No Reply to Command: " + command);
+        return failExchange("No Reply to Command: " + Quoted(command));
     // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
     const int from = HasSixByteReplies(ModelName) ? 6 : 0;
     int end = kUsbBlock;
@@ -71,7 +74,7 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
             if (c.empty()) {
                 if (++emptyReads > kMaxEmptyReads) {
                     LinkOpen = false;
-                    return failExchange("No Reply to Command: " + command);
+                    return failExchange("No Reply to Command: " + Quoted(command));
                 }
                 platform::Sleep(1);
                 continue;
@@ -139,6 +142,30 @@ std::int16_t OpenSerialPort() {
     }
     LinkOpen = true;
     return 1;
+}
+
+std::string Quoted(const std::string& text) {
+    return commandText::RemoveControlCharacters(text.substr(0, kQuotedLength));
+}
+
+bool IsErrorReply(const std::string& command, const std::string& reply) {
+    if (reply.empty() || reply[0] != '?')
+        return false;
+    std::size_t word = 0;
+    while (word < command.size() && std::isalpha(static_cast<unsigned char>(command[word])))
+        ++word;
+    return reply.size() == 1 || reply.compare(1, word, command, 0, word) == 0;
+}
+
+std::string ErrorReplyText(const std::string& command, const std::string& reply) {
+    return "Error Reply to Command: " + Quoted(command) + " Reply: " + Quoted(reply);
+}
+
+bool DeviceAddressUsable() {
+    if (LinkType == kLinkUsb && DeviceAddress.empty())
+        return true;  // the first device of the model's tag
+    return DeviceAddress.size() == 2 && std::isdigit(static_cast<unsigned char>(DeviceAddress[0])) &&
+           std::isdigit(static_cast<unsigned char>(DeviceAddress[1]));
 }
 
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply) {
