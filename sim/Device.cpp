@@ -32,6 +32,38 @@ void Device::setting(const std::string& word, long long& value, long long min, l
     });
 }
 
+void Device::require(const std::string& word, std::function<bool(const std::string& rest)> available) {
+    auto it = handlers_.find(word);
+    if (it == handlers_.end())
+        return;
+    Handler inner = std::move(it->second);
+    it->second = [inner = std::move(inner),
+                  available = std::move(available)](const std::string& rest) -> std::optional<std::string> {
+        if (!available(rest))
+            return std::nullopt;
+        return inner(rest);
+    };
+}
+
+std::string Device::usbProductString() const {
+    auto guard = lock();
+    return productOverride_.empty() ? productString() : productOverride_;
+}
+
+void Device::setProductString(std::string text) {
+    auto guard = lock();
+    productOverride_ = std::move(text);
+}
+
+Device::Handler Device::handlerOf(const std::string& word) const {
+    auto it = handlers_.find(word);
+    return it == handlers_.end() ? Handler() : it->second;
+}
+
+void Device::forget(const std::string& word) {
+    handlers_.erase(word);
+}
+
 std::optional<long long> Device::parseNumber(const std::string& text) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos)
@@ -133,6 +165,10 @@ Response Device::respond(const std::string& text, Link link) {
         return r;
     }
     r.text = replyPrefix() ? "#" + address_ + reply : reply;
+    if (link == Link::Serial) {
+        auto guard = lock();
+        r.text = takeUnsolicited() + r.text;
+    }
     return r;
 }
 

@@ -30,7 +30,7 @@ bool reaches(double a, double b, double lo, double hi) {
 
 HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
     : Device(std::move(clock), std::move(address), baud), geo_(geometry) {
-    name_ = "HVQ" + this->address();
+    name_ = tag_ + this->address();
     // "DB" reports the rate the device runs at.
     for (auto [rate, code] : {std::pair{9600, 1}, {19200, 2}, {38400, 3}, {57600, 4}, {115200, 5}}) {
         if (rate == baud)
@@ -95,7 +95,7 @@ void HvDevice::registerCommands() {
         if (rest.empty())
             return name_;
         // A new name (and with it the address the device takes at its next start).
-        if (rest.size() == 6 && rest.compare(0, 4, "=HVQ") == 0 &&
+        if (rest.size() == 6 && rest[0] == '=' && rest.compare(1, 3, tag_) == 0 &&
             std::isdigit(static_cast<unsigned char>(rest[4])) &&
             std::isdigit(static_cast<unsigned char>(rest[5]))) {
             name_ = rest.substr(1);
@@ -299,7 +299,7 @@ std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string&
         case '1':
             if (t.state != 1 && t.state != 2)
                 t.pc = 0;
-            t.state = store_.empty() ? 4 : 1;
+            t.state = programLines() == 0 ? 4 : 1;
             break;
         case '2':
             if (t.state == 1)
@@ -364,7 +364,7 @@ void HvDevice::registerPrograms() {
             auto it = store_.find(static_cast<int>(n));
             return it == store_.end() ? std::string() : it->second;
         }
-        if (n >= kStoreLines)
+        if (n >= storeLines_)
             return std::nullopt;
         std::string line = rest.substr(eq + 1);
         if (line.find_first_not_of(' ') == std::string::npos) {
@@ -374,6 +374,10 @@ void HvDevice::registerPrograms() {
         }
         return kOk;
     });
+}
+
+long long HvDevice::programLines() const {
+    return store_.empty() ? 0 : store_.rbegin()->first + 1;
 }
 
 // ---- motion
@@ -550,7 +554,7 @@ void HvDevice::advanceTo(std::int64_t nowMs) {
             if (t.state != 1 || ++t.subTick < kProgramStepMs)
                 continue;
             t.subTick = 0;
-            int lines = store_.empty() ? 0 : store_.rbegin()->first + 1;
+            const long long lines = programLines();
             if (lines == 0) {
                 t.state = 4;
             } else {

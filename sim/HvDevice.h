@@ -51,8 +51,10 @@ class HvDevice : public Device {
 
   protected:
     void advanceTo(std::int64_t nowMs) override;
+    // Lines of the program store that the threads run through; 0 for an empty store.
+    virtual long long programLines() const;
 
-  private:
+    // The models built on this one (the ZRN-TC-L) reach its state.
     enum class Motion { Idle, Jog, Move, Home, ZHome, Index, LimitHome, HomeViaLimit };
     enum class Ramp { None, Const, Accel, Decel };
     struct Thread {
@@ -87,9 +89,11 @@ class HvDevice : public Device {
 
     HvGeometry geo_;
     std::int64_t lastMs_ = 0;
+    std::string tag_ = "HVQ";  // model tag of the device name
     std::string name_;
     long long firmware_ = 226;
     std::string id_ = "ZRN-HV";
+    int storeLines_ = kStoreLines;
 
     // Settings.
     long long hspd_ = 1000, lspd_ = 300, acc_ = 300, dec_ = 300, sspdm_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +27,12 @@ struct Server::Pty {
     std::string link, channel;
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
     FrameSplitter splitter;
+    // Paced: bytes read from the terminal that are still on their way to the devices. The first of them
+    // is complete `byteUs` after `inboundStartUs`, each further one a byte time later.
+    std::string inbound;
+    std::int64_t inboundStartUs = 0, byteUs = 0;
+    int baud = 0;
+    std::int64_t outFreeUs = 0;  // when the line back to the program has sent what is queued on it
 };
 
 struct Server::UsbDevice {
@@ -41,9 +48,13 @@ struct Server::Client {
 };
 
 struct Server::Pending {
-    std::int64_t dueMs = 0;
+    std::int64_t dueUs = 0;
     int fd = -1;
     std::string bytes;
+    std::int64_t byteUs = 0;  // paced: byte i is complete at dueUs + (i + 1) * byteUs; 0: all at dueUs
+    std::size_t sent = 0;
+
+    std::int64_t nextUs() const { return dueUs + static_cast<std::int64_t>(sent + 1) * byteUs; }
 };
 
 namespace {
@@ -58,6 +69,11 @@ int baudOf(speed_t speed) {
             return b;
     }
     return 0;
+}
+
+// Time of one byte on the line: a start bit, eight data bits, a stop bit.
+std::int64_t byteTimeUs(int baud) {
+    return baud > 0 ? (10'000'000 + baud / 2) / baud : 0;
 }
 
 void replaceLink(const std::string& target, const std::string& link) {
@@ -88,8 +104,8 @@ Server::~Server() {
     ::close(wakeWrite_);
 }
 
-std::int64_t Server::nowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t Server::nowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -202,6 +218,7 @@ void Server::closePty(Pty& pty) {
     if (!pty.link.empty())
         ::unlink(pty.link.c_str());
     pty.link.clear();
+    pty.inbound.clear();
     dropPending(pty.master);
     if (pty.master >= 0)
         ::close(pty.master);
@@ -234,14 +251,58 @@ void Server::servePty(Pty& pty) {
         return;
     termios t{};
     int baud = ::tcgetattr(pty.master, &t) == 0 ? baudOf(::cfgetospeed(&t)) : 0;
-    for (const std::string& frame : pty.splitter.feed(std::string(buffer, static_cast<std::size_t>(n)))) {
+    const std::string bytes(buffer, static_cast<std::size_t>(n));
+    const std::int64_t now = nowUs();
+    const std::int64_t byteUs = paced_ ? byteTimeUs(baud) : 0;
+    arrive(pty, now);  // what was on the line before, at its own rate
+    if (byteUs == 0) {
+        hear(pty, bytes, baud, now);
+        return;
+    }
+    if (pty.inbound.empty())
+        pty.inboundStartUs = now;  // the line was idle: these bytes start now
+    pty.inbound += bytes;
+    pty.byteUs = byteUs;
+    pty.baud = baud;
+}
+
+// Hands the devices the bytes that have come over the line by `now`, one frame at a time at the moment
+// its CR came.
+void Server::arrive(Pty& pty, std::int64_t now) {
+    if (pty.inbound.empty() || pty.byteUs == 0)
+        return;
+    const auto complete = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(pty.inbound.size()),
+                               std::max<std::int64_t>(0, (now - pty.inboundStartUs) / pty.byteUs)));
+    std::size_t from = 0;
+    while (from < complete && pty.master >= 0) {
+        std::size_t cr = pty.inbound.find('\r', from);
+        std::size_t end = cr == std::string::npos || cr >= complete ? complete : cr + 1;
+        hear(pty, pty.inbound.substr(from, end - from), pty.baud,
+             pty.inboundStartUs + static_cast<std::int64_t>(end) * pty.byteUs);
+        from = end;
+    }
+    if (pty.master < 0)
+        return;  // vanished meanwhile
+    pty.inbound.erase(0, complete);
+    pty.inboundStartUs += static_cast<std::int64_t>(complete) * pty.byteUs;
+}
+
+// The devices hear bytes that came at `baud` and were complete at `atUs`; replies are queued on the line.
+void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atUs) {
+    const std::int64_t byteUs = paced_ ? byteTimeUs(baud) : 0;
+    for (const std::string& frame : pty.splitter.feed(bytes)) {
         Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel);
         if (reply.vanish) {
             closePty(pty);
             return;
         }
-        if (!reply.bytes.empty())
-            pending_.push_back({nowMs() + reply.delayMs, pty.master, reply.bytes});
+        if (reply.bytes.empty())
+            continue;
+        // A reply waits for the one before it to have gone out.
+        const std::int64_t start = std::max(atUs + reply.delayMs * std::int64_t{1000}, pty.outFreeUs);
+        pty.outFreeUs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteUs;
+        pending_.push_back({start, pty.master, reply.bytes, byteUs});
     }
 }
 
@@ -270,7 +331,7 @@ void Server::serveClient(Client& client) {
     UsbDevice& dev = *client.device;
     std::string reply;
     if (buffer[0] == usbsocket::kProduct) {
-        reply = usbsocket::kProduct + dev.device->productString();
+        reply = usbsocket::kProduct + dev.device->usbProductString();
     } else if (buffer[0] == usbsocket::kOpen) {
         // One handle at a time holds a device; another open fails until it is closed.
         bool held = std::any_of(clients_.begin(), clients_.end(),
@@ -289,7 +350,7 @@ void Server::serveClient(Client& client) {
             return;
         std::string message(buffer, 5);
         message.append(reinterpret_cast<const char*>(answer.block.data()), answer.block.size());
-        pending_.push_back({nowMs() + answer.delayMs, client.fd, message});
+        pending_.push_back({nowUs() + answer.delayMs * std::int64_t{1000}, client.fd, message});
         return;
     }
     if (!reply.empty())
@@ -305,27 +366,56 @@ void Server::dropPending(int fd) {
 
 void Server::sendDue(std::int64_t now) {
     std::stable_sort(pending_.begin(), pending_.end(),
-                     [](const Pending& a, const Pending& b) { return a.dueMs < b.dueMs; });
-    std::size_t sent = 0;
-    for (; sent < pending_.size() && pending_[sent].dueMs <= now; ++sent) {
-        const Pending& p = pending_[sent];
-        bool alive =
-            std::any_of(ptys_.begin(), ptys_.end(), [&](const auto& t) { return t->master == p.fd; }) ||
-            std::any_of(clients_.begin(), clients_.end(), [&](const auto& c) { return c->fd == p.fd; });
-        if (!alive)
-            continue;
+                     [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
+    for (Pending& p : pending_) {
+        if (p.dueUs > now)
+            break;
         bool socket =
             std::any_of(clients_.begin(), clients_.end(), [&](const auto& c) { return c->fd == p.fd; });
+        bool alive = socket || std::any_of(ptys_.begin(), ptys_.end(),
+                                           [&](const auto& t) { return t->master == p.fd; });
+        if (!alive) {
+            p.sent = p.bytes.size();
+            continue;
+        }
+        std::size_t upTo = p.bytes.size();
+        if (p.byteUs > 0)
+            upTo = std::min<std::size_t>(upTo, static_cast<std::size_t>((now - p.dueUs) / p.byteUs));
+        if (upTo <= p.sent)
+            continue;
         if (socket) {
             ::send(p.fd, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL);
         } else {
-            [[maybe_unused]] ssize_t n = ::write(p.fd, p.bytes.data(), p.bytes.size());
+            [[maybe_unused]] ssize_t n = ::write(p.fd, p.bytes.data() + p.sent, upTo - p.sent);
         }
+        p.sent = upTo;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [](const Pending& p) { return p.sent >= p.bytes.size(); }),
+                   pending_.end());
+}
+
+// The next moment something is due: a reply's next byte, or a frame's CR coming over a paced line.
+// -1 when nothing is.
+std::int64_t Server::nextDueUs() const {
+    std::int64_t next = -1;
+    auto consider = [&next](std::int64_t at) {
+        if (next < 0 || at < next)
+            next = at;
+    };
+    for (const Pending& p : pending_)
+        consider(p.nextUs());
+    for (const auto& t : ptys_) {
+        std::size_t cr = t->inbound.find('\r');
+        if (cr != std::string::npos)
+            consider(t->inboundStartUs + static_cast<std::int64_t>(cr + 1) * t->byteUs);
+    }
+    return next;
 }
 
 void Server::run() {
+    // A paced byte is due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
         std::vector<std::string> vanishing;
         {
@@ -359,15 +449,14 @@ void Server::run() {
         }
         for (auto& c : clients_)
             fds.push_back({c->fd, POLLIN, 0});
-        int timeout = -1;
-        if (!pending_.empty()) {
-            std::int64_t due =
-                std::min_element(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
-                    return a.dueMs < b.dueMs;
-                })->dueMs;
-            timeout = static_cast<int>(std::max<std::int64_t>(0, due - nowMs()));
+        const std::int64_t due = nextDueUs();
+        timespec timeout{};
+        if (due >= 0) {
+            const std::int64_t left = std::max<std::int64_t>(0, due - nowUs());
+            timeout.tv_sec = static_cast<time_t>(left / 1'000'000);
+            timeout.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
         }
-        ::poll(fds.data(), fds.size(), timeout);
+        ::ppoll(fds.data(), fds.size(), due >= 0 ? &timeout : nullptr, nullptr);
         for (const pollfd& p : fds) {
             if (p.revents == 0)
                 continue;
@@ -390,7 +479,10 @@ void Server::run() {
                     serveClient(*clients_[i]);
             }
         }
-        sendDue(nowMs());
+        const std::int64_t now = nowUs();
+        for (auto& t : ptys_)
+            arrive(*t, now);
+        sendDue(now);
     }
 }
 

@@ -2,7 +2,8 @@
 // ZRN_COM<n> can name) and devices on Unix sockets for the USB library stand-in. One thread runs all of it.
 //
 // The baud rate a frame came at is the rate the client set on the terminal; a device at another rate does
-// not hear it.
+// not hear it. The terminals are paced as a real line is (unless turned off): the devices hear a frame when
+// its last byte has come over the line at that rate, ten bits a byte, and replies go back byte by byte at it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class Server {
     void addUsbDevice(std::shared_ptr<Device> device, const std::string& socketPath,
                       const std::string& channel);
 
+    // On by default; off, bytes pass as fast as the machine allows. Set before start().
+    void setPaced(bool paced) { paced_ = paced; }
+
     void start();  // runs the serving thread
     // Ends the thread, closes every terminal and socket and removes the links and socket files.
     void stop();
@@ -54,9 +58,12 @@ class Server {
     void serveClient(Client& client);
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
+    void arrive(Pty& pty, std::int64_t nowUs);
+    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atUs);
     void dropPending(int fd);
-    void sendDue(std::int64_t now);
-    std::int64_t nowMs() const;
+    void sendDue(std::int64_t nowUs);
+    std::int64_t nextDueUs() const;
+    std::int64_t nowUs() const;
 
     std::shared_ptr<FrameLog> usbLog_;
     std::vector<std::unique_ptr<Pty>> ptys_;
@@ -67,6 +74,7 @@ class Server {
     std::mutex requestMutex_;
     int wakeRead_ = -1, wakeWrite_ = -1;
     bool stopping_ = false;
+    bool paced_ = true;
     std::thread thread_;
 };
 

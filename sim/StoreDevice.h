@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sim/Device.h"
+#include "sim/ProgramStore.h"
 
 namespace sim {
 
@@ -28,24 +29,17 @@ class StoreDevice : public Device {
     // A record write carries its six bytes whatever they are, zero bytes too.
     std::string usbCommandText(const unsigned char* block, int length) const override;
     const std::string& model() const { return model_; }
-    long long capacity() const { return capacity_; }
-    int pageSize() const { return pageSize_; }
-    bool recordModel() const { return recordModel_; }
+    long long capacity() const { return store_.capacity(); }
+    int pageSize() const { return store_.pageSize(); }
+    bool recordModel() const { return store_.records(); }
 
     // Test hooks: the lines in the store, and lines put straight into it.
     std::map<long long, std::string> storedLines() const;
     void putLine(long long index, const std::string& line);
 
   private:
-    std::optional<std::string> sa(const std::string& rest);
-
     std::string model_;
-    int pageSize_;
-    bool pagedWrites_;  // written lines wait for the last line of their page
-    bool recordModel_;
-    long long capacity_;
-    std::map<long long, std::string> store_;
-    std::map<long long, std::string> pageBuffer_;  // written lines of pages not yet complete
+    ProgramStore store_;
 };
 
 }  // namespace sim

@@ -13,7 +13,8 @@
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -37,7 +38,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
         std::vector<std::string> options{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"};
         for (const std::string& o : simOptions())
             options.push_back(o);
-        sim = std::make_unique<simtest::SimProcess>(options);
+        sim = std::make_unique<testsupport::SimProcess>(options);
         ASSERT_TRUE(sim->ready());
         for (const char* name : {"ZRN_COM1", "ZRN_USB_DIR"})
             ::setenv(name, sim->env(name).c_str(), 1);
@@ -95,8 +96,8 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
         return platform::readFile(folder.exeFile(name)).value_or("<none>");
     }
 
-    simtest::TempDir dir;
-    std::unique_ptr<simtest::SimProcess> sim;
+    testsupport::TempFolder dir;
+    std::unique_ptr<testsupport::SimProcess> sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<frmMain> main;

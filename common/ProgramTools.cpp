@@ -1,0 +1,80 @@
+#include "common/ProgramTools.h"
+
+#include <QLabel>
+#include <stdexcept>
+
+#include "common/ViewCompiledForm.h"
+#include "common/compileDecompile.h"
+#include "common/core/JobFiles.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace programTools {
+
+namespace {
+// Sets a flag for one scope and clears it on the way out, whichever way that is.
+class FlagScope {
+  public:
+    explicit FlagScope(bool* flag) : flag_(flag) {
+        if (flag_)
+            *flag_ = true;
+    }
+    ~FlagScope() {
+        if (flag_)
+            *flag_ = false;
+    }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool* flag_;
+};
+}  // namespace
+
+std::string LinesCaption(std::int32_t count) {
+    return "Lines: " + (count >= 0 ? " " + std::to_string(count) : std::to_string(count));
+}
+
+void CompileAll(const Host& host) {
+    compileDecompile::JobSetup setup;
+    setup.compileJob = compileDecompile::CompilerJobLines(true, host.model);
+    setup.source = host.source;
+    QLabel* label = host.linesLabel;
+    setup.showLineCount = [label](std::int32_t n) {
+        if (label)
+            label->setText(platform::toQString(LinesCaption(n)));
+    };
+    compileDecompile::CompileProgram(setup);
+}
+
+std::string CompiledListing() {
+    const auto lines =
+        compileDecompile::ReadInputLines(compileDecompile::JobPath(compileDecompile::kCompileOut));
+    if (!lines)
+        throw std::runtime_error("no compiled program");
+    std::string text;
+    for (const std::string& line : *lines)
+        text += line + "\r\n";
+    return text;
+}
+
+void ViewCompiled(const Host& host) {
+    FlagScope pause(host.pausePolling);
+    std::string listing;
+    try {
+        listing = CompiledListing();
+    } catch (const std::exception&) {
+        return;
+    }
+    ViewCompiledForm view(host.owner);
+    view.txt = listing;
+    view.Form_Load();
+    platform::ShowModal(view);
+}
+
+std::int32_t CountCompiledLines() {
+    return compileDecompile::CountCompiledLines();
+}
+
+}  // namespace programTools

@@ -1,0 +1,130 @@
+#include "TcsDevice.h"
+
+namespace sim {
+
+TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
+    : HvDevice(std::move(clock), std::move(address), baud, geometry) {
+    tag_ = "TCQ";
+    name_ = tag_ + this->address();
+    id_ = "ZRN-TC-S Stepper Controller";
+    firmware_ = kFirmware;
+    // Words of the larger controller this one does not have.
+    for (const char* word :
+         {"SSPDM", "EDIO",  "DX",    "PS",     "SLS",  "DI",   "ALM", "AI1", "AI2", "LTP", "LTE",
+          "SYNS",  "SYNT",  "TOC",   "EOBOOT", "EDEC", "IERR", "RZ",  "SL",  "SLT", "SLE", "SLA",
+          "SLR",   "JV1",   "JV3",   "JV5",    "JL1",  "JL2",  "JL3", "JL4", "JO",  "JF",  "DRVMS",
+          "DRVRC", "DRVIC", "DRVIT", "DRVCK",  "RR",   "RW",   "R2",  "R4",  "T"}) {
+        forget(word);
+    }
+    for (int m = 0; m < 16; ++m) {
+        for (int f = 0; f < 5; ++f)
+            forget(std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f));
+    }
+
+    // Bit 0 moving, 1 accelerating, 2 decelerating, 3 -limit, 4 +limit, 5 home, 6 and 7 limit errors.
+    on("MST", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        const long long hv = motorStatus();
+        long long word = hv & (1 | 2 | 4 | 64 | 128);
+        if (hv & 16)
+            word |= 8;
+        if (hv & 32)
+            word |= 16;
+        if (hv & 8)
+            word |= 32;
+        return std::to_string(word);
+    });
+    on("CUR", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        return std::to_string(motion_ != Motion::Idle ? curr_ : curi_);
+    });
+    setting("CURR", curr_, 0, 1500);
+    setting("CURI", curi_, 0, 1500);
+    on("MS", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(ms_);
+        auto v = rest[0] == '=' ? parseNumber(rest.substr(1)) : std::nullopt;
+        if (!v || (*v != 1 && *v != 2 && *v != 4 && *v != 8 && *v != 16))
+            return std::nullopt;
+        ms_ = *v;
+        return kOk;
+    });
+    setting("DL", dl_, 0, 1);
+    // Outputs: "DO" the word (DO1 bit 0 .. DO3 bit 2), "DO=n" all three, "DOn" and "DOn=0|1" one.
+    on("DO", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return std::to_string(outputs_);
+        if (rest[0] == '=') {
+            auto v = parseNumber(rest.substr(1));
+            if (!v || *v < 0 || *v > 7)
+                return std::nullopt;
+            outputs_ = *v;
+            return kOk;
+        }
+        if (rest[0] < '1' || rest[0] > '3')
+            return std::nullopt;
+        const long long bit = 1LL << (rest[0] - '1');
+        if (rest.size() == 1)
+            return std::to_string((outputs_ & bit) ? 1 : 0);
+        if (rest.size() != 3 || rest[1] != '=' || (rest[2] != '0' && rest[2] != '1'))
+            return std::nullopt;
+        outputs_ = rest[2] == '1' ? (outputs_ | bit) : (outputs_ & ~bit);
+        return kOk;
+    });
+    // Variables V0 .. V31: "V5" or "V 5" reads, "V5=12" writes.
+    on("V", [this](const std::string& rest) -> std::optional<std::string> {
+        const std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
+        const std::size_t eq = text.find('=');
+        const std::string number = text.substr(0, eq);
+        if (number.empty() || number.size() > 2 ||
+            number.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(number) >= static_cast<int>(tcsVars_.size()))
+            return std::nullopt;
+        long long& v = tcsVars_[static_cast<std::size_t>(std::stoi(number))];
+        if (eq == std::string::npos)
+            return std::to_string(v);
+        auto value = parseNumber(text.substr(eq + 1));
+        if (!value)
+            return std::nullopt;
+        v = *value;
+        return kOk;
+    });
+    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
+    since(322, "L");
+    since(322, "HL");
+    since(322, "LCA");
+    since(322, "HCA");
+    since(322, "DOBOOT");
+    since(317, "DL");
+}
+
+std::string TcsDevice::productString() const {
+    return "ZRN-TC-S TCQ" + address();
+}
+
+std::map<long long, std::string> TcsDevice::storedLines() const {
+    auto guard = lock();
+    return programs_.lines();
+}
+
+long long TcsDevice::variable(int n) const {
+    auto guard = lock();
+    return tcsVars_.at(static_cast<std::size_t>(n));
+}
+
+long long TcsDevice::programLines() const {
+    return programs_.used();
+}
+
+void TcsDevice::since(int version, const std::string& word) {
+    Handler inner = handlerOf(word);
+    on(word, [this, version, inner](const std::string& rest) -> std::optional<std::string> {
+        if (firmware_ < version)
+            return std::nullopt;
+        return inner(rest);
+    });
+}
+
+}  // namespace sim
