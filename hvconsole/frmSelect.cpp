@@ -13,13 +13,12 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
-
 namespace {
 constexpr int kUsbTimeoutMs = 5000;
 }
 
-frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
+frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("frmSelect");
     setWindowTitle("Select Device");
     DeviceList = new QListWidget(this);
@@ -50,7 +49,7 @@ bool frmSelect::Form_Load() {
     hide();
     platform::MsgBox("Error finding USB device.");
     state.LinkOpen = false;
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
     programEnd::EndProgram();
     return false;
 }
@@ -80,7 +79,7 @@ void frmSelect::cmdOK_Click() {
     usbDevices::RecordHandle(*index, state.UsbHandle);
     platform::fnVeltrunicComFlush(state.UsbHandle);
     state.LinkOpen = true;
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
 }
 
 void frmSelect::cmdCancel_Click() {

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include "common/ConsoleLink.h"
 
 class frmSelect : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
   public:
-    explicit frmSelect(QWidget* parent = nullptr);
+    explicit frmSelect(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     QListWidget* DeviceList;
     QPushButton* cmdOK;
