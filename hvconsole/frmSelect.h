@@ -2,23 +2,15 @@
 // the main window.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
 #include "common/ConsoleLink.h"
+#include "common/UsbChoiceWindow.h"
 
-class frmSelect : public QDialog {
+class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
     commLink::ConsoleLink link_;  // the link this window is given
     commLink::LinkState& state;   // its state
   public:
     explicit frmSelect(commLink::ConsoleLink link, QWidget* parent = nullptr);
-
-    QListWidget* DeviceList;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QLabel* Label1;
 
     // Lists the devices. False when none was found: the main window has then been shown without a
     // link and the program ended; this window is not to be shown.
