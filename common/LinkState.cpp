@@ -34,12 +34,15 @@ void ReleasePort(LinkState& link) {
 void ConfigurePort(LinkState& link) {
     if (link.SerialPort == nullptr)
         throw platform::ControlError("no serial control");
-    platform::SerialControl& port = *link.SerialPort;
+    SetUpPort(*link.SerialPort, link.SerialPortNumber, link.SerialBaud);
+}
+
+void SetUpPort(platform::SerialControl& port, int portNumber, const std::string& baud) {
     port.RThreshold = 1;
     port.InputLen = 1;
-    port.setSettings(link.SerialBaud + ",N,8,1");
+    port.setSettings(baud + ",N,8,1");
     port.setDTREnable(false);
-    port.setCommPort(link.SerialPortNumber);
+    port.setCommPort(portNumber);
     port.setPortOpen(true);
 }
 

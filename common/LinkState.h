@@ -41,4 +41,8 @@ void ReleasePort(LinkState& link);
 // Set SerialPort up from SerialBaud and SerialPortNumber and open it.
 void ConfigurePort(LinkState& link);
 
+// The one port set-up: receive threshold 1, input length 1, "<baud>,N,8,1", DTR off, the port number,
+// then open. Failures of the control reach the caller as platform::ControlError.
+void SetUpPort(platform::SerialControl& port, int portNumber, const std::string& baud);
+
 }  // namespace commLink

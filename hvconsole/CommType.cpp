@@ -6,13 +6,13 @@
 
 #include "common/Controls.h"
 #include "common/ProgramEnd.h"
+#include "common/SearchCom.h"
+#include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
-#include "hvconsole/SearchCom.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -103,21 +103,17 @@ std::string CommType::CommSettingsPath() {
 }
 
 void CommType::LoadCommSettings() {
-    std::vector<std::string> lines;
-    if (const auto text = platform::readFile(CommSettingsPath()))
-        lines = platform::splitLinesCR(*text);
-    lines.resize(3);
-    combo->setCurrentText(lines[0].empty() ? kDefaultPort : toQString(lines[0]));
-    baudCom->setCurrentText(lines[1].empty() ? kDefaultBaud : toQString(lines[1]));
-    DeviceIDCombo->setCurrentText(lines[2].empty() ? kDefaultAddress : toQString(lines[2]));
+    const auto saved = serialSettingsFile::Read(CommSettingsPath());
+    combo->setCurrentText(saved.port.empty() ? kDefaultPort : toQString(saved.port));
+    baudCom->setCurrentText(saved.baud.empty() ? kDefaultBaud : toQString(saved.baud));
+    DeviceIDCombo->setCurrentText(saved.address.empty() ? kDefaultAddress : toQString(saved.address));
     CheckSerialBoxes();
 }
 
 void CommType::SaveCommSettings() {
-    platform::writeFileAtomic(
-        CommSettingsPath(),
-        platform::joinLinesCRLF({fromQString(combo->currentText()), fromQString(baudCom->currentText()),
-                                 fromQString(DeviceIDCombo->currentText())}));
+    serialSettingsFile::Write(CommSettingsPath(),
+                              {fromQString(combo->currentText()), fromQString(baudCom->currentText()),
+                               fromQString(DeviceIDCombo->currentText())});
 }
 
 // A port or address that cannot be used falls back to the first-run default.
@@ -159,28 +155,13 @@ void CommType::SearchAllZRN_Click() {
 }
 
 void CommType::RunSearch(bool searchAll) {
-    state.SerialBaud = fromQString(baudCom->currentText());
-    SearchCom search(this);
-    search.StartSearch = false;
-    search.SearchResult = false;
-    search.PortNumber = 1;
-    search.AddressID = fromQString(DeviceIDCombo->currentText());
-    search.StartSearch = true;
-    search.SearchAll = searchAll;
-    platform::ShowModal(search);
-    if (searchAll) {
-        platform::MsgBox(search.SearchAllString.empty() ? "No device found!" : search.SearchAllString);
-        return;
-    }
-    if (!search.SearchResult) {
-        platform::MsgBox("Device not found!  Please check wiring and power inputs");
-        return;
-    }
-    combo->setCurrentIndex(search.PortNumber - 1);
-    const int baud = baudCom->findText(toQString(search.FoundBaud));
-    if (baud >= 0)
-        baudCom->setCurrentIndex(baud);
-    DeviceIDCombo->setCurrentText(toQString(search.FoundID));
-    platform::MsgBox("ZRN-HV Found on Port:" + std::to_string(search.PortNumber) +
-                     " Baud:" + search.FoundBaud + " ID:" + search.FoundID);
+    serialSearch::Search_Click(this, state, SearchSettings(), {combo, baudCom, DeviceIDCombo}, searchAll);
+}
+
+serialSearch::SearchSettings CommType::SearchSettings() {
+    serialSearch::SearchSettings settings;
+    settings.title = "Search Device";
+    settings.modelTag = modVeltrunic::kModelTag;
+    settings.foundMessage = "ZRN-HV Found on Port:";
+    return settings;
 }

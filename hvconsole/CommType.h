@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "common/SearchCom.h"
+
 class CommType : public QWidget {
     Q_OBJECT
   public:
@@ -37,6 +39,7 @@ class CommType : public QWidget {
     void LoadCommSettings();
 
     static std::string CommSettingsPath();  // EXE/commsetup.ini
+    static serialSearch::SearchSettings SearchSettings();
 
   private:
     void RunSearch(bool searchAll);

@@ -87,14 +87,8 @@ void MultiThread::Form_Load() {
     loaded_ = true;
     if (ComStatus && mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort &&
         !mv::state.SerialPort->PortOpen()) {
-        platform::SerialControl& port = *mv::state.SerialPort;
         try {
-            port.RThreshold = 1;
-            port.InputLen = 1;
-            port.setSettings(Baudrate + ",N,8,1");
-            port.setDTREnable(false);
-            port.setCommPort(ComPortNumber);
-            port.setPortOpen(true);
+            commLink::SetUpPort(*mv::state.SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
             mv::state.LinkOpen = false;
             platform::MsgBox(std::string("Communication Error! ") + e.what());

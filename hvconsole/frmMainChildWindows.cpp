@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "common/ChildWindow.h"
 #include "common/LinkState.h"
 #include "frmMain.h"
 #include "hvconsole/ChooseSetup.h"
@@ -53,19 +54,8 @@ void frmMain::Command8_Click() {
 // child, whose load takes the port for itself. However the child is closed, the port comes back to this
 // window and polling resumes; a port that cannot be taken back marks the link unusable.
 void frmMain::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
-    try {
-        modVeltrunic::ClosePort();
-        PausePolling = true;
-        {
-            std::unique_ptr<QDialog> child = load();
-            platform::ShowModal(*child);
-        }
-        modVeltrunic::OpenPort();
-    } catch (const platform::ControlError& e) {
-        state.LinkOpen = false;
-        Message(std::string("Communication Error! ") + e.what());
-    }
-    PausePolling = false;
+    childWindow::ShowChild(modVeltrunic::Link(), PausePolling, load,
+                           [this](const std::string& text) { Message(text); });
 }
 
 void frmMain::Command22_Click() {

@@ -1,10 +1,7 @@
 #include "modVeltrunic.h"
 
-#include <cstring>
-
-#include "common/core/BitHelpers.h"
+#include "common/LinkFrame.h"
 #include "common/core/CommandText.h"
-#include "platform/Sleep.h"
 #include "platform/Ui.h"
 
 namespace modVeltrunic {
@@ -14,9 +11,6 @@ bool EditorOpen = false;
 bool Loading = false;
 
 namespace {
-constexpr size_t kUsbBlock = 64;
-constexpr int kMaxEmptyReads = 100;
-
 bool exchangeUnderWay = false;
 
 class ExchangeScope {
@@ -25,6 +19,16 @@ class ExchangeScope {
     ~ExchangeScope() { exchangeUnderWay = false; }
 };
 
+const linkFrame::SerialRules& SerialRules() {
+    static const linkFrame::SerialRules rules = [] {
+        linkFrame::SerialRules r;
+        r.waits = linkFrame::StandardWaits(1000);
+        r.readBroadcast = false;
+        return r;
+    }();
+    return rules;
+}
+
 // A failed exchange: the link is marked unusable before the message is shown.
 int Fail(const std::string& message) {
     state.LinkOpen = false;
@@ -32,24 +36,15 @@ int Fail(const std::string& message) {
     return -1;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
 int SendReceiveUsb(const std::string& command, std::string& reply) {
     if (state.UsbClosedByFailure)
         return 0;
-    if (command.size() > kUsbBlock)
+    const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command);
+    if (r.status == linkFrame::ReplyStatus::TooLong)
         return -1;
-    unsigned char out[kUsbBlock] = {};
-    unsigned char in[kUsbBlock] = {};
-    std::memcpy(out, command.data(), command.size());
-    state.UsbResult = platform::fnVeltrunicComSendRecv(state.UsbHandle, out, kUsbBlock, kUsbBlock, in);
-    reply.clear();
-    for (size_t k = 0; k < kUsbBlock && in[k] != 0; ++k)
-        reply += static_cast<char>(in[k]);
-    reply = modVeltrunic::StripReplyPrefix(reply);
-    if (state.UsbResult == 0 || reply.empty()) {
+    state.UsbResult = r.libraryResult;
+    reply = r.text;
+    if (!r.answered() || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
         state.UsbClosedByFailure = true;
         return Fail("Error communication.");
@@ -60,39 +55,26 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
 int SendReceiveSerial(const std::string& command, std::string& reply) {
     if (!state.LinkOpen)
         return 0;
-    try {
-        if (state.SerialPort == nullptr)
-            throw platform::ControlError("no serial control");
-        platform::SerialControl& port = *state.SerialPort;
-        port.Output("@" + state.DeviceAddress + command + "\r");
-        if (command == "STORE" || StartsWith(command, "DN=") || StartsWith(command, "Z"))
-            platform::Sleep(200);
-        if (command.find("SR") != std::string::npos)
-            platform::Sleep(1000);
-        reply.clear();
-        if (state.DeviceAddress == "00")
+    if (state.SerialPort == nullptr)
+        return Fail("Communication Error! no serial control");
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules());
+    switch (r.status) {
+        case linkFrame::ReplyStatus::Broadcast:
+            reply.clear();
             return 0;
-        int emptyReads = 0;
-        for (;;) {
-            const std::string c = port.Input();
-            if (c.empty()) {
-                platform::Sleep(1);
-                if (++emptyReads > kMaxEmptyReads)
-                    return Fail("No Reply to Command: " + command);
-                continue;
-            }
-            emptyReads = 0;
-            if (c[0] == '\r')
-                break;
-            reply += c;
-        }
-        reply = modVeltrunic::StripReplyPrefix(reply);
-        if (!StartsWith(command, "SA") && reply.empty())
-            return Fail("No Response!");
-        return 0;
-    } catch (const std::exception& e) {
-        return Fail(std::string("Communication Error! ") + e.what());
+        case linkFrame::ReplyStatus::Failed:
+            return Fail("Communication Error! " + r.failure);
+        case linkFrame::ReplyStatus::Silent:
+            reply = r.text;
+            return Fail("No Reply to Command: " + command);
+        default:
+            break;
     }
+    reply = r.text;
+    if (command.rfind("SA", 0) != 0 && reply.empty())
+        return Fail("No Response!");
+    return 0;
 }
 }  // namespace
 
@@ -117,6 +99,11 @@ void ClosePort() {
 }
 void ConfigurePort() {
     commLink::ConfigurePort(state);
+}
+
+commLink::ConsoleLink Link() {
+    commLink::ConsoleLink link = commLink::MakeConsoleLink(state, SendReceive);
+    return link;
 }
 
 }  // namespace modVeltrunic

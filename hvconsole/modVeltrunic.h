@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/LinkState.h"
+#include "common/ConsoleLink.h"
 
 namespace modVeltrunic {
 
@@ -27,5 +27,8 @@ bool ExchangeUnderWay();
 void OpenPort();
 void ClosePort();
 void ConfigurePort();
+
+// The handle the console's windows are given: this link state, SendReceive and the port routines.
+commLink::ConsoleLink Link();
 
 }  // namespace modVeltrunic

@@ -9,25 +9,18 @@
 namespace modVeltrunic {
 
 std::int32_t CodeSpaceLines = 0;
-std::int16_t LinkType = 0;
 std::int32_t LinkPort = 0;
-std::string SerialBaud;
-std::string DeviceAddress;
 std::string DeviceIP;
 std::int16_t LoaderOperation = 0;
 bool EraseRequested = false;
 std::string CompiledFileName;
-std::string ModelName;
 bool JobFileFound = false;
 std::string JobError;
 
-bool LinkOpen = false;
 std::string LastErrorText;
-platform::SerialControl* SerialPort = nullptr;
-platform::UsbHandleT UsbHandle = 0;
-std::int16_t UsbResult = 0;
 
 void ResetLoaderState() {
+    link = {};
     CodeSpaceLines = 0;
     LinkType = 0;
     LinkPort = 0;

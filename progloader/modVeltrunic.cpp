@@ -3,16 +3,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
+#include "common/LinkFrame.h"
 #include "platform/SerialControl.h"
-#include "platform/Sleep.h"
 
 namespace modVeltrunic {
 
+commLink::LinkState link;
+
 namespace {
 
-constexpr int kUsbBlock = 64;
 constexpr int kProductBuffer = 257;
 constexpr int kMaxEmptyReads = 300;
 
@@ -31,65 +31,42 @@ std::int16_t failExchange(const std::string& text) {
 }
 
 std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
-    if (command.size() > kUsbBlock)
-        return failExchange("Command string overflow!");
-    unsigned char out[kUsbBlock] = {};
-    unsigned char in[kUsbBlock] = {};
-    std::memcpy(out, command.data(), command.size());
-    UsbResult =
-        static_cast<std::int16_t>(platform::fnVeltrunicComSendRecv(UsbHandle, out, kUsbBlock, kUsbBlock, in));
-    // A failed library call is a failed exchange, not an empty reply.
-    if (UsbResult == 0)
-        return failExchange("No Reply to Command: " + command);
+    linkFrame::UsbRules rules;
     // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
-    const int from = HasSixByteReplies(ModelName) ? 6 : 0;
-    int end = kUsbBlock;
-    for (int i = from; i < kUsbBlock; ++i) {
-        if (in[i] == 0) {
-            end = i;
-            break;
-        }
-    }
-    reply = StripReplyPrefix(std::string(reinterpret_cast<const char*>(in), static_cast<std::size_t>(end)));
+    rules.fixedReplyBytes = HasSixByteReplies(ModelName) ? 6 : 0;
+    const linkFrame::Reply r = linkFrame::UsbExchange(UsbHandle, command, rules);
+    if (r.status == linkFrame::ReplyStatus::TooLong)
+        return failExchange("Command string overflow!");
+    UsbResult = static_cast<std::int16_t>(r.libraryResult);
+    // A failed library call is a failed exchange, not an empty reply.
+    if (!r.answered())
+        return failExchange("No Reply to Command: " + command);
+    reply = r.text;
     return 1;
 }
 
 std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
     if (!LinkOpen || SerialPort == nullptr)
         return failExchange("Communication Error!");
-    try {
-        SerialPort->Output("@" + DeviceAddress + command + "\r");
-        if (command == "STORE" || startsWith(command, "DN=") || startsWith(command, "Z"))
-            platform::Sleep(200);
-        if (command.find("SR") != std::string::npos)
-            platform::Sleep(1000);
-        const bool sixByteReplies = HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload;
-        std::string text;
-        int emptyReads = 0;
-        for (;;) {
-            std::string c = SerialPort->Input();
-            if (c.empty()) {
-                if (++emptyReads > kMaxEmptyReads) {
-                    LinkOpen = false;
-                    return failExchange("No Reply to Command: " + command);
-                }
-                platform::Sleep(1);
-                continue;
-            }
-            emptyReads = 0;
-            if (c == "\r" && (!sixByteReplies || text.size() == 6))
-                break;
-            text += c;
-        }
-        reply = StripReplyPrefix(text);
-        if (reply.empty() && !startsWith(command, "SA")) {
-            LinkOpen = false;
-            return failExchange("No Response!");
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        return failExchange(std::string("Communication Error! ") + e.what());
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(1000);
+    rules.maxEmptyReads = kMaxEmptyReads;
+    // A six-byte reply may hold a CR among its bytes.
+    if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
+        rules.replyLength = 6;
+    const linkFrame::Reply r = linkFrame::SerialExchange(*SerialPort, DeviceAddress, command, rules);
+    if (r.status == linkFrame::ReplyStatus::Failed)
+        return failExchange("Communication Error! " + r.failure);
+    if (r.status == linkFrame::ReplyStatus::Silent) {
+        LinkOpen = false;
+        return failExchange("No Reply to Command: " + command);
     }
+    reply = r.text;
+    if (reply.empty() && !startsWith(command, "SA")) {
+        LinkOpen = false;
+        return failExchange("No Response!");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -128,12 +105,7 @@ std::int16_t OpenSerialPort() {
     if (SerialPort == nullptr)
         return -1;
     try {
-        SerialPort->RThreshold = 1;
-        SerialPort->InputLen = 1;
-        SerialPort->setSettings(SerialBaud + ",N,8,1");
-        SerialPort->setDTREnable(false);
-        SerialPort->setCommPort(LinkPort);
-        SerialPort->setPortOpen(true);
+        commLink::SetUpPort(*SerialPort, LinkPort, SerialBaud);
     } catch (const std::exception&) {
         return -1;
     }

@@ -6,45 +6,45 @@
 #include <string>
 #include <vector>
 
+#include "common/LinkState.h"
 #include "common/core/BitHelpers.h"
 #include "platform/VeltrunicCom.h"
-
-namespace platform {
-class SerialControl;
-}
 
 namespace modVeltrunic {
 
 // LinkType values.
-inline constexpr std::int16_t kLinkUsb = 1;
-inline constexpr std::int16_t kLinkSerial = 2;
-inline constexpr std::int16_t kLinkEthernet = 3;
+inline constexpr std::int16_t kLinkUsb = commLink::kLinkUsb;
+inline constexpr std::int16_t kLinkSerial = commLink::kLinkSerial;
+inline constexpr std::int16_t kLinkEthernet = commLink::kLinkEthernet;
 // LoaderOperation values.
 inline constexpr std::int16_t kOperationDownload = 1;
 inline constexpr std::int16_t kOperationUpload = 2;
 
+// The link state of the loader; the names below are its fields.
+extern commLink::LinkState link;
+
 // The job (0, false or empty when the job does not give a value).
 extern std::int32_t CodeSpaceLines;
-extern std::int16_t LinkType;
+inline int& LinkType = link.LinkType;
 extern std::int32_t LinkPort;  // a 16-bit number, or a TCP port up to 65535
-extern std::string SerialBaud;
-extern std::string DeviceAddress;
+inline std::string& SerialBaud = link.SerialBaud;
+inline std::string& DeviceAddress = link.DeviceAddress;
 extern std::string DeviceIP;
 extern std::int16_t LoaderOperation;
 extern bool EraseRequested;
 extern std::string CompiledFileName;
-extern std::string ModelName;
+inline std::string& ModelName = link.ModelName;
 
 // How the job file was read: found at all, and the first line whose number could not be read.
 extern bool JobFileFound;
 extern std::string JobError;
 
 // Link state.
-extern bool LinkOpen;
+inline bool& LinkOpen = link.LinkOpen;
 extern std::string LastErrorText;
-extern platform::SerialControl* SerialPort;
-extern platform::UsbHandleT UsbHandle;
-extern std::int16_t UsbResult;
+inline platform::SerialControl*& SerialPort = link.SerialPort;
+inline platform::UsbHandleT& UsbHandle = link.UsbHandle;
+inline int& UsbResult = link.UsbResult;
 
 // Back to the start values (each test begins here).
 void ResetLoaderState();

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "hvconsole/CommType.h"
-#include "hvconsole/SearchCom.h"
+#include "common/SearchCom.h"
 #include "tests/hvconsole/Rig.h"
 
 using ::testing::ElementsAre;

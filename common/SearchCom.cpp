@@ -1,28 +1,61 @@
 #include "SearchCom.h"
 
+#include <QComboBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "common/Controls.h"
+#include "common/LinkFrame.h"
+#include "common/LinkState.h"
 #include "common/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/SerialSettingsText.h"
-#include "hvconsole/modVeltrunic.h"
-#include "platform/Sleep.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace {
 constexpr int kProgressMax = 1000;
 constexpr int kLastAddress = 9;
-constexpr int kMaxEmptyReads = 30;
 const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
 constexpr int kBaudCount = 5;
 }  // namespace
 
-SearchCom::SearchCom(QWidget* parent) : QDialog(parent) {
+namespace serialSearch {
+
+void Search_Click(QWidget* startWindow, commLink::LinkState& link, const SearchSettings& settings,
+                  const SerialLists& lists, bool searchAll) {
+    link.SerialBaud = platform::fromQString(lists.baud->currentText());
+    SearchCom search(settings, startWindow);
+    search.StartSearch = false;
+    search.SearchResult = false;
+    search.PortNumber = 1;
+    search.AddressID = platform::fromQString(lists.address->currentText());
+    search.StartSearch = true;
+    search.SearchAll = searchAll;
+    platform::ShowModal(search);
+    if (searchAll) {
+        platform::MsgBox(search.SearchAllString.empty() ? settings.noneFoundMessage : search.SearchAllString);
+        return;
+    }
+    if (!search.SearchResult) {
+        platform::MsgBox(settings.notFoundMessage);
+        return;
+    }
+    lists.port->setCurrentIndex(search.PortNumber - 1);
+    const int baud = lists.baud->findText(platform::toQString(search.FoundBaud));
+    if (baud >= 0)
+        lists.baud->setCurrentIndex(baud);
+    lists.address->setCurrentText(platform::toQString(search.FoundID));
+    platform::MsgBox(settings.foundMessage + std::to_string(search.PortNumber) + " Baud:" + search.FoundBaud +
+                     " ID:" + search.FoundID);
+}
+
+}  // namespace serialSearch
+
+SearchCom::SearchCom(serialSearch::SearchSettings settings, QWidget* parent)
+    : QDialog(parent), settings_(std::move(settings)) {
     setObjectName("SearchCom");
-    setWindowTitle("Search Device");
+    setWindowTitle(platform::toQString(settings_.title));
     StatusTimer = new QTimer(this);
     StatusTimer->setObjectName("StatusTimer");
     StatusTimer->setInterval(100);
@@ -92,12 +125,7 @@ void SearchCom::TestPort() {
     progress_ = PortNumber * 30;
     Progress->setValue(std::min(progress_, kProgressMax));
     try {
-        MSComm1.RThreshold = 1;
-        MSComm1.InputLen = 1;
-        MSComm1.setSettings("9600,N,8,1");
-        MSComm1.setDTREnable(false);
-        MSComm1.setCommPort(PortNumber);
-        MSComm1.setPortOpen(true);
+        commLink::SetUpPort(MSComm1, PortNumber, "9600");
         if (MSComm1.PortOpen()) {
             AvailablePort = modVeltrunic::BitOr24(AvailablePort, modVeltrunic::shiftLeft(1, PortNumber - 1));
             MSComm1.setPortOpen(false);
@@ -136,9 +164,7 @@ void SearchCom::OpenAtRate() {
     FoundBaud = kBauds[baudi - 1];
     ShowProgress("Trying Port " + std::to_string(PortNumber) + ", Baud:" + FoundBaud);
     try {
-        MSComm1.setSettings(FoundBaud + ",N,8,1");
-        MSComm1.setCommPort(PortNumber);
-        MSComm1.setPortOpen(true);
+        commLink::SetUpPort(MSComm1, PortNumber, FoundBaud);
     } catch (const std::exception&) {
         ClosePortIfOpen();
         NextPort();  // the port went away since it was tested
@@ -152,33 +178,33 @@ void SearchCom::ProbeAddress() {
     if (idi >= 0 && idi <= kLastAddress)
         FoundID = serialSettingsText::TwoDigits(idi);
     ShowProgress("Trying Port " + std::to_string(PortNumber) + ", Baud:" + FoundBaud + " ID:" + FoundID);
-    try {
-        MSComm1.Output("@" + FoundID + "DN\r");
-        std::string reply;
-        int emptyReads = 0;
-        while (emptyReads <= kMaxEmptyReads) {
-            const std::string c = MSComm1.Input();
-            if (c.empty()) {
-                platform::Sleep(2);
-                ++emptyReads;
-                continue;
+    linkFrame::SerialRules probe;
+    probe.maxEmptyReads = settings_.maxEmptyReads;
+    probe.emptyReadPauseMs = 2;
+    probe.stripPrefix = false;
+    probe.endAtCr = false;  // a reply may hold several lines; each CR is looked at
+    bool found = false;
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(MSComm1, FoundID, "DN", probe, [&](char c, const std::string& soFar) {
+            if (c != '\r' || soFar.find(settings_.modelTag) == std::string::npos)
+                return true;
+            if (!SearchAll) {
+                found = true;
+                return false;
             }
-            emptyReads = 0;
-            if (c[0] == '\r' && reply.find(modVeltrunic::kModelTag) != std::string::npos) {
-                if (!SearchAll) {
-                    MSComm1.setPortOpen(false);
-                    SearchResult = true;
-                    Unload();
-                    return;
-                }
-                SearchAllString += "Found on Com Port:" + std::to_string(PortNumber) + " Baud:" + FoundBaud +
-                                   " ID:" + FoundID + "\r\n";
-            }
-            reply += c;
-        }
-    } catch (const std::exception&) {
+            SearchAllString += "Found on Com Port:" + std::to_string(PortNumber) + " Baud:" + FoundBaud +
+                               " ID:" + FoundID + "\r\n";
+            return true;
+        });
+    if (r.status == linkFrame::ReplyStatus::Failed) {
         ClosePortIfOpen();
         NextPort();  // the port went away during the probe
+        return;
+    }
+    if (found) {
+        ClosePortIfOpen();
+        SearchResult = true;
+        Unload();
         return;
     }
     if (++idi <= kLastAddress)

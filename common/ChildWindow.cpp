@@ -1,0 +1,30 @@
+#include "ChildWindow.h"
+
+#include <QDialog>
+
+#include "platform/SerialControl.h"
+#include "platform/Ui.h"
+
+namespace childWindow {
+
+void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
+               const std::function<std::unique_ptr<QDialog>()>& load,
+               const std::function<void(const std::string&)>& message, bool keepPolling) {
+    try {
+        link.ClosePort();
+        if (!keepPolling)
+            pausePolling = true;
+        {
+            std::unique_ptr<QDialog> child = load();
+            platform::ShowModal(*child);
+        }
+        link.OpenPort();
+    } catch (const platform::ControlError& e) {
+        link.state->LinkOpen = false;
+        message(std::string("Communication Error! ") + e.what());
+    }
+    if (!keepPolling)
+        pausePolling = false;
+}
+
+}  // namespace childWindow

@@ -1,0 +1,23 @@
+// How a main window hands its link to a modal child window and takes it back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/ConsoleLink.h"
+
+class QDialog;
+
+namespace childWindow {
+
+// Pauses polling (unless keepPolling: some consoles poll on behind some children), closes the serial
+// port, creates the child with `load` (whose load takes the port for itself) and shows it modally, then
+// reopens the port and resumes polling. However the child closes, the port comes back; a port that
+// cannot be taken back marks the link unusable and is reported through `message` as
+// "Communication Error! " and the control's description.
+void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
+               const std::function<std::unique_ptr<QDialog>()>& load,
+               const std::function<void(const std::string&)>& message, bool keepPolling = false);
+
+}  // namespace childWindow

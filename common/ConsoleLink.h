@@ -1,0 +1,35 @@
+// The link handle a console hands to each of its windows: the console's link state, the exchange that
+// window must use, and the port routines. A window never reaches for a console's globals.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/LinkState.h"
+
+namespace commLink {
+
+// One command out, its reply back. A negative result is a failed exchange, already reported the
+// console's way; 0 or more is the console's own result (1 after USB, 0 after serial in most).
+using Exchange = std::function<int(const std::string& command, std::string& reply)>;
+
+struct ConsoleLink {
+    LinkState* state = nullptr;
+    Exchange SendReceive;
+    std::function<void()> OpenPort;   // takes the serial port for the window; may throw ControlError
+    std::function<void()> ClosePort;  // hands it back
+
+    LinkState& link() const { return *state; }
+    bool Serial() const { return state->LinkType == kLinkSerial; }
+    bool Usb() const { return state->LinkType == kLinkUsb; }
+    // A USB link that a failed exchange has closed: a timer tick must not try it again (each try
+    // would show another message). A serial link marked unusable sends nothing by itself.
+    bool UsbLinkLost() const { return Usb() && !state->LinkOpen; }
+    // The same link with another exchange (a window with a routine of its own).
+    ConsoleLink WithExchange(Exchange exchange) const;
+};
+
+// A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.
+ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange);
+
+}  // namespace commLink

@@ -1,0 +1,120 @@
+#include "LinkFrame.h"
+
+#include <cstring>
+#include <exception>
+
+#include "common/core/BitHelpers.h"
+#include "platform/SerialControl.h"
+#include "platform/Sleep.h"
+
+namespace linkFrame {
+
+namespace {
+bool AnyOf(const std::vector<std::string>& texts, const std::function<bool(const std::string&)>& fits) {
+    for (const auto& t : texts)
+        if (fits(t))
+            return true;
+    return false;
+}
+
+std::string Stripped(const std::string& text, bool strip) {
+    return strip ? modVeltrunic::StripReplyPrefix(text) : text;
+}
+}  // namespace
+
+bool CommandWait::appliesTo(const std::string& command) const {
+    return AnyOf(exactly, [&](const std::string& t) { return command == t; }) ||
+           AnyOf(startsWith, [&](const std::string& t) { return command.rfind(t, 0) == 0; }) ||
+           AnyOf(contains, [&](const std::string& t) { return command.find(t) != std::string::npos; });
+}
+
+std::vector<CommandWait> StandardWaits(int srMs) {
+    return {{200, {"STORE"}, {"DN=", "Z"}, {}}, {srMs, {}, {}, {"SR"}}};
+}
+
+void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command) {
+    port.Output("@" + address + command + "\r");
+}
+
+void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command) {
+    for (const auto& w : waits)
+        if (w.appliesTo(command))
+            platform::Sleep(w.ms);
+}
+
+Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const CharacterWatch& watch) {
+    Reply reply;
+    try {
+        int emptyReads = 0;
+        for (;;) {
+            const std::string c = port.Input();
+            if (c.empty()) {
+                platform::Sleep(rules.emptyReadPauseMs);
+                if (++emptyReads > rules.maxEmptyReads) {
+                    reply.status = rules.endAtCr ? ReplyStatus::Silent : ReplyStatus::Answered;
+                    return reply;
+                }
+                continue;
+            }
+            emptyReads = 0;
+            if (watch && !watch(c[0], reply.text)) {
+                reply.status = ReplyStatus::Answered;
+                return reply;
+            }
+            if (rules.endAtCr && c[0] == '\r' &&
+                (rules.replyLength == 0 || reply.text.size() == rules.replyLength))
+                break;
+            reply.text += c;
+        }
+    } catch (const std::exception& e) {
+        reply.status = ReplyStatus::Failed;
+        reply.failure = e.what();
+        return reply;
+    }
+    reply.text = Stripped(reply.text, rules.stripPrefix);
+    reply.status = ReplyStatus::Answered;
+    return reply;
+}
+
+Reply SerialExchange(platform::SerialControl& port, const std::string& address, const std::string& command,
+                     const SerialRules& rules, const CharacterWatch& watch) {
+    try {
+        WriteFrame(port, address, command);
+        WaitAfter(rules.waits, command);
+    } catch (const std::exception& e) {
+        Reply failed;
+        failed.status = ReplyStatus::Failed;
+        failed.failure = e.what();
+        return failed;
+    }
+    if (!rules.readBroadcast && address == "00") {
+        Reply broadcast;
+        broadcast.status = ReplyStatus::Broadcast;
+        return broadcast;
+    }
+    return ReadReply(port, rules, watch);
+}
+
+Reply UsbExchange(platform::UsbHandleT handle, const std::string& command, const UsbRules& rules) {
+    Reply reply;
+    if (command.size() > kUsbBlock) {
+        reply.status = ReplyStatus::TooLong;
+        return reply;
+    }
+    unsigned char out[kUsbBlock] = {};
+    unsigned char in[kUsbBlock] = {};
+    std::memcpy(out, command.data(), command.size());
+    reply.libraryResult = platform::fnVeltrunicComSendRecv(handle, out, kUsbBlock, kUsbBlock, in);
+    std::size_t end = kUsbBlock;
+    for (std::size_t i = rules.fixedReplyBytes; i < kUsbBlock; ++i) {
+        if (in[i] == 0) {
+            end = i;
+            break;
+        }
+    }
+    reply.text = Stripped(std::string(reinterpret_cast<const char*>(in), end), rules.stripPrefix);
+    reply.status = reply.libraryResult == 0 ? ReplyStatus::Failed : ReplyStatus::Answered;
+    return reply;
+}
+
+}  // namespace linkFrame

@@ -1,0 +1,84 @@
+// The two device frames of the links: the serial frame ("@", address, command, CR; the reply read one
+// character at a time up to CR) and the 64-byte USB block. What the consoles vary is a rule; what a
+// failure means (a message, a status display, the link marked unusable) stays with the caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/VeltrunicCom.h"
+
+namespace platform {
+class SerialControl;
+}
+
+namespace linkFrame {
+
+enum class ReplyStatus {
+    Answered,   // a reply came (it may be empty)
+    Silent,     // the empty-read limit ran out before the reply ended
+    Failed,     // the control or the library failed; failure says how
+    TooLong,    // the command does not fit the USB block; nothing was sent
+    Broadcast,  // a serial frame to address "00": nothing is read
+};
+
+struct Reply {
+    ReplyStatus status = ReplyStatus::Silent;
+    std::string text;       // the reply; on silence what came before it
+    std::string failure;    // the control's description of a failure
+    int libraryResult = 0;  // the USB library's result
+    bool answered() const { return status == ReplyStatus::Answered; }
+};
+
+// A fixed wait after a command, before its reply is read: once when the command is one of `exactly`,
+// begins with one of `startsWith` or holds one of `contains`.
+struct CommandWait {
+    int ms = 0;
+    std::vector<std::string> exactly;
+    std::vector<std::string> startsWith;
+    std::vector<std::string> contains;
+    bool appliesTo(const std::string& command) const;
+};
+
+// The waits of most windows: 200 ms after "STORE", "DN=..." and "Z...", then `srMs` more after a
+// command that holds "SR".
+std::vector<CommandWait> StandardWaits(int srMs);
+
+struct SerialRules {
+    std::vector<CommandWait> waits;  // each that applies, in order
+    int maxEmptyReads = 100;         // more empty reads than this in a row: silent
+    int emptyReadPauseMs = 1;        // the pause after each empty read
+    bool stripPrefix = true;         // a reply beginning with "#" loses its first three characters
+    bool endAtCr = true;             // false: read until the empty-read limit (the search's probe)
+    std::size_t replyLength = 0;     // not 0: a CR ends the reply only after exactly this many characters
+    bool readBroadcast = true;       // false: a frame to "00" reads nothing
+};
+
+// Sees each character as it arrives, before it is added to the reply; false stops reading (the reply
+// then counts as answered).
+using CharacterWatch = std::function<bool(char c, const std::string& soFar)>;
+
+// "@" + address + command + CR, written in one piece. Throws platform::ControlError.
+void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command);
+// The waits that apply to the command.
+void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command);
+// Reads one reply; the CR that ends it is dropped.
+Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const CharacterWatch& watch = {});
+// Frame, waits and reply.
+Reply SerialExchange(platform::SerialControl& port, const std::string& address, const std::string& command,
+                     const SerialRules& rules, const CharacterWatch& watch = {});
+
+constexpr std::size_t kUsbBlock = 64;
+
+struct UsbRules {
+    bool stripPrefix = true;
+    std::size_t fixedReplyBytes = 0;  // zero bytes among the first n are part of the reply
+};
+
+// The command in a 64-byte block of zero bytes, exchanged for a 64-byte reply block whose text ends at
+// its first zero byte. A library result of 0 is Failed (the text is what the block holds).
+Reply UsbExchange(platform::UsbHandleT handle, const std::string& command, const UsbRules& rules = {});
+
+}  // namespace linkFrame

@@ -1,0 +1,240 @@
+// The serial frame and the USB block against ports and a library that answer from a script.
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <memory>
+
+#include "common/LinkFrame.h"
+#include "common/LinkState.h"
+#include "platform/SerialControl.h"
+#include "platform/VeltrunicCom.h"
+#include "tests/support/FakeClock.h"
+
+using linkFrame::ReplyStatus;
+using ::testing::ElementsAre;
+
+namespace {
+
+// A port whose reads follow a script: each character in turn, '~' one empty read; after the script
+// every read is empty.
+struct Script {
+    std::deque<char> reads;
+    std::string written;
+    int readsDone = 0;
+};
+
+class ScriptedBackend : public platform::SerialBackend {
+  public:
+    explicit ScriptedBackend(std::shared_ptr<Script> s) : s_(std::move(s)) {}
+    void write(const std::string& bytes) override { s_->written += bytes; }
+    int readByte() override {
+        ++s_->readsDone;
+        if (s_->reads.empty())
+            return -1;
+        const char c = s_->reads.front();
+        s_->reads.pop_front();
+        return c == '~' ? -1 : static_cast<unsigned char>(c);
+    }
+    void setDtr(bool) override {}
+    void applySettings(const platform::SerialSettings&) override {}
+
+  private:
+    std::shared_ptr<Script> s_;
+};
+
+std::string Empties(int n) {
+    return std::string(static_cast<std::size_t>(n), '~');
+}
+
+class SerialFrame : public ::testing::Test {
+  protected:
+    SerialFrame() {
+        platform::setSerialOpener([this](int, const platform::SerialSettings&, bool) {
+            return std::make_unique<ScriptedBackend>(script);
+        });
+        commLink::SetUpPort(port, 1, "9600");
+    }
+    ~SerialFrame() override { platform::setSerialOpener({}); }
+    void replies(const std::string& reads) { script->reads.assign(reads.begin(), reads.end()); }
+    linkFrame::Reply exchange(const std::string& command, const linkFrame::SerialRules& rules,
+                              const std::string& address = "01") {
+        return linkFrame::SerialExchange(port, address, command, rules);
+    }
+
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    testsupport::FakeClock clock;
+    platform::SerialControl port;
+};
+
+struct ReadCase {
+    const char* name;
+    std::string reads;
+    int maxEmptyReads;
+    bool stripPrefix;
+    std::size_t replyLength;
+    ReplyStatus status;
+    std::string text;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SerialRead : public SerialFrame, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SerialRead, EndsAtCrOrAfterTheEmptyReadLimit) {
+    const ReadCase& c = GetParam();
+    linkFrame::SerialRules rules;
+    rules.maxEmptyReads = c.maxEmptyReads;
+    rules.stripPrefix = c.stripPrefix;
+    rules.replyLength = c.replyLength;
+    replies(c.reads);
+    const linkFrame::Reply r = exchange("PX", rules);
+    EXPECT_EQ(script->written, "@01PX\r");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SerialRead,
+    ::testing::Values(
+        ReadCase{"plain", "1234\r", 100, true, 0, ReplyStatus::Answered, "1234"},
+        ReadCase{"prefixStripped", "#01123\r", 100, true, 0, ReplyStatus::Answered, "123"},
+        ReadCase{"prefixKept", "#01123\r", 100, false, 0, ReplyStatus::Answered, "#01123"},
+        ReadCase{"emptyReply", "\r", 100, true, 0, ReplyStatus::Answered, ""},
+        ReadCase{"gapsBelowTheLimit", "1" + Empties(100) + "2\r", 100, true, 0, ReplyStatus::Answered, "12"},
+        ReadCase{"gapOverTheLimit", "1" + Empties(101) + "2\r", 100, true, 0, ReplyStatus::Silent, "1"},
+        ReadCase{"shortLimit", Empties(31) + "2\r", 30, true, 0, ReplyStatus::Silent, ""},
+        ReadCase{"noCr", "1234", 100, true, 0, ReplyStatus::Silent, "1234"},
+        ReadCase{"crInsideAFixedLength", "a\rbcde\r", 100, true, 6, ReplyStatus::Answered, "a\rbcde"},
+        ReadCase{"restStaysInThePort", "12\r34\r", 100, true, 0, ReplyStatus::Answered, "12"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialFrame, PausesAfterEachEmptyReadUpToTheLimit) {
+    linkFrame::SerialRules rules;
+    rules.maxEmptyReads = 30;
+    rules.emptyReadPauseMs = 2;
+    EXPECT_EQ(exchange("DN", rules).status, ReplyStatus::Silent);
+    EXPECT_EQ(clock.waits().size(), 31u);
+    EXPECT_EQ(clock.totalMs(), 62);
+}
+
+struct WaitCase {
+    std::string command;
+    std::vector<int> waits;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.command;
+}
+
+class StandardWaits : public SerialFrame, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(StandardWaits, ComeBeforeTheReplyIsRead) {
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(1000);
+    replies("1\r");
+    exchange(GetParam().command, rules);
+    EXPECT_EQ(clock.waits(), GetParam().waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StandardWaits,
+                         ::testing::Values(WaitCase{"STORE", {200}}, WaitCase{"STORED", {}},
+                                           WaitCase{"DN=HVQ02", {200}}, WaitCase{"DN", {}},
+                                           WaitCase{"ZH+", {200}}, WaitCase{"SR=1", {1000}},
+                                           WaitCase{"SASR0", {1000}}, WaitCase{"ZSR", {200, 1000}},
+                                           WaitCase{"HSPD=500", {}}));
+
+TEST_F(SerialFrame, ABroadcastReadsNothingWhenTheRulesSaySo) {
+    linkFrame::SerialRules rules;
+    rules.readBroadcast = false;
+    replies("1\r");
+    EXPECT_EQ(exchange("STOP", rules, "00").status, ReplyStatus::Broadcast);
+    EXPECT_EQ(script->written, "@00STOP\r");
+    EXPECT_EQ(script->readsDone, 0);
+    rules.readBroadcast = true;
+    EXPECT_EQ(exchange("STOP", rules, "00").text, "1");
+}
+
+TEST_F(SerialFrame, AClosedPortFailsWithTheControlsDescription) {
+    port.setPortOpen(false);
+    const linkFrame::Reply r = exchange("PX", {});
+    EXPECT_EQ(r.status, ReplyStatus::Failed);
+    EXPECT_FALSE(r.failure.empty());
+}
+
+TEST_F(SerialFrame, TheWatchSeesEachCharacterAndCanStopTheRead) {
+    linkFrame::SerialRules rules;
+    rules.endAtCr = false;
+    replies("HVQ01\rHVQ01\r");
+    std::vector<std::string> seenAtCr;
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(port, "01", "DN", rules, [&](char c, const std::string& soFar) {
+            if (c == '\r')
+                seenAtCr.push_back(soFar);
+            return seenAtCr.size() < 2;
+        });
+    EXPECT_EQ(r.status, ReplyStatus::Answered);
+    EXPECT_THAT(seenAtCr, ElementsAre("HVQ01", "HVQ01\rHVQ01"));
+}
+
+// A library that hands back one scripted block.
+class BlockLibrary : public platform::UsbBackend {
+  public:
+    int result = 1;
+    std::string reply;
+    std::vector<std::string> sent;
+
+    int getNumDevices(int& count) override { return count = 1; }
+    int getProductString(int, unsigned char*, int) override { return 1; }
+    int setTimeouts(int, int) override { return 1; }
+    int open(int, platform::UsbHandleT& handle) override { return handle = 7; }
+    int flush(platform::UsbHandleT) override { return 1; }
+    int sendRecv(platform::UsbHandleT, const unsigned char* out, int outLen, int inLen,
+                 unsigned char* in) override {
+        EXPECT_EQ(outLen, 64);
+        EXPECT_EQ(inLen, 64);
+        sent.emplace_back(reinterpret_cast<const char*>(out), 64);
+        std::copy(reply.begin(), reply.end(), in);
+        return result;
+    }
+    int close(platform::UsbHandleT) override { return 1; }
+};
+
+class UsbBlock : public ::testing::Test {
+  protected:
+    UsbBlock() { platform::setUsbBackend(library); }
+    ~UsbBlock() override { platform::setUsbBackend(nullptr); }
+    std::shared_ptr<BlockLibrary> library = std::make_shared<BlockLibrary>();
+};
+
+TEST_F(UsbBlock, TheCommandFillsABlockOfZeroBytes) {
+    library->reply = std::string("#01") + "1234" + std::string(1, '\0') + "junk";
+    const linkFrame::Reply r = linkFrame::UsbExchange(7, "PX", {});
+    EXPECT_EQ(r.status, ReplyStatus::Answered);
+    EXPECT_EQ(r.text, "1234");
+    ASSERT_EQ(library->sent.size(), 1u);
+    EXPECT_EQ(library->sent[0], "PX" + std::string(62, '\0'));
+}
+
+TEST_F(UsbBlock, ACommandOverSixtyFourCharactersIsNotSent) {
+    EXPECT_EQ(linkFrame::UsbExchange(7, std::string(64, 'A'), {}).status, ReplyStatus::Answered);
+    EXPECT_EQ(linkFrame::UsbExchange(7, std::string(65, 'A'), {}).status, ReplyStatus::TooLong);
+    EXPECT_EQ(library->sent.size(), 1u);
+}
+
+TEST_F(UsbBlock, AFailedLibraryCallIsAFailure) {
+    library->result = 0;
+    const linkFrame::Reply r = linkFrame::UsbExchange(7, "PX", {});
+    EXPECT_EQ(r.status, ReplyStatus::Failed);
+    EXPECT_EQ(r.libraryResult, 0);
+}
+
+TEST_F(UsbBlock, ZeroBytesInsideAFixedReplyBelongToIt) {
+    library->reply = std::string("\x01\x00\x02\x00\x00\x03", 6);
+    linkFrame::UsbRules rules;
+    rules.fixedReplyBytes = 6;
+    rules.stripPrefix = false;
+    EXPECT_EQ(linkFrame::UsbExchange(7, "SA1", rules).text, std::string("\x01\x00\x02\x00\x00\x03", 6));
+    EXPECT_THAT(linkFrame::UsbExchange(7, "SA1", {}).text, ::testing::StrEq("\x01"));
+}
+
+}  // namespace
