@@ -13,7 +13,7 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
-#include "hvconsole/StatusDecoders.h"
+#include "common/core/StatusDecoders.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"

@@ -96,7 +96,8 @@ void TclDevice::registerTclCommands() {
         const std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
         const std::size_t eq = text.find('=');
         const std::string number = text.substr(0, eq);
-        if (number.empty() || number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos)
+        if (number.empty() || number.size() > 2 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         long long& v = tclVars_[static_cast<std::size_t>(std::stoi(number))];
         if (eq == std::string::npos)

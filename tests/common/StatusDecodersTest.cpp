@@ -1,7 +1,7 @@
 // The ZRN-HV status words.
 #include <gmock/gmock.h>
 
-#include "hvconsole/StatusDecoders.h"
+#include "common/core/StatusDecoders.h"
 #include "tests/support/Printable.h"
 
 using statusDecoders::DecodeMotorStatus;
@@ -57,6 +57,13 @@ TEST(DigitalWords, OutputLampsAreLitByAOneBit) {
     EXPECT_THAT(statusDecoders::OutputLamps(1), ElementsAre(true, false));
     EXPECT_THAT(statusDecoders::OutputLamps(2), ElementsAre(false, true));
     EXPECT_THAT(statusDecoders::OutputLamps(7), ElementsAre(true, true));
+}
+
+TEST(DigitalWords, BitLampsFollowTheLowBitsOnly) {
+    EXPECT_THAT(statusDecoders::BitLamps(5, 3), ElementsAre(true, false, true));
+    EXPECT_THAT(statusDecoders::BitLamps(8 + 2, 3), ElementsAre(false, true, false));
+    EXPECT_THAT(statusDecoders::BitLamps(32 + 1, 6), ElementsAre(true, false, false, false, false, true));
+    EXPECT_THAT(statusDecoders::BitLamps(-1, 3), ElementsAre(false, false, false));  // no set bit
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The ZRN-HV status words: motor status ("MST"), digital inputs ("DI") and outputs ("DO").
+// Status words of the controllers: motor status ("MST", one layout for the ZRN-HV and the ZRN-TC-L),
+// digital inputs ("DI") and outputs ("DO").
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace statusDecoders {
 
@@ -20,5 +22,7 @@ MotorStatus DecodeMotorStatus(int word);
 std::array<bool, 6> InputLamps(int word);
 // Lamps DO1, DO2: lit when the output's bit is 1.
 std::array<bool, 2> OutputLamps(int word);
+// Lamps of bits 0 .. count-1: lit when the bit is 1 (bits tested with BitAnd24).
+std::vector<bool> BitLamps(int word, int count);
 
 }  // namespace statusDecoders

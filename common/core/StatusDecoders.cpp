@@ -1,4 +1,4 @@
-#include "StatusDecoders.h"
+#include "common/core/StatusDecoders.h"
 
 #include "common/core/BitHelpers.h"
 
@@ -40,6 +40,13 @@ std::array<bool, 6> InputLamps(int word) {
 
 std::array<bool, 2> OutputLamps(int word) {
     return {Bit(word, 0), Bit(word, 1)};
+}
+
+std::vector<bool> BitLamps(int word, int count) {
+    std::vector<bool> lit;
+    for (int n = 0; n < count; ++n)
+        lit.push_back(Bit(word, n));
+    return lit;
 }
 
 }  // namespace statusDecoders

@@ -1,0 +1,206 @@
+#include "PanelCommands.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
+#include "platform/SerialControl.h"
+#include "platform/Sleep.h"
+#include "platform/WidgetText.h"
+
+using platform::fromQString;
+
+namespace panelCommands {
+
+namespace {
+constexpr int kTerminalEmptyReads = 500;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+void Send(const PanelLink& link, const std::string& command) {
+    link.SendReceive(command);
+}
+
+void IfLinked(const PanelLink& link, const std::string& command) {
+    if (link.LinkOpen())
+        Send(link, command);
+}
+
+std::optional<std::int32_t> BoxValue(const PanelLink& link, const std::string& text,
+                                     const std::string& label) {
+    const numbers::WholeNumber n = numbers::toInt32(text);
+    if (n)
+        return n.value;
+    link.Message(label +
+                 (n.failure == numbers::Failure::Overflow ? " is out of range: " : " is not a number: ") +
+                 text);
+    return std::nullopt;
+}
+}  // namespace
+
+bool ApplySpeedSettings(const PanelLink& link, const SpeedSettings& profile) {
+    std::vector<std::int32_t> values;
+    for (const SpeedSetting& s : profile) {
+        const std::string text = fromQString(s.box->text());
+        const auto value = BoxValue(link, text.empty() ? s.emptyText : text, s.label);
+        if (!value)
+            return false;
+        values.push_back(*value);
+    }
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if (profile[i].box->text().isEmpty())
+            profile[i].box->setText(platform::toQString(profile[i].emptyText));
+        Send(link, profile[i].word + numbers::plainText(values[i]));
+    }
+    return true;
+}
+
+void SendMotionCommand(const PanelLink& link, const SpeedSettings& profile, const std::string& command) {
+    if (ApplySpeedSettings(link, profile))
+        Send(link, command);
+}
+
+void Datum_Click(const PanelLink& link, const SpeedSettings& profile) {
+    if (!link.LinkOpen())
+        return;
+    const bool incremental = link.SendReceive("MM") == "1";
+    if (incremental)
+        Send(link, "ABS");
+    SendMotionCommand(link, profile, "X0");
+    if (incremental)
+        Send(link, "INC");
+}
+
+void RunProg_Click(const PanelLink& link) {
+    IfLinked(link, "SR=1");
+}
+void PauseProg_Click(const PanelLink& link) {
+    IfLinked(link, "SR=2");
+}
+void ContProg_Click(const PanelLink& link) {
+    IfLinked(link, "SR=3");
+}
+void StopProg_Click(const PanelLink& link) {
+    if (!link.LinkOpen())
+        return;
+    Send(link, "SR=0");
+    Send(link, "ABORT");
+}
+
+void RunOnBoot_Click(const PanelLink& link, bool on) {
+    Send(link, on ? "SLOAD=1" : "SLOAD=0");
+    Send(link, "SLOAD");
+}
+
+void ClosePanel_Click(QDialog& panel) {
+    panel.close();
+}
+
+std::optional<int> ReadSetting(const PanelLink& link, const std::string& query) {
+    const std::string reply = link.SendReceive(query);
+    if (!link.LinkOpen())
+        return std::nullopt;
+    const numbers::WholeNumber n = numbers::toInt32(reply);
+    if (!n)
+        return std::nullopt;
+    return n.value;
+}
+
+void ToggleOutput_Click(const PanelLink& link, int output) {
+    if (!link.LinkOpen())
+        return;
+    const std::string word = "DO" + std::to_string(output);
+    if (auto v = ReadSetting(link, word))
+        Send(link, word + (*v == 0 ? "=1" : "=0"));
+}
+
+void ToggleLatch_Click(const PanelLink& link) {
+    if (!link.LinkOpen())
+        return;
+    if (auto v = ReadSetting(link, "LTS"))
+        Send(link, *v == 0 ? "LT=1" : "LT=0");
+}
+
+void EnableStat_Click(const PanelLink& link, bool checked) {
+    if (!link.LinkOpen())
+        return;
+    const auto v = ReadSetting(link, "EO");
+    if (!v)
+        return;
+    if (checked && *v == 0)
+        Send(link, "EO=1");
+    else if (!checked && *v == 1)
+        Send(link, "EO=0");
+}
+
+void SyncEnable_Click(const PanelLink& link, std::optional<int> mode, const std::string& syncPos,
+                      bool sendPulseTime, bool on) {
+    if (!link.LinkOpen())
+        return;
+    const auto position = BoxValue(link, syncPos, "Sync Pos");
+    if (!position)
+        return;
+    if (mode)
+        Send(link, "SYNC=" + std::to_string(*mode));
+    Send(link, "SYNP=" + numbers::plainText(*position));
+    if (sendPulseTime)
+        Send(link, "SYNT=0");
+    Send(link, on ? "SYNO" : "SYNF");
+}
+
+bool TerminalBox_KeyDown(TerminalBox& box, int qtKey) {
+    if (qtKey == Qt::Key_F1) {
+        box.SendTerminalText->setText(platform::toQString(box.PanelPreviousCommand));
+        return true;
+    }
+    if (qtKey != Qt::Key_Return && qtKey != Qt::Key_Enter)
+        return false;
+    const std::string command =
+        commandText::RemoveControlCharacters(fromQString(box.SendTerminalText->text()));
+    if (!box.LinkOpen() || command.empty())
+        return true;
+    const std::string address = box.Address();
+    try {
+        platform::SerialControl* port = box.Port();
+        if (port == nullptr)
+            throw platform::ControlError("no serial control");
+        port->Output("@" + address + command + "\r");
+        box.PanelPreviousCommand = command;
+        if (command == "STORE" || StartsWith(command, "DN=") || StartsWith(command, "Z"))
+            platform::Sleep(200);
+        if (command.find("SR") != std::string::npos)
+            platform::Sleep(1000);
+        box.SendTerminalText->clear();
+        box.ReceiveTerminalText->clear();
+        if (address == "00") {
+            box.ReceiveTerminalText->setText("BROADCAST SENT!");
+            return true;
+        }
+        std::string reply;
+        int emptyReads = 0;
+        for (;;) {
+            const std::string c = port->Input();
+            if (c.empty()) {
+                platform::Sleep(1);
+                if (++emptyReads > kTerminalEmptyReads) {
+                    box.ReceiveTerminalText->setText("NO REPLY!");
+                    return true;
+                }
+                continue;
+            }
+            if (c[0] == '\r')
+                break;
+            emptyReads = 0;
+            reply += c;
+            box.ReceiveTerminalText->setText(platform::toQString(reply));
+        }
+    } catch (const std::exception& e) {
+        box.PortFailed(e.what());
+    }
+    return true;
+}
+
+}  // namespace panelCommands
