@@ -25,7 +25,8 @@ void ShowHelpContents(const std::string& helpFile) {
     if (!info.isFile())
         throw std::runtime_error("Cannot open help file " + helpFile);
     const std::string path = fromQString(info.absoluteFilePath());
-    const bool shown = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(toQString(path)));
+    const bool shown =
+        opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(toQString(path)));
     if (!shown)
         throw std::runtime_error("No viewer for help file " + helpFile);
 }

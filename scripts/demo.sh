@@ -14,6 +14,9 @@ case "$prog" in
   tclconsole)
     # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
     sim_args=(--tcl 01:9600:COM1) ;;
+  tcsconsole)
+    # A ZRN-TC-S at address 01, 9600 baud, on COM1, with the firmware that has every feature.
+    sim_args=(--tcs 01:9600:COM1 --firmware 01:322) ;;
   *)
     echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
     exit 2 ;;

@@ -9,6 +9,7 @@
 
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
+#include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/SerialSettingsText.h"
@@ -52,7 +53,8 @@ QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
 }
 
 // A labelled lamp for a grid row.
-Lamp* LampWithLabel(QWidget* parent, QGridLayout* grid, int row, int col, const char* name, const char* caption) {
+Lamp* LampWithLabel(QWidget* parent, QGridLayout* grid, int row, int col, const char* name,
+                    const char* caption) {
     Lamp* lamp = controls::NamedLamp(parent, name);
     grid->addWidget(lamp, row, col, Qt::AlignHCenter);
     grid->addWidget(controls::Caption(parent, caption), row + 1, col, Qt::AlignHCenter);
@@ -94,8 +96,13 @@ void MainControlForm::BuildLayout() {
     CurCurrent = controls::TextBox(status, "CurCurrent", "0");
     PosicheckStatus = controls::TextBox(status, "PosicheckStatus", "0");
     delta = controls::TextBox(status, "delta", "0");
-    for (QLineEdit* box : {Pos, EncPos, Current, Stat, MoveMode, Enc, Speed, CurCurrent, PosicheckStatus, delta})
+    for (QLineEdit* box :
+         {Pos, EncPos, Current, Stat, MoveMode, Enc, Speed, CurCurrent, PosicheckStatus, delta}) {
         box->setReadOnly(true);
+        box->setMinimumWidth(90);
+    }
+    for (QPushButton* b : {ResetPos, ResetEncoder, clear})
+        b->setMaximumWidth(28);
     int row = 0;
     auto statusRow = [&](const char* caption, QWidget* box, QWidget* button) {
         g->addWidget(controls::Caption(status, caption), row, 0);
@@ -119,13 +126,19 @@ void MainControlForm::BuildLayout() {
     statusRow("Current", CurCurrent, nullptr);
     statusRow("Posicheck", PosicheckStatus, nullptr);
     statusRow("Delta", delta, nullptr);
+    g->setRowStretch(row, 1);
     top->addWidget(status, 0, 0, 3, 1);
 
     // Control.
     QGroupBox* control = Frame(this, "Control", g);
+    QGridLayout* controlFrame = g;
+    g = new QGridLayout;
+    controlFrame->addLayout(g, 0, 0);
     SetSpeed = controls::TextBox(control, "SetSpeed", "1000");
     Accel = controls::TextBox(control, "Accel", "300");
     SetPosition = controls::TextBox(control, "SetPosition", "1000");
+    for (QLineEdit* box : {SetSpeed, Accel, SetPosition})
+        box->setMaximumWidth(110);
     g->addWidget(controls::Caption(control, "High Speed"), 0, 0);
     g->addWidget(SetSpeed, 0, 1);
     g->addWidget(controls::Caption(control, "Accel"), 1, 0);
@@ -138,6 +151,8 @@ void MainControlForm::BuildLayout() {
     Scurve = controls::Check(control, "Scurve", "S curve");
     OnScurve = controls::Button(control, "OnScurve", "On");
     OffScurve = controls::Button(control, "OffScurve", "Off");
+    for (QPushButton* b : {EnableOn, EnableOff, OnScurve, OffScurve})
+        b->setMaximumWidth(60);
     g->addWidget(EnableStat, 0, 2);
     g->addWidget(EnableOn, 0, 3);
     g->addWidget(EnableOff, 0, 4);
@@ -150,19 +165,36 @@ void MainControlForm::BuildLayout() {
         const char* caption;
     };
     const B buttons[] = {
-        {&ABS, "ABS", "ABS"},         {&Datum, "Datum", "DAT"},           {&RSTOP, "RSTOP", "RSTOP"},
-        {&ISTOP, "ISTOP", "ISTOP"},   {&JOGN, "JOGN", "JOG-"},            {&JOGP, "JOGP", "JOG+"},
-        {&HOMEN, "HOMEN", "H-"},      {&HOMEP, "HOMEP", "H+"},            {&LHOMEMINUS, "LHOMEMINUS", "L-"},
-        {&LHOMEPLUS, "LHOMEPLUS", "L+"}, {&HLHOMEMINUS, "HLHOMEMINUS", "HL-"}, {&HLHOMEPLUS, "HLHOMEPLUS", "HL+"},
-        {&ZHOMEMINUS, "ZHOMEMINUS", "ZH-"}, {&ZHOMEPLUS, "ZHOMEPLUS", "ZH+"}, {&Command3, "Command3", "Z-"},
-        {&Command4, "Command4", "Z+"}, {&ABSMode, "ABSMode", "ABS"},       {&INCMode, "INCMode", "INC"},
-        {&Command6, "Command6", "SE"}, {&Command7, "Command7", "SP"},      {&ResetEnc, "ResetEnc", "RE"},
+        {&ABS, "ABS", "ABS"},
+        {&Datum, "Datum", "DAT"},
+        {&RSTOP, "RSTOP", "RSTOP"},
+        {&ISTOP, "ISTOP", "ISTOP"},
+        {&JOGN, "JOGN", "JOG-"},
+        {&JOGP, "JOGP", "JOG+"},
+        {&HOMEN, "HOMEN", "H-"},
+        {&HOMEP, "HOMEP", "H+"},
+        {&LHOMEMINUS, "LHOMEMINUS", "L-"},
+        {&LHOMEPLUS, "LHOMEPLUS", "L+"},
+        {&HLHOMEMINUS, "HLHOMEMINUS", "HL-"},
+        {&HLHOMEPLUS, "HLHOMEPLUS", "HL+"},
+        {&ZHOMEMINUS, "ZHOMEMINUS", "ZH-"},
+        {&ZHOMEPLUS, "ZHOMEPLUS", "ZH+"},
+        {&Command3, "Command3", "Z-"},
+        {&Command4, "Command4", "Z+"},
+        {&ABSMode, "ABSMode", "ABS"},
+        {&INCMode, "INCMode", "INC"},
+        {&Command6, "Command6", "SE"},
+        {&Command7, "Command7", "SP"},
+        {&ResetEnc, "ResetEnc", "RE"},
         {&SSPD, "SSPD", "SSPD"},
     };
+    auto* buttonGrid = new QGridLayout;
+    controlFrame->addLayout(buttonGrid, 1, 0);
     int i = 0;
     for (const B& b : buttons) {
         *b.button = controls::Button(control, b.name, b.caption);
-        g->addWidget(*b.button, 3 + i / 6, i % 6);
+        (*b.button)->setMaximumWidth(72);
+        buttonGrid->addWidget(*b.button, i / 6, i % 6);
         ++i;
     }
     top->addWidget(control, 0, 1, 1, 2);
@@ -173,6 +205,8 @@ void MainControlForm::BuildLayout() {
     ProgIndex = controls::TextBox(program, "ProgIndex", "1");
     ProgStatus->setReadOnly(true);
     ProgIndex->setReadOnly(true);
+    ProgStatus->setMaximumWidth(110);
+    ProgIndex->setMaximumWidth(110);
     RunProg = controls::Button(program, "RunProg", "Run");
     StopProg = controls::Button(program, "StopProg", "Stop");
     PauseProg = controls::Button(program, "PauseProg", "Pause");
@@ -296,6 +330,9 @@ void MainControlForm::BuildLayout() {
         loose->addWidget(looseButtons[n], n / 4, n % 4);
     infoColumn->addLayout(loose);
     infoColumn->addStretch();
+    for (QWidget* w :
+         {static_cast<QWidget*>(comm), static_cast<QWidget*>(product), static_cast<QWidget*>(terminal)})
+        w->setMaximumWidth(300);
     top->addLayout(infoColumn, 0, 4, 3, 1);
 
     // Program text.
@@ -324,13 +361,17 @@ void MainControlForm::BuildLayout() {
     text->addWidget(CompiledLines, 0, 3);
     text->addWidget(OrgProgram, 1, 0, 1, 2);
     text->addWidget(CompileList, 1, 2, 1, 2);
-    auto* textButtons = new QHBoxLayout;
-    for (QPushButton* b : {NewProg, OpenProg, SaveProg, CompileAll, DownloadSAP, UploadSAP, ViewCompiled, clearSpace})
-        textButtons->addWidget(b);
+    auto* textButtons = new QGridLayout;
+    int at = 0;
+    for (QPushButton* b :
+         {NewProg, OpenProg, SaveProg, CompileAll, DownloadSAP, UploadSAP, ViewCompiled, clearSpace}) {
+        textButtons->addWidget(b, at / 4, at % 4);
+        ++at;
+    }
     text->addLayout(textButtons, 2, 0, 1, 4);
     top->addLayout(text, 2, 1, 1, 2);
     top->setRowStretch(2, 1);
-    resize(1180, 660);
+    resize(1240, 680);
 }
 
 void MainControlForm::Connect() {
@@ -421,7 +462,7 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
             TimedOut();
             break;
     }
-    reply = "0";
+    reply.assign(1, '0');
     return false;
 }
 
@@ -433,7 +474,8 @@ std::string MainControlForm::SendReceive(const std::string& command) {
 
 void MainControlForm::SetStatus(const char* text, int red, int green, int blue) {
     ComStatusDisplay->setText(QString::fromLatin1(text));
-    ComStatusDisplay->setStyleSheet(QString("background-color: rgb(%1, %2, %3);").arg(red).arg(green).arg(blue));
+    ComStatusDisplay->setStyleSheet(
+        QString("background-color: rgb(%1, %2, %3);").arg(red).arg(green).arg(blue));
 }
 
 void MainControlForm::ShowLinkLost() {
@@ -459,7 +501,8 @@ void MainControlForm::PortFailed(const std::string& description) {
     SetStatus("Invalid Port", 128, 128, 128);
     ShowAddress(ComAddress);
     ShowLinkLost();
-    platform::MsgBox("Communication port not available!  Please select available communication port and try again.");
+    platform::MsgBox(
+        "Communication port not available!  Please select available communication port and try again.");
 }
 
 void MainControlForm::ShowAddress(const std::string& address) {

@@ -14,10 +14,14 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/Controls.h"
 #include "common/Lamp.h"
+#include "common/MotionButtons.h"
+#include "common/PanelCommands.h"
 #include "platform/SerialControl.h"
 
 namespace tcsConsole {
@@ -49,9 +53,9 @@ class MainControlForm : public QDialog {
     QPushButton *EnableOn, *EnableOff;
     QCheckBox* Scurve;
     QPushButton *OnScurve, *OffScurve;
-    QPushButton *ABS, *Datum, *RSTOP, *ISTOP, *JOGN, *JOGP, *HOMEN, *HOMEP, *LHOMEMINUS, *LHOMEPLUS, *HLHOMEMINUS,
-        *HLHOMEPLUS, *ZHOMEMINUS, *ZHOMEPLUS, *Command3, *Command4, *ABSMode, *INCMode, *Command6, *Command7,
-        *ResetEnc, *SSPD;
+    QPushButton *ABS, *Datum, *RSTOP, *ISTOP, *JOGN, *JOGP, *HOMEN, *HOMEP, *LHOMEMINUS, *LHOMEPLUS,
+        *HLHOMEMINUS, *HLHOMEPLUS, *ZHOMEMINUS, *ZHOMEPLUS, *Command3, *Command4, *ABSMode, *INCMode,
+        *Command6, *Command7, *ResetEnc, *SSPD;
     // Program control.
     QLineEdit *ProgStatus, *ProgIndex;
     QPushButton *RunProg, *StopProg, *PauseProg, *ContProg, *RunOnBootOn, *RunOnBootOff, *XThread;
@@ -59,8 +63,8 @@ class MainControlForm : public QDialog {
     QPlainTextEdit* OrgProgram;
     QListWidget *CompileList, *CompileList2;
     QLabel* CompiledLines;
-    QPushButton *NewProg, *OpenProg, *SaveProg, *CompileAll, *DownloadSAP, *UploadSAP, *ViewCompiled, *clearSpace,
-        *OpenText;
+    QPushButton *NewProg, *OpenProg, *SaveProg, *CompileAll, *DownloadSAP, *UploadSAP, *ViewCompiled,
+        *clearSpace, *OpenText;
     // DIO, DO, latch, sync.
     Lamp *In1, *In2, *In3, *In4, *In5, *In6, *DO1, *DO2, *DO3;
     ClickArea *DOSet1, *DOSet2, *DOSet3;
@@ -176,19 +180,29 @@ class MainControlForm : public QDialog {
     void BuildLayout();
     void Connect();
     void SetStatus(const char* text, int red, int green, int blue);
-    void ShowLinkLost();          // "???", "=" selected, sync position 0
-    void TimedOut();              // a silent device
+    void ShowLinkLost();  // "???", "=" selected, sync position 0
+    void TimedOut();      // a silent device
     void PortFailed(const std::string& description);
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
     void ShowAddress(const std::string& address);
+    void Message(const std::string& text);  // a message box during which ticks return at once
+    // What the shared panel handlers get for one click: this window's exchange, and a link flag that
+    // reads clear once an exchange of this click has failed (the exchange itself always writes).
+    panelCommands::PanelLink Panel();
+    motionButtons::ConsoleLink Motion();
+    panelCommands::SpeedSettings Profile();
     void LoaderJob(bool clear);
+    // Hands the serial port to a modal child window made by `load` and takes it back.
+    void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
     void ReopenAfterJob();
 
     bool LinkOpen_ = false;
     bool DemoOn_ = false;
     std::int16_t DemoStep = 0;
     std::string PanelPreviousCommand_;
-    bool busy_ = false;      // an exchange or its message is under way: a tick returns at once
+    bool clickFailed_ = false;
+    panelCommands::TerminalBox terminal_;
+    bool busy_ = false;  // an exchange or its message is under way: a tick returns at once
     bool unloaded_ = false;
 };

@@ -1,0 +1,35 @@
+// The child windows of the main panel: each gets the link fields and owns a serial port of its own
+// while it is open; the main window's port is closed meanwhile and polling paused.
+#include "common/ChildWindow.h"
+#include "common/ConsoleLink.h"
+#include "tcsconsole/MainControlForm.h"
+
+using tcsConsole::FirmwareVersion;
+
+void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
+    commLink::LinkState handedBack;
+    handedBack.LinkOpen = true;
+    commLink::ConsoleLink link;
+    link.state = &handedBack;
+    link.ClosePort = [this] {
+        if (ComPortStatus && MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
+    };
+    link.OpenPort = [this] {
+        if (ComPortStatus && !MSComm1.PortOpen())
+            MSComm1.setPortOpen(true);
+    };
+    childWindow::ShowChild(link, PausePolling, load, [this](const std::string& text) { Message(text); });
+    if (!handedBack.LinkOpen) {
+        // The port could not be taken back.
+        ComPortStatus = false;
+        LinkOpen_ = false;
+        SetStatus("Invalid Port", 128, 128, 128);
+    }
+}
+
+void MainControlForm::Setup_Click() {}
+void MainControlForm::Variable_Click() {}
+void MainControlForm::XThread_Click() {}
+void MainControlForm::ManualTerminal_Click() {}
+void MainControlForm::OpenText_Click() {}
