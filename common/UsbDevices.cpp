@@ -103,6 +103,7 @@ bool OpenDevice(int index, commLink::LinkState& link) {
 bool RecordHandle(int index, platform::UsbHandleT handle) {
     const std::string newLine = std::to_string(index) + "," + std::to_string(handle);
     std::vector<std::string> lines = ReadHandleLines();
+    std::erase(lines, std::string());  // one CR LF per line, no empty lines between them
     auto own = std::find_if(lines.begin(), lines.end(),
                             [&](const std::string& l) { return LineBelongsTo(l, index); });
     if (own != lines.end())

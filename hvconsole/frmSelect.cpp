@@ -1,10 +1,6 @@
 #include "frmSelect.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "common/ChoiceWindows.h"
-#include "common/Controls.h"
 #include "common/ProgramEnd.h"
 #include "common/UsbDevices.h"
 #include "hvconsole/frmMain.h"
@@ -19,25 +15,7 @@ namespace {
 constexpr int kUsbTimeoutMs = 5000;
 }
 
-frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
-    setObjectName("frmSelect");
-    setWindowTitle("Select Device");
-    DeviceList = new QListWidget(this);
-    DeviceList->setObjectName("DeviceList");
-    cmdOK = controls::Button(this, "cmdOK", "OK");
-    cmdCancel = controls::Button(this, "cmdCancel", "Cancel");
-    Label1 = controls::Label(this, "Label1", "Device:");
-
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(Label1);
-    top->addWidget(DeviceList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
-    resize(420, 220);
-
+frmSelect::frmSelect(QWidget* parent) : UsbChoiceWindow(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }
@@ -60,10 +38,7 @@ bool frmSelect::EnumerateDevices() {
 }
 
 void frmSelect::cmdOK_Click() {
-    const QListWidgetItem* item = DeviceList->currentItem();
-    const auto index = item != nullptr && item->isSelected()
-                           ? usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()))
-                           : std::nullopt;
+    const auto index = SelectedDeviceIndex();
     if (!index) {
         platform::MsgBox("Please select a Veltrunic device first.");
         return;

@@ -2,20 +2,12 @@
 // the main window.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
+#include "common/UsbChoiceWindow.h"
 
-class frmSelect : public QDialog {
+class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
   public:
     explicit frmSelect(QWidget* parent = nullptr);
-
-    QListWidget* DeviceList;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QLabel* Label1;
 
     // Lists the devices. False when none was found: the main window has then been shown without a
     // link and the program ended; this window is not to be shown.

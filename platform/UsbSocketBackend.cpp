@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -90,6 +91,7 @@ int UsbSocketBackend::getNumDevices(int& count) {
 
 int UsbSocketBackend::getProductString(int index, unsigned char* buffer, int flags) {
     (void)flags;
+    buffer[0] = 0;  // a failed call leaves no earlier device's text behind
     int fd = connectTo(socketOf(index));
     if (fd < 0)
         return 0;
@@ -106,9 +108,19 @@ int UsbSocketBackend::getProductString(int index, unsigned char* buffer, int fla
 }
 
 int UsbSocketBackend::setTimeouts(int readMs, int writeMs) {
-    (void)writeMs;
     readTimeoutMs_ = readMs;
+    writeTimeoutMs_ = writeMs;
+    for (auto& [handle, fd] : handles_)
+        applyWriteTimeout(fd);
     return 1;
+}
+
+void UsbSocketBackend::applyWriteTimeout(int fd) const {
+    timeval tv{};
+    int ms = std::max(writeTimeoutMs_, 1);
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 int UsbSocketBackend::open(int index, UsbHandleT& handle) {
@@ -122,6 +134,7 @@ int UsbSocketBackend::open(int index, UsbHandleT& handle) {
         ::close(fd);
         return 0;
     }
+    applyWriteTimeout(fd);
     handle = nextHandle_++;
     handles_[handle] = fd;
     return 1;
@@ -139,8 +152,11 @@ int UsbSocketBackend::flush(UsbHandleT handle) {
 
 int UsbSocketBackend::sendRecv(UsbHandleT handle, const unsigned char* out, int outLen, int inLen,
                                unsigned char* in) {
-    int inBytes = std::clamp(inLen, 0, usbsocket::kBlock);
-    std::memset(in, 0, static_cast<std::size_t>(inBytes));
+    // A block is at most 64 bytes each way; a longer one is refused unsent.
+    if (outLen < 0 || outLen > usbsocket::kBlock || inLen < 0 || inLen > usbsocket::kBlock)
+        return 0;
+    std::memset(in, 0, static_cast<std::size_t>(inLen));
+    int inBytes = inLen;
     auto it = handles_.find(handle);
     if (it == handles_.end())
         return 0;
@@ -148,7 +164,7 @@ int UsbSocketBackend::sendRecv(UsbHandleT handle, const unsigned char* out, int 
     std::string message(usbsocket::kExchangeMessage, '\0');
     message[0] = usbsocket::kExchange;
     std::memcpy(&message[1], &seq, 4);
-    std::memcpy(&message[5], out, static_cast<std::size_t>(std::clamp(outLen, 0, usbsocket::kBlock)));
+    std::memcpy(&message[5], out, static_cast<std::size_t>(outLen));
     if (!request(it->second, message))
         return 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs_);

@@ -5,7 +5,9 @@
 //   'P'                          -> 'P' + product string
 //   'O'                          -> 'O' + '1' (opened) or '0' (refused)
 //   'X' + 4-byte sequence + 64-byte command block -> 'X' + the same sequence + 64-byte reply block
-// A device that stays silent sends no 'X' reply; the client's read time-out ends the wait.
+// A device that stays silent sends no 'X' reply; the client's read time-out ends the wait. Handles live
+// in the process that opened them: a closed or unknown handle fails at once, and its close is harmless;
+// a process that ends closes its sockets, which frees its devices.
 #pragma once
 
 #include <map>
@@ -44,6 +46,7 @@ class UsbSocketBackend : public UsbBackend {
     int connectTo(const std::string& path) const;
     bool request(int fd, const std::string& message) const;
     int receive(int fd, std::string& message, int timeoutMs) const;  // 1 got one, 0 time-out, -1 closed
+    void applyWriteTimeout(int fd) const;
 
     std::string folder_;
     std::vector<std::string> listed_;  // as of the last device count
@@ -51,6 +54,7 @@ class UsbSocketBackend : public UsbBackend {
     UsbHandleT nextHandle_ = 1;
     std::uint32_t sequence_ = 0;
     int readTimeoutMs_ = 1000;
+    int writeTimeoutMs_ = 1000;
 };
 
 }  // namespace platform

@@ -124,6 +124,16 @@ void LoaderRun::unloadLink() {
     }
 }
 
+void LoaderRun::show(bool now) {
+    constexpr auto kRefreshPeriod = std::chrono::milliseconds(50);
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && display_.label == shownLabel_ && t - shownAt_ < kRefreshPeriod)
+        return;
+    shownAt_ = t;
+    shownLabel_ = display_.label;
+    host_.refresh(display_);
+}
+
 bool LoaderRun::yieldNow() {
     host_.yieldToWindows();
     return !finished_;
@@ -146,6 +156,7 @@ void LoaderRun::finish(bool success) {
         return;
     finished_ = true;
     succeeded_ = success;
+    show(true);  // the last state of the run, not the last one shown
     writeResult();
     host_.unload();
 }

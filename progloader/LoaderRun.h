@@ -2,6 +2,7 @@
 // yielding to the window system and ending the run once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ class LoaderRun {
     virtual void step() = 0;   // one tick of the run after the idle ticks
     virtual void writeResult() = 0;
 
-    void show() { host_.refresh(display_); }
+    // Shows the display: a new phase text at once, otherwise at most every 50 ms, so that a run of a
+    // million lines does not spend its time painting; `now` shows it whatever the time.
+    void show(bool now = false);
     // Yields to the window system; false when the run ended meanwhile (Cancel).
     bool yieldNow();
     // Shows and sends one command on the serial or USB link; false when the run has ended.
@@ -82,6 +85,8 @@ class LoaderRun {
     platform::SerialControl& serial_;
     platform::WinsockControl& socket_;
     modVeltrunic::UsbWindow window_;
+    std::chrono::steady_clock::time_point shownAt_{};
+    std::string shownLabel_;
     int IdleTicks = 0;
     bool busy_ = false;
     bool finished_ = false;

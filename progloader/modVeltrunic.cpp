@@ -51,6 +51,7 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.maxEmptyReads = kMaxEmptyReads;
+    rules.pauseEndsOnInput = true;  // a transfer of thousands of lines spends no time past the wire's
     // A six-byte reply may hold a CR among its bytes.
     if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
         rules.replyLength = 6;

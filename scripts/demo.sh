@@ -17,8 +17,11 @@ case "$prog" in
   tcsconsole)
     # A ZRN-TC-S at address 01, 9600 baud, on COM1, with the firmware that has every feature.
     sim_args=(--tcs 01:9600:COM1 --firmware 01:322) ;;
+  nwconsole)
+    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port; type 127.0.0.1 as its address).
+    sim_args=(--nw 5001) ;;
   *)
-    echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
+    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, nwconsole)" >&2
     exit 2 ;;
 esac
 

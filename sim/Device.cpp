@@ -32,6 +32,29 @@ void Device::setting(const std::string& word, long long& value, long long min, l
     });
 }
 
+void Device::require(const std::string& word, std::function<bool(const std::string& rest)> available) {
+    auto it = handlers_.find(word);
+    if (it == handlers_.end())
+        return;
+    Handler inner = std::move(it->second);
+    it->second = [inner = std::move(inner),
+                  available = std::move(available)](const std::string& rest) -> std::optional<std::string> {
+        if (!available(rest))
+            return std::nullopt;
+        return inner(rest);
+    };
+}
+
+std::string Device::usbProductString() const {
+    auto guard = lock();
+    return productOverride_.empty() ? productString() : productOverride_;
+}
+
+void Device::setProductString(std::string text) {
+    auto guard = lock();
+    productOverride_ = std::move(text);
+}
+
 Device::Handler Device::handlerOf(const std::string& word) const {
     auto it = handlers_.find(word);
     return it == handlers_.end() ? Handler() : it->second;

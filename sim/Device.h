@@ -35,7 +35,10 @@ class Device {
 
     const std::string& address() const { return address_; }  // RS-485 address "01" .. "99"
     int baud() const { return baud_; }
-    virtual std::string productString() const = 0;  // USB product string
+    virtual std::string productString() const = 0;  // the model's own USB product string
+    // The product string the USB transports report: the one set here, else the model's own.
+    std::string usbProductString() const;
+    void setProductString(std::string text);  // empty: the model's own again
 
     // The device's own answer to one command (no faults, no prefix); "?" + the command when unknown.
     std::string command(const std::string& text);
@@ -63,6 +66,9 @@ class Device {
     void on(const std::string& word, Handler handler);
     // A numeric setting: the bare word queries it, "=" + number sets it within [min, max].
     void setting(const std::string& word, long long& value, long long min, long long max);
+    // The registered word answers only while `available` says so for the rest of the command (a firmware that
+    // lacks the command rejects it: "?" + command).
+    void require(const std::string& word, std::function<bool(const std::string& rest)> available);
     // The handler of a registered word (empty when none), and a word dropped again.
     Handler handlerOf(const std::string& word) const;
     void forget(const std::string& word);
@@ -87,6 +93,7 @@ class Device {
     FaultSet faults_;
     std::map<std::string, Handler> handlers_;
     std::size_t longestWord_ = 0;
+    std::string productOverride_;
     mutable std::recursive_mutex mutex_;
 };
 

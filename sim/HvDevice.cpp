@@ -364,7 +364,7 @@ void HvDevice::registerPrograms() {
             auto it = store_.find(static_cast<int>(n));
             return it == store_.end() ? std::string() : it->second;
         }
-        if (n >= kStoreLines)
+        if (n >= storeLines_)
             return std::nullopt;
         std::string line = rest.substr(eq + 1);
         if (line.find_first_not_of(' ') == std::string::npos) {

@@ -93,6 +93,7 @@ class HvDevice : public Device {
     std::string name_;
     long long firmware_ = 226;
     std::string id_ = "ZRN-HV";
+    int storeLines_ = kStoreLines;
 
     // Settings.
     long long hspd_ = 1000, lspd_ = 300, acc_ = 300, dec_ = 300, sspdm_ = 0;

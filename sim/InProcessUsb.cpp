@@ -28,10 +28,11 @@ int InProcessUsbBackend::getNumDevices(int& count) {
 
 int InProcessUsbBackend::getProductString(int index, unsigned char* buffer, int flags) {
     (void)flags;
+    buffer[0] = 0;
     auto list = present();
     if (index < 0 || index >= static_cast<int>(list.size()))
         return 0;
-    std::string text = list[index]->productString().substr(0, 256);
+    std::string text = list[index]->usbProductString().substr(0, 256);
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = 0;
     return 1;
@@ -61,7 +62,9 @@ int InProcessUsbBackend::flush(platform::UsbHandleT handle) {
 
 int InProcessUsbBackend::sendRecv(platform::UsbHandleT handle, const unsigned char* out, int outLen,
                                   int inLen, unsigned char* in) {
-    int inBytes = std::clamp(inLen, 0, 64);
+    if (outLen < 0 || outLen > 64 || inLen < 0 || inLen > 64)
+        return 0;
+    int inBytes = inLen;
     std::memset(in, 0, static_cast<std::size_t>(inBytes));
     auto it = handles_.find(handle);
     if (it == handles_.end())
@@ -71,7 +74,7 @@ int InProcessUsbBackend::sendRecv(platform::UsbHandleT handle, const unsigned ch
     if (gone_[index])
         return 0;
     UsbBlock block{};
-    std::memcpy(block.data(), out, static_cast<std::size_t>(std::clamp(outLen, 0, 64)));
+    std::memcpy(block.data(), out, static_cast<std::size_t>(outLen));
     UsbAnswer answer = answerUsbBlock(*it->second, block, "USB" + std::to_string(index), *log_);
     if (answer.vanish)
         gone_[index] = true;

@@ -33,6 +33,8 @@ class LoaderDevices {
     // malformed value.
     bool take(const std::string& option, const std::string& value);
     bool empty() const { return stores_.empty(); }
+    // Serves the device known by this name (an address, or a model's own name) over TCP too.
+    void serveTcp(const std::string& name, int port) { tcp_.push_back({name, port, false}); }
 
     // Makes the store devices and puts the serial ones on their buses (made as needed).
     void build(std::shared_ptr<Clock> clock, std::shared_ptr<FrameLog> log,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -330,7 +331,7 @@ void Server::serveClient(Client& client) {
     UsbDevice& dev = *client.device;
     std::string reply;
     if (buffer[0] == usbsocket::kProduct) {
-        reply = usbsocket::kProduct + dev.device->productString();
+        reply = usbsocket::kProduct + dev.device->usbProductString();
     } else if (buffer[0] == usbsocket::kOpen) {
         // One handle at a time holds a device; another open fails until it is closed.
         bool held = std::any_of(clients_.begin(), clients_.end(),
@@ -413,6 +414,8 @@ std::int64_t Server::nextDueUs() const {
 }
 
 void Server::run() {
+    // A paced byte is due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
         std::vector<std::string> vanishing;
         {

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
+#include "sim/NwDevice.h"
 #include "sim/Server.h"
 #include "sim/TclDevice.h"
 #include "sim/TcsDevice.h"
@@ -32,13 +34,22 @@ const char* const kUsage =
     "ZRN_COMn)\n"
     "  --hv-usb ADDR           serve the ZRN-HV at ADDR on USB too (created at 9600 baud if not given by "
     "--hv)\n"
+    "  --gb-usb ADDR[:PRODUCT] a ZRN-GB at address ADDR on USB (product string \"ZRN-GB GBQ\" ADDR\n"
+    "                          unless PRODUCT is given; \"DN=\" changes the default one)\n"
+    "  --product ADDR:TEXT     the USB product string of the device at ADDR\n"
     "  --tcl ADDR:BAUD:COMn    a ZRN-TC-L at address ADDR and BAUD on serial port n\n"
     "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
-    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339)\n"
+    "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339,\n"
+    "                          a ZRN-GB 316)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, lf, delay=MS, vanish, usb-open-fail,\n"
     "                          usb-empty; COMMAND: exact text, PREFIX* or * (default); TIMES: 0 = always\n"
+    "  --nw PORT               a ZRN-NW served over TCP on 127.0.0.1:PORT (0: any free port; the line\n"
+    "                          ZRN_TCP_NW=127.0.0.1:<port> says which); its address is NW in --firmware\n"
+    "                          (default 220) and --fault\n"
+    "  --nw-driver MODE        the driver behind the ZRN-NW: fail (transfers end with status 2) or stuck\n"
+    "                          (transfers never finish)\n"
     "  --log FILE              write the frame log to FILE\n"
     "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
@@ -90,8 +101,11 @@ struct Options {
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
+    std::map<std::string, std::string> gbs, products;  // ZRN-GB on USB: address -> product string
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
+    int nwPort = -1;          // -1: no ZRN-NW
+    std::string nwDriver;
 };
 
 Options parse(int argc, char** argv) {
@@ -128,11 +142,31 @@ Options parse(int argc, char** argv) {
                 usage("bad --hv-usb " + value);
             o.hvs[value].address = value;
             o.hvs[value].usb = true;
+        } else if (arg == "--gb-usb" || arg == "--product") {
+            auto parts = split(value, ':', 2);
+            if (!isAddress(parts[0]) || (arg == "--product" && parts.size() != 2))
+                usage("bad " + arg + " " + value);
+            (arg == "--gb-usb" ? o.gbs : o.products)[parts[0]] = parts.size() == 2 ? parts[1] : "";
         } else if (arg == "--firmware" || arg == "--fault") {
             auto parts = split(value, ':', 2);
-            if (parts.size() != 2 || !isAddress(parts[0]))
+            if (parts.size() != 2 || !(isAddress(parts[0]) || parts[0] == "NW"))
                 usage("bad " + arg + " " + value);
             (arg == "--firmware" ? o.firmware : o.faults).emplace_back(parts[0], parts[1]);
+        } else if (arg == "--nw") {
+            std::size_t used = 0;
+            int port = -1;
+            try {
+                port = std::stoi(value, &used);
+            } catch (const std::exception&) {
+            }
+            if (used != value.size() || port < 0 || port > 65535)
+                usage("bad --nw " + value);
+            o.nwPort = port;
+            o.more.serveTcp("NW", port);
+        } else if (arg == "--nw-driver") {
+            if (value != "fail" && value != "stuck")
+                usage("bad --nw-driver " + value);
+            o.nwDriver = value;
         } else if (arg == "--rt") {
             if (!isAddress(value))
                 usage("bad --rt " + value);
@@ -148,7 +182,11 @@ Options parse(int argc, char** argv) {
     }
     if (o.dir.empty())
         usage("--dir is required");
-    if (o.hvs.empty() && o.more.empty())
+    for (const auto& [address, product] : o.gbs) {
+        if (o.hvs.count(address))
+            usage("two devices at " + address);
+    }
+    if (o.hvs.empty() && o.gbs.empty() && o.more.empty() && o.nwPort < 0)
         usage("no device given");
     return o;
 }
@@ -200,6 +238,18 @@ int main(int argc, char** argv) {
             bus = std::make_unique<sim::Bus>(clock, log);
         bus->add(devices[address]);
     }
+    for (const auto& [address, product] : o.gbs) {
+        auto gb = std::make_shared<sim::GbDevice>(clock, address);
+        gb->setProductString(product);
+        devices[address] = gb;
+    }
+    if (o.nwPort >= 0) {
+        auto nw = std::make_shared<sim::NwDevice>(clock);
+        if (!o.nwDriver.empty())
+            nw->setDriverMode(o.nwDriver == "fail" ? sim::NwDevice::DriverMode::Failing
+                                                   : sim::NwDevice::DriverMode::Stuck);
+        devices["NW"] = nw;
+    }
     try {
         o.more.build(clock, log, buses);
     } catch (const std::invalid_argument& e) {
@@ -224,6 +274,11 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         usage(e.what());
     }
+    for (const auto& [address, product] : o.products) {
+        if (!find(address))
+            usage("no device at " + address);
+        find(address)->setProductString(product);
+    }
     for (const auto& address : o.prefixed) {
         if (!find(address))
             usage("no device at " + address);
@@ -244,6 +299,13 @@ int main(int argc, char** argv) {
         for (const auto& [address, hv] : o.hvs) {
             if (!hv.usb)
                 continue;
+            ::mkdir(usbDir.c_str(), 0755);
+            char name[32];
+            std::snprintf(name, sizeof name, "/dev%02d.sock", index);
+            server.addUsbDevice(devices[address], usbDir + name, "USB" + std::to_string(index));
+            ++index;
+        }
+        for (const auto& [address, product] : o.gbs) {
             ::mkdir(usbDir.c_str(), 0755);
             char name[32];
             std::snprintf(name, sizeof name, "/dev%02d.sock", index);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using e2e::SimProcess;
+using testsupport::SimProcess;
 
 class LoaderE2e : public ::testing::Test {
   protected:
@@ -204,15 +204,18 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     platform::setProgramFolder(folder.exe());
     modVeltrunic::ResetLoaderState();
     testsupport::ScriptedUiScope ui;
-    ui->onModal([](QDialog& w) {
-        auto* label = w.findChild<QLabel*>("ProgressLabel");
+    std::size_t sentAtClick = 0;
+    ui->onModal([&](QDialog& w) {
         auto* cancel = w.findChild<QPushButton*>("Cancel");
         QTimer watch;
         watch.setInterval(2);
+        // The user clicks Cancel once the device has seen 250 lines.
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString text = label->text();
-            if (text.startsWith("SA") && text.mid(2, text.indexOf('=') - 2).toInt() >= 250)
+            const std::size_t sent = s->framesIn().size();
+            if (sentAtClick == 0 && sent >= 250) {
+                sentAtClick = sent;
                 cancel->click();
+            }
         });
         watch.start();
         QEventLoop loop;
@@ -222,8 +225,11 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     });
     Initial().Form_Load();
     EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
-    // Cancel is taken at a yield, before the 300th line; nothing is sent after it.
-    EXPECT_EQ(s->framesIn().size(), 300u);
+    // Cancel is taken at a yield, every hundredth line; nothing is sent after it.
+    EXPECT_EQ(s->framesIn().size(), sentAtClick);
+    EXPECT_EQ(sentAtClick % 100, 0u);
+    EXPECT_GE(sentAtClick, 300u);
+    EXPECT_LT(sentAtClick, 1000u);
 }
 
 }  // namespace

@@ -1,23 +1,17 @@
-// A ZRN-HV on the in-process bus (COM1, 9600 baud, address 01) or on the in-process USB library, the
-// link state set as the start and main windows leave it, the scripted dialogs and the fake clock.
+// A ZRN-HV on the rig's COM1 (9600 baud, address 01) or on its USB library, the link state set as the
+// start and main windows leave it; waits are recorded and return at once.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "sim/Bus.h"
-#include "sim/Clock.h"
 #include "sim/HvDevice.h"
-#include "sim/InProcessSerial.h"
-#include "sim/InProcessUsb.h"
+#include "tests/hvconsole/Rig.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedUi.h"
 
 namespace hvtest {
 
@@ -26,13 +20,9 @@ inline sim::Fault silence(const std::string& command, int times = 0) {
     return {sim::FaultKind::Silence, command, times, 0, ""};
 }
 
-class ChildWindowTest : public ::testing::Test {
+class ChildWindowTest : public rig::Fixture {
   protected:
-    ChildWindowTest() {
-        bus.add(hv);
-        modVeltrunic::state = commLink::LinkState{};
-    }
-    ~ChildWindowTest() override { modVeltrunic::state = commLink::LinkState{}; }
+    ChildWindowTest() : hv(addSerialDevice(1, "01", 9600)), bus(*serialBus(1)) {}
 
     // The serial link open as the main window's load leaves it.
     void openSerial() {
@@ -49,28 +39,23 @@ class ChildWindowTest : public ::testing::Test {
     // The USB link open as the device choice window leaves it.
     void openUsb() {
         namespace mv = modVeltrunic;
-        usb.emplace(std::vector<std::shared_ptr<sim::Device>>{hv});
+        setUsbDevices({hv});
         mv::state.LinkType = commLink::kLinkUsb;
         platform::fnVeltrunicComOpen(0, mv::state.UsbHandle);
         mv::state.LinkOpen = true;
     }
 
-    // What reached the device, as on the wire ("@01PX\r") or, over USB, the commands.
-    std::vector<std::string> frames() const { return usb ? usb->log().commandsIn() : bus.log().framesIn(); }
-    void clearFrames() {
-        bus.log().clear();
-        if (usb)
-            usb->log().clear();
-    }
+    // The handle the main window gives its children.
+    commLink::ConsoleLink link() const { return modVeltrunic::Link(); }
 
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    sim::Bus bus{clock};
-    std::shared_ptr<sim::HvDevice> hv = std::make_shared<sim::HvDevice>(clock, "01", 9600);
-    sim::InProcessSerial wire{bus, 1};
-    std::optional<sim::InProcessUsb> usb;
+    // What reached the device, as on the wire ("@01PX\r") or, over USB, the commands.
+    std::vector<std::string> frames() const { return usbWired() ? usbCommands() : bus.log().framesIn(); }
+    void clearFrames() { clearLogs(); }
+
+    std::shared_ptr<sim::HvDevice> hv;
+    sim::Bus& bus;
     platform::SerialControl port;
     testsupport::FakeClock sleeps;
-    testsupport::ScriptedUiScope ui;
 };
 
 }  // namespace hvtest

@@ -13,7 +13,8 @@
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -89,8 +90,8 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
         return platform::readFile(folder.exeFile(name)).value_or("<none>");
     }
 
-    simtest::TempDir dir;
-    simtest::SimProcess sim{{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"}};
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim{{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"}};
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<frmMain> main;

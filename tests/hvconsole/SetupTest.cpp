@@ -216,7 +216,7 @@ TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing)
 }
 
 TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
-    wire.vanish(1);
+    vanishPort(1);
     ui->expectMessage(HasSubstr("Communication Error! "));
     ::Setup w;
     EXPECT_FALSE(modVeltrunic::state.LinkOpen);

@@ -9,7 +9,8 @@
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -44,8 +45,8 @@ class AgainstZrnsim : public ::testing::Test {
         stillLinked = state.LinkOpen;
     }
 
-    simtest::TempDir dir;
-    simtest::SimProcess sim;
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     CommType start;

@@ -109,7 +109,7 @@ TEST_P(PortHandOver, PortGoesToTheChildAndBack) {
     const auto& [launch, titleBar] = GetParam();
     loadSerial();
     main->Timer1_Timer();  // the status boxes show an idle device
-    const int opensBefore = wire.openCount(1);
+    const int opensBefore = portOpenCount(1);
     bool inside = false;
     ui->onModal([&](QDialog& child) {
         inside = true;
@@ -125,7 +125,7 @@ TEST_P(PortHandOver, PortGoesToTheChildAndBack) {
     launch.launcher(*main)->click();
     EXPECT_TRUE(inside);
     EXPECT_TRUE(mainPortOpen());
-    EXPECT_GT(wire.openCount(1), opensBefore);
+    EXPECT_GT(portOpenCount(1), opensBefore);
     EXPECT_EQ(mv::state.DeviceAddress, "01");
     EXPECT_TRUE(mv::state.LinkOpen);
     expectPollingResumed();
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, PortThatCannotBeTakenBackMarksTheLinkUnusable) {
     loadSerial();
     ui->onModal([&](QDialog& child) {
         child.findChild<QPushButton*>("Close")->click();
-        wire.vanish(1);  // the adapter is unplugged while the child window is open
+        vanishPort(1);  // the adapter is unplugged while the child window is open
     });
     ui->expectMessage(::testing::StartsWith("Communication Error! "));
     click(main->Command22);

@@ -11,7 +11,8 @@
 
 #include "sim/HvDevice.h"
 #include "sim/Server.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool exists(const std::string& path) {
 }
 
 struct PtyFixture : ::testing::Test {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
     std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
     sim::Bus bus{clock};
     std::shared_ptr<sim::HvDevice> hv1 = std::make_shared<sim::HvDevice>(clock, "01", 9600);
@@ -150,10 +151,10 @@ TEST_F(PtyFixture, StopRemovesTheLink) {
 }
 
 TEST(ZrnsimPty, ServesTheBusNamedByItsEnvironmentLine) {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
     std::string link;
     {
-        simtest::SimProcess sim(
+        testsupport::SimProcess sim(
             {"--dir", dir.path(), "--hv", "01:9600:COM3", "--hv", "04:9600:COM3", "--rt", "04"});
         ASSERT_TRUE(sim.ready());
         link = sim.env("ZRN_COM3");
@@ -173,7 +174,7 @@ TEST(ZrnsimPty, ServesTheBusNamedByItsEnvironmentLine) {
 TEST(PtyLine, BurstsAndSplitFramesKeepTheirReplies) {
     for (bool paced : {true, false}) {
         SCOPED_TRACE(paced ? "paced" : "fast");
-        simtest::TempDir dir;
+        testsupport::TempFolder dir;
         auto clock = std::make_shared<sim::SteadyClock>();
         sim::Bus bus{clock};
         bus.add(std::make_shared<sim::HvDevice>(clock, "01", 115200));

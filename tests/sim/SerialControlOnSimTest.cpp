@@ -9,7 +9,8 @@
 #include "sim/HvDevice.h"
 #include "sim/InProcessSerial.h"
 #include "sim/Server.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(InProcess, ThePortVanishesOnACommand) {
 
 // The same exchanges through a real serial path: the bus on a pseudo-terminal named by ZRN_COM1.
 struct OnPty : ::testing::Test {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
     std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
     sim::Bus bus{clock};
     std::shared_ptr<sim::HvDevice> hv1 = std::make_shared<sim::HvDevice>(clock, "01", 9600);

@@ -16,7 +16,8 @@
 #include "platform/UsbSocketBackend.h"
 #include "sim/HvDevice.h"
 #include "sim/Server.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::string exchangeMessage(const std::string& command) {
 }
 
 struct UsbServer : ::testing::Test {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
     std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
     std::shared_ptr<sim::HvDevice> hv = std::make_shared<sim::HvDevice>(clock, "01", 9600);
     sim::Server server;
@@ -115,8 +116,8 @@ TEST_F(UsbServer, MalformedMessagesGetNoReplyAndTheServerGoesOn) {
 }
 
 TEST(UsbServerProcess, AReplyDueToAClientThatLeftGoesToNobody) {
-    simtest::TempDir dir;
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:delay=300:VER"});
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:delay=300:VER"});
     ASSERT_TRUE(sim.ready());
     const std::string path = sim.env("ZRN_USB_DIR") + "/dev00.sock";
     {
@@ -144,8 +145,8 @@ TEST(UsbServerProcess, ALongRunDoesNotGrowTheSimulator) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine; resident size says nothing";
 #endif
-    simtest::TempDir dir;
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
     ASSERT_TRUE(sim.ready());
     platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
     platform::UsbHandleT h = 0;

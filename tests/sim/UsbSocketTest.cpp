@@ -10,7 +10,8 @@
 
 #include "platform/UsbSocketBackend.h"
 #include "sim/UsbEndpoint.h"
-#include "tests/sim/SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ long long number(platform::UsbBackend& usb, platform::UsbHandleT h, const std::s
 }
 
 struct ZrnsimUsb : ::testing::Test {
-    simtest::TempDir dir;
+    testsupport::TempFolder dir;
 };
 
 TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
-    simtest::SimProcess sim(
+    testsupport::SimProcess sim(
         {"--dir", dir.path(), "--hv-usb", "01", "--hv-usb", "03", "--firmware", "03:225"});
     ASSERT_TRUE(sim.ready());
     std::string usbDir = sim.env("ZRN_USB_DIR");
@@ -87,7 +88,7 @@ TEST_F(ZrnsimUsb, ListsOpensAndExchangesAcrossProcesses) {
 }
 
 TEST_F(ZrnsimUsb, AJogChangesPositionAndStatusOverTime) {
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01"});
     ASSERT_TRUE(sim.ready());
     platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
     platform::UsbHandleT h = 0;
@@ -110,7 +111,7 @@ TEST_F(ZrnsimUsb, AJogChangesPositionAndStatusOverTime) {
 }
 
 TEST_F(ZrnsimUsb, FaultsFromTheCommandLine) {
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:usb-open-fail::1",
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--fault", "01:usb-open-fail::1",
                              "--fault", "01:usb-empty:PX:1", "--fault", "01:silence:MST", "--fault",
                              "01:delay=300:VER:1", "--fault", "01:vanish:SASTAT"});
     ASSERT_TRUE(sim.ready());
@@ -140,7 +141,7 @@ TEST_F(ZrnsimUsb, FaultsFromTheCommandLine) {
 TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
     std::string logPath = dir.path() + "/run/frames.log";  // in the folder zrnsim makes
     {
-        simtest::SimProcess sim({"--dir", dir.path() + "/run", "--hv-usb", "01", "--log", logPath});
+        testsupport::SimProcess sim({"--dir", dir.path() + "/run", "--hv-usb", "01", "--log", logPath});
         ASSERT_TRUE(sim.ready());
         platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
         platform::UsbHandleT h = 0;
@@ -160,8 +161,8 @@ TEST_F(ZrnsimUsb, WritesItsFrameLogOnRequest) {
 namespace {
 
 TEST(UsbLibraryDefault, FindsTheDevicesOfTheFolderInZrnUsbDir) {
-    simtest::TempDir dir;
-    simtest::SimProcess sim({"--dir", dir.path(), "--hv-usb", "02"});
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "02"});
     ASSERT_TRUE(sim.ready());
     platform::setUsbBackend(nullptr);
     ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
@@ -177,6 +178,123 @@ TEST(UsbLibraryDefault, FindsTheDevicesOfTheFolderInZrnUsbDir) {
     ::unsetenv("ZRN_USB_DIR");
     EXPECT_EQ(platform::fnVeltrunicComGetNumDevices(count), 1);
     EXPECT_EQ(count, 0) << "no folder, no device";
+}
+
+}  // namespace
+
+namespace {
+
+struct GbOnUsb : ::testing::Test {
+    testsupport::TempFolder dir;
+    std::string logPath = dir.path() + "/frames.log";
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(GbOnUsb, ListsEveryModelWithItsProductString) {
+    testsupport::SimProcess sim({"--dir", dir.path(), "--hv-usb", "01", "--gb-usb", "02", "--gb-usb",
+                             "05:ZRN-GB rev B GBQ05", "--product", "01:XRL-X1 QLA01"});
+    ASSERT_TRUE(sim.ready());
+    platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
+    int count = 0;
+    ASSERT_EQ(usb.getNumDevices(count), 1);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(product(usb, 0), "XRL-X1 QLA01");
+    EXPECT_EQ(product(usb, 1), "ZRN-GB GBQ02");
+    EXPECT_EQ(product(usb, 2), "ZRN-GB rev B GBQ05");
+
+    // A failed call leaves no text of an earlier device in the buffer.
+    unsigned char buffer[257];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(usb.getProductString(7, buffer, 0), 0);
+    EXPECT_EQ(buffer[0], 0);
+
+    // The default product string follows the device name.
+    platform::UsbHandleT h = 0;
+    ASSERT_EQ(usb.open(1, h), 1);
+    EXPECT_EQ(exchange(usb, h, "ID"), "ZRN-GB-A-USB  ");
+    EXPECT_EQ(exchange(usb, h, "DN=GBQ09"), "OK");
+    EXPECT_EQ(product(usb, 1), "ZRN-GB GBQ09");
+    usb.close(h);
+}
+
+TEST_F(GbOnUsb, BlocksOf64BytesEachWay) {
+    testsupport::SimProcess sim(
+        {"--dir", dir.path(), "--gb-usb", "02", "--fault", "02:usb-empty:PX:1", "--log", logPath});
+    ASSERT_TRUE(sim.ready());
+    platform::UsbSocketBackend usb(sim.env("ZRN_USB_DIR"));
+    int count = 0;
+    ASSERT_EQ(usb.getNumDevices(count), 1);
+    platform::UsbHandleT h = 0;
+    ASSERT_EQ(usb.open(0, h), 1);
+
+    // 64 characters fill the block: no zero byte goes with them, and the device's "?" + command is cut
+    // to a block without a zero byte, read as 64 characters.
+    const std::string full = "Q" + std::string(62, 'A') + "Z";
+    ASSERT_EQ(full.size(), 64u);
+    sim::UsbBlock out = sim::usbBlockOf(full), in{};
+    ASSERT_EQ(usb.sendRecv(h, out.data(), 64, 64, in.data()), 1);
+    EXPECT_EQ(sim::usbBlockText(in.data(), 64), ("?" + full).substr(0, 64));
+    // A block longer than 64 bytes is refused unsent.
+    unsigned char longer[65] = {'V', 'E', 'R'};
+    EXPECT_EQ(usb.sendRecv(h, longer, 65, 64, in.data()), 0);
+    // A reply block left all zero is an empty reply.
+    EXPECT_EQ(exchange(usb, h, "PX"), "");
+    EXPECT_EQ(exchange(usb, h, "PX"), "0");
+    usb.close(h);
+    sim.terminate();
+
+    std::string log = readAll(logPath);
+    EXPECT_NE(log.find(full), std::string::npos) << "the device got all 64 characters";
+    EXPECT_EQ(log.find("VER"), std::string::npos) << "the refused block never reached the device";
+}
+
+TEST_F(GbOnUsb, HandlesFailFastTimeOutsHoldAndAnEndedProcessFreesItsDevice) {
+    testsupport::SimProcess sim({"--dir", dir.path(), "--gb-usb", "02", "--fault", "02:silence:MST"});
+    ASSERT_TRUE(sim.ready());
+    const std::string usbDir = sim.env("ZRN_USB_DIR");
+
+    // A child process opens the device and ends without closing it.
+    pid_t child = ::fork();
+    if (child == 0) {
+        platform::UsbSocketBackend mine(usbDir);
+        int n = 0;
+        platform::UsbHandleT held = 0;
+        mine.getNumDevices(n);
+        ::_exit(mine.open(0, held) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    platform::UsbSocketBackend usb(usbDir);
+    int count = 0;
+    ASSERT_EQ(usb.getNumDevices(count), 1);
+    usb.setTimeouts(5000, 5000);
+    platform::UsbHandleT h = 0;
+    ASSERT_EQ(usb.open(0, h), 1) << "the ended process's handle was freed";
+
+    // The caller's read time-out bounds a silent device.
+    usb.setTimeouts(200, 200);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange(usb, h, "MST"), "<failed>");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+
+    // A closed or never opened handle fails at once, also with a long time-out, and closing it is harmless.
+    usb.setTimeouts(5000, 5000);
+    EXPECT_EQ(usb.close(h), 1);
+    EXPECT_EQ(usb.close(h), 0);
+    EXPECT_EQ(usb.close(1234567), 0);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange(usb, h, "VER"), "<failed>");
+    EXPECT_EQ(exchange(usb, 1234567, "VER"), "<failed>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    ASSERT_EQ(usb.open(0, h), 1);
+    EXPECT_EQ(exchange(usb, h, "VER"), "V316");
+    usb.close(h);
 }
 
 }  // namespace

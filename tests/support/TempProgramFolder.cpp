@@ -1,33 +1,19 @@
 #include "tests/support/TempProgramFolder.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
-#include <vector>
-
-#include <unistd.h>
 
 #include "platform/ProgramFolder.h"
 
 namespace testsupport {
 
 TempProgramFolder::TempProgramFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zrn-test-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = buf.data();
     std::filesystem::create_directory(exe());
-    platform::setProgramFolder(path_);
+    platform::setProgramFolder(path());
 }
 
 TempProgramFolder::~TempProgramFolder() {
     platform::setProgramFolder("");
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 void TempProgramFolder::linkBatchPrograms() const {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace testsupport {
 
 class TempProgramFolder {
@@ -13,15 +15,15 @@ class TempProgramFolder {
     TempProgramFolder(const TempProgramFolder&) = delete;
     TempProgramFolder& operator=(const TempProgramFolder&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string exe() const { return path_ + "/EXE"; }
+    const std::string& path() const { return folder_.path(); }
+    std::string exe() const { return path() + "/EXE"; }
     std::string exeFile(const std::string& name) const { return exe() + "/" + name; }
 
     // Puts hard links to (or copies of) every built batch program (the build's bin/EXE/) into EXE/.
     void linkBatchPrograms() const;
 
   private:
-    std::string path_;
+    TempFolder folder_;
 };
 
 }  // namespace testsupport

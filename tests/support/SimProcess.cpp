@@ -1,37 +1,48 @@
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/TextFile.h"
 
-namespace e2e {
+namespace testsupport {
+
+namespace {
+std::vector<std::string> WithFolder(const std::string& folder, const std::vector<std::string>& options) {
+    std::vector<std::string> all{"--dir", folder + "/sim", "--log", folder + "/frames.log"};
+    all.insert(all.end(), options.begin(), options.end());
+    return all;
+}
+}  // namespace
+
+SimProcess::SimProcess(const std::vector<std::string>& options) {
+    start(options);
+}
 
 SimProcess::SimProcess(const std::string& folder, const std::vector<std::string>& options)
     : logFile_(folder + "/frames.log") {
-    QStringList args{"--dir", QString::fromStdString(folder + "/sim"), "--log",
-                     QString::fromStdString(logFile_), "--no-pace"};
+    start(WithFolder(folder, options));
+    if (!serving_)
+        ADD_FAILURE() << "zrnsim did not start: " << process_.readAllStandardError().toStdString();
+}
+
+void SimProcess::start(const std::vector<std::string>& options) {
+    QStringList args;
     for (const auto& o : options)
         args << QString::fromStdString(o);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QString(ZRN_BIN_DIR) + "/zrnsim", args);
     std::string out;
-    while (process_.waitForReadyRead(5000)) {
+    while (!serving_ && process_.waitForReadyRead(5000)) {
         out += process_.readAllStandardOutput().toStdString();
-        if (out.find("# zrnsim is serving") != std::string::npos) {
-            serving_ = true;
-            break;
-        }
-    }
-    if (!serving_) {
-        ADD_FAILURE() << "zrnsim did not start: " << out << process_.readAllStandardError().toStdString();
-        return;
+        serving_ = out.find("# zrnsim is serving") != std::string::npos;
     }
     std::size_t start = 0;
     while (start < out.size()) {
-        std::size_t end = out.find('\n', start);
+        const std::size_t end = out.find('\n', start);
         const std::string line = out.substr(start, end - start);
         const std::size_t eq = line.find('=');
         if (line.rfind("ZRN_", 0) == 0 && eq != std::string::npos)
@@ -43,12 +54,19 @@ SimProcess::SimProcess(const std::string& folder, const std::vector<std::string>
 }
 
 SimProcess::~SimProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
+    terminate();
+}
+
+int SimProcess::terminate() {
+    if (process_.state() == QProcess::NotRunning)
+        return -1;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
         process_.waitForFinished(2000);
+        return -1;
     }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
 std::string SimProcess::env(const std::string& name) const {
@@ -63,10 +81,12 @@ void SimProcess::exportEnv() const {
 
 std::vector<std::string> SimProcess::logLines() const {
     std::vector<std::string> out;
+    if (logFile_.empty())
+        return out;
     const std::string text = platform::readFile(logFile_).value_or("");
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        const std::size_t end = text.find('\n', start);
         const std::string line =
             text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         // "<seconds> <channel> < <bytes>" or "... > ..."
@@ -96,4 +116,4 @@ std::vector<std::string> SimProcess::framesIn() const {
     return out;
 }
 
-}  // namespace e2e
+}  // namespace testsupport

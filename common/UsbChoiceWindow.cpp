@@ -1,0 +1,35 @@
+#include "UsbChoiceWindow.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/Controls.h"
+#include "common/UsbDevices.h"
+#include "platform/WidgetText.h"
+
+UsbChoiceWindow::UsbChoiceWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmSelect");
+    setWindowTitle("Select Device");
+    DeviceList = new QListWidget(this);
+    DeviceList->setObjectName("DeviceList");
+    cmdOK = controls::Button(this, "cmdOK", "OK");
+    cmdCancel = controls::Button(this, "cmdCancel", "Cancel");
+    Label1 = controls::Label(this, "Label1", "Device:");
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Label1);
+    top->addWidget(DeviceList);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    resize(420, 220);
+}
+
+std::optional<int> UsbChoiceWindow::SelectedDeviceIndex() const {
+    const QListWidgetItem* item = DeviceList->currentItem();
+    if (item == nullptr || !item->isSelected())
+        return std::nullopt;
+    return usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()));
+}

@@ -1,0 +1,168 @@
+// The main window of the ZRN-GB console and its start window: the device choice, the identity and
+// firmware checks, the status polling, the manual commands, the terminal frame and the program tools.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "common/Controls.h"
+#include "common/Lamp.h"
+#include "common/PanelCommands.h"
+#include "common/ProgramTools.h"
+
+class MainControlForm : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MainControlForm(QWidget* parent = nullptr);
+    ~MainControlForm() override;
+
+    // The start-up: device choice, identity, speeds, firmware gates, then the status timer.
+    void Form_Load();
+
+    // Window state.
+    bool PausePolling = false;
+    int AuxPhase = 1;
+    int FirmwareVersion = 0;
+    bool linkOpen() const { return LinkOpen; }
+
+    QTimer* Timer1;
+
+    // Product information.
+    QLabel* ID;
+    QLabel* Version;
+    QPushButton* UploadPar;
+    QPushButton* Command3;  // "About"
+    QPushButton* Close;
+
+    // Speeds and motion.
+    QLineEdit* SetSpeed;
+    QLineEdit* LSpeed;
+    QLineEdit* Accel;
+    QLineEdit* SetPosition;
+    QPushButton* ABS;
+    QPushButton* Datum;
+    QPushButton* HLM;
+    QPushButton* HLP;
+    QPushButton* LM;
+    QPushButton* LP;
+    QPushButton* JOGP;
+    QPushButton* JOGN;
+    QPushButton* HOMEP;
+    QPushButton* HOMEN;
+    QPushButton* RSTOP;
+    QPushButton* ISTOP;
+    QPushButton* ResetPos;  // "SET POS"
+    QPushButton* resPos;    // "R"
+    QPushButton* ABSMode;
+    QPushButton* INCMode;
+    QPushButton* clear;  // "C"
+
+    // Status.
+    QLineEdit* Pos;
+    QLineEdit* Stat;
+    QLineEdit* curSpeed;
+    QLineEdit* curCurrent;
+    QLineEdit* MoveMode;
+    Lamp* NegLim;
+    Lamp* Home;
+    Lamp* PosLim;
+    Lamp* In1;
+    Lamp* In2;
+    Lamp* DO1;
+    Lamp* DO2;
+    ClickArea* DOSet1;
+    ClickArea* DOSet2;
+    QCheckBox* Enable;
+
+    // Program control.
+    QLineEdit* ProgIndex;
+    QLineEdit* ProgStatus;
+    QPushButton* RunProg;
+    QPushButton* PauseProg;
+    QPushButton* ContProg;
+    QPushButton* StopProg;
+
+    // Terminal frame.
+    QLineEdit* Text2;       // "Command:"
+    QLineEdit* Text1;       // "Reply:"
+    QLineEdit* Sent;        // "ASCII Sent:"
+    QPushButton* Command1;  // "Send"
+
+    // Setup and child windows.
+    QPushButton* DownloadPar;
+    QPushButton* Command11;  // "Setup"
+    QPushButton* Command2;   // "Variables"
+    QPushButton* XThread;
+
+    // Program tools.
+    QPushButton* Command7;  // "Clear Code Space"
+    QPushButton* DownloadSAP;
+    QPushButton* UploadSAP;
+    QPushButton* Command8;  // ">"
+    QPushButton* CompileAll;
+    QPushButton* ViewCompiled;
+    QPushButton* NewProg;
+    QPushButton* OpenProg;
+    QPushButton* SaveProg;
+    QPlainTextEdit* OrgProgram;
+    QLabel* CompiledTotal;
+
+    // The window's exchange (Part of the link module's contract: empty after a failure or while the link
+    // is unusable).
+    std::string SendReceive(const std::string& command);
+
+    // Handlers.
+    void UploadPar_Click();
+    void Command3_Click();
+    void Close_Click();
+    void Timer1_Timer();
+    void Enable_Click();
+
+    void SendMotionCommand(const std::string& command);
+    bool ApplySpeedSettings();
+    void ABS_Click();
+    void Datum_Click();
+    void ResetPos_Click();
+    void Command1_Click();
+    void DOSet1_Click();
+    void DOSet2_Click();
+    void DownloadPar_Click();
+    void Command11_Click();
+    void Command2_Click();
+    void XThread_Click();
+
+    void Command7_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void Command8_Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildLayout();
+    void Connect();
+    void StartupFailed(bool closeHandle);
+    bool ApplyFirmwareFeatures();
+    void ShowComErr();
+    void PollGroup();
+    void SetEnable(bool checked);
+    panelCommands::PanelLink Panel();
+    panelCommands::SpeedSettings Profile() const;
+    void SendCommand(const std::string& command);
+    programTools::Host ToolHost();
+    enum class LoaderTool { Clear, Download, Upload };
+    void RunLoaderTool(LoaderTool tool);
+
+    bool LinkOpen = false;
+    bool busy_ = false;       // a handler or tick is under way with a message box possibly up
+    bool failShown_ = false;  // "Communication Error!" came during the load
+    bool closing_ = false;
+};

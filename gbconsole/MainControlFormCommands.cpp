@@ -1,0 +1,202 @@
+// The main window's manual commands, its terminal frame and its program tools.
+#include <QKeyEvent>
+
+#include "common/ReentryScope.h"
+#include "common/compileDecompile.h"
+#include "common/core/Numbers.h"
+#include "gbconsole/MainControlForm.h"
+#include "gbconsole/modVeltrunic.h"
+#include "platform/Sleep.h"
+#include "platform/Ui.h"
+#include "platform/VeltrunicCom.h"
+#include "platform/WidgetText.h"
+
+using modVeltrunic::state;
+using platform::fromQString;
+using platform::toQString;
+
+namespace {
+constexpr long long kOvermove = 262143;  // hex 3FFFF
+constexpr std::size_t kLongestCommand = 64;
+}  // namespace
+
+panelCommands::PanelLink MainControlForm::Panel() {
+    return {[this](const std::string& command) { return SendReceive(command); }, [this] { return LinkOpen; },
+            [](const std::string& text) { platform::MsgBox(text); }};
+}
+
+panelCommands::SpeedSettings MainControlForm::Profile() const {
+    return {{SetSpeed, "HSPD=", "0", "HSPD"}, {LSpeed, "LSPD=", "0", "LSPD"}, {Accel, "ACC=", "0", "ACC"}};
+}
+
+bool MainControlForm::ApplySpeedSettings() {
+    return panelCommands::ApplySpeedSettings(Panel(), Profile());
+}
+
+void MainControlForm::SendMotionCommand(const std::string& command) {
+    ReentryScope busy(busy_);
+    panelCommands::SendMotionCommand(Panel(), Profile(), command);
+}
+
+void MainControlForm::ABS_Click() {
+    if (SetPosition->text().isEmpty())
+        SetPosition->setText("0");
+    SendMotionCommand("X" + fromQString(SetPosition->text()));
+}
+
+void MainControlForm::ResetPos_Click() {
+    SendMotionCommand("PX=" + fromQString(SetPosition->text()));
+}
+
+// Back to position 0: an absolute move to 0, or in incremental mode the move by minus the position.
+void MainControlForm::Datum_Click() {
+    ReentryScope busy(busy_);
+    const std::string mode = fromQString(MoveMode->text());
+    const numbers::WholeNumber position = numbers::toInt32(fromQString(Pos->text()));
+    if (mode == "ABS") {
+        SendMotionCommand("X0");
+    } else if (mode == "INC" && position) {
+        if (position.value <= 0)
+            SendMotionCommand("X" + numbers::plainText(-static_cast<long long>(position.value)));
+        else
+            SendMotionCommand("X-" + fromQString(Pos->text()));
+    }
+    const numbers::WholeNumber now = numbers::toInt32(fromQString(Pos->text()));
+    if (now && std::llabs(now.value) > kOvermove)
+        platform::MsgBox("?Overmove", "");
+}
+
+// ---- terminal frame
+
+void MainControlForm::Command1_Click() {
+    ReentryScope busy(busy_);
+    const std::string command = fromQString(Text2->text());
+    if (LinkOpen) {
+        if (command.size() > kLongestCommand) {
+            // Sent, it would be refused by the link and end the link for the rest of the run.
+            platform::MsgBox("Command too long: at most 64 characters.");
+        } else {
+            Text1->setText(toQString(SendReceive(command)));
+            Sent->setText(toQString("@" + command));
+        }
+    }
+    Text2->clear();
+}
+
+bool MainControlForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Command1_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- outputs, parameter download
+
+void MainControlForm::DOSet1_Click() {
+    ReentryScope busy(busy_);
+    panelCommands::ToggleOutput_Click(Panel(), 1);
+}
+
+void MainControlForm::DOSet2_Click() {
+    ReentryScope busy(busy_);
+    panelCommands::ToggleOutput_Click(Panel(), 2);
+}
+
+// Stops the main program and the motion; the window holds no settings of its own to write.
+void MainControlForm::DownloadPar_Click() {
+    ReentryScope busy(busy_);
+    if (!LinkOpen) {
+        platform::MsgBox("Communication not open!", "");
+        return;
+    }
+    SendCommand("SR=0");
+    SendCommand("ABORT");
+}
+
+// ---- program tools
+
+programTools::Host MainControlForm::ToolHost() {
+    return {state.ModelName, OrgProgram, CompiledTotal, &PausePolling, this};
+}
+
+namespace {
+std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount, const std::string& address) {
+    return {spacedCount ? "LIN: 1275" : "LIN:1275",
+            "COM:USB",
+            "POR:1",
+            "BAU:9600",
+            "DEV:" + address,
+            std::string("OPE:") + operation,
+            "FIL:CompileOut.txt",
+            "MOD:ZRN-GB"};
+}
+}  // namespace
+
+void MainControlForm::RunLoaderTool(LoaderTool tool) {
+    if (!LinkOpen) {
+        if (tool == LoaderTool::Download)
+            platform::MsgBox("Communication not open!");
+        return;
+    }
+    ReentryScope busy(busy_);
+    const bool upload = tool == LoaderTool::Upload;
+    std::string reply;
+    if (!upload) {
+        modVeltrunic::UsbSendReceive("SR0=0", reply);
+        modVeltrunic::UsbSendReceive("SR1=0", reply);
+    }
+    std::string name;
+    modVeltrunic::UsbSendReceive("DN", name);
+    const std::string address = name.size() > 3 ? name.substr(3, 2) : "";
+    PausePolling = true;
+
+    compileDecompile::JobSetup setup;
+    setup.clearJob = LoaderJobLines("CLEAR", true, address);
+    setup.downloadJob = LoaderJobLines("DOWNLOAD", true, address);
+    setup.uploadJob = LoaderJobLines("UPLOAD", false, address);
+    setup.decompileJob = compileDecompile::CompilerJobLines(false, state.ModelName);
+    setup.programBoxes = {OrgProgram};
+    setup.closeLink = [upload] {
+        if (!upload)
+            platform::Sleep(100);
+        platform::fnVeltrunicComClose(state.UsbHandle);
+        if (!upload)
+            platform::Sleep(100);
+    };
+    setup.reopenLink = [this] {
+        if (!modVeltrunic::ReopenDevice()) {
+            LinkOpen = false;
+            platform::MsgBox("Communication Error!");
+        }
+    };
+    switch (tool) {
+        case LoaderTool::Clear:
+            compileDecompile::ClearCodeSpace(setup);
+            break;
+        case LoaderTool::Download:
+            compileDecompile::DownloadProgram(setup);
+            break;
+        case LoaderTool::Upload:
+            compileDecompile::UploadProgram(setup);
+            break;
+    }
+    if (!upload)
+        AuxPhase = 1;
+    PausePolling = false;
+}
+
+void MainControlForm::Command7_Click() {
+    RunLoaderTool(LoaderTool::Clear);
+}
+
+void MainControlForm::DownloadSAP_Click() {
+    RunLoaderTool(LoaderTool::Download);
+}
+
+void MainControlForm::UploadSAP_Click() {
+    RunLoaderTool(LoaderTool::Upload);
+}

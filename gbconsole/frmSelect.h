@@ -1,0 +1,27 @@
+// The USB device choice of the ZRN-GB console: lists the devices whose product string holds "GBQ",
+// opens the chosen one (recovering a handle an earlier run left open, through USBHandle.ini) and
+// records its handle there.
+#pragma once
+
+#include "common/UsbChoiceWindow.h"
+
+class frmSelect : public UsbChoiceWindow {
+    Q_OBJECT
+  public:
+    explicit frmSelect(QWidget* mainWindow);
+
+    // Lists the devices; false when none was found ("No Veltrunic Device Found!." has been shown and the
+    // window is not to be shown).
+    bool Form_Load();
+    // OK: opens the selected device; the window closes accepted when it opened, rejected when it did not.
+    void OpenSelectedDevice();
+    void cmdCancel_Click();
+
+    bool opened() const { return opened_; }
+    bool openFailed() const { return openFailed_; }
+
+  private:
+    QWidget* mainWindow_;
+    bool opened_ = false;
+    bool openFailed_ = false;
+};

@@ -1,0 +1,37 @@
+// The USB link of the ZRN-GB console: the library handle of the chosen device, the block exchange that
+// every window uses, and the exchange with failure handling that the windows with a link flag use.
+#pragma once
+
+#include <string>
+
+#include "common/LinkState.h"
+
+namespace modVeltrunic {
+
+// UsbHandle, UsbResult and UsbDeviceIndex of this process (LinkType is USB).
+extern commLink::LinkState state;
+
+constexpr const char* kModelTag = "GBQ";
+constexpr int kUsbTimeoutMs = 5000;
+
+// One block exchange on UsbHandle. 1: an exchange was made and reply holds the device's reply (empty
+// when the device sent nothing); -1: the command is longer than 64 characters, nothing was sent and
+// reply is unchanged; -2: the library call failed (a closed handle, the time-out), reply is empty.
+// Control characters are taken out of the command before it is sent.
+int UsbSendReceive(const std::string& command, std::string& reply);
+
+// True while an exchange of SendReceive, its message included, is under way: timer ticks return at
+// once meanwhile.
+bool ExchangeUnderWay();
+
+// The exchange of a window with a link flag (the main window's LinkOpen, the editor's and the setup
+// window's ComStatus). While the flag is clear nothing is sent and the reply is empty. A failed
+// exchange (command too long, library failure, an empty reply to a command that does not begin with
+// "SA") clears the flag, closes the handle and shows "Communication Error!" (before the close when
+// messageFirst), and the reply is empty.
+std::string SendReceive(bool& linkFlag, const std::string& command, bool messageFirst);
+
+// Opens the device chosen at start-up again (after a loader job); true when it opened.
+bool ReopenDevice();
+
+}  // namespace modVeltrunic

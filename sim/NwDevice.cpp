@@ -1,0 +1,136 @@
+#include "NwDevice.h"
+
+#include <arpa/inet.h>
+
+namespace sim {
+
+namespace {
+bool isIpv4(const std::string& text) {
+    in_addr a{};
+    return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+}  // namespace
+
+NwDevice::NwDevice(std::shared_ptr<Clock> clock, std::string address, HvGeometry geometry)
+    : HvDevice(std::move(clock), std::move(address), 9600, geometry) {
+    id_ = "ZRN-NW";
+    firmware_ = kFirmware;
+    // Serial words of the family this controller does not have.
+    for (const char* word :
+         {"DN",   "DB",  "RT",  "EDIO", "AI1", "AI2", "SYNC", "SYNP", "SYNT", "SYNO", "SYNF",
+          "SYNS", "JV1", "JV3", "JV5",  "JL1", "JL2", "JL3",  "JL4",  "JO",   "JF"}) {
+        forget(word);
+    }
+    for (int m = 0; m < 16; ++m) {
+        for (int f = 0; f < 5; ++f)
+            forget(std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f));
+    }
+    registerNwCommands();
+}
+
+std::string NwDevice::productString() const {
+    return "ZRN-NW";
+}
+
+std::map<long long, std::string> NwDevice::storedLines() const {
+    auto guard = lock();
+    return programs_.lines();
+}
+
+void NwDevice::putLine(long long index, const std::string& line) {
+    auto guard = lock();
+    programs_.putLine(index, line);
+}
+
+long long NwDevice::variable(int n) const {
+    auto guard = lock();
+    return vars_.at(static_cast<std::size_t>(n - 1));
+}
+
+long long NwDevice::programLines() const {
+    return programs_.used();
+}
+
+NwDevice::Driver NwDevice::driver() const {
+    auto guard = lock();
+    return driverOwn_;
+}
+
+void NwDevice::setDriver(const Driver& driver) {
+    auto guard = lock();
+    driverOwn_ = driver;
+}
+
+void NwDevice::setDriverMode(DriverMode mode) {
+    auto guard = lock();
+    driverMode_ = mode;
+}
+
+void NwDevice::registerNwCommands() {
+    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
+    on("IP", [this](const std::string& rest) -> std::optional<std::string> {
+        if (rest.empty())
+            return ip_;
+        if (rest[0] != '=' || !isIpv4(rest.substr(1)))
+            return std::nullopt;
+        ip_ = rest.substr(1);
+        return kOk;
+    });
+    on("CLRS", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        negLimitError_ = posLimitError_ = false;
+        return kOk;
+    });
+    setting("EDEC", edec_, 0, 2);
+    setting("DRVMS", ms_, 2, 500);
+    setting("DRVRC", rc_, 100, 3000);
+    setting("DRVIC", ic_, 100, 3000);
+    setting("DRVIT", it_, 1, 100);
+    setting("DRVDP", dp_, 0, 1);
+    setting("DRVFD", fd_, 0, 1);
+    setting("DRVCK", ck_, 0, 0);
+    on("DRVTP", [this](const std::string& rest) -> std::optional<std::string> {
+        if (!rest.empty())
+            return std::nullopt;
+        return std::to_string(tp_);
+    });
+    for (auto [word, write] : {std::pair{"RR", false}, std::pair{"RW", true}}) {
+        on(word, [this, write = write](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            driverTransfer_ = DriverTransfer{write, sl_ == 0, clock().nowMs(), false};
+            return kOk;
+        });
+    }
+    for (auto [word, write] : {std::pair{"R2", false}, std::pair{"R4", true}}) {
+        on(word, [this, write = write](const std::string& rest) -> std::optional<std::string> {
+            if (!rest.empty())
+                return std::nullopt;
+            return driverStatus(write);
+        });
+    }
+}
+
+std::string NwDevice::driverStatus(bool write) {
+    if (!driverTransfer_ || driverTransfer_->write != write || driverMode_ == DriverMode::Stuck ||
+        clock().nowMs() - driverTransfer_->startMs < kDriverTransferMs)
+        return "0";
+    if (!driverTransfer_->reachable || driverMode_ == DriverMode::Failing)
+        return "2";
+    if (!driverTransfer_->done) {
+        if (write) {
+            driverOwn_ = {ms_, rc_, ic_, it_, dp_};
+        } else {
+            ms_ = driverOwn_.microstep;
+            rc_ = driverOwn_.runCurrent;
+            ic_ = driverOwn_.idleCurrent;
+            it_ = driverOwn_.idleTime;
+            dp_ = driverOwn_.direction;
+        }
+        driverTransfer_->done = true;
+    }
+    return "1";
+}
+
+}  // namespace sim
