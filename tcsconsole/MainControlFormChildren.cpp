@@ -2,7 +2,9 @@
 // while it is open; the main window's port is closed meanwhile and polling paused.
 #include "common/ChildWindow.h"
 #include "common/ConsoleLink.h"
+#include "common/ProgramText.h"
 #include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/ProgramEditForm2.h"
 
 using tcsConsole::FirmwareVersion;
 
@@ -32,4 +34,24 @@ void MainControlForm::Setup_Click() {}
 void MainControlForm::Variable_Click() {}
 void MainControlForm::XThread_Click() {}
 void MainControlForm::ManualTerminal_Click() {}
-void MainControlForm::OpenText_Click() {}
+namespace {
+// The opener's link fields, copied into a child before it loads.
+template <typename Child>
+void HandFields(Child& child, const MainControlForm& main, bool linkOpen) {
+    child.ComPortStatus = main.ComPortStatus;
+    child.ComStatus = linkOpen;
+    child.ComAddress = main.ComAddress;
+    child.ComPortNumber = main.ComPortNumber;
+    child.Baudrate = main.Baudrate;
+}
+}  // namespace
+
+void MainControlForm::OpenText_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto editor = std::make_unique<ProgramEditForm2>(this);
+        HandFields(*editor, *this, LinkOpen_);
+        programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
+        editor->Form_Load();
+        return editor;
+    });
+}
