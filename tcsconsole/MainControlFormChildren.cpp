@@ -5,6 +5,7 @@
 #include "common/ProgramText.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/ProgramEditForm2.h"
+#include "tcsconsole/SetupParameters.h"
 
 using tcsConsole::FirmwareVersion;
 
@@ -30,7 +31,6 @@ void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialo
     }
 }
 
-void MainControlForm::Setup_Click() {}
 void MainControlForm::Variable_Click() {}
 void MainControlForm::XThread_Click() {}
 void MainControlForm::ManualTerminal_Click() {}
@@ -45,6 +45,15 @@ void HandFields(Child& child, const MainControlForm& main, bool linkOpen) {
     child.Baudrate = main.Baudrate;
 }
 }  // namespace
+
+void MainControlForm::Setup_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto setup = std::make_unique<SetupParameters>(this);
+        HandFields(*setup, *this, LinkOpen_);
+        setup->Form_Load();
+        return setup;
+    });
+}
 
 void MainControlForm::OpenText_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {

@@ -294,7 +294,9 @@ void SetupParameters::UploadPar_Click() {
     const numbers::WholeNumber code = numbers::toInt16(reply);
     if (!code)
         return fail();
-    Select(baudCombo, setupLists::BaudText(code.value));  // another code leaves the list
+    const std::string baud = setupLists::BaudText(code.value);
+    if (!baud.empty())  // another code leaves the list as it is
+        Select(baudCombo, baud);
     if (!ask("RT") || !number(n))
         return;
     RT->setChecked(*n == 1);
