@@ -16,11 +16,11 @@
 
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/SetupLists.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/MicrostepDriver.h"
 #include "hvconsole/SetupControls.h"
 #include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupLists.h"
 #include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
