@@ -22,7 +22,6 @@ using platform::toQString;
 namespace sst = serialSettingsText;
 
 namespace {
-const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
 const char* const kDefaultPort = "COM1";
 const char* const kDefaultBaud = "9600";
 const char* const kDefaultAddress = "01";
@@ -89,12 +88,7 @@ CommType::CommType(QWidget* parent) : QWidget(parent) {
 void CommType::Form_Load() {
     state.GuiVersion = "236";
     Label2->setText(toQString("Version " + state.GuiVersion));
-    for (int port = 1; port <= sst::kMaxPort; ++port)
-        combo->addItem(toQString("COM" + std::to_string(port)));
-    for (const char* baud : kBauds)
-        baudCom->addItem(baud);
-    for (int id = 1; id <= 99; ++id)
-        DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
+    serialSearch::FillSerialLists({combo, baudCom, DeviceIDCombo});
     LoadCommSettings();
 }
 
