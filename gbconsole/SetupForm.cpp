@@ -211,7 +211,7 @@ void SetupForm::Upload_Click() {
 
 bool SetupForm::ReadSettings() {
     const std::string name = SendReceive("DN");
-    const int item = name.size() == 5 ? DN->findText(toQString(name.substr(3, 2))) : -1;
+    const int item = name.size() >= 4 ? DN->findText(toQString(name.substr(3, 2))) : -1;
     if (item < 0)
         return false;
     DN->setCurrentIndex(item);
