@@ -20,7 +20,7 @@
 #include "hvconsole/SetupControls.h"
 #include "hvconsole/SetupFiles.h"
 #include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupLists.h"
+#include "common/core/SetupLists.h"
 #include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
