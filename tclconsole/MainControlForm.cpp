@@ -725,15 +725,19 @@ void MainControlForm::SelectedDeviceID_Click() {
         return;
     }
     SetLinked(true, "Successful");
+    ReadFirmware();
+    ReadSyncSettings();
+}
+
+// The version of the device now linked: shown, and its gates, About and the compiler's version follow it.
+void MainControlForm::ReadFirmware() {
     const std::string ver = SendReceive("VER");
     Version->setText(toQString(ver));
-    // The gates, About and the compiler's version follow the device now linked.
     if (auto v = Number(ver.size() > 1 ? ver.substr(1, 3) : std::string())) {
         state.FirmwareVersion = *v;
         modTcl::FirmwareVersionText = ver.substr(1);
         Command10->setEnabled(state.FirmwareVersion >= 327);
     }
-    ReadSyncSettings();
 }
 
 void MainControlForm::ShowAboutInfo() {
@@ -755,7 +759,7 @@ void MainControlForm::Reidentify() {
         return;
     }
     SetLinked(true, "Successful");
-    Version->setText(toQString(SendReceive("VER")));
+    ReadFirmware();  // a load that found no device read none
     ReadSyncSettings();
     AuxPhase = 1;
 }

@@ -114,6 +114,7 @@ class MainControlForm : public QDialog {
     void ShowIdentityFailed();  // "???", "0"
     void SetLinked(bool linked, const char* text);
     void ReadSyncSettings();
+    void ReadFirmware();
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
     void Reidentify();
     void RunGroup(int group);

@@ -184,6 +184,7 @@ void SetupParameters::BuildLayout() {
     controls::GridOf(comm)->addWidget(Watchdog, 5, 1);
     controls::GridOf(comm)->addWidget(Caption(this, "ms"), 5, 2);
     left->addWidget(comm);
+    left->addStretch();
 
     auto* polarity = controls::Frame(this, "Polarity");
     for (int row = 0; row < tclSetup::kPolarityRows; ++row) {

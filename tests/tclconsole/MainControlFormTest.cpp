@@ -90,6 +90,7 @@ TEST_F(MainWindow, LatchAndSyncStateFromTheDeviceSendNothing) {
 
 TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "*"));
+    tcl->setFirmware(326);
     ui->expectMessage("No Communication with device!");
     auto w = load();
     EXPECT_EQ(Text(w->ComStatusDisplay), "Error!");
@@ -107,7 +108,9 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     ticks(*w, 1);
     EXPECT_EQ(commands(), (Strings{"ID", "VER", "SYNC", "SYNP"}));
     EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
-    EXPECT_EQ(w->Version->text(), "V339");
+    EXPECT_EQ(w->Version->text(), "V326");
+    EXPECT_EQ(modTcl::state.FirmwareVersion, 326);  // the gates follow the device found
+    EXPECT_FALSE(w->Command10->isEnabled());
     clearLog();
     ticks(*w, 2);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "AR", "EX", "PX", "SPC", "DX", "PS"}));
