@@ -18,8 +18,11 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tclconsole/AboutInfo.h"
+#include "tclconsole/MultiThread.h"
 #include "tclconsole/ProgramEditForm.h"
 #include "tclconsole/SetupParameters.h"
+#include "tclconsole/TerminalForm.h"
+#include "tclconsole/VariableForm.h"
 #include "tclconsole/modTcl.h"
 
 using modTcl::state;
@@ -496,6 +499,12 @@ void MainControlForm::ConnectControls() {
     on(ViewCompiled, [this] { ViewCompiled_Click(); });
     on(OpenText, [this] { OpenText_Click(); });
     on(SetupButton, [this] { SetupButton_Click(); });
+    on(ManualTerminal, [this] { ShowChildWindow<TerminalForm>(); });
+    on(Command7, [this] { ShowChildWindow<VariableForm>(); });
+    on(Command23, [this] {
+        if (state.LinkOpen && state.FirmwareVersion >= 332)
+            ShowChildWindow<MultiThread>();
+    });
     on(Help,
        [this] { motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); }); });
     on(Command2, [this] { panelCommands::ClosePanel_Click(*this); });
@@ -554,6 +563,19 @@ void MainControlForm::SetupButton_Click() {
             auto setup = std::make_unique<SetupParameters>(ChildLink(), this);
             setup->Form_Load();
             return std::unique_ptr<QDialog>(std::move(setup));
+        },
+        [](const std::string& text) { platform::MsgBox(text); });
+}
+
+// A child window that talks to the device: the port handed over, polling paused, both back after it.
+template <class Window>
+void MainControlForm::ShowChildWindow() {
+    childWindow::ShowChild(
+        ChildLink(), PausePolling,
+        [this] {
+            auto window = std::make_unique<Window>(this);
+            window->Form_Load();
+            return std::unique_ptr<QDialog>(std::move(window));
         },
         [](const std::string& text) { platform::MsgBox(text); });
 }

@@ -94,6 +94,8 @@ class MainControlForm : public QDialog {
     compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and port hand-over now
     commLink::ConsoleLink ChildLink();  // the link a child window is handed
     void SetupButton_Click();
+    template <class Window>
+    void ShowChildWindow();
     void OpenText_Click();
     void ViewCompiled_Click();
 

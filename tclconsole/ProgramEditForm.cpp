@@ -1,6 +1,5 @@
 #include "ProgramEditForm.h"
 
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 
@@ -69,9 +68,9 @@ void ProgramEditForm::Close_Click() {
 }
 
 // The title bar gives the port back too; only the Close button copies the text.
-void ProgramEditForm::closeEvent(QCloseEvent* event) {
+void ProgramEditForm::done(int result) {
     ReleasePort();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void ProgramEditForm::ReleasePort() {

@@ -19,8 +19,8 @@ class ProgramEditForm : public QDialog {
     void Form_Load();    // takes the port while the link is usable
     void Close_Click();  // gives the port back, copies the text into the main window, unloads
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing (Close, the title bar, Escape) gives the port back.
+    void done(int result) override;
 
   private:
     void ReleasePort();

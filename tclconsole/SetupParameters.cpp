@@ -1,6 +1,5 @@
 #include "SetupParameters.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -398,12 +397,12 @@ void SetupParameters::SetSN_Click() {
 }
 
 void SetupParameters::Close_Click() {
-    close();
+    reject();
 }
 
-void SetupParameters::closeEvent(QCloseEvent* event) {
+void SetupParameters::done(int result) {
     ReleasePort();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 // Close button and title bar alike: the port goes back to the main window once.

@@ -50,8 +50,8 @@ class SetupParameters : public QDialog {
     tclSetup::SetupValues Values() const;
     void Apply(const tclSetup::SetupValues& values);
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing (Close, the title bar, Escape) gives the port back.
+    void done(int result) override;
 
   private:
     void BuildLayout();

@@ -229,6 +229,7 @@ TEST_F(Setup, CloseHandsThePortBackOnEveryPath) {
         EXPECT_FALSE(portOpen());
     }
     auto w = open();
+    w->show();
     w->close();  // the title bar
     EXPECT_FALSE(portOpen());
 }
