@@ -196,44 +196,55 @@ void Clean(CompilerState& state) {
     state.cleanOk = 0;
     state.cleanedCount = 1;
     state.cleanedLines.clear();
-    const std::string text = state.orgProgram + '\r';
-    if (text.size() <= 1) {
+    // The text is read in place, with a CR after its last character.
+    const std::string& text = state.orgProgram;
+    const std::size_t length = text.size() + 1;
+    if (text.empty()) {
         fail(state, "Nothing to compile!");
         return;
     }
     try {
-        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(text.size() + 1, INT32_MAX)));
+        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
         state.taskItem(0);
+        const auto crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+        const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        state.cleanedLines.reserve(std::min<std::size_t>(std::max(crs, lfs) + 1, kMaxLines));
         std::int32_t lineNumber = 1;
-        std::string collected;
+        std::string collected, numbered;
+        std::size_t start = 0;  // where the line being collected begins
         char prev = '\0';
-        for (std::size_t d = 0; d < text.size(); ++d) {
-            const char c = text[d];
+        for (std::size_t d = 0; d < length; ++d) {
+            const char c = d < text.size() ? text[d] : '\r';
             // A CR ends a line; so does an LF that does not follow a CR.
             bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
             bool lfAfterCr = c == '\n' && prev == '\r';
             prev = c;
-            if (lfAfterCr)
-                continue;
-            if (!lineEnd) {
-                collected += c;
+            if (lfAfterCr) {
+                start = d + 1;
                 continue;
             }
+            if (!lineEnd)
+                continue;
+            collected.assign(text, start, d - start);
+            start = d + 1;
             if (state.window.taskValue)
                 state.window.taskValue(static_cast<std::int32_t>(d + 1));
             if (state.cleanedCount % 10000 == 0 && state.window.yield)
                 state.window.yield();
             std::string cleaned = CleanSpaces(collected);
             if (!cleaned.empty()) {
-                state.cleanedLines.push_back(std::to_string(state.cleanedCount) + ' ' +
-                                             std::to_string(lineNumber) + ' ' + upperCase(cleaned));
+                numbered = std::to_string(state.cleanedCount);
+                numbered += ' ';
+                numbered += std::to_string(lineNumber);
+                numbered += ' ';
+                numbered += upperCase(std::move(cleaned));
+                state.cleanedLines.push_back(numbered);
                 ++state.cleanedCount;
                 if (state.cleanedCount > kMaxLines) {
                     fail(state, "Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
                     return;
                 }
             }
-            collected.clear();
             ++lineNumber;
         }
         state.cleanOk = 1;

@@ -15,13 +15,16 @@ const std::string kAbsent = " ";
 
 std::array<std::string, kFields> splitFields(const std::string& line) {
     std::array<std::string, kFields> fields;
-    std::size_t f = 0;
-    for (char c : line) {
-        if (c == ' ') {
-            ++f;
-        } else if (f < kFields) {
-            fields[f] += c;
-        }
+    // Each space starts the next field; fields past the last are dropped.
+    std::size_t f = 0, from = 0;
+    while (f < kFields) {
+        const std::size_t space = line.find(' ', from);
+        const std::size_t end = space == std::string::npos ? line.size() : space;
+        fields[f].assign(line, from, end - from);
+        if (space == std::string::npos)
+            break;
+        from = space + 1;
+        ++f;
     }
     for (std::string& field : fields) {
         if (field.empty())
