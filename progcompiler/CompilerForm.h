@@ -54,6 +54,7 @@ class CompilerForm : public QWidget {
 
   private:
     std::chrono::steady_clock::time_point taskShownAt_{};
+    std::int64_t taskStep_ = -1;
     compiler::CompilerState state_;
     compiler::Run run_;
 };

@@ -20,7 +20,10 @@ std::string trimSpaces(const std::string& s) {
 }
 
 std::string removeTabs(const std::string& s) {
+    if (s.find('\t') == std::string::npos)
+        return s;
     std::string out;
+    out.reserve(s.size());
     for (char c : s) {
         if (c != '\t')
             out += c;
@@ -31,6 +34,7 @@ std::string removeTabs(const std::string& s) {
 // Every run of spaces becomes one space, and no space stays next to a minus sign.
 std::string joinSpacesAndMinus(const std::string& s) {
     std::string out;
+    out.reserve(s.size());
     char prev = '\0';
     std::size_t i = 0;
     while (i < s.size()) {
@@ -60,6 +64,7 @@ std::string cutComment(const std::string& s) {
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
 std::string spaceAfterOperators(const std::string& s) {
     std::string out;
+    out.reserve(s.size() + 8);
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char next = i + 1 < s.size() ? s[i + 1] : '\0';
@@ -70,18 +75,17 @@ std::string spaceAfterOperators(const std::string& s) {
             noSpaceBefore = "=> ";
         } else if (c == '<') {
             noSpaceBefore = "<= ";
-        } else if ((c == 'F' && i > 0 && std::string_view("NTCOFU").find(prev) == std::string_view::npos) ||
-                   (c == '=' && i > 0)) {
+        } else if ((c == 'F' && i > 0 && !isIn(prev, "NTCOFU")) || (c == '=' && i > 0)) {
             noSpaceBefore = " ";
         } else if (c == 'E' && i > 1 && s[i - 2] == 'I' && s[i - 1] == 'L') {
             noSpaceBefore = " ";
-        } else if (std::string_view("*+/&|%").find(c) != std::string_view::npos) {
+        } else if (isIn(c, "*+/&|%")) {
             noSpaceBefore = "= ";
         } else {
             applies = false;
         }
         out += c;
-        if (applies && (next == '\0' || noSpaceBefore.find(next) == std::string_view::npos))
+        if (applies && (next == '\0' || !isIn(next, noSpaceBefore)))
             out += ' ';
     }
     return out;
@@ -90,6 +94,7 @@ std::string spaceAfterOperators(const std::string& s) {
 // A space before operators; a minus after a digit or an axis letter is spaced on both sides.
 std::string spaceBeforeOperators(const std::string& s) {
     std::string out;
+    out.reserve(s.size() + 8);
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char prev = i > 0 ? s[i - 1] : '\0';
@@ -99,10 +104,10 @@ std::string spaceBeforeOperators(const std::string& s) {
                 out += ' ';
             out += c;
         } else if (c == '=') {
-            if (std::string_view("!>< ").find(prev) == std::string_view::npos || prev == '\0')
+            if (!isIn(prev, "!>< "))
                 out += ' ';
             out += c;
-        } else if (std::string_view("*+/%&|~").find(c) != std::string_view::npos) {
+        } else if (isIn(c, "*+/%&|~")) {
             if (!prevSpace)
                 out += ' ';
             out += c;
