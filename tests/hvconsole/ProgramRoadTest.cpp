@@ -13,9 +13,9 @@
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
+#include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
 using modVeltrunic::state;
@@ -47,7 +47,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
             ASSERT_TRUE(usbDevices::OpenDevice(0, state));
             state.LinkOpen = true;
         }
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<frmMain>(modVeltrunic::Link());
         main->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
     }
