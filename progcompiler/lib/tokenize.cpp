@@ -13,14 +13,21 @@ namespace {
 constexpr std::size_t kFields = 7;
 const std::string kAbsent = " ";
 
-std::array<std::string, kFields> splitFields(const std::string& line) {
+// dropped is set when the line holds a sixth or later token.
+std::array<std::string, kFields> splitFields(const std::string& line, bool& dropped) {
     std::array<std::string, kFields> fields;
-    // Each space starts the next field; fields past the last are dropped.
+    // Each space starts the next field; a field past the last that holds anything is dropped.
     std::size_t f = 0, from = 0;
-    while (f < kFields) {
+    dropped = false;
+    for (;;) {
         const std::size_t space = line.find(' ', from);
         const std::size_t end = space == std::string::npos ? line.size() : space;
-        fields[f].assign(line, from, end - from);
+        if (f < kFields) {
+            fields[f].assign(line, from, end - from);
+        } else if (end > from) {
+            dropped = true;
+            break;
+        }
         if (space == std::string::npos)
             break;
         from = space + 1;
@@ -44,10 +51,13 @@ void Token(CompilerState& state) {
                                               &state.token5};
         state.sourceLineNumbers.assign(rows, 0);
         state.tokenNumber.assign(rows, "0");
+        state.tokensDropped.assign(rows, false);
         for (auto* column : tokens)
             column->assign(rows, kAbsent);
         for (std::size_t i = 0; i < rows; ++i) {
-            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i));
+            bool dropped = false;
+            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i), dropped);
+            state.tokensDropped[i] = dropped;
             state.sourceLineNumbers[i] = std::stoi(fields[1]);
             int count = 0;
             for (std::size_t t = 0; t < 5; ++t) {
