@@ -10,31 +10,29 @@ namespace compiler {
 
 namespace {
 
+// The passes of CleanSpaces read a text and write the next form of it into `out`, which the caller
+// keeps from line to line so that no pass allocates.
+
 // Leading and trailing spaces only; tabs are still in the line at this point.
-std::string trimSpaces(const std::string& s) {
+std::string_view trimSpaces(std::string_view s) {
     std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     std::size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
 
-std::string removeTabs(const std::string& s) {
-    if (s.find('\t') == std::string::npos)
-        return s;
-    std::string out;
-    out.reserve(s.size());
+void removeTabs(std::string_view s, std::string& out) {
+    out.clear();
     for (char c : s) {
         if (c != '\t')
             out += c;
     }
-    return out;
 }
 
 // Every run of spaces becomes one space, and no space stays next to a minus sign.
-std::string joinSpacesAndMinus(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
+void joinSpacesAndMinus(std::string_view s, std::string& out) {
+    out.clear();
     char prev = '\0';
     std::size_t i = 0;
     while (i < s.size()) {
@@ -54,17 +52,15 @@ std::string joinSpacesAndMinus(const std::string& s) {
         prev = c;
         ++i;
     }
-    return out;
 }
 
-std::string cutComment(const std::string& s) {
+std::string_view cutComment(std::string_view s) {
     return s.substr(0, s.find_first_of("';"));
 }
 
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
-std::string spaceAfterOperators(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 8);
+void spaceAfterOperators(std::string_view s, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char next = i + 1 < s.size() ? s[i + 1] : '\0';
@@ -88,13 +84,11 @@ std::string spaceAfterOperators(const std::string& s) {
         if (applies && (next == '\0' || !isIn(next, noSpaceBefore)))
             out += ' ';
     }
-    return out;
 }
 
 // A space before operators; a minus after a digit or an axis letter is spaced on both sides.
-std::string spaceBeforeOperators(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 8);
+void spaceBeforeOperators(std::string_view s, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char prev = i > 0 ? s[i - 1] : '\0';
@@ -117,7 +111,6 @@ std::string spaceBeforeOperators(const std::string& s) {
             out += c;
         }
     }
-    return out;
 }
 
 // Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
@@ -188,13 +181,18 @@ std::string RemoveWhiteSpace(const std::string& text) {
 }
 
 std::string CleanSpaces(const std::string& line) {
-    std::string s = trimSpaces(line);
-    s = removeTabs(s);
-    s = joinSpacesAndMinus(s);
-    s = cutComment(s);
-    s = spaceAfterOperators(s);
-    s = spaceBeforeOperators(s);
-    return statementForm(s);
+    // Two buffers that the passes take turns to write.
+    thread_local std::string a, b;
+    std::string_view s = trimSpaces(line);
+    if (s.find('\t') != std::string_view::npos) {
+        removeTabs(s, a);
+        s = a;
+    }
+    joinSpacesAndMinus(s, b);
+    s = cutComment(b);
+    spaceAfterOperators(s, a);
+    spaceBeforeOperators(a, b);
+    return statementForm(b);
 }
 
 void Clean(CompilerState& state) {
