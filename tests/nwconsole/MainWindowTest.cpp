@@ -48,15 +48,44 @@ TEST_F(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
 TEST_F(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
     Form1* main = connect();
     clearLogs();
-    nw->faults().add(sim::parseFault("empty:EX:1"));
-    ui->expectMessage("Comm Error! No resposne to command: EX.");
+    nw->faults().add(sim::parseFault("empty:PX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: PX.");
     main->Timer1_Timer();
-    EXPECT_EQ(commands(), (Strings{"PX", "EX"}));
-    EXPECT_EQ(main->Enc->text(), "");
+    EXPECT_EQ(commands(), (Strings{"PX"}));
+    EXPECT_EQ(main->Pos->text(), "");
+    // While the device stays silent, the ticks go on trying without a message each.
+    nw->faults().add(sim::parseFault("silence:PX:3"));
+    for (int i = 0; i < 3; ++i)
+        main->Timer1_Timer();
+    // Once it answers again, a new failure is reported again.
+    nw->faults().add(sim::parseFault("empty:DX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: DX.");
+    main->Timer1_Timer();
     main->Timer1_Timer();
     clearLogs();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
+}
+
+TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    std::string reply;
+    const std::string longest = "V 1=" + std::string(60, '1');
+    ASSERT_EQ(longest.size(), 64u);
+    net()->clearEvents();
+    Netbridge::SendReceive(longest, reply);  // too large a value for the device: "?" and the command
+    EXPECT_EQ(net()->buffers().back(), longest + '\0');
+    ui->expectMessage("Comm Error! No resposne to command: .");
+    Netbridge::SendReceive("", reply);
+    EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
+    const std::size_t before = net()->buffers().size();
+    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + "1.");
+    Netbridge::SendReceive(longest + "1", reply);
+    EXPECT_EQ(net()->buffers().size(), before);
+    EXPECT_EQ(reply, "");
+    Netbridge::SendReceive("V 2=7\r\nSR0=1", reply);
+    EXPECT_EQ(commands().back(), "V 2=7SR0=1");
 }
 
 TEST_F(NwMainWindow, EnableEchoOnlyOnChangeAndDecodedLamps) {
