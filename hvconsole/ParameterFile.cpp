@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "hvconsole/SetupLists.h"
+#include "common/core/SetupLists.h"
 #include "hvconsole/SetupText.h"
 #include "platform/TextFile.h"
 

@@ -14,6 +14,9 @@ case "$prog" in
   tclconsole)
     # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
     sim_args=(--tcl 01:9600:COM1) ;;
+  tcsconsole)
+    # A ZRN-TC-S at address 01, 9600 baud, on COM1, with the firmware that has every feature.
+    sim_args=(--tcs 01:9600:COM1 --firmware 01:322) ;;
   gbconsole)
     # Two ZRN-GB on USB (GBQ01 and GBQ02) behind a ZRN-HV, so the device choice shows an index gap.
     sim_args=(--hv-usb 03 --gb-usb 01 --gb-usb 02) ;;
@@ -22,7 +25,7 @@ case "$prog" in
     sim_args=(--nw 5001)
     export ZRN_NW_IP=127.0.0.1 ;;
   *)
-    echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
+    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, nwconsole)" >&2
     exit 2 ;;
 esac
 

@@ -1,4 +1,5 @@
-// Items of the advanced setup window's drop-down lists and the baud code behind the baud list.
+// Items of the setup windows' drop-down lists (the ZRN-HV's microstep, current and idle-time lists among
+// them) and the baud code behind the baud list.
 #pragma once
 
 #include <string>
