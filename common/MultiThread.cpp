@@ -116,6 +116,8 @@ void MultiThread::Timer1_Timer() {
         if (!Exchange("SASTAT" + n, reply))
             return;
         // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+        if (reply.empty() && settings_.emptyStateIsIdle)
+            reply = "0";
         if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
             if (const auto text = statusCodes::ProgramStateText(code.value))
                 ProgStatus[i]->setText(platform::toQString(*text));
@@ -168,7 +170,8 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        commLink::ReleasePort(link_.link());
+        if (!settings_.closeOnlyWhileLinked || link_.link().LinkOpen)
+            commLink::ReleasePort(link_.link());
     }
     QDialog::done(result);
 }

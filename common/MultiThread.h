@@ -21,6 +21,10 @@ struct ThreadSettings {
     int intervalMs = 1;              // the poll timer
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
+    bool emptyStateIsIdle = false;  // an empty state reply (nothing sent, the link unusable) shows "Idle"
+    // The close hands the port back only while the link is usable: after a lost link the port stays
+    // open for the main window's search for the device.
+    bool closeOnlyWhileLinked = false;
 };
 
 class MultiThread : public QDialog {

@@ -116,8 +116,11 @@ std::string TerminalForm::MakeAddress(const std::string& text, const TerminalSet
     const numbers::WholeNumber n = numbers::toInt16(text);
     if (!n)
         throw std::invalid_argument(n.description());
-    if (n.value < 0 || n.value > settings.maxAddress)
-        throw std::out_of_range("Address must be 00 to " + std::to_string(settings.maxAddress));
+    if (n.value < settings.minAddress || n.value > settings.maxAddress)
+        throw std::out_of_range(
+            "Address must be " +
+            (settings.minAddress == 0 ? std::string("00") : numbers::plainText(settings.minAddress)) +
+            " to " + std::to_string(settings.maxAddress));
     const std::string address = numbers::plainText(n.value);
     return address.size() < 2 ? "0" + address : address;
 }
@@ -134,10 +137,18 @@ void TerminalForm::SendCommandLine() {
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
         if (!usb)
             link_.link().DeviceAddress = address;
+        if (!settings_.unlinkedReply.empty() && !link_.link().LinkOpen) {
+            terminalWindow::AppendPadText(*Pad, "<" + settings_.unlinkedReply + "\r\n");
+            SelectTranscriptEnd();
+            return;
+        }
         std::string reply;
-        link_.SendReceive(command, reply);
+        const bool silent = link_.SendReceive(command, reply) < 0 && settings_.replySoFarOnSilence;
         terminalWindow::AppendPadText(*Pad, "<");
-        if (usb) {
+        if (silent) {
+            terminalWindow::AppendPadText(*Pad, reply + settings_.noReply + "\r\n");
+            SelectTranscriptEnd();
+        } else if (usb) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else if (link_.link().DeviceAddress == "00") {
             terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");

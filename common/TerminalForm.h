@@ -14,10 +14,16 @@ class QPushButton;
 namespace consoleWindows {
 
 struct TerminalSettings {
-    int maxAddress = 99;  // the address box takes a whole number from 0 to this
+    int maxAddress = 99;  // the address box takes a whole number from minAddress to this
     // The transcript's reply line after "<" when nothing is to be read, or nothing came.
     std::string broadcastSent = "BROADCAST SENT!";
     std::string noReply = "NO REPLY!";
+    int minAddress = 0;
+    // Not empty: while the link is unusable a command is not sent and this is its reply line.
+    std::string unlinkedReply;
+    // A negative result of the exchange is a silence: the characters that came before it are shown,
+    // then noReply.
+    bool replySoFarOnSilence = false;
 };
 
 class TerminalForm : public QDialog {
@@ -46,8 +52,8 @@ class TerminalForm : public QDialog {
     // Every way of closing (Close, the title bar, Escape) hands the port and the address back.
     void done(int result) override;
 
-    // The address box as the two-digit address a command goes to ("7" gives "07"). Throws with the
-    // failure's description unless the box holds a whole number from 0 to 99.
+    // The address box as the address a command goes to, at least two digits ("7" gives "07"). Throws
+    // with the failure's description unless the box holds a whole number in the settings' range.
     static std::string MakeAddress(const std::string& text, const TerminalSettings& settings);
 
   protected:

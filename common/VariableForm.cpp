@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "common/ReentryScope.h"
 #include "common/core/Numbers.h"
+#include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace consoleWindows {
@@ -62,6 +64,15 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     frames->addWidget(
         variableFrame("Non-Volatile Variables", kVariables / 2, settings.firstVariable, V0, this));
     auto* bottom = new QHBoxLayout;
+    if (settings.commandLine) {
+        DeviceID = new QLineEdit("01", this);
+        DeviceID->setObjectName("DeviceID");
+        DeviceID->setMaximumWidth(50);
+        auto* label = new QLabel("ID:", this);
+        label->setObjectName("Label62");
+        bottom->addWidget(label);
+        bottom->addWidget(DeviceID);
+    }
     bottom->addWidget(CommandText, 1);
     bottom->addWidget(Close);
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +89,10 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
 void VariableForm::Form_Load() {
     if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial)
         link_.OpenPort();
+    if (DeviceID != nullptr) {
+        DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
+        CommandText->clear();
+    }
     VariableIndex = 1;
     Timer1->start();
 }
@@ -92,7 +107,12 @@ void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
     const int variable = VariableIndex - 1 + settings_.firstVariable;
-    link_.SendReceive((settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable), reply);
+    const std::string query = (settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable);
+    link_.SendReceive(query, reply);
+    while (settings_.askAgainOnDollar && !reply.empty() && reply[0] == '$') {
+        reply.clear();
+        link_.SendReceive(query, reply);
+    }
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
     if (++VariableIndex > kVariables)
         VariableIndex = 1;
@@ -113,8 +133,20 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
     if (keyCode != kKeyEnter || busy_)
         return;
     ReentryScope busy(busy_);
+    const std::string command = platform::fromQString(CommandText->text());
+    if (settings_.commandLine) {
+        if (command.empty())
+            return;
+        CommandText->clear();
+        try {
+            settings_.commandLine(platform::fromQString(DeviceID->text()), command);
+        } catch (const std::exception& e) {
+            platform::MsgBox(std::string("Communication Error! ") + e.what());
+        }
+        return;
+    }
     std::string reply;
-    link_.SendReceive(platform::fromQString(CommandText->text()), reply);
+    link_.SendReceive(command, reply);
     CommandText->clear();
 }
 

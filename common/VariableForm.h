@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include "common/ConsoleLink.h"
 
 class QLineEdit;
@@ -18,6 +20,11 @@ struct VariableSettings {
     int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
     bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
     int intervalMs = 10;            // the poll timer
+    bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
+    // Set: the window has an address box (DeviceID, filled from DeviceAddress at load) and the command
+    // line goes out through this, with the box's text, instead of the link's exchange. An empty line
+    // sends nothing; what it throws is shown as "Communication Error! " and the description.
+    std::function<void(const std::string& addressText, const std::string& command)> commandLine;
 };
 
 class VariableForm : public QDialog {
@@ -31,6 +38,7 @@ class VariableForm : public QDialog {
     static constexpr int kVariables = 100;
 
     std::array<QLineEdit*, kVariables> V0{};  // box k shows variable k + firstVariable
+    QLineEdit* DeviceID = nullptr;            // with settings.commandLine only
     QLineEdit* CommandText;
     QPushButton* Close;
     QTimer* Timer1;

@@ -7,5 +7,6 @@
 class MultiThread : public consoleWindows::MultiThread {
   public:
     explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr)
-        : consoleWindows::MultiThread(std::move(link), {false, 1, "Communication Error!"}, parent) {}
+        : consoleWindows::MultiThread(std::move(link), {false, 1, "Communication Error!", false, false},
+                                      parent) {}
 };

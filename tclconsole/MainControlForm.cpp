@@ -572,11 +572,7 @@ template <class Window>
 void MainControlForm::ShowChildWindow() {
     childWindow::ShowChild(
         ChildLink(), PausePolling,
-        [this] {
-            auto window = std::make_unique<Window>(this);
-            window->Form_Load();
-            return std::unique_ptr<QDialog>(std::move(window));
-        },
+        [this] { return std::unique_ptr<QDialog>(std::make_unique<Window>(ChildLink(), this)); },
         [](const std::string& text) { platform::MsgBox(text); });
 }
 

@@ -1,35 +1,18 @@
-// The program threads window of the ZRN-TC-L console: run, pause, continue and stop program 0 or 1,
-// and a 1 ms poll of both threads' state and program counter. It sets the serial port up itself.
+// The console's program threads window: the shared one with "SASTAT 0", "SPC 0" ... on a 1 ms poll,
+// its own exchange (500 ms after "...SR..."), its own port set-up at load, an empty state reply shown
+// as "Idle", and the port closed at the end only while the link is usable.
 #pragma once
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <array>
 #include <string>
 
-class MultiThread : public QDialog {
-    Q_OBJECT
+#include "common/MultiThread.h"
+
+class MultiThread : public consoleWindows::MultiThread {
   public:
-    explicit MultiThread(QWidget* parent = nullptr);
+    // The load runs when the window is first shown.
+    explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    QTimer* Timer1;
-    QPushButton* Command1;  // "Close"
-    QRadioButton *ProgSel0, *ProgSel1;
-    QPushButton *RunProg, *PauseProg, *ContProg, *StopProg;
-    std::array<QLineEdit*, 2> ProgStatus, ProgIndex;
-
-    void Form_Load();
-    void Timer1_Timer();
-    void Command1_Click();
-    std::string SendReceive(const std::string& command);
-
-    // Every way of closing (Close, the title bar, Escape) gives the port back.
-    void done(int result) override;
-
-  private:
-    void SendThreadCommand(char digit);
-    bool released_ = false;
+    // The window's exchange: "" while the link is unusable; a silence or an empty reply says so and
+    // marks the link unusable ("0").
+    static std::string SendReceive(const std::string& command);
 };

@@ -1,43 +1,27 @@
-// The terminal window of the ZRN-TC-L console: free commands to an address of the user's choice on the
-// main window's serial control, each command and its raw reply in a transcript that can be saved.
+// The console's terminal window: the shared terminal with the ZRN-TC-L's rules: any 16-bit address
+// ("123" stays "123"), the reply shown as it came ("#" and "$" lines kept), 500 ms after "GS...",
+// the characters before a silence kept, and "Com Port Error" while the link is unusable.
 #pragma once
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <string>
 
-class TerminalForm : public QDialog {
-    Q_OBJECT
+#include "common/TerminalForm.h"
+
+class TerminalForm : public consoleWindows::TerminalForm {
   public:
-    // Every way of closing (Close, the title bar, Escape) gives the port back.
-    void done(int result) override;
+    // Runs the load.
+    explicit TerminalForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    explicit TerminalForm(QWidget* parent = nullptr);
-
-    // The command line at the last Enter, recalled by F1; kept while the program runs.
-    static std::string PreviousCommand;
-
-    QLineEdit* DeviceID;
-    QLineEdit* SendText;
-    QPlainTextEdit* Pad;
-    QPushButton* Command2;  // "Save"
-    QPushButton* Close;
-
-    void Form_Load();
-    void SendText_KeyDown(int qtKey);
-    void Close_Click();
+    static consoleWindows::TerminalSettings Settings();
 
     // The address box as the address a frame goes to: a whole number (halves to even) in 16 bits, at
     // least two digits ("1" gives "01", "123" stays "123"). Throws with the conversion's description.
-    static std::string MakeAddress(const std::string& text);
+    static std::string MakeAddress(const std::string& text) {
+        return consoleWindows::TerminalForm::MakeAddress(text, Settings());
+    }
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void SendCommandLine();
-    void SelectTranscriptEnd();
-    bool released_ = false;
+    // The terminal's exchange on the link's serial control, to the link's DeviceAddress: nothing is
+    // read after a frame to "00"; -1 when the device fell silent (`reply` holds what came before).
+    // Throws platform::ControlError.
+    static int Exchange(commLink::LinkState& link, const std::string& command, std::string& reply);
 };

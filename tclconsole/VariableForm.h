@@ -1,38 +1,25 @@
-// The variables window of the ZRN-TC-L console: a 1 ms poll that reads one of V0 .. V99 per tick, and a
-// command line whose commands go out without their replies being shown.
+// The console's variables window: the shared one with V0 to V99 ("V 0" ...) on a 1 ms poll, an
+// auto-response line ("$...") asked for again, and an address box for the command line, whose
+// replies are read and dropped.
 #pragma once
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <array>
 #include <string>
 
-class VariableForm : public QDialog {
-    Q_OBJECT
+#include "common/VariableForm.h"
+
+class VariableForm : public consoleWindows::VariableForm {
   public:
-    // Every way of closing (Close, the title bar, Escape) gives the port back.
-    void done(int result) override;
+    // Runs the load.
+    explicit VariableForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    explicit VariableForm(QWidget* parent = nullptr);
+    // The poll's exchange: no waits; "" while the link is unusable; a silence or an empty reply says so
+    // and marks the link unusable ("0").
+    static std::string SendReceive(const std::string& command);
 
-    QTimer* Timer1;
-    std::array<QLineEdit*, 100> V0;  // V0 .. V99
-    QLineEdit* DeviceID;
-    QLineEdit* SendText;
-    QPushButton* Close;
-    int VariableIndex = 1;  // 1 .. 100: the variable of the next tick, plus one
-
-    void Form_Load();
-    void Timer1_Timer();
-    void SendText_KeyDown(int qtKey);
-    void Close_Click();
-    std::string SendReceive(const std::string& command);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    bool released_ = false;
+    // A command of the command line to the address of the box (the terminal's address rule), 200 ms
+    // after "STORE", "DN=...", "Z..." and 1000 ms after "...SR...". The reply is read and dropped and a
+    // silence is not reported; the link's state is neither read nor changed. Throws on a bad address or
+    // a failure of the serial control.
+    static void SendCommandLine(commLink::LinkState& link, const std::string& addressText,
+                                const std::string& command);
 };

@@ -1,6 +1,12 @@
 // The terminal, variables and program threads windows on a simulated ZRN-TC-L.
 #include <gmock/gmock.h>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
 #include "common/TerminalWindow.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/MultiThread.h"
@@ -29,70 +35,101 @@ struct Child : tclrig::Fixture {
         clearLog();
     }
     int count(int ms) const { return static_cast<int>(std::count(waits.begin(), waits.end(), ms)); }
+    static commLink::ConsoleLink link() {
+        commLink::ConsoleLink l = commLink::MakeConsoleLink(modTcl::state, {});
+        l.OpenPort = modTcl::OpenPort;
+        l.ClosePort = modTcl::ClosePort;
+        return l;
+    }
+    static void enter(TerminalForm& w, const char* address, const char* command) {
+        w.DeviceID->setText(address);
+        w.SendText->setText(command);
+        w.SendText_KeyPress(13);
+    }
 };
+
+std::string failureOf(const std::string& addressText) {
+    try {
+        TerminalForm::MakeAddress(addressText);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no failure";
+}
 
 TEST_F(Child, TerminalAddressRule) {
     struct Case {
         const char* text;
         const char* address;
-    } cases[] = {{"1", "01"}, {"01", "01"}, {"001", "01"}, {"0", "00"}, {"123", "123"}, {"7.5", "08"}};
+    } cases[] = {{"1", "01"},    {"01", "01"},  {"001", "01"}, {"0", "00"},
+                 {"123", "123"}, {"7.5", "08"}, {"-3", "-3"}};
     for (const Case& c : cases)
         EXPECT_EQ(TerminalForm::MakeAddress(c.text), c.address) << c.text;
-    EXPECT_THROW(TerminalForm::MakeAddress(""), std::invalid_argument);
-    EXPECT_THROW(TerminalForm::MakeAddress("40000"), std::overflow_error);
+    EXPECT_EQ(failureOf(""), "Type mismatch");
+    EXPECT_EQ(failureOf("40000"), "Overflow");
 }
 
 TEST_F(Child, TerminalTranscript) {
-    TerminalForm w;
-    w.Form_Load();
+    TerminalForm w(link());
     EXPECT_TRUE(portOpen());
     EXPECT_EQ(w.DeviceID->text(), "01");
     tcl->setReplyPrefix(true);
-    w.SendText->setText("DN");
-    w.SendText_KeyDown(Qt::Key_Return);
-    w.DeviceID->setText("0");
-    w.SendText->setText("GSX");
-    w.SendText_KeyDown(Qt::Key_Return);
-    w.DeviceID->setText("9");
-    w.SendText->setText("PX");
-    w.SendText_KeyDown(Qt::Key_Return);
+    enter(w, "01", "DN");
+    enter(w, "0", "GSX");
+    enter(w, "9", "PX");
     EXPECT_EQ(terminalWindow::PadText(*w.Pad),
               ">@01DN\r\n<#01TCQ01\r\n>@00GSX\r\n<BROADCAST SENT!\r\n>@09PX\r\n<NO REPLY!\r\n");
     EXPECT_EQ(frames(), (Strings{"@01DN\r", "@00GSX\r", "@09PX\r"}));
     EXPECT_EQ(count(500), 1);
-    EXPECT_EQ(modTcl::state.DeviceAddress, "01");  // the terminal's address is its own
-    w.DeviceID->setText("x");
-    w.SendText->setText("PX");
-    ui->expectMessage(::testing::StartsWith("Communication Error! "));
-    w.SendText_KeyDown(Qt::Key_Return);
+    clearLog();
+    ui->expectMessage("Communication Error! Type mismatch");
+    enter(w, "", "PX");  // nothing sent, nothing logged
+    EXPECT_TRUE(frames().empty());
     w.Close->click();
     EXPECT_FALSE(portOpen());
+    EXPECT_EQ(modTcl::state.DeviceAddress, "01");  // the terminal's addresses were its own
+}
+
+TEST_F(Child, TerminalWaits) {
+    struct Case {
+        const char* command;
+        std::vector<int> waits;
+    } cases[] = {{"GSX", {500}},      {"SR=1", {1000}}, {"Z+", {200}},        {"STORE", {200}},
+                 {"DN=TCQ02", {200}}, {"gs", {}},       {"ZGSR", {200, 1000}}};
+    TerminalForm w(link());
+    for (const Case& c : cases) {
+        waits.clear();
+        enter(w, "00", c.command);
+        std::vector<int> longWaits;
+        std::copy_if(waits.begin(), waits.end(), std::back_inserter(longWaits),
+                     [](int ms) { return ms > 1; });
+        EXPECT_EQ(longWaits, c.waits) << c.command;
+    }
 }
 
 TEST_F(Child, TerminalRecallAcrossOpeningsAndUnlinked) {
     {
-        TerminalForm w;
-        w.Form_Load();
-        w.SendText->setText("VER");
-        w.SendText_KeyDown(Qt::Key_Return);
+        TerminalForm w(link());
+        enter(w, "01", "VER");
         w.reject();  // Escape: the port goes back too
         EXPECT_FALSE(portOpen());
     }
     modTcl::state.LinkOpen = false;
-    TerminalForm w;
     ui->expectMessage("Communication port not open!");
-    w.Form_Load();
-    w.SendText_KeyDown(Qt::Key_F1);
+    TerminalForm w(link());
+    w.SendText_KeyPress(112);
     EXPECT_EQ(w.SendText->text(), "VER");
-    w.SendText_KeyDown(Qt::Key_Return);
-    EXPECT_EQ(terminalWindow::PadText(*w.Pad), ">@01VER\r\n<Com Port Error\r\n");
+    enter(w, "00", "VER");
+    EXPECT_EQ(terminalWindow::PadText(*w.Pad), ">@00VER\r\n<Com Port Error\r\n");
     EXPECT_EQ(frames(), (Strings{"@01VER\r"}));
+    w.SendText_KeyPress(13);  // Enter on an empty line forgets the command
+    w.SendText_KeyPress(112);
+    EXPECT_EQ(w.SendText->text(), "");
 }
 
 TEST_F(Child, VariablesCycleAndWrap) {
     tcl->command("V99=-5");
-    VariableForm w;
-    w.Form_Load();
+    VariableForm w(link());
     w.Timer1->stop();
     for (int i = 0; i < 101; ++i)
         w.Timer1_Timer();
@@ -106,8 +143,7 @@ TEST_F(Child, VariablesCycleAndWrap) {
 }
 
 TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
-    VariableForm w;
-    w.Form_Load();
+    VariableForm w(link());
     w.Timer1->stop();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "V 0", "$01P5", 1));
     w.Timer1_Timer();
@@ -131,20 +167,31 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
 }
 
 TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
-    VariableForm w;
-    w.Form_Load();
+    VariableForm w(link());
     w.Timer1->stop();
-    w.SendText->setText("V5=100");
-    w.SendText_KeyDown(Qt::Key_Return);
+    EXPECT_EQ(w.DeviceID->text(), "01");
+    w.DeviceID->setText("1");
+    w.CommandText->setText("V5=100");
+    w.CommandText_KeyPress(13);
     EXPECT_EQ(frames(), (Strings{"@01V5=100\r"}));
     EXPECT_EQ(tcl->variable(5), 100);
+    tcl->faults().add(MakeFault(FaultKind::Silence, "V6=1", {}, 1));
+    w.CommandText->setText("V6=1");
+    w.CommandText_KeyPress(13);  // a silence is not reported and the link stays usable
+    EXPECT_TRUE(modTcl::state.LinkOpen);
+    ui->expectMessage("Communication Error! Type mismatch");
+    w.DeviceID->setText("");
+    w.CommandText->setText("V7=1");
+    w.CommandText_KeyPress(13);
+    EXPECT_EQ(w.CommandText->text(), "");
+    EXPECT_EQ(frames().size(), 2u);
     w.show();
     w.close();  // the title bar
     EXPECT_FALSE(portOpen());
 }
 
 TEST_F(Child, ThreadsPollAndButtons) {
-    MultiThread w;
+    MultiThread w(link());
     w.Form_Load();
     w.Timer1->stop();
     EXPECT_TRUE(portOpen());
@@ -172,6 +219,22 @@ TEST_F(Child, ThreadsPollAndButtons) {
     EXPECT_FALSE(portOpen());
 }
 
+TEST_F(Child, ThreadsAfterALostLink) {
+    MultiThread w(link());
+    w.Form_Load();
+    w.Timer1->stop();
+    w.ProgStatus[0]->setText("Running");
+    tcl->faults().add(MakeFault(FaultKind::Silence, "SASTAT 0", {}, 1));
+    ui->expectMessage("No Reply to Command: SASTAT 0");
+    w.Timer1_Timer();
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // then nothing more is sent
+    EXPECT_EQ(w.ProgStatus[1]->text(), "Idle");
+    EXPECT_EQ(w.ProgIndex[1]->text(), "");
+    w.Command1->click();
+    EXPECT_TRUE(portOpen());  // kept for the main window's search for the device
+}
+
 TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {
     modTcl::state.LinkOpen = false;
     modTcl::state.SerialPort = nullptr;
@@ -183,8 +246,8 @@ TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {
         bool opened = false;
         if (opens) {
             ui->onModal([&](QDialog& d) {
+                d.show();  // the load sets the port up
                 opened = d.objectName() == "MultiThread" && portOpen();
-                d.show();
                 d.close();  // the title bar
             });
         }
