@@ -20,27 +20,9 @@ using Strings = std::vector<std::string>;
 using sim::FaultKind;
 using tclrig::MakeFault;
 
-struct Child : tclrig::Fixture {
-    platform::SerialControl port;
-    Child() {
-        modTcl::state.LinkType = commLink::kLinkSerial;
-        modTcl::state.SerialPort = &port;
-        modTcl::state.LinkOpen = true;
-        modTcl::state.DeviceAddress = "01";
-        modTcl::state.SerialBaud = "9600";
-        modTcl::state.SerialPortNumber = 1;
-        TerminalForm::PreviousCommand.clear();
-        modTcl::ConfigurePort();  // set up by the main window's load,
-        modTcl::ClosePort();      // handed over closed
-        clearLog();
-    }
+struct Child : tclrig::HandedOver {
+    Child() { TerminalForm::PreviousCommand.clear(); }
     int count(int ms) const { return static_cast<int>(std::count(waits.begin(), waits.end(), ms)); }
-    static commLink::ConsoleLink link() {
-        commLink::ConsoleLink l = commLink::MakeConsoleLink(modTcl::state, {});
-        l.OpenPort = modTcl::OpenPort;
-        l.ClosePort = modTcl::ClosePort;
-        return l;
-    }
     static void enter(TerminalForm& w, const char* address, const char* command) {
         w.DeviceID->setText(address);
         w.SendText->setText(command);

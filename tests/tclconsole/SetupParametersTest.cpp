@@ -12,24 +12,8 @@ using Strings = std::vector<std::string>;
 using sim::FaultKind;
 using tclrig::MakeFault;
 
-struct Setup : tclrig::Fixture {
-    platform::SerialControl port;
-    Setup() {
-        modTcl::state.LinkType = commLink::kLinkSerial;
-        modTcl::state.SerialPort = &port;
-        modTcl::state.LinkOpen = true;
-        modTcl::state.FirmwareVersion = 339;
-        modTcl::ConfigurePort();
-        modTcl::ClosePort();  // the main window hands it over closed
-        clearLog();
-    }
-    commLink::ConsoleLink link() {
-        commLink::ConsoleLink l;
-        l.state = &modTcl::state;
-        l.OpenPort = modTcl::OpenPort;
-        l.ClosePort = modTcl::ClosePort;
-        return l;
-    }
+struct Setup : tclrig::HandedOver {
+    Setup() { modTcl::state.FirmwareVersion = 339; }
     std::unique_ptr<SetupParameters> open() {
         auto w = std::make_unique<SetupParameters>(link());
         w->Form_Load();

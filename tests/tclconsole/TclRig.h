@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "common/ConsoleLink.h"
+#include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "sim/Bus.h"
 #include "sim/InProcessSerial.h"
@@ -97,6 +99,29 @@ class Fixture : public ::testing::Test {
   private:
     std::map<int, std::unique_ptr<sim::Bus>> buses_;
     std::unique_ptr<sim::InProcessSerial> wire_;
+};
+
+// The console linked to the ZRN-TC-L on COM1 as the main window hands the link to a child window: the
+// port set up, then closed; `link()` is the handle the child gets.
+class HandedOver : public Fixture {
+  protected:
+    HandedOver() {
+        modTcl::state.LinkType = commLink::kLinkSerial;
+        modTcl::state.SerialPort = &port;
+        modTcl::state.LinkOpen = true;
+        modTcl::ConfigurePort();
+        modTcl::ClosePort();
+        clearLog();
+    }
+    static commLink::ConsoleLink link() {
+        commLink::ConsoleLink l;
+        l.state = &modTcl::state;
+        l.OpenPort = modTcl::OpenPort;
+        l.ClosePort = modTcl::ClosePort;
+        return l;
+    }
+
+    platform::SerialControl port;
 };
 
 }  // namespace tclrig
