@@ -18,7 +18,7 @@ class TcsEditor : public tcsrig::Fixture {
     TcsEditor() {
         cd::setProgramStarter([this](const std::string& path) {
             const std::string name = path.substr(path.rfind('/') + 1);
-            starts.push_back(name + (wire->isOpen(1) ? " (port open)" : " (port closed)"));
+            starts.push_back(name + (portOpen(1) ? " (port open)" : " (port closed)"));
             const std::string job = name == "progloader" ? cd::kLoaderJobFile : cd::kCompilerJobFile;
             jobs.push_back(platform::readFile(folder.exeFile(job)).value_or("<none>"));
             for (const auto& [file, bytes] : results[name])
@@ -44,18 +44,18 @@ class TcsEditor : public tcsrig::Fixture {
 
 TEST_F(TcsEditor, GuardsAnswerByTheLinkFlagAlone) {
     auto w = open(false, false);
-    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_FALSE(portOpen(1));
     ui->expectMessage("Communication not open!").expectMessage("Communication not open!");
     w->DownloadSAP_Click();
     w->UploadSAP_Click();
     w->Close_Click();
     auto linked = open(true, true);
-    EXPECT_TRUE(wire->isOpen(1));
+    EXPECT_TRUE(portOpen(1));
     ui->expectMessage("Nothing to download!");
     linked->DownloadSAP_Click();
     EXPECT_TRUE(commands().empty());
     linked->Close_Click();
-    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_FALSE(portOpen(1));
 }
 
 TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) {
@@ -75,7 +75,7 @@ TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) 
         jobs.back(),
         "LIN: 510\r\nCOM:SERIAL\r\nPOR: 1\r\nBAU:9600\r\nDEV:01\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n"
         "MOD:ZRN-TC-S\r\n");
-    EXPECT_TRUE(wire->isOpen(1));
+    EXPECT_TRUE(portOpen(1));
 }
 
 TEST_F(TcsEditor, UploadReplacesTheTextOnlyAfterASuccessfulDecompile) {
