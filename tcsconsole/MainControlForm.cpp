@@ -516,7 +516,9 @@ void MainControlForm::ShowAddress(const std::string& address) {
 void MainControlForm::Form_Load() {
     PanelPreviousCommand_.clear();
     SelectedDeviceID->clear();
+    // The terminal box's addresses, "00" (every device) first.
     DeviceIDComboTerminal->clear();
+    DeviceIDComboTerminal->addItem("00");
     for (int n = 1; n <= 99; ++n) {
         SelectedDeviceID->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
         DeviceIDComboTerminal->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));

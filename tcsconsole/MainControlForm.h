@@ -195,6 +195,7 @@ class MainControlForm : public QDialog {
     void LoaderJob(bool clear);
     // Hands the serial port to a modal child window made by `load` and takes it back.
     void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
+    void CloseForJob();
     void ReopenAfterJob();
 
     bool LinkOpen_ = false;

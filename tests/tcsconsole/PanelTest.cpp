@@ -151,6 +151,12 @@ TEST_F(TcsPanel, TheTerminalBoxSendsToItsAddressAndRecallsWithF1) {
     QTest::keyClick(main->SendTerminalText, Qt::Key_F1);
     EXPECT_EQ(main->SendTerminalText->text(), "VER");
     EXPECT_EQ(main->PanelPreviousCommand(), "VER");
+    main->DeviceIDComboTerminal->setCurrentText("00");
+    clearLog();
+    main->SendTerminalText->setText("STOP");
+    QTest::keyClick(main->SendTerminalText, Qt::Key_Return);
+    EXPECT_EQ(frames(), std::vector<std::string>{"@00STOP\r"});
+    EXPECT_EQ(main->ReceiveTerminalText->text(), "BROADCAST SENT!");
 }
 
 TEST_F(TcsPanel, CloseUnloadsTheWindowAndItsPort) {
