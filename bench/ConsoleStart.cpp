@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hvconsole/CommType.h"
+#include "hvconsole/modVeltrunic.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(argv[1]);
     platform::setProgramFolder(argv[2]);
     platform::setAppTitle("ZRN-HV GUI");
-    CommType start;
+    CommType start(modVeltrunic::Link());
     start.show();
     start.combo->setCurrentText(argv[3]);
     start.baudCom->setCurrentText(argv[4]);

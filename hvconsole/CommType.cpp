@@ -16,7 +16,6 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 namespace sst = serialSettingsText;
@@ -27,7 +26,8 @@ const char* const kDefaultBaud = "9600";
 const char* const kDefaultAddress = "01";
 }  // namespace
 
-CommType::CommType(QWidget* parent) : QWidget(parent) {
+CommType::CommType(commLink::ConsoleLink link, QWidget* parent)
+    : QWidget(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("CommType");
     setWindowTitle("ZRN-HV GUI");
     Command1 = controls::Button(this, "Command1", "USB");
@@ -120,7 +120,7 @@ void CommType::CheckSerialBoxes() {
 
 void CommType::Command1_Click() {
     state.LinkType = commLink::kLinkUsb;
-    frmSelect select(this);
+    frmSelect select(link_, this);
     if (select.Form_Load())
         platform::ShowModal(select);
 }
@@ -132,7 +132,7 @@ void CommType::Command25_Click() {
     state.SerialBaud = fromQString(baudCom->currentText());
     state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
     state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
 }
 
 void CommType::Close_Click() {

@@ -14,16 +14,13 @@
 #include "common/ThreadWindow.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
-#include "hvconsole/ChildWindowLink.h"
-#include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-namespace mv = modVeltrunic;
-
-MultiThread::MultiThread(QWidget* parent)
+MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent),
+      link_(std::move(link)),
       ProgSel0(new QRadioButton("Program 0", this)),
       ProgSel1(new QRadioButton("Program 1", this)),
       RunProg(new QPushButton("Run", this)),
@@ -85,12 +82,12 @@ void MultiThread::showEvent(QShowEvent* event) {
 
 void MultiThread::Form_Load() {
     loaded_ = true;
-    if (ComStatus && mv::state.LinkType == commLink::kLinkSerial && mv::state.SerialPort &&
-        !mv::state.SerialPort->PortOpen()) {
+    if (ComStatus && link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
+        !link_.link().SerialPort->PortOpen()) {
         try {
-            commLink::SetUpPort(*mv::state.SerialPort, ComPortNumber, Baudrate);
+            commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
-            mv::state.LinkOpen = false;
+            link_.link().LinkOpen = false;
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }
     }
@@ -99,14 +96,14 @@ void MultiThread::Form_Load() {
 }
 
 bool MultiThread::Exchange(const std::string& command, std::string& reply) {
-    if (mv::SendReceive(command, reply) >= 0)
+    if (link_.SendReceive(command, reply) >= 0)
         return true;
     platform::MsgBox("Communication Error!");
     return false;
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || childWindowLink::UsbLinkLost())
+    if (busy_ || link_.UsbLinkLost())
         return;
     ReentryScope busy(busy_);
     for (int i = 0; i < 2; ++i) {
@@ -167,7 +164,7 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        commLink::ReleasePort(mv::state);
+        commLink::ReleasePort(link_.link());
     }
     QDialog::done(result);
 }

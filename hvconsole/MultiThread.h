@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "common/ConsoleLink.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,9 +15,10 @@ class QTimer;
 
 class MultiThread : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit MultiThread(QWidget* parent = nullptr);
+    explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     // Link fields, set by the launcher before the window is shown.
     bool ComStatus = false;  // the link is usable

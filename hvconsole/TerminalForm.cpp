@@ -15,11 +15,8 @@
 
 #include "common/TerminalWindow.h"
 #include "common/core/Numbers.h"
-#include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
-
-namespace mv = modVeltrunic;
 
 namespace {
 constexpr int kKeyF1 = 112;
@@ -29,8 +26,9 @@ constexpr int kKeyEnter = 13;
 std::string TerminalForm::PreviousCommand;
 std::string TerminalForm::SavedDeviceAddress;
 
-TerminalForm::TerminalForm(QWidget* parent)
+TerminalForm::TerminalForm(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent),
+      link_(std::move(link)),
       DeviceID(new QLineEdit(this)),
       SendText(new QLineEdit(this)),
       Pad(new QPlainTextEdit(this)),
@@ -74,16 +72,16 @@ TerminalForm::TerminalForm(QWidget* parent)
 }
 
 void TerminalForm::Form_Load() {
-    if (mv::state.LinkType == commLink::kLinkSerial) {
-        DeviceID->setText(platform::toQString(mv::state.DeviceAddress));
+    if (link_.link().LinkType == commLink::kLinkSerial) {
+        DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
         // Kept whatever the link's state, so closing always puts back the main window's address.
-        SavedDeviceAddress = mv::state.DeviceAddress;
+        SavedDeviceAddress = link_.link().DeviceAddress;
     }
     SendText->clear();
     Pad->clear();
-    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial) {
-        mv::OpenPort();
-    } else if (!(mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkUsb)) {
+    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial) {
+        link_.OpenPort();
+    } else if (!(link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkUsb)) {
         platform::MsgBox("Communication port not open!");
     }
 }
@@ -129,16 +127,16 @@ void TerminalForm::SendCommandLine() {
             return;
         SendText->clear();
         const std::string address = MakeAddress(platform::fromQString(DeviceID->text()));
-        const bool usb = mv::state.LinkType == commLink::kLinkUsb;
+        const bool usb = link_.link().LinkType == commLink::kLinkUsb;
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
         if (!usb)
-            mv::state.DeviceAddress = address;
+            link_.link().DeviceAddress = address;
         std::string reply;
-        mv::SendReceive(command, reply);
+        link_.SendReceive(command, reply);
         terminalWindow::AppendPadText(*Pad, "<");
         if (usb) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
-        } else if (mv::state.DeviceAddress == "00") {
+        } else if (link_.link().DeviceAddress == "00") {
             terminalWindow::AppendPadText(*Pad, "BROADCAST SENT!\r\n");
             SelectTranscriptEnd();
         } else if (!reply.empty()) {
@@ -174,9 +172,9 @@ void TerminalForm::Close_Click() {
 void TerminalForm::done(int result) {
     if (!closed_) {
         closed_ = true;
-        if (mv::state.LinkType == commLink::kLinkSerial) {
-            mv::state.DeviceAddress = SavedDeviceAddress;
-            mv::ClosePort();
+        if (link_.link().LinkType == commLink::kLinkSerial) {
+            link_.link().DeviceAddress = SavedDeviceAddress;
+            link_.ClosePort();
         }
     }
     QDialog::done(result);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <string>
+#include "common/ConsoleLink.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -10,9 +11,10 @@ class QPushButton;
 
 class TerminalForm : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit TerminalForm(QWidget* parent = nullptr);  // runs the load
+    explicit TerminalForm(commLink::ConsoleLink link, QWidget* parent = nullptr);  // runs the load
 
     // The last command line taken by Enter, recalled by F1; kept across windows.
     static std::string PreviousCommand;

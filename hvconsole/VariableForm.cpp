@@ -14,11 +14,7 @@
 
 #include "common/ReentryScope.h"
 #include "common/core/Numbers.h"
-#include "hvconsole/ChildWindowLink.h"
-#include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
-
-namespace mv = modVeltrunic;
 
 namespace {
 constexpr int kKeyEnter = 13;
@@ -45,8 +41,9 @@ QGroupBox* variableFrame(const char* caption, int first,
 }
 }  // namespace
 
-VariableForm::VariableForm(QWidget* parent)
+VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent),
+      link_(std::move(link)),
       CommandText(new QLineEdit(this)),
       Close(new QPushButton("Close", this)),
       Timer1(new QTimer(this)) {
@@ -75,14 +72,14 @@ VariableForm::VariableForm(QWidget* parent)
 }
 
 void VariableForm::Form_Load() {
-    if (mv::state.LinkOpen && mv::state.LinkType == commLink::kLinkSerial)
-        mv::OpenPort();
+    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial)
+        link_.OpenPort();
     VariableIndex = 1;
     Timer1->start();
 }
 
 void VariableForm::Timer1_Timer() {
-    if (busy_ || childWindowLink::UsbLinkLost())
+    if (busy_ || link_.UsbLinkLost())
         return;
     PollNextVariable();
 }
@@ -90,7 +87,7 @@ void VariableForm::Timer1_Timer() {
 void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
-    mv::SendReceive("V" + numbers::blankText(VariableIndex), reply);
+    link_.SendReceive("V" + numbers::blankText(VariableIndex), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
     if (++VariableIndex > kVariables)
         VariableIndex = 1;
@@ -112,7 +109,7 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    mv::SendReceive(platform::fromQString(CommandText->text()), reply);
+    link_.SendReceive(platform::fromQString(CommandText->text()), reply);
     CommandText->clear();
 }
 
@@ -124,8 +121,8 @@ void VariableForm::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (mv::state.LinkType == commLink::kLinkSerial)
-            mv::ClosePort();
+        if (link_.link().LinkType == commLink::kLinkSerial)
+            link_.ClosePort();
     }
     QDialog::done(result);
 }

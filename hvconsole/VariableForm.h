@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include "common/ConsoleLink.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,9 +12,10 @@ class QTimer;
 
 class VariableForm : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit VariableForm(QWidget* parent = nullptr);  // runs the load
+    explicit VariableForm(commLink::ConsoleLink link, QWidget* parent = nullptr);  // runs the load
 
     static constexpr int kVariables = 100;
 

@@ -36,9 +36,12 @@ class RunHost {
     virtual void unload() = 0;                            // the run has ended: the window goes
 };
 
-// Writes a result file of the program folder whole; an error is ignored.
-void WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
-void WriteResultBytes(const std::string& name, const std::string& bytes);
+// Writes a result file of the program folder whole. A file that cannot be written is said on standard
+// error and remembered for the exit status.
+bool WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
+bool WriteResultBytes(const std::string& name, const std::string& bytes);
+// True once a result file could not be written: the process ends with status 1.
+bool ResultFileUnwritten();
 
 class LoaderRun {
   public:
