@@ -174,7 +174,6 @@ class MainControlForm : public QDialog {
   protected:
     void done(int result) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildLayout();

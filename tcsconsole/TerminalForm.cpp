@@ -2,11 +2,11 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "common/CommandLineKeys.h"
 #include "common/Controls.h"
 #include "common/LinkFrame.h"
 #include "common/TerminalWindow.h"
@@ -42,7 +42,7 @@ TerminalForm::TerminalForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(Close);
     top->addLayout(buttons);
     resize(480, 420);
-    SendText->installEventFilter(this);
+    commandLineKeys::Install(*SendText, [this](int key) { SendText_KeyDown(key); });
     terminalWindow::FocusOnActivate(*this, *SendText);
     connect(Command2, &QPushButton::clicked, this, &TerminalForm::Command2_Click);
     connect(Close, &QPushButton::clicked, this, &TerminalForm::Close_Click);
@@ -61,17 +61,6 @@ void TerminalForm::Form_Load() {
         return;
     }
     tcsChild::OpenPort(MSComm1, *this);
-}
-
-bool TerminalForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SendText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F1 || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            SendText_KeyDown(key);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TerminalForm::SendText_KeyDown(int key) {

@@ -36,7 +36,6 @@ class TerminalForm : public QDialog, public tcsChild::LinkFields {
 
   protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Send(const std::string& command);

@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "common/CommandLineKeys.h"
 #include "common/Controls.h"
 #include "common/LinkFrame.h"
 #include "common/ReentryScope.h"
@@ -49,7 +49,8 @@ VariableForm::VariableForm(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(Close);
     top->addLayout(buttons);
-    SendText->installEventFilter(this);
+    commandLineKeys::Install(
+        *SendText, [this](int key) { SendText_KeyDown(key); }, false);
     connect(Timer1, &QTimer::timeout, this, &VariableForm::Timer1_Timer);
     connect(Close, &QPushButton::clicked, this, &VariableForm::Close_Click);
 }
@@ -75,17 +76,6 @@ void VariableForm::Timer1_Timer() {
     ReentryScope busy(busy_);
     for (int n = 0; n < kVariables; ++n)
         V0[static_cast<std::size_t>(n)]->setText(platform::toQString(SendReceive("V" + std::to_string(n))));
-}
-
-bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SendText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            SendText_KeyDown(key);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // A command line: sent to the address box's device, its reply read and dropped; the poll shows the

@@ -35,7 +35,6 @@ class VariableForm : public QDialog, public tcsChild::LinkFields {
 
   protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Unload();
