@@ -112,6 +112,8 @@ void MainControlForm::BuildLayout() {
 
     ProgIndex = StatusBox(this, "ProgIndex", "1");
     ProgStatus = StatusBox(this, "ProgStatus", "Idle");
+    ProgIndex->setMinimumWidth(80);
+    ProgStatus->setMinimumWidth(80);
     RunProg = controls::Button(this, "RunProg", "Run");
     PauseProg = controls::Button(this, "PauseProg", "Pause");
     ContProg = controls::Button(this, "ContProg", "Cont");

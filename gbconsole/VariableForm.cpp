@@ -40,6 +40,7 @@ VariableForm::VariableForm(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(Close);
     top->addLayout(bottom);
     Text2->installEventFilter(this);
+    Text2->setFocus();
     connect(Timer1, &QTimer::timeout, this, &VariableForm::Timer1_Timer);
     connect(Close, &QPushButton::clicked, this, &VariableForm::Close_Click);
     Form_Load();

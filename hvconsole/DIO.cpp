@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/SetupFiles.h"
 #include "common/SetupLink.h"
-#include "hvconsole/SetupFiles.h"
 #include "platform/Ui.h"
 
 DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {

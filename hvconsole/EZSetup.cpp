@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "common/SetupControls.h"
+#include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/SetupText.h"
 #include "hvconsole/BasicSetupFile.h"
 #include "hvconsole/ReadingDriver.h"
-#include "hvconsole/SetupControls.h"
-#include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"

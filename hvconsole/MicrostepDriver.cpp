@@ -1,7 +1,7 @@
 #include "MicrostepDriver.h"
 
 #include "common/SetupLink.h"
-#include "hvconsole/SetupText.h"
+#include "common/core/SetupText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 

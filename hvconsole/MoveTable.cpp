@@ -1,7 +1,8 @@
 #include "MoveTable.h"
 
 #include "common/SetupLink.h"
-#include "hvconsole/SetupText.h"
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
 #include "platform/TextFile.h"
 
 namespace moveTable {
@@ -84,7 +85,7 @@ ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) 
             ++index;
             return std::nullopt;
         }
-        return setupText::Number(setupText::RemoveControlChars(lines[index++]));
+        return setupText::Number(commandText::RemoveControlCharacters(lines[index++]));
     };
     auto bad = [&index] { return ParseResult{std::nullopt, static_cast<int>(index)}; };
     for (auto& move : table) {

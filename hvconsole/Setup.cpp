@@ -14,15 +14,15 @@
 #include <tuple>
 #include <utility>
 
+#include "common/SetupControls.h"
+#include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/SetupLists.h"
+#include "common/core/SetupText.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/MicrostepDriver.h"
-#include "hvconsole/SetupControls.h"
-#include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"

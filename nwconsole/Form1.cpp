@@ -341,10 +341,12 @@ void Form1::Timer1_Timer() {
     if (!Netbridge::state.LinkOpen || PausePolling || busy_)
         return;
     ReentryScope busy(busy_);
-    // One message per tick: the tick ends at the first query left unanswered.
+    // A lost link is reported once: the tick ends at the first query left unanswered, and later ticks
+    // stay silent until the device answers again.
     auto query = [this](const char* command, std::string& reply) {
-        Netbridge::SendReceive(command, reply);
-        return !reply.empty();
+        Netbridge::SendReceive(command, reply, !pollFailed_);
+        pollFailed_ = reply.empty();
+        return !pollFailed_;
     };
     std::string r;
     auto value = [&r] { return nwValues::ReplyValue(r); };

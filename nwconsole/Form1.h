@@ -137,4 +137,5 @@ class Form1 : public QWidget {
     bool busy_ = false;        // a tick or a click is exchanging
     bool closed_ = false;      // the link was closed by Close or the close box
     bool jobPending_ = false;  // a loader job waits for its second tick
+    bool pollFailed_ = false;  // the last tick ended at a query left unanswered, and said so
 };

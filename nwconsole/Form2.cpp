@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "common/Controls.h"
 #include "nwconsole/Netbridge.h"
@@ -47,6 +48,9 @@ Form2::Form2(QWidget* parent)
 }
 
 void Form2::Form_Load() {
+    // The address box starts with $ZRN_NW_IP when it is set (the demo points it at the simulator).
+    if (const char* ip = std::getenv("ZRN_NW_IP"); ip != nullptr && *ip != '\0')
+        txtIP->setText(platform::toQString(ip));
     Netbridge::state.LinkOpen = false;
     Netbridge::state.GuiVersion = "321";
     Label3->setText(platform::toQString("Version " + Netbridge::state.GuiVersion));

@@ -28,7 +28,7 @@ void Report(const std::string& text) {
 }
 }  // namespace
 
-void SendReceive(const std::string& command, std::string& reply) {
+void SendReceive(const std::string& command, std::string& reply, bool report) {
     const std::string text = commandText::RemoveControlCharacters(command);
     reply.clear();
     if (text.size() >= static_cast<std::size_t>(platform::kNetBufferSize)) {
@@ -44,7 +44,7 @@ void SendReceive(const std::string& command, std::string& reply) {
             break;
         reply += static_cast<char>(c);
     }
-    if (reply.empty())
+    if (reply.empty() && report)
         Report("Comm Error! No resposne to command: " + text + ".");
 }
 

@@ -21,7 +21,8 @@ extern commLink::LinkState state;
 // "Comm Error! No resposne to command: " + the command + "."; a command too long for the buffer is
 // not sent and shows why. The caller goes on with the reply, empty after a failure. While one such
 // message is open, a second failure shows none.
-void SendReceive(const std::string& command, std::string& reply);
+// `report` false: a failure shows nothing (a poll that has reported its lost link once).
+void SendReceive(const std::string& command, std::string& reply, bool report = true);
 // The same as a console exchange: -1 when the reply was empty (already reported), else 0.
 int Exchange(const std::string& command, std::string& reply);
 commLink::ConsoleLink Link();

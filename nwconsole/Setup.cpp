@@ -419,8 +419,10 @@ void Setup::Command1_Click() {
 }
 
 void Setup::Timer1_Timer() {
-    if (messageOpen_)
+    // A tick that comes while a message of this one is open returns at once.
+    if (busy_)
         return;
+    ReentryScope busy(busy_);
     if (DriverReadStep == 1) {
         DriverReadStep = 2;
         DriverReadStatus = nwValues::ReplyValue(ask("R2")).value_or(0);
@@ -439,7 +441,6 @@ void Setup::Timer1_Timer() {
     const int status = DriverReadStatus;
     DriverReadStep = DriverReadStatus = 0;
     Timer1->stop();
-    ReentryScope open(messageOpen_);
     if (status != 1) {
         platform::MsgBox("Driver Communication Error!");
         return;
@@ -472,8 +473,9 @@ void Setup::Command2_Click() {
 }
 
 void Setup::Timer2_Timer() {
-    if (messageOpen_)
+    if (busy_)
         return;
+    ReentryScope busy(busy_);
     switch (DriverWriteStep) {
         case 0:
             ask("RW");
@@ -503,6 +505,5 @@ void Setup::Timer2_Timer() {
     const int status = DriverWriteStatus;
     DriverWriteStep = DriverWriteStatus = 0;
     Timer2->stop();
-    ReentryScope open(messageOpen_);
     platform::MsgBox(status == 1 ? "Driver Write Successful!" : "Driver Communication Error!");
 }

@@ -55,7 +55,6 @@ class Setup : public QDialog {
     std::string ask(const std::string& command);
     void disablePosicheck();
     bool transferBusy() const;
-    bool ended_ = false;  // a message of a failed exchange closed the window meanwhile
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
-    bool messageOpen_ = false;
+    bool busy_ = false;  // a driver tick is under way
 };

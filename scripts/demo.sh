@@ -21,8 +21,9 @@ case "$prog" in
     # Two ZRN-GB on USB (GBQ01 and GBQ02) behind a ZRN-HV, so the device choice shows an index gap.
     sim_args=(--hv-usb 03 --gb-usb 01 --gb-usb 02) ;;
   nwconsole)
-    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port; type 127.0.0.1 as its address).
-    sim_args=(--nw 5001) ;;
+    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port); the start window shows its address.
+    sim_args=(--nw 5001)
+    export ZRN_NW_IP=127.0.0.1 ;;
   *)
     echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, nwconsole)" >&2
     exit 2 ;;

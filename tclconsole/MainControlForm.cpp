@@ -7,6 +7,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "common/ChildWindow.h"
+#include "common/ProgramText.h"
+#include "common/ProgramTools.h"
+#include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
 #include "common/core/StatusCodes.h"
@@ -14,6 +18,8 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tclconsole/AboutInfo.h"
+#include "tclconsole/ProgramEditForm.h"
+#include "tclconsole/SetupParameters.h"
 #include "tclconsole/modTcl.h"
 
 using modTcl::state;
@@ -38,14 +44,6 @@ std::int32_t Required(const std::string& reply) {
     return numbers::requireInt32(reply);
 }
 
-QGroupBox* Frame(QWidget* parent, const char* caption) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setLayout(new QGridLayout);
-    return box;
-}
-QGridLayout* Grid(QGroupBox* box) {
-    return static_cast<QGridLayout*>(box->layout());
-}
 }  // namespace
 
 MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
@@ -194,27 +192,27 @@ void MainControlForm::BuildLayout() {
     top->addLayout(left);
     top->addLayout(right);
 
-    auto* comm = Frame(this, "Communication");
-    Grid(comm)->addWidget(Caption(this, "Dev ID:"), 0, 0);
-    Grid(comm)->addWidget(SelectedDeviceID, 0, 1);
-    Grid(comm)->addWidget(ComStatusDisplay, 1, 0, 1, 2);
-    auto* info = Frame(this, "Product Info");
-    Grid(info)->addWidget(Caption(this, "ID:"), 0, 0);
-    Grid(info)->addWidget(ID, 0, 1);
-    Grid(info)->addWidget(Caption(this, "Ver:"), 1, 0);
-    Grid(info)->addWidget(Version, 1, 1);
+    auto* comm = controls::Frame(this, "Communication");
+    controls::GridOf(comm)->addWidget(Caption(this, "Dev ID:"), 0, 0);
+    controls::GridOf(comm)->addWidget(SelectedDeviceID, 0, 1);
+    controls::GridOf(comm)->addWidget(ComStatusDisplay, 1, 0, 1, 2);
+    auto* info = controls::Frame(this, "Product Info");
+    controls::GridOf(info)->addWidget(Caption(this, "ID:"), 0, 0);
+    controls::GridOf(info)->addWidget(ID, 0, 1);
+    controls::GridOf(info)->addWidget(Caption(this, "Ver:"), 1, 0);
+    controls::GridOf(info)->addWidget(Version, 1, 1);
     auto* head = new QHBoxLayout;
     head->addWidget(comm);
     head->addWidget(info);
     left->addLayout(head);
 
-    auto* status = Frame(this, "Status");
+    auto* status = controls::Frame(this, "Status");
     int row = 0;
     auto statusRow = [&](const char* label, QWidget* box, QWidget* extra = nullptr) {
-        Grid(status)->addWidget(Caption(this, label), row, 0);
-        Grid(status)->addWidget(box, row, 1);
+        controls::GridOf(status)->addWidget(Caption(this, label), row, 0);
+        controls::GridOf(status)->addWidget(box, row, 1);
         if (extra)
-            Grid(status)->addWidget(extra, row, 2);
+            controls::GridOf(status)->addWidget(extra, row, 2);
         ++row;
     };
     statusRow("Position", Pos, ResetPos);
@@ -234,10 +232,10 @@ void MainControlForm::BuildLayout() {
         lamps->addWidget(lamp);
         lamps->addWidget(Caption(this, label));
     }
-    Grid(status)->addLayout(lamps, row, 0, 1, 3);
+    controls::GridOf(status)->addLayout(lamps, row, 0, 1, 3);
 
-    auto* control = Frame(this, "Control");
-    auto* g = Grid(control);
+    auto* control = controls::Frame(this, "Control");
+    auto* g = controls::GridOf(control);
     int r = 0;
     for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Position", SetPosition},
                               {"High Speed", SetSpeed},
@@ -270,86 +268,87 @@ void MainControlForm::BuildLayout() {
     middle->addWidget(control);
     left->addLayout(middle);
 
-    auto* otf = Frame(this, "On-The-Fly-Speed");
-    Grid(otf)->addWidget(Caption(this, "Speed"), 0, 0);
-    Grid(otf)->addWidget(SSPDX, 0, 1);
-    Grid(otf)->addWidget(Caption(this, "Accel"), 0, 2);
-    Grid(otf)->addWidget(SSPDAcc, 0, 3);
-    Grid(otf)->addWidget(Command9, 0, 4);
-    Grid(otf)->addWidget(Caption(this, "SSPD Mode"), 1, 0);
-    Grid(otf)->addWidget(SspdModeBox, 1, 1);
-    Grid(otf)->addWidget(Command8, 1, 4);
+    auto* otf = controls::Frame(this, "On-The-Fly-Speed");
+    controls::GridOf(otf)->addWidget(Caption(this, "Speed"), 0, 0);
+    controls::GridOf(otf)->addWidget(SSPDX, 0, 1);
+    controls::GridOf(otf)->addWidget(Caption(this, "Accel"), 0, 2);
+    controls::GridOf(otf)->addWidget(SSPDAcc, 0, 3);
+    controls::GridOf(otf)->addWidget(Command9, 0, 4);
+    controls::GridOf(otf)->addWidget(Caption(this, "SSPD Mode"), 1, 0);
+    controls::GridOf(otf)->addWidget(SspdModeBox, 1, 1);
+    controls::GridOf(otf)->addWidget(Command8, 1, 4);
     left->addWidget(otf);
 
-    auto* terminal = Frame(this, "Terminal");
-    Grid(terminal)->addWidget(DeviceIDComboTerminal, 0, 0);
-    Grid(terminal)->addWidget(SendTerminalText, 0, 1);
-    Grid(terminal)->addWidget(Caption(this, "Response:"), 1, 0);
-    Grid(terminal)->addWidget(ReceiveTerminalText, 1, 1);
+    auto* terminal = controls::Frame(this, "Terminal");
+    controls::GridOf(terminal)->addWidget(DeviceIDComboTerminal, 0, 0);
+    controls::GridOf(terminal)->addWidget(SendTerminalText, 0, 1);
+    controls::GridOf(terminal)->addWidget(Caption(this, "Response:"), 1, 0);
+    controls::GridOf(terminal)->addWidget(ReceiveTerminalText, 1, 1);
     left->addWidget(terminal);
 
-    auto* dio = Frame(this, "DIO Status");
+    auto* dio = controls::Frame(this, "DIO Status");
     for (std::size_t i = 0; i < In.size(); ++i) {
-        Grid(dio)->addWidget(In[i], 0, static_cast<int>(i));
-        Grid(dio)->addWidget(Caption(this, ("DI" + std::to_string(i + 1)).c_str()), 1, static_cast<int>(i));
+        controls::GridOf(dio)->addWidget(In[i], 0, static_cast<int>(i));
+        controls::GridOf(dio)->addWidget(Caption(this, ("DI" + std::to_string(i + 1)).c_str()), 1,
+                                         static_cast<int>(i));
     }
     int c = 0;
     for (auto [lamp, label] :
          {std::pair<Lamp*, const char*>{DO1, "DO1/In Pos"}, {DO2, "DO2/Sync"}, {DO3, "DO3/Alarm"}}) {
-        Grid(dio)->addWidget(lamp, 2, c);
-        Grid(dio)->addWidget(Caption(this, label), 3, c, 1, 2);
+        controls::GridOf(dio)->addWidget(lamp, 2, c);
+        controls::GridOf(dio)->addWidget(Caption(this, label), 3, c, 1, 2);
         c += 2;
     }
-    auto* latch = Frame(this, "Latch");
-    Grid(latch)->addWidget(EnableLatch, 0, 0);
-    Grid(latch)->addWidget(LatchIn, 0, 1);
-    Grid(latch)->addWidget(Caption(this, "Latch Input"), 0, 2);
-    Grid(latch)->addWidget(Caption(this, "Status"), 1, 0);
-    Grid(latch)->addWidget(LatchStat, 1, 1, 1, 2);
-    Grid(latch)->addWidget(Caption(this, "Latched Pos"), 2, 0);
-    Grid(latch)->addWidget(LatchPos, 2, 1, 1, 2);
-    Grid(latch)->addWidget(Caption(this, "Latch Enc"), 3, 0);
-    Grid(latch)->addWidget(LatchEnc, 3, 1, 1, 2);
-    auto* sync = Frame(this, "Sync Output");
-    Grid(sync)->addWidget(SyncEnable, 0, 0, 1, 2);
-    Grid(sync)->addWidget(Caption(this, "Sync Cfg"), 1, 0);
-    Grid(sync)->addWidget(XSel, 1, 1);
-    Grid(sync)->addWidget(Caption(this, "Sync Pos"), 2, 0);
-    Grid(sync)->addWidget(SyncPos, 2, 1);
-    Grid(sync)->addWidget(Caption(this, "Status"), 3, 0);
-    Grid(sync)->addWidget(SyncStat, 3, 1);
+    auto* latch = controls::Frame(this, "Latch");
+    controls::GridOf(latch)->addWidget(EnableLatch, 0, 0);
+    controls::GridOf(latch)->addWidget(LatchIn, 0, 1);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latch Input"), 0, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Status"), 1, 0);
+    controls::GridOf(latch)->addWidget(LatchStat, 1, 1, 1, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latched Pos"), 2, 0);
+    controls::GridOf(latch)->addWidget(LatchPos, 2, 1, 1, 2);
+    controls::GridOf(latch)->addWidget(Caption(this, "Latch Enc"), 3, 0);
+    controls::GridOf(latch)->addWidget(LatchEnc, 3, 1, 1, 2);
+    auto* sync = controls::Frame(this, "Sync Output");
+    controls::GridOf(sync)->addWidget(SyncEnable, 0, 0, 1, 2);
+    controls::GridOf(sync)->addWidget(Caption(this, "Sync Cfg"), 1, 0);
+    controls::GridOf(sync)->addWidget(XSel, 1, 1);
+    controls::GridOf(sync)->addWidget(Caption(this, "Sync Pos"), 2, 0);
+    controls::GridOf(sync)->addWidget(SyncPos, 2, 1);
+    controls::GridOf(sync)->addWidget(Caption(this, "Status"), 3, 0);
+    controls::GridOf(sync)->addWidget(SyncStat, 3, 1);
     auto* ls = new QHBoxLayout;
     ls->addWidget(latch);
     ls->addWidget(sync);
-    Grid(dio)->addLayout(ls, 4, 0, 1, 6);
+    controls::GridOf(dio)->addLayout(ls, 4, 0, 1, 6);
     right->addWidget(dio);
 
-    auto* program = Frame(this, "Program Control");
-    Grid(program)->addWidget(Caption(this, "Status"), 0, 0);
-    Grid(program)->addWidget(ProgStatus, 0, 1);
-    Grid(program)->addWidget(Caption(this, "Index"), 0, 2);
-    Grid(program)->addWidget(ProgIndex, 0, 3);
+    auto* program = controls::Frame(this, "Program Control");
+    controls::GridOf(program)->addWidget(Caption(this, "Status"), 0, 0);
+    controls::GridOf(program)->addWidget(ProgStatus, 0, 1);
+    controls::GridOf(program)->addWidget(Caption(this, "Index"), 0, 2);
+    controls::GridOf(program)->addWidget(ProgIndex, 0, 3);
     auto* runRow = new QHBoxLayout;
     for (QPushButton* b : {RunProg, PauseProg, ContProg, StopProg, Command23})
         runRow->addWidget(b);
-    Grid(program)->addLayout(runRow, 1, 0, 1, 4);
+    controls::GridOf(program)->addLayout(runRow, 1, 0, 1, 4);
     auto* bootRow = new QHBoxLayout;
     bootRow->addWidget(Caption(this, "Run on boot:"));
     bootRow->addWidget(RunOnBootOn);
     bootRow->addWidget(RunOnBootOff);
-    Grid(program)->addLayout(bootRow, 2, 0, 1, 4);
+    controls::GridOf(program)->addLayout(bootRow, 2, 0, 1, 4);
     right->addWidget(program);
 
-    auto* text = Frame(this, "Text Program");
-    Grid(text)->addWidget(OrgProgram, 0, 0, 1, 5);
-    Grid(text)->addWidget(OpenText, 0, 5);
+    auto* text = controls::Frame(this, "Text Program");
+    controls::GridOf(text)->addWidget(OrgProgram, 0, 0, 1, 5);
+    controls::GridOf(text)->addWidget(OpenText, 0, 5);
     int col = 0;
     for (QPushButton* b : {NewProg, OpenProg, SaveProg, CompileAll, ViewCompiled})
-        Grid(text)->addWidget(b, 1, col++);
+        controls::GridOf(text)->addWidget(b, 1, col++);
     col = 0;
     for (QPushButton* b : {DownloadSAP, UploadSAP, clearSpace})
-        Grid(text)->addWidget(b, 2, col++);
-    Grid(text)->addWidget(CompiledTotal, 2, 3, 1, 2);
+        controls::GridOf(text)->addWidget(b, 2, col++);
+    controls::GridOf(text)->addWidget(CompiledTotal, 2, 3, 1, 2);
     right->addWidget(text);
 
     auto* buttons = new QHBoxLayout;
@@ -469,11 +468,122 @@ void MainControlForm::ConnectControls() {
     on(StopProg, [this] { panelCommands::StopProg_Click(Link()); });
     on(RunOnBootOn, [this] { panelCommands::RunOnBoot_Click(Link(), true); });
     on(RunOnBootOff, [this] { panelCommands::RunOnBoot_Click(Link(), false); });
-    on(NewProg, [this] { OrgProgram->clear(); });
+    static const programText::DialogTexts kProgramDialogs = {"ZRN-TC Program Files (*.prg)|*.prg",
+                                                             "Open ZRN-TC Program", "Save ZRN-TC Program As"};
+    on(NewProg, [this] { programText::NewProgram(*OrgProgram); });
+    on(OpenProg, [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs); });
+    on(SaveProg, [this] { programText::SaveProgram(*OrgProgram, kProgramDialogs); });
+    on(CompileAll, [this] { compileDecompile::CompileProgram(Jobs()); });
+    on(DownloadSAP, [this] {
+        if (!state.LinkOpen)
+            return;
+        PausePolling = true;
+        compileDecompile::DownloadProgram(Jobs());
+        PausePolling = false;
+    });
+    on(UploadSAP, [this] {
+        if (!state.LinkOpen)
+            return;
+        PausePolling = true;
+        compileDecompile::UploadProgram(Jobs());
+        PausePolling = false;
+    });
+    on(clearSpace, [this] {
+        PausePolling = true;
+        compileDecompile::ClearCodeSpace(Jobs());
+        PausePolling = false;
+    });
+    on(ViewCompiled, [this] { ViewCompiled_Click(); });
+    on(OpenText, [this] { OpenText_Click(); });
+    on(SetupButton, [this] { SetupButton_Click(); });
     on(Help,
        [this] { motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); }); });
     on(Command2, [this] { panelCommands::ClosePanel_Click(*this); });
     connect(SelectedDeviceID, &QComboBox::currentIndexChanged, this, [this] { SelectedDeviceID_Click(); });
+}
+
+commLink::ConsoleLink MainControlForm::ChildLink() {
+    commLink::ConsoleLink link;
+    link.state = &state;
+    link.SendReceive = [this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return state.LinkOpen ? 0 : -1;
+    };
+    link.OpenPort = modTcl::OpenPort;
+    link.ClosePort = modTcl::ClosePort;
+    return link;
+}
+
+compileDecompile::JobSetup MainControlForm::Jobs() {
+    using namespace compileDecompile;
+    const LoaderJobValues values{state.CodeSpaceLines, false,
+                                 state.DeviceAddress,  state.SerialPortNumber,
+                                 state.SerialBaud,     state.ModelName};
+    JobSetup setup;
+    setup.compileJob = CompilerJobLines(true, state.ModelName);
+    setup.compileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.decompileJob = CompilerJobLines(false, state.ModelName);
+    setup.decompileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.downloadJob = LoaderJobLines(LoaderJob::Download, values);
+    setup.uploadJob = LoaderJobLines(LoaderJob::Upload, values);
+    setup.clearJob = LoaderJobLines(LoaderJob::Clear, values);
+    setup.source = modTcl::EditorOpen && Editor != nullptr ? Editor->OrgProgram : OrgProgram;
+    if (Editor != nullptr)
+        setup.programBoxes.push_back(Editor->OrgProgram);
+    setup.programBoxes.push_back(OrgProgram);
+    setup.showLineCount = [this](std::int32_t n) {
+        CompiledTotal->setText(toQString(numbers::plainText(n)));
+    };
+    setup.closeLink = modTcl::ClosePort;
+    // The port comes back after the loader on every path; a port that cannot be had marks the link.
+    setup.reopenLink = [] {
+        try {
+            modTcl::OpenPort();
+        } catch (const std::exception&) {
+            state.LinkOpen = false;
+            throw;
+        }
+    };
+    return setup;
+}
+
+void MainControlForm::SetupButton_Click() {
+    childWindow::ShowChild(
+        ChildLink(), PausePolling,
+        [this] {
+            auto setup = std::make_unique<SetupParameters>(ChildLink(), this);
+            setup->Form_Load();
+            return std::unique_ptr<QDialog>(std::move(setup));
+        },
+        [](const std::string& text) { platform::MsgBox(text); });
+}
+
+void MainControlForm::OpenText_Click() {
+    modTcl::ClosePort();
+    PausePolling = true;
+    modTcl::EditorOpen = true;
+    {
+        ProgramEditForm editor(*this);
+        Editor = &editor;
+        programText::SetBoxText(*editor.OrgProgram, programText::BoxText(*OrgProgram));
+        editor.Form_Load();
+        platform::ShowModal(editor);
+        Editor = nullptr;
+    }
+    modTcl::EditorOpen = false;
+    try {
+        modTcl::OpenPort();
+    } catch (const std::exception& e) {
+        state.LinkOpen = false;
+        platform::MsgBox(std::string("Communication Error! ") + e.what());
+    }
+    PausePolling = false;
+}
+
+// The compiled program's listing; polling goes on behind the view.
+void MainControlForm::ViewCompiled_Click() {
+    bool keepPolling = false;
+    programTools::ViewCompiled({state.ModelName, OrgProgram, CompiledTotal, &keepPolling, this});
 }
 
 bool MainControlForm::eventFilter(QObject* watched, QEvent* event) {

@@ -14,11 +14,15 @@
 #include <optional>
 #include <string>
 
+#include "common/ConsoleLink.h"
 #include "common/Controls.h"
 #include "common/Lamp.h"
 #include "common/MotionButtons.h"
 #include "common/PanelCommands.h"
+#include "common/compileDecompile.h"
 #include "platform/SerialControl.h"
+
+class ProgramEditForm;
 
 class MainControlForm : public QDialog {
     Q_OBJECT
@@ -84,6 +88,14 @@ class MainControlForm : public QDialog {
     QComboBox* DeviceIDComboTerminal;
     QLineEdit* ReceiveTerminalText;
     panelCommands::TerminalBox Terminal;
+
+    // Program tools and child windows.
+    ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and port hand-over now
+    commLink::ConsoleLink ChildLink();  // the link a child window is handed
+    void SetupButton_Click();
+    void OpenText_Click();
+    void ViewCompiled_Click();
 
     void Form_Load();
     void Timer1_Timer();

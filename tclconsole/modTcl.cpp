@@ -90,6 +90,38 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     }
 }
 
+std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits) {
+    if (!state.LinkOpen)
+        return {};
+    ReentryScope busy(exchangeUnderWay);
+    const std::string clean = commandText::RemoveControlCharacters(command);
+    linkFrame::SerialRules rules;
+    rules.waits = waits;
+    if (state.SerialPort == nullptr) {
+        state.LinkOpen = false;
+        platform::MsgBox("Communication Error! no serial control");
+        return {};
+    }
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
+    switch (r.status) {
+        case linkFrame::ReplyStatus::Answered:
+            if (!r.text.empty() || clean.rfind("SA", 0) == 0)
+                return r.text;
+            state.LinkOpen = false;
+            platform::MsgBox("No Response!");
+            return "0";
+        case linkFrame::ReplyStatus::Failed:
+            state.LinkOpen = false;
+            platform::MsgBox("Communication Error! " + r.failure);
+            return {};
+        default:
+            state.LinkOpen = false;
+            platform::MsgBox("No Reply to Command: " + clean);
+            return "0";
+    }
+}
+
 bool ExchangeUnderWay() {
     return exchangeUnderWay;
 }

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "common/LinkFrame.h"
 #include "common/LinkState.h"
 
 namespace modTcl {
@@ -24,6 +26,12 @@ constexpr const char* kProductId = "Torqwell-TC";  // the device's "ID" reply
 // marks the link unusable and gives "0".
 std::string SendReceive(const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure);
+
+// The exchange of the child windows (setup, variables, program threads): nothing while the link is
+// unusable (""), the waits given, a silent device or an empty reply marks the link unusable and says so
+// in a message box ("0"); a reply of a command beginning "SA" may be empty. A failure of the serial
+// control says so, marks the link unusable and gives "".
+std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits);
 
 // True while an exchange, its message box included, is under way: a timer tick then returns at once.
 bool ExchangeUnderWay();

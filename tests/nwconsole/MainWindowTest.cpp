@@ -10,71 +10,98 @@
 namespace {
 
 using Strings = std::vector<std::string>;
+class NwMainWindow : public nwtest::Rig {};
 const Strings kLoad = {"VER", "ID", "IP", "LTS", "HSPD", "LSPD", "ACC", "DEC"};
 const Strings kTick = {"PX", "EX",  "DX",     "PS",  "MST", "SLS", "MM",  "SCV", "DO",
                        "DI", "SPC", "SASTAT", "LTS", "LTP", "LTE", "ALM", "EO"};
 
-TEST(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
-    nwtest::Rig rig;
-    rig.nw->command("LSPD=500");
-    Form1* main = rig.connect();
+TEST_F(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
+    nw->command("LSPD=500");
+    Form1* main = connect();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(rig.commands(), kLoad);
+    EXPECT_EQ(commands(), kLoad);
     EXPECT_EQ(main->Version->text(), "V220");
     EXPECT_EQ(main->ID->text(), "ZRN-NW");
     EXPECT_EQ(main->SN->text(), "192.168.1.50");
     EXPECT_EQ(main->LSpeed->text(), "500");
     EXPECT_TRUE(Netbridge::state.LinkOpen);
     EXPECT_EQ(Netbridge::state.FirmwareVersion, 220);
-    rig.clearLog();
-    rig.nw->command("J+");
-    rig.clock->advance(50);
+    clearLogs();
+    nw->command("J+");
+    clock->advance(50);
     main->Timer1_Timer();
     // The box was clear: the first "EO" reply of 1 checks it, and the change goes back to the device.
     Strings firstTick = kTick;
     firstTick.push_back("EO=1");
-    EXPECT_EQ(rig.commands(), firstTick);
+    EXPECT_EQ(commands(), firstTick);
     EXPECT_EQ(main->Stat->text(), "ACCEL");
     EXPECT_EQ(main->ProgStatus->text(), "Idle");
     EXPECT_TRUE(main->EnableStat->isChecked());
     // Every exchange is followed by the 5 ms pause.
-    EXPECT_EQ(rig.sleeps.waits(), std::vector<int>(kLoad.size() + kTick.size() + 1, 5));
-    rig.clearLog();
+    EXPECT_EQ(waits, std::vector<int>(kLoad.size() + kTick.size() + 1, 5));
+    clearLogs();
     main->PausePolling = true;
     main->Timer1_Timer();
-    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_TRUE(commands().empty());
 }
 
-TEST(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
-    nwtest::Rig rig;
-    Form1* main = rig.connect();
-    rig.clearLog();
-    rig.nw->faults().add(sim::parseFault("empty:EX:1"));
-    rig.ui->expectMessage("Comm Error! No resposne to command: EX.");
+TEST_F(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
+    Form1* main = connect();
+    clearLogs();
+    nw->faults().add(sim::parseFault("empty:PX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: PX.");
     main->Timer1_Timer();
-    EXPECT_EQ(rig.commands(), (Strings{"PX", "EX"}));
-    EXPECT_EQ(main->Enc->text(), "");
+    EXPECT_EQ(commands(), (Strings{"PX"}));
+    EXPECT_EQ(main->Pos->text(), "");
+    // While the device stays silent, the ticks go on trying without a message each.
+    nw->faults().add(sim::parseFault("silence:PX:3"));
+    for (int i = 0; i < 3; ++i)
+        main->Timer1_Timer();
+    // Once it answers again, a new failure is reported again.
+    nw->faults().add(sim::parseFault("empty:DX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: DX.");
     main->Timer1_Timer();
-    rig.clearLog();
     main->Timer1_Timer();
-    EXPECT_EQ(rig.commands(), kTick);
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
 }
 
-TEST(NwMainWindow, EnableEchoOnlyOnChangeAndDecodedLamps) {
-    nwtest::Rig rig;
-    Form1* main = rig.connect();
+TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    std::string reply;
+    const std::string longest = "V 1=" + std::string(60, '1');
+    ASSERT_EQ(longest.size(), 64u);
+    net()->clearEvents();
+    Netbridge::SendReceive(longest, reply);  // too large a value for the device: "?" and the command
+    EXPECT_EQ(net()->buffers().back(), longest + '\0');
+    ui->expectMessage("Comm Error! No resposne to command: .");
+    Netbridge::SendReceive("", reply);
+    EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
+    const std::size_t before = net()->buffers().size();
+    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + "1.");
+    Netbridge::SendReceive(longest + "1", reply);
+    EXPECT_EQ(net()->buffers().size(), before);
+    EXPECT_EQ(reply, "");
+    Netbridge::SendReceive("V 2=7\r\nSR0=1", reply);
+    EXPECT_EQ(commands().back(), "V 2=7SR0=1");
+}
+
+TEST_F(NwMainWindow, EnableEchoOnlyOnChangeAndDecodedLamps) {
+    Form1* main = connect();
     main->Timer1_Timer();
-    rig.clearLog();
+    clearLogs();
     main->Timer1_Timer();  // EO still 1: no echo
-    EXPECT_EQ(rig.commands(), kTick);
-    rig.nw->command("EO=0");
-    rig.nw->command("DO2=1");
-    rig.nw->command("SCV=1");
-    rig.clearLog();
+    EXPECT_EQ(commands(), kTick);
+    nw->command("EO=0");
+    nw->command("DO2=1");
+    nw->command("SCV=1");
+    clearLogs();
     main->Timer1_Timer();
     Strings withEcho = kTick;
     withEcho.push_back("EO=0");
-    EXPECT_EQ(rig.commands(), withEcho);
+    EXPECT_EQ(commands(), withEcho);
     EXPECT_FALSE(main->EnableStat->isChecked());
     EXPECT_TRUE(main->AlarmDO->isLit());
     EXPECT_FALSE(main->InPosDO->isLit());
@@ -86,9 +113,8 @@ struct ButtonCase {
     Strings sent;
 };
 
-TEST(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
-    nwtest::Rig rig;
-    Form1* main = rig.connect();
+TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
+    Form1* main = connect();
     main->SetSpeed->setText("5000");
     main->LSpeed->setText("500");
     main->Accel->setText("1000");
@@ -111,20 +137,19 @@ TEST(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
         {"clear", {"CLR"}},          {"clrs", {"CLRS"}},
     };
     for (const ButtonCase& c : cases) {
-        rig.clearLog();
-        rig.ui->allowAnyMessages();
+        clearLogs();
+        ui->allowAnyMessages();
         QTest::mouseClick(main->Button(c.name), Qt::LeftButton);
-        EXPECT_EQ(rig.commands(), c.sent) << c.name;
+        EXPECT_EQ(commands(), c.sent) << c.name;
     }
 }
 
-TEST(NwMainWindow, DatumScurveAndOutputToggles) {
-    nwtest::Rig rig;
-    Form1* main = rig.connect();
+TEST_F(NwMainWindow, DatumScurveAndOutputToggles) {
+    Form1* main = connect();
     auto click = [&](const char* name) {
-        rig.clearLog();
+        clearLogs();
         QTest::mouseClick(main->Button(name), Qt::LeftButton);
-        return rig.commands();
+        return commands();
     };
     const Strings speeds = {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300"};
     struct Datum {
@@ -143,51 +168,48 @@ TEST(NwMainWindow, DatumScurveAndOutputToggles) {
     main->Pos->setText("");
     EXPECT_EQ(click("Command3"), Strings{}) << "no move from a position that is no number";
     main->Stat->setText("CONST");
-    rig.ui->expectMessage("Cannot set while running!");
+    ui->expectMessage("Cannot set while running!");
     EXPECT_EQ(click("Command11"), Strings{});
     main->Stat->setText("IDLE");
     EXPECT_EQ(click("Command12"), Strings{"SCV=0"});
-    rig.clearLog();
+    clearLogs();
     main->d1_Click();
-    EXPECT_EQ(rig.commands(), Strings{"DO1=1"});
+    EXPECT_EQ(commands(), Strings{"DO1=1"});
     main->InPosDO->setLit(true);
-    rig.clearLog();
+    clearLogs();
     main->d1_Click();
-    EXPECT_EQ(rig.commands(), Strings{"DO1=0"});
+    EXPECT_EQ(commands(), Strings{"DO1=0"});
 }
 
-TEST(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
-    nwtest::Rig rig;
-    rig.ui->expectMessage("Error opening socket!");
-    Form1* main = rig.connect("127.0.0.1", "5002");
+TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
+    ui->expectMessage("Error opening socket!");
+    Form1* main = connect("127.0.0.1", "5002");
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(Netbridge::state.LinkOpen);
-    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_TRUE(commands().empty());
     QTest::mouseClick(main->Button("Command13"), Qt::LeftButton);
     main->Help_Click();
     main->Timer1_Timer();
-    EXPECT_TRUE(rig.commands().empty());
-    rig.ui->expectMessage("Comm Error! No resposne to command: SR=1.");
+    EXPECT_TRUE(commands().empty());
+    ui->expectMessage("Comm Error! No resposne to command: SR=1.");
     QTest::mouseClick(main->Button("RunProg"), Qt::LeftButton);
 }
 
-TEST(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
-    nwtest::Rig rig;
-    QPointer<Form1> first = rig.connect();
+TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
+    QPointer<Form1> first = connect();
     first->Command8_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(Netbridge::state.LinkOpen);
-    EXPECT_FALSE(rig.net.backend().anyOpen());
-    rig.clearLog();
-    Form1* second = rig.connect();
+    EXPECT_FALSE(net()->anyOpen());
+    clearLogs();
+    Form1* second = connect();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(rig.commands(), kLoad);
-    EXPECT_EQ(rig.net.events().back(), "open 127.0.0.1:5001 -> 2");
+    EXPECT_EQ(commands(), kLoad);
+    EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
 }
 
-TEST(NwMainWindow, BadAddressOrPortOpensNothing) {
-    nwtest::Rig rig;
+TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {
     struct Bad {
         const char* ip;
         const char* port;
@@ -196,17 +218,16 @@ TEST(NwMainWindow, BadAddressOrPortOpensNothing) {
     for (const Bad& b : {Bad{"127.0.0", "5001", "Invalid IP address: 127.0.0"},
                          Bad{"127.0.0.1", "70000", "Invalid socket port (1 to 65535): 70000"},
                          Bad{"127.0.0.1", "0", "Invalid socket port (1 to 65535): 0"}}) {
-        rig.ui->expectMessage(b.message);
-        EXPECT_EQ(rig.connect(b.ip, b.port), nullptr);
+        ui->expectMessage(b.message);
+        EXPECT_EQ(connect(b.ip, b.port), nullptr);
     }
-    EXPECT_TRUE(rig.net.events().empty());
+    EXPECT_TRUE(events().empty());
 }
 
-TEST(NwMainWindow, AboutTextsByFirmware) {
-    nwtest::Rig rig;
-    rig.nw->setFirmware(219);
-    Form1* main = rig.connect();
-    rig.ui->expectMessage(::testing::HasSubstr(" - HL homing"));
+TEST_F(NwMainWindow, AboutTextsByFirmware) {
+    nw->setFirmware(219);
+    Form1* main = connect();
+    ui->expectMessage(::testing::HasSubstr(" - HL homing"));
     main->Help_Click();
 }
 

@@ -1,5 +1,5 @@
-// A ZRN-NW in the test process behind the Ethernet library, the scripted dialogs, the fake clock and a
-// fresh program folder, with the start window and, after "Ethernet", the main window.
+// The console rig with a ZRN-NW behind the Ethernet library at 127.0.0.1:5001, and the start window;
+// after "Ethernet", the main window.
 #pragma once
 
 #include <QCoreApplication>
@@ -11,22 +11,21 @@
 #include "nwconsole/Form1.h"
 #include "nwconsole/Form2.h"
 #include "nwconsole/Netbridge.h"
-#include "sim/InProcessNet.h"
 #include "sim/NwDevice.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedUi.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tests/support/ConsoleRig.h"
 
 namespace nwtest {
 
-struct Rig {
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    std::shared_ptr<sim::NwDevice> nw = std::make_shared<sim::NwDevice>(clock);
-    sim::InProcessNet net{{{"127.0.0.1", 5001, nw}}};
-    testsupport::FakeClock sleeps;
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedUiScope ui;
-    std::unique_ptr<Form2> start = std::make_unique<Form2>();
+class Rig : public testsupport::ConsoleRig<sim::NwDevice> {
+  protected:
+    Rig()
+        : ConsoleRig([](std::shared_ptr<sim::Clock> clock, const std::string& address, int) {
+              return std::make_shared<sim::NwDevice>(std::move(clock), address);
+          }) {}
+    ~Rig() override {
+        if (start->mainWindow())
+            delete start->mainWindow();
+    }
 
     // "Ethernet" with the address and port given: the main window loads and opens the link.
     Form1* connect(const char* ip = "127.0.0.1", const char* port = "5001") {
@@ -38,12 +37,11 @@ struct Rig {
             main->Timer1->stop();  // the tests run the ticks themselves
         return main;
     }
-    std::vector<std::string> commands() const { return net.log().commandsIn(); }
-    void clearLog() const { net.log().clear(); }
-    ~Rig() {
-        if (start->mainWindow())
-            delete start->mainWindow();
-    }
+    std::vector<std::string> commands() const { return netCommands(); }
+    const std::vector<std::string>& events() const { return net()->events(); }
+
+    std::shared_ptr<sim::NwDevice> nw = addNetDevice("127.0.0.1", 5001);
+    std::unique_ptr<Form2> start = std::make_unique<Form2>();
 };
 
 }  // namespace nwtest

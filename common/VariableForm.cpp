@@ -16,11 +16,13 @@
 #include "common/core/Numbers.h"
 #include "platform/WidgetText.h"
 
+namespace consoleWindows {
+
 namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
 
-QGroupBox* variableFrame(const char* caption, int first,
+QGroupBox* variableFrame(const char* caption, int first, int firstVariable,
                          std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     auto* grid = new QGridLayout(frame);
@@ -34,29 +36,31 @@ QGroupBox* variableFrame(const char* caption, int first,
         const int wide = boxes[k]->fontMetrics().horizontalAdvance("-2147483648") + 4;
         boxes[k]->setMinimumWidth(wide);
         boxes[k]->setMaximumWidth(std::max(90, wide));
-        grid->addWidget(new QLabel(QString("V%1").arg(k + 1), frame), row, column);
+        grid->addWidget(new QLabel(QString("V%1").arg(k + firstVariable), frame), row, column);
         grid->addWidget(boxes[k], row, column + 1);
     }
     return frame;
 }
 }  // namespace
 
-VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
+VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& settings, QWidget* parent)
     : QDialog(parent),
       link_(std::move(link)),
       CommandText(new QLineEdit(this)),
       Close(new QPushButton("Close", this)),
-      Timer1(new QTimer(this)) {
+      Timer1(new QTimer(this)),
+      settings_(settings) {
     setWindowTitle("Variables");
     CommandText->setObjectName("CommandText");
     Close->setObjectName("Close");
     Timer1->setObjectName("Timer1");
     Close->setAutoDefault(false);
-    Timer1->setInterval(10);
+    Timer1->setInterval(settings.intervalMs);
 
     auto* frames = new QHBoxLayout;
-    frames->addWidget(variableFrame("Volatile Variables", 0, V0, this));
-    frames->addWidget(variableFrame("Non-Volatile Variables", kVariables / 2, V0, this));
+    frames->addWidget(variableFrame("Volatile Variables", 0, settings.firstVariable, V0, this));
+    frames->addWidget(
+        variableFrame("Non-Volatile Variables", kVariables / 2, settings.firstVariable, V0, this));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(CommandText, 1);
     bottom->addWidget(Close);
@@ -87,7 +91,8 @@ void VariableForm::Timer1_Timer() {
 void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
-    link_.SendReceive("V" + numbers::blankText(VariableIndex), reply);
+    const int variable = VariableIndex - 1 + settings_.firstVariable;
+    link_.SendReceive((settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
     if (++VariableIndex > kVariables)
         VariableIndex = 1;
@@ -126,3 +131,5 @@ void VariableForm::done(int result) {
     }
     QDialog::done(result);
 }
+
+}  // namespace consoleWindows

@@ -18,6 +18,8 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
+namespace consoleWindows {
+
 namespace {
 constexpr int kKeyF1 = 112;
 constexpr int kKeyEnter = 13;
@@ -26,9 +28,10 @@ constexpr int kKeyEnter = 13;
 std::string TerminalForm::PreviousCommand;
 std::string TerminalForm::SavedDeviceAddress;
 
-TerminalForm::TerminalForm(commLink::ConsoleLink link, QWidget* parent)
+TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& settings, QWidget* parent)
     : QDialog(parent),
       link_(std::move(link)),
+      settings_(settings),
       DeviceID(new QLineEdit(this)),
       SendText(new QLineEdit(this)),
       Pad(new QPlainTextEdit(this)),
@@ -109,12 +112,12 @@ void TerminalForm::SendText_KeyPress(int keyCode) {
     }
 }
 
-std::string TerminalForm::MakeAddress(const std::string& text) {
+std::string TerminalForm::MakeAddress(const std::string& text, const TerminalSettings& settings) {
     const numbers::WholeNumber n = numbers::toInt16(text);
     if (!n)
         throw std::invalid_argument(n.description());
-    if (n.value < 0 || n.value > 99)
-        throw std::out_of_range("Address must be 00 to 99");
+    if (n.value < 0 || n.value > settings.maxAddress)
+        throw std::out_of_range("Address must be 00 to " + std::to_string(settings.maxAddress));
     const std::string address = numbers::plainText(n.value);
     return address.size() < 2 ? "0" + address : address;
 }
@@ -126,7 +129,7 @@ void TerminalForm::SendCommandLine() {
         if (command.empty())
             return;
         SendText->clear();
-        const std::string address = MakeAddress(platform::fromQString(DeviceID->text()));
+        const std::string address = MakeAddress(platform::fromQString(DeviceID->text()), settings_);
         const bool usb = link_.link().LinkType == commLink::kLinkUsb;
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
         if (!usb)
@@ -137,12 +140,12 @@ void TerminalForm::SendCommandLine() {
         if (usb) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else if (link_.link().DeviceAddress == "00") {
-            terminalWindow::AppendPadText(*Pad, "BROADCAST SENT!\r\n");
+            terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");
             SelectTranscriptEnd();
         } else if (!reply.empty()) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else {
-            terminalWindow::AppendPadText(*Pad, "NO REPLY!\r\n");
+            terminalWindow::AppendPadText(*Pad, settings_.noReply + "\r\n");
             SelectTranscriptEnd();
         }
     } catch (const std::exception& e) {
@@ -179,3 +182,5 @@ void TerminalForm::done(int result) {
     }
     QDialog::done(result);
 }
+
+}  // namespace consoleWindows

@@ -7,9 +7,6 @@
 
 namespace setupText {
 
-// Drops CR, LF, NUL and every other control character.
-std::string RemoveControlChars(const std::string& text);
-
 // A decimal number (blanks around, a sign, a fraction) rounded to a whole number with halves to
 // even; nullopt when the text is no number or the value does not fit 32 bits.
 std::optional<std::int32_t> Number(const std::string& text);

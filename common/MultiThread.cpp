@@ -18,9 +18,12 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
+namespace consoleWindows {
+
+MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& settings, QWidget* parent)
     : QDialog(parent),
       link_(std::move(link)),
+      settings_(settings),
       ProgSel0(new QRadioButton("Program 0", this)),
       ProgSel1(new QRadioButton("Program 1", this)),
       RunProg(new QPushButton("Run", this)),
@@ -38,7 +41,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     ContProg->setObjectName("ContProg");
     Command1->setObjectName("Command1");
     Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1);
+    Timer1->setInterval(settings_.intervalMs);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Status", this), 0, 1);
@@ -98,7 +101,8 @@ void MultiThread::Form_Load() {
 bool MultiThread::Exchange(const std::string& command, std::string& reply) {
     if (link_.SendReceive(command, reply) >= 0)
         return true;
-    platform::MsgBox("Communication Error!");
+    if (!settings_.failureMessage.empty())
+        platform::MsgBox(settings_.failureMessage);
     return false;
 }
 
@@ -107,7 +111,7 @@ void MultiThread::Timer1_Timer() {
         return;
     ReentryScope busy(busy_);
     for (int i = 0; i < 2; ++i) {
-        const std::string n = std::to_string(i);
+        const std::string n = (settings_.blankBeforeThread ? " " : "") + std::to_string(i);
         std::string reply;
         if (!Exchange("SASTAT" + n, reply))
             return;
@@ -168,3 +172,5 @@ void MultiThread::done(int result) {
     }
     QDialog::done(result);
 }
+
+}  // namespace consoleWindows

@@ -3,14 +3,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "hvconsole/SetupText.h"
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace setupControls {
 
 std::string FieldText(const QLineEdit* field) {
-    return setupText::RemoveControlChars(platform::fromQString(field->text()));
+    return commandText::RemoveControlCharacters(platform::fromQString(field->text()));
 }
 
 std::string ListText(const QComboBox* list) {
