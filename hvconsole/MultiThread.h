@@ -7,6 +7,5 @@
 class MultiThread : public consoleWindows::MultiThread {
   public:
     explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr)
-        : consoleWindows::MultiThread(std::move(link), {false, 1, "Communication Error!", false, false},
-                                      parent) {}
+        : consoleWindows::MultiThread(std::move(link), {}, parent) {}
 };

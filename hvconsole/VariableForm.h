@@ -6,5 +6,5 @@
 class VariableForm : public consoleWindows::VariableForm {
   public:
     explicit VariableForm(commLink::ConsoleLink link, QWidget* parent = nullptr)
-        : consoleWindows::VariableForm(std::move(link), {1, true, 10, false, {}}, parent) {}
+        : consoleWindows::VariableForm(std::move(link), {}, parent) {}
 };

@@ -2,12 +2,24 @@
 
 #include "tclconsole/modTcl.h"
 
+namespace {
+consoleWindows::ThreadSettings Settings() {
+    consoleWindows::ThreadSettings s;
+    s.blankBeforeThread = true;
+    s.intervalMs = 1;
+    s.failureMessage = "";
+    s.emptyStateIsIdle = true;
+    s.closeOnlyWhileLinked = true;
+    return s;
+}
+}  // namespace
+
 MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::MultiThread(link.WithExchange([](const std::string& command, std::string& reply) {
           reply = SendReceive(command);
           return 0;
       }),
-                                  {true, 1, "", true, true}, parent) {
+                                  Settings(), parent) {
     setObjectName("MultiThread");
     ComStatus = link.link().LinkOpen;
     ComPortNumber = static_cast<std::int16_t>(link.link().SerialPortNumber);

@@ -12,6 +12,7 @@ consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
     s.firstVariable = 0;
     s.intervalMs = 1;
     s.askAgainOnDollar = true;
+    s.commandBoxName = "SendText";
     s.commandLine = [state](const std::string& addressText, const std::string& command) {
         VariableForm::SendCommandLine(*state, addressText, command);
     };
