@@ -107,24 +107,46 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || link_.UsbLinkLost())
+    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
+        (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;
     ReentryScope busy(busy_);
-    for (int i = 0; i < 2; ++i) {
-        const std::string n = (settings_.blankBeforeThread ? " " : "") + std::to_string(i);
-        std::string reply;
-        if (!Exchange("SASTAT" + n, reply))
+    if (settings_.countersFirst) {
+        if (!ReadCounter(0) || !ReadCounter(1) || !ReadState(0))
             return;
-        // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
-        if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
-            if (const auto text = statusCodes::ProgramStateText(code.value))
-                ProgStatus[i]->setText(platform::toQString(*text));
-        }
-        reply.clear();
-        if (!Exchange("SPC" + n, reply))
-            return;
-        ProgIndex[i]->setText(platform::toQString(reply));
+        ReadState(1);
+        return;
     }
+    for (int i = 0; i < 2; ++i) {
+        if (!ReadState(i) || !ReadCounter(i))
+            return;
+    }
+}
+
+std::string MultiThread::ThreadSuffix(int thread) const {
+    return (settings_.blankBeforeThread ? " " : "") + std::to_string(thread);
+}
+
+bool MultiThread::ReadCounter(int thread) {
+    std::string reply;
+    if (!Exchange("SPC" + ThreadSuffix(thread), reply))
+        return false;
+    ProgIndex[thread]->setText(platform::toQString(reply));
+    return !(settings_.stopAtEmptyReply && reply.empty());
+}
+
+bool MultiThread::ReadState(int thread) {
+    std::string reply;
+    if (!Exchange("SASTAT" + ThreadSuffix(thread), reply))
+        return false;
+    if (settings_.stopAtEmptyReply && reply.empty())
+        return false;
+    // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+    if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
+        if (const auto text = statusCodes::ProgramStateText(code.value))
+            ProgStatus[thread]->setText(platform::toQString(*text));
+    }
+    return true;
 }
 
 std::string MultiThread::ThreadNumber() const {
@@ -136,7 +158,9 @@ void MultiThread::SendThreadCommand(int action) {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
+    if (Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply) &&
+        action == settings_.abortAfterAction)
+        Exchange("ABORT", reply);
 }
 
 void MultiThread::RunProg_Click() {
@@ -144,12 +168,7 @@ void MultiThread::RunProg_Click() {
 }
 
 void MultiThread::StopProg_Click() {
-    if (busy_)
-        return;
-    ReentryScope busy(busy_);
-    std::string reply;
-    if (Exchange("SR" + ThreadNumber() + "=0", reply))
-        Exchange("ABORT", reply);
+    SendThreadCommand(0);
 }
 
 void MultiThread::PauseProg_Click() {

@@ -21,6 +21,11 @@ struct ThreadSettings {
     int intervalMs = 1;              // the poll timer
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
+    // The tick reads both counters ("SPC0", "SPC1") before both states (or thread by thread, state first).
+    bool countersFirst = false;
+    bool stopAtEmptyReply = false;     // an empty reply (a lost link) ends the tick
+    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
+    int abortAfterAction = 0;          // the thread command ("SR0=<n>") that "ABORT" follows
 };
 
 class MultiThread : public QDialog {
@@ -66,6 +71,9 @@ class MultiThread : public QDialog {
   private:
     bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
     void SendThreadCommand(int action);
+    bool ReadCounter(int thread);  // false ends the tick
+    bool ReadState(int thread);
+    std::string ThreadSuffix(int thread) const;
     std::string ThreadNumber() const;
 
     bool loaded_ = false;

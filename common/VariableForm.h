@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <string>
 #include "common/ConsoleLink.h"
 
 class QLineEdit;
@@ -18,6 +19,12 @@ struct VariableSettings {
     int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
     bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
     int intervalMs = 10;            // the poll timer
+    int count = 100;                // the variables shown (at most kVariables), half in each frame
+    // Every variable on each tick, the tick ending at the first empty reply (or one variable a tick).
+    bool wholeTableEachTick = false;
+    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
+    int rowsPerFrame = 10;
+    std::string commandCaption = "";  // the label before the command line ("" for none)
 };
 
 class VariableForm : public QDialog {
@@ -30,7 +37,7 @@ class VariableForm : public QDialog {
 
     static constexpr int kVariables = 100;
 
-    std::array<QLineEdit*, kVariables> V0{};  // box k shows variable k + firstVariable
+    std::array<QLineEdit*, kVariables> V0{};  // box k (below count) shows variable k + firstVariable
     QLineEdit* CommandText;
     QPushButton* Close;
     QTimer* Timer1;
@@ -50,6 +57,8 @@ class VariableForm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::string VariableQuery(int variable) const;  // "V 7" or "V7"
+
     VariableSettings settings_;
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;
