@@ -21,11 +21,16 @@ struct ThreadSettings {
     int intervalMs = 1;              // the poll timer
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
-    // The tick reads both counters ("SPC0", "SPC1") before both states (or thread by thread, state first).
+    // A tick reads "SPC" of both threads, then "SASTAT" of both (else each thread's "SASTAT", "SPC").
     bool countersFirst = false;
+    bool stopAborts = true;          // Stop sends "ABORT" after "SR<n>=0"
+    bool clearUnknownState = false;  // a state code without a text empties the box (else leaves it)
+    std::string firstIndex = "1";    // what the counter boxes show before the first reading
+    // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
+    int closeDelayMs = 0;
+    bool pauseAborts = false;          // Pause sends "ABORT" after "SR<n>=2"
     bool stopAtEmptyReply = false;     // an empty reply (a lost link) ends the tick
     bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
-    int abortAfterAction = 0;          // the thread command ("SR0=<n>") that "ABORT" follows
 };
 
 class MultiThread : public QDialog {
@@ -53,6 +58,7 @@ class MultiThread : public QDialog {
     QPushButton* ContProg;
     QPushButton* Command1;
     QTimer* Timer1;
+    QTimer* Timer2;  // the delayed unload after Close
 
     void Form_Load();  // runs when the window is first shown
     void Timer1_Timer();
@@ -61,6 +67,7 @@ class MultiThread : public QDialog {
     void PauseProg_Click();
     void ContProg_Click();
     void Command1_Click();
+    void Timer2_Timer();
 
     // However the window is closed, its serial port is closed again.
     void done(int result) override;
@@ -71,9 +78,6 @@ class MultiThread : public QDialog {
   private:
     bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
     void SendThreadCommand(int action);
-    bool ReadCounter(int thread);  // false ends the tick
-    bool ReadState(int thread);
-    std::string ThreadSuffix(int thread) const;
     std::string ThreadNumber() const;
 
     bool loaded_ = false;

@@ -18,8 +18,11 @@
 
 namespace consoleWindows {
 
+std::string VariableForm::LastCommand;
+
 namespace {
 constexpr int kKeyEnter = 13;
+constexpr int kKeyF1 = 112;
 
 QGroupBox* variableFrame(const char* caption, int first, const VariableSettings& settings,
                          std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
@@ -50,10 +53,13 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
       CommandText(new QLineEdit(this)),
       Close(new QPushButton("Close", this)),
       Timer1(new QTimer(this)),
+      Timer2(new QTimer(this)),
       settings_(settings) {
     settings_.count = std::clamp(settings_.count, 2, kVariables);
     setWindowTitle("Variables");
-    CommandText->setObjectName("CommandText");
+    CommandText->setObjectName(platform::toQString(settings.commandBoxName));
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(settings.closeDelayMs);
     Close->setObjectName("Close");
     Timer1->setObjectName("Timer1");
     Close->setAutoDefault(false);
@@ -61,10 +67,10 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
 
     auto* frames = new QHBoxLayout;
     frames->addWidget(variableFrame("Volatile Variables", 0, settings_, V0, this));
-    frames->addWidget(variableFrame("Non-Volatile Variables", settings_.count / 2, settings_, V0, this));
+    frames->addWidget(variableFrame(settings_.secondFrame.c_str(), settings_.count / 2, settings_, V0, this));
     auto* bottom = new QHBoxLayout;
-    if (!settings_.commandCaption.empty())
-        bottom->addWidget(new QLabel(platform::toQString(settings_.commandCaption), this));
+    if (!settings.commandLabel.empty())
+        bottom->addWidget(new QLabel(platform::toQString(settings.commandLabel), this));
     bottom->addWidget(CommandText, 1);
     bottom->addWidget(Close);
     auto* layout = new QVBoxLayout(this);
@@ -74,6 +80,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     CommandText->installEventFilter(this);
     connect(Close, &QPushButton::clicked, this, [this] { Close_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
     Form_Load();
 }
@@ -126,13 +133,26 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
             CommandText_KeyPress(kKeyEnter);
             return true;
         }
+        if (key == Qt::Key_F1 && settings_.recallCommand) {
+            CommandText_KeyPress(kKeyF1);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void VariableForm::CommandText_KeyPress(int keyCode) {
+    if (keyCode == kKeyF1 && settings_.recallCommand) {
+        CommandText->setText(platform::toQString(LastCommand));
+        return;
+    }
     if (keyCode != kKeyEnter || busy_)
         return;
+    if (settings_.recallCommand) {
+        LastCommand = platform::fromQString(CommandText->text());
+        if (LastCommand.empty())
+            return;
+    }
     ReentryScope busy(busy_);
     std::string reply;
     link_.SendReceive(platform::fromQString(CommandText->text()), reply);
@@ -140,6 +160,16 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
 }
 
 void VariableForm::Close_Click() {
+    if (settings_.closeDelayMs <= 0) {
+        reject();
+        return;
+    }
+    Timer1->stop();
+    Timer2->start();
+}
+
+void VariableForm::Timer2_Timer() {
+    Timer2->stop();
     reject();
 }
 

@@ -14,7 +14,8 @@ consoleWindows::VariableSettings Settings() {
     s.wholeTableEachTick = true;
     s.restWhileUsbLinkLost = false;  // no link flag: a lost link ends each tick at its first reply
     s.rowsPerFrame = 13;
-    s.commandCaption = "Command:";
+    s.commandLabel = "Command:";
+    s.commandBoxName = "Text2";
     return s;
 }
 }  // namespace
@@ -26,6 +27,5 @@ VariableForm::VariableForm(QWidget* parent)
         V[static_cast<std::size_t>(n)] = V0[static_cast<std::size_t>(n)];
         V[static_cast<std::size_t>(n)]->setObjectName(QString("V%1").arg(n));
     }
-    Text2->setObjectName("Text2");
     Text2->setFocus();
 }

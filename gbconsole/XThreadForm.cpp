@@ -13,7 +13,8 @@ consoleWindows::ThreadSettings Settings() {
     s.countersFirst = true;
     s.stopAtEmptyReply = true;
     s.restWhileUsbLinkLost = false;  // no link flag: a lost link ends each tick at its first reply
-    s.abortAfterAction = 2;          // "Pause" is followed by "ABORT", "Stop" is not
+    s.pauseAborts = true;            // "Pause" is followed by "ABORT", "Stop" is not
+    s.stopAborts = false;
     return s;
 }
 }  // namespace
