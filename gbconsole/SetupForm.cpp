@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/Controls.h"
-#include "common/ParameterFileButtons.h"
 #include "common/SetupControls.h"
+#include "common/SetupFiles.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -33,8 +33,12 @@ using setupControls::FieldText;
 using setupControls::SetCheckValue;
 
 // The parameter file's messages.
-const parameterFileButtons::FileTexts kFileTexts{"Cannot write %1!", "Cannot read %1!",
-                                                 "Line %2 of %1 is not valid; nothing was taken."};
+const setupFiles::Messages kFileMessages{
+    [](const std::string& name, int line) {
+        return "Line " + std::to_string(line) + " of " + name + " is not valid; nothing was taken.";
+    },
+    true, true, [](const std::string& name) { return "Cannot read " + name + "!"; },
+    [](const std::string& name) { return "Cannot write " + name + "!"; }};
 
 // A reply taken as a whole number: empty counts as 0, anything else that is no number is nothing.
 std::optional<int> SettingNumber(const std::string& reply) {
@@ -357,13 +361,13 @@ void SetupForm::Apply(const gbSetupFile::Values& v) {
 }
 
 void SetupForm::Command1_Click() {
-    parameterFileButtons::SaveParameters({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
-                                         gbSetupFile::FileBytes(Values()), kFileTexts);
+    setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                               "No Parameter File Name!", gbSetupFile::FileBytes(Values()), kFileMessages);
 }
 
 void SetupForm::Command2_Click() {
-    const auto file = parameterFileButtons::OpenParameters(
-        {"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"}, kFileTexts);
+    const auto file = setupFiles::ReadChosenFile(
+        {"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"}, kFileMessages);
     if (!file)
         return;
     gbSetupFile::Parsed parsed = gbSetupFile::ParseFile(file->bytes);
@@ -374,7 +378,7 @@ void SetupForm::Command2_Click() {
         parsed.badLine = 6;
     }
     if (!parsed.values) {
-        parameterFileButtons::ReportBadLine(file->name, parsed.badLine, kFileTexts);
+        setupFiles::ReportBadLine(file->name, parsed.badLine, kFileMessages);
         return;
     }
     Apply(*parsed.values);
