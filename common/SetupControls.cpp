@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "common/core/CommandText.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -50,7 +50,7 @@ void SetCheckValue(QCheckBox* box, int value) {
 
 bool NumbersValid(const std::vector<NumberField>& fields) {
     for (const auto& f : fields) {
-        if (!setupText::Number(FieldText(f.field))) {
+        if (!numbers::replyInt32(FieldText(f.field))) {
             platform::MsgBox("Enter a number for " + f.label + "!");
             return false;
         }
