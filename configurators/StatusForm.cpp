@@ -203,7 +203,7 @@ bool StatusForm::PerformStep() {
         run_.TransferAbort = true;
         return true;
     }
-    if (step >= kFirstDataStep)
+    if (step >= kFirstDataStep && step <= kFirstDataStep + (program_ == Program::Tdh ? 10 : 9) + 15)
         return DataStep();
     return HandshakeStep();
 }

@@ -240,7 +240,7 @@ bool frmMain::Select(QComboBox* list, int index, const char* what, std::string& 
         list->setCurrentIndex(index);
         return true;
     }
-    unknown += std::string(unknown.empty() ? "" : ", ") + what + " " + std::to_string(index);
+    unknown += std::string(unknown.empty() ? "" : ", ") + what;
     return false;
 }
 
@@ -260,8 +260,8 @@ void frmMain::ReadCfgData_Click() {
 void frmMain::ShowRead(const StatusForm& s) {
     std::string unknown;
     Select(MicrostepSelect, s.MicroStepSetting, "Microstep", unknown);
-    Select(RunCurrentSelect, s.RunCurrentSetting, "Run Current", unknown);
-    Select(IdleCurrentSelect, s.IdleCurrentSetting, "Idle Current", unknown);
+    Select(RunCurrentSelect, s.RunCurrentSetting - 1, "Run Current", unknown);
+    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, "Idle Current", unknown);
     Select(IdleTimeSelect, s.IdleTimeSetting - 1, "Idle Time", unknown);
     Select(ClockModeSelect, s.ClockModeSetting, "Clock Mode", unknown);
     Select(DirPolSelect, s.DirPolSetting, "Dir Polarity", unknown);
@@ -288,8 +288,8 @@ void frmMain::ShowRead(const StatusForm& s) {
         }
     }
     if (!unknown.empty())
-        platform::MsgBox("Values read from the driver with no entry in their lists: " + unknown +
-                         ". The previous choices are kept.");
+        platform::MsgBox("The driver sent a value with no entry in the list for: " + unknown +
+                         ". The previous choice is kept.");
 }
 
 void frmMain::WriteCfgData_Click() {
@@ -326,8 +326,9 @@ void frmMain::WriteCfgData_Click() {
     status.operationType = 2;
     status.operationResult = 0;
     status.MicroStepSetting = static_cast<std::int16_t>(MicrostepSelect->currentIndex());
-    status.RunCurrentSetting = static_cast<std::int16_t>(RunCurrentSelect->currentIndex());
-    status.IdleCurrentSetting = static_cast<std::int16_t>(IdleCurrentSelect->currentIndex());
+    // The driver counts currents in tenths of an ampere, as the lists show them from 0.1 A.
+    status.RunCurrentSetting = static_cast<std::int16_t>(RunCurrentSelect->currentIndex() + 1);
+    status.IdleCurrentSetting = static_cast<std::int16_t>(IdleCurrentSelect->currentIndex() + 1);
     status.ClockModeSetting = static_cast<std::int16_t>(ClockModeSelect->currentIndex());
     status.DirPolSetting = static_cast<std::int16_t>(DirPolSelect->currentIndex());
     status.DriverMode = static_cast<std::int16_t>(DriverMode->currentIndex());

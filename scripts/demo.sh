@@ -17,6 +17,9 @@ case "$prog" in
   nwconsole)
     # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port; type 127.0.0.1 as its address).
     sim_args=(--nw 5001) ;;
+  tdhconfig|tdconfig)
+    # The CFG9 adapter on HID with the program's microstep driver behind it.
+    sim_args=(--cfg-hid "$prog") ;;
   *)
     echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
     exit 2 ;;

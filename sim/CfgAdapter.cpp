@@ -34,11 +34,13 @@ void CfgAdapter::setFailAfter(int exchanges) {
         faults().add({FaultKind::Silence, "*", 0, 0, {}});
 }
 
-void CfgAdapter::countExchange() {
+// The clock edge that completes a byte is not yet the byte's end: a read byte still has its F query, a
+// written one its falling clock.
+void CfgAdapter::countExchange(bool endsAByte) {
     ++exchanges_;
     if (failAfter_ > 0 && exchanges_ == failAfter_ - 1)
         faults().add({FaultKind::Silence, "*", 0, 0, {}});
-    if (unplugAt_ > 0 && !unplugged_ && driver_.bytesMoved() >= unplugAt_) {
+    if (unplugAt_ > 0 && !unplugged_ && endsAByte && driver_.bytesMoved() >= unplugAt_) {
         unplugged_ = true;
         faults().add({FaultKind::Vanish, "*", 0, 0, {}});
     }
@@ -53,7 +55,7 @@ void CfgAdapter::registerCommands() {
                    return std::nullopt;
                level = rest == "1" ? 1 : 0;
                driver_.setLine(name, level);
-               countExchange();
+               countExchange(!(name == 'D' && level == 1));
                return kOk;
            });
     }
@@ -66,7 +68,7 @@ void CfgAdapter::registerCommands() {
             shownF_ = driver_.f();
             pendingQueries_ = 0;
         }
-        countExchange();
+        countExchange(true);
         return std::to_string(shownF_);
     });
 }

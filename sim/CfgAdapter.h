@@ -32,7 +32,7 @@ class CfgAdapter : public Device {
 
   private:
     void registerCommands();
-    void countExchange();
+    void countExchange(bool endsAByte);
 
     CfgDriver driver_;
     int e_ = 0, d_ = 0, p_ = 0;
