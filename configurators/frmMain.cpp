@@ -35,7 +35,7 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const char* name) {
     QLineEdit* box = controls::TextBox(parent, name, "0");
     box->setReadOnly(true);
     box->setEnabled(false);
-    box->setStyleSheet("background-color: #c0c0c0;");
+    box->setStyleSheet("background-color: #c0c0c0; color: black;");
     box->setMaximumWidth(60);
     return box;
 }

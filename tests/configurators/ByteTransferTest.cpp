@@ -67,8 +67,8 @@ std::vector<std::string> BitCommands(const std::string& dataBits) {
 
 TEST_F(BytesOnUsb, WrittenBitsAreInvertedOnELowBitFirst) {
     Wire([](const std::string&) { return "OK"; });
-    const std::pair<int, const char*> cases[] = {{0, "11111111"}, {255, "00000000"}, {1, "01111111"},
-                                                 {0x35, "01010011"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, "11111111"}, {255, "00000000"}, {1, "01111111"}, {0x35, "01010011"}};
     for (const auto& [value, eLevels] : cases) {
         const std::size_t before = usb->commands(0).size();
         byteTransfer::Run run;
@@ -119,7 +119,8 @@ TEST_F(BytesOnUsb, ReadBitsComeFromFLowBitFirst) {
     EXPECT_EQ(byteTransfer::ReadConfigByte(run), 0x85);
     const std::vector<std::string> sent = usb->commands(0);
     ASSERT_EQ(sent.size(), 24u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3), (std::vector<std::string>{"D=0", "D=1", "F"}));
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3),
+              (std::vector<std::string>{"D=0", "D=1", "F"}));
 }
 
 TEST_F(BytesOnUsb, FailedFQueryIsALinkFailureAndAPartialValueIsNotStored) {
@@ -145,7 +146,7 @@ TEST_F(BytesOnUsb, SpeedGoesLowByteFirst) {
     byteTransfer::Run run;
     byteTransfer::WriteHighSpeed(run, 2);
     std::vector<std::string> expected = BitCommands("11111011");  // 32: bit 5
-    auto high = BitCommands("10001101");                         // 78: bits 1, 2, 3, 6
+    auto high = BitCommands("10001101");                          // 78: bits 1, 2, 3, 6
     expected.insert(expected.end(), high.begin(), high.end());
     EXPECT_EQ(usb->commands(0), expected);
 }

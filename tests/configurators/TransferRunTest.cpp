@@ -1,6 +1,6 @@
-#include <QProgressBar>
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QLabel>
+#include <QProgressBar>
 
 #include <climits>
 #include <cstdlib>
@@ -104,7 +104,8 @@ TEST_P(FullRuns, WriteThenReadBringsTheExtremesBack) {
     const std::int32_t positions[4] = {-1, INT_MAX, INT_MIN, 0};
     const std::int32_t speeds[4] = {20000, 1, 256, 12345};
     for (int r = 0; r < 4; ++r)
-        rows[r] = {static_cast<std::int16_t>(3 - r), positions[r], speeds[r], static_cast<std::int16_t>(4 - r)};
+        rows[r] = {static_cast<std::int16_t>(3 - r), positions[r], speeds[r],
+                   static_cast<std::int16_t>(4 - r)};
     StatusForm& w = Transfer(c.program, true, [&](StatusForm& f) {
         f.MicroStepSetting = 1;
         f.RunCurrentSetting = 20;
@@ -161,12 +162,11 @@ TEST_F(TransferRun, TdhWriteReachesTheDriverAsTheExpectedRecord) {
         f.AlarmDisable = 1;
         f.PFDSetting = 2;
     });
-    const std::vector<std::uint8_t> expected = {
-        7, 44, 2, 10, 1, 1, 0x35, 1, 1, 2,     //
-        1, 2,  1, 0,  0, 0xE8, 3, 4,           // '00': 258, 1000
-        2, 0xFE, 0xFF, 0xFF, 0xFF, 0x20, 0x4E, 0,  // '01': -2, 20000
-        3, 0,  0, 0,  0, 1, 0, 1,              // '10'
-        0, 0,  0, 0,  1, 1, 2, 3};             // '11': 2^24, 513
+    const std::vector<std::uint8_t> expected = {7, 44,   2,    10,   1,    1,    0x35, 1, 1, 2,  //
+                                                1, 2,    1,    0,    0,    0xE8, 3,    4,   // '00': 258, 1000
+                                                2, 0xFE, 0xFF, 0xFF, 0xFF, 0x20, 0x4E, 0,   // '01': -2, 20000
+                                                3, 0,    0,    0,    0,    1,    0,    1,   // '10'
+                                                0, 0,    0,    0,    1,    1,    2,    3};  // '11': 2^24, 513
     ASSERT_EQ(driver.writes().size(), 1u);
     EXPECT_EQ(driver.writes()[0], expected);
 }
@@ -189,7 +189,8 @@ TEST_F(TransferRun, TdVersionGateOfTheAccelTypesIs28) {
         Plug(cfgtest::Via::Hid, CfgDriver::Profile::Td, version);
         StatusForm& s = Transfer(Program::Td, false);
         EXPECT_EQ(s.operationResult, 1);
-        EXPECT_EQ(sets.calls, std::vector<std::string>{version >= 28 ? "Enable" : "EnableNoAccel"}) << version;
+        EXPECT_EQ(sets.calls, std::vector<std::string>{version >= 28 ? "Enable" : "EnableNoAccel"})
+            << version;
         EXPECT_EQ(barAfter.count(31), version >= 28 ? 1u : 0u) << version;  // the first accel step
         barAfter.clear();
     }
@@ -276,10 +277,10 @@ TEST_F(TransferRun, LostHidAdapterDuringAReadStoresNothingAndChecksNothing) {
 
 TEST_F(TransferRun, OutOfRangeValuesReadAreReplacedWithTheirMessages) {
     auto& driver = Plug(cfgtest::Via::Hid, CfgDriver::Profile::Td, 33).driver();
-    driver.settings()[0] = 4;   // microstep above 3
-    driver.settings()[1] = 0;   // run current below 1
+    driver.settings()[0] = 4;    // microstep above 3
+    driver.settings()[1] = 0;    // run current below 1
     driver.settings()[3] = 101;  // idle time
-    driver.settings()[4] = 2;   // direction
+    driver.settings()[4] = 2;    // direction
     ui->expectMessage("MicrostepSetting Range Read Error.  Setting to default 1/16 microstep.");
     ui->expectMessage("Run Current Range Error.  Setting to default 300mA.");
     ui->expectMessage("Idle Time Range Error.  Setting to default 100msec.");
@@ -332,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancelRun,
                          ::testing::Values(CancelCase{1, false}, CancelCase{61, false}, CancelCase{9, true},
                                            CancelCase{30, true}, CancelCase{40, false}),
                          [](const auto& info) {
-                             return "Step" + std::to_string(info.param.atStep) + (info.param.write ? "Write" : "Read");
+                             return "Step" + std::to_string(info.param.atStep) +
+                                    (info.param.write ? "Write" : "Read");
                          });
 
 }  // namespace

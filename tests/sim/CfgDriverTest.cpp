@@ -26,8 +26,14 @@ std::vector<Edge> Handshake(bool write, bool pulse) {
     std::vector<Edge> e;
     if (pulse)
         e.insert(e.end(), {{'P', hs::kWakeP[0]}, {'P', hs::kWakeP[1]}});
-    e.insert(e.end(), {{'E', hs::kWakeE[0]}, {'E', hs::kWakeE[1]}, {'D', hs::kSyncD[0]}, {'D', hs::kSyncD[1]},
-                       {'E', hs::kSetupE1}, {'D', hs::kSetupD1}, {'D', hs::kSetupD2}, {'E', hs::kSetupE2}});
+    e.insert(e.end(), {{'E', hs::kWakeE[0]},
+                       {'E', hs::kWakeE[1]},
+                       {'D', hs::kSyncD[0]},
+                       {'D', hs::kSyncD[1]},
+                       {'E', hs::kSetupE1},
+                       {'D', hs::kSetupD1},
+                       {'D', hs::kSetupD2},
+                       {'E', hs::kSetupE2}});
     for (const auto& c : hs::kConditions)
         e.push_back({'D', c.d});
     e.push_back({'D', hs::kReadyD});
