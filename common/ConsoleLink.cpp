@@ -14,6 +14,7 @@ ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange) {
     link.SendReceive = std::move(exchange);
     link.OpenPort = [&state] { OpenPort(state); };
     link.ClosePort = [&state] { ClosePort(state); };
+    link.ExchangeUnderWay = [] { return false; };
     return link;
 }
 

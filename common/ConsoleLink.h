@@ -16,8 +16,9 @@ using Exchange = std::function<int(const std::string& command, std::string& repl
 struct ConsoleLink {
     LinkState* state = nullptr;
     Exchange SendReceive;
-    std::function<void()> OpenPort;   // takes the serial port for the window; may throw ControlError
-    std::function<void()> ClosePort;  // hands it back
+    std::function<void()> OpenPort;          // takes the serial port for the window; may throw ControlError
+    std::function<void()> ClosePort;         // hands it back
+    std::function<bool()> ExchangeUnderWay;  // an exchange (its messages included) is under way
 
     LinkState& link() const { return *state; }
     bool Serial() const { return state->LinkType == kLinkSerial; }

@@ -13,6 +13,16 @@ W* Named(W* w, const char* name) {
 }
 }  // namespace
 
+QGroupBox* Frame(QWidget* parent, const char* caption) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    box->setLayout(new QGridLayout);
+    return box;
+}
+
+QGridLayout* GridOf(QGroupBox* frame) {
+    return static_cast<QGridLayout*>(frame->layout());
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     auto* b = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
     b->setAutoDefault(false);

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,9 @@ QLabel* Caption(QWidget* parent, const char* caption);  // a label no code refer
 QComboBox* Combo(QWidget* parent, const char* name, bool editable);
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
 Lamp* NamedLamp(QWidget* parent, const char* name);
+// A captioned frame whose controls sit on a grid; GridOf gives that grid.
+QGroupBox* Frame(QWidget* parent, const char* caption);
+QGridLayout* GridOf(QGroupBox* frame);
 
 }  // namespace controls
 

@@ -49,7 +49,10 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
         for (;;) {
             const std::string c = port.Input();
             if (c.empty()) {
-                platform::Sleep(rules.emptyReadPauseMs);
+                if (rules.pauseEndsOnInput)
+                    port.waitForInput(rules.emptyReadPauseMs);
+                else
+                    platform::Sleep(rules.emptyReadPauseMs);
                 if (++emptyReads > rules.maxEmptyReads) {
                     reply.status = rules.endAtCr ? ReplyStatus::Silent : ReplyStatus::Answered;
                     return reply;

@@ -50,6 +50,7 @@ struct SerialRules {
     std::vector<CommandWait> waits;  // each that applies, in order
     int maxEmptyReads = 100;         // more empty reads than this in a row: silent
     int emptyReadPauseMs = 1;        // the pause after each empty read
+    bool pauseEndsOnInput = false;   // the pause ends as soon as a character waits
     bool stripPrefix = true;         // a reply beginning with "#" loses its first three characters
     bool endAtCr = true;             // false: read until the empty-read limit (the search's probe)
     std::size_t replyLength = 0;     // not 0: a CR ends the reply only after exactly this many characters

@@ -22,6 +22,15 @@ constexpr int kBaudCount = 5;
 
 namespace serialSearch {
 
+void FillSerialLists(const SerialLists& lists) {
+    for (int port = 1; port <= serialSettingsText::kMaxPort; ++port)
+        lists.port->addItem(platform::toQString("COM" + std::to_string(port)));
+    for (const char* baud : {"9600", "19200", "38400", "57600", "115200"})
+        lists.baud->addItem(baud);
+    for (int id = 1; id <= 99; ++id)
+        lists.address->addItem(platform::toQString(serialSettingsText::TwoDigits(id)));
+}
+
 void Search_Click(QWidget* startWindow, commLink::LinkState& link, const SearchSettings& settings,
                   const SerialLists& lists, bool searchAll) {
     link.SerialBaud = platform::fromQString(lists.baud->currentText());
@@ -184,6 +193,7 @@ void SearchCom::ProbeAddress() {
     probe.stripPrefix = false;
     probe.endAtCr = false;  // a reply may hold several lines; each CR is looked at
     bool found = false;
+    bool listed = false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(MSComm1, FoundID, "DN", probe, [&](char c, const std::string& soFar) {
             if (c != '\r' || soFar.find(settings_.modelTag) == std::string::npos)
@@ -192,6 +202,9 @@ void SearchCom::ProbeAddress() {
                 found = true;
                 return false;
             }
+            if (listed && settings_.listDeviceOnce)
+                return true;
+            listed = true;
             SearchAllString += "Found on Com Port:" + std::to_string(PortNumber) + " Baud:" + FoundBaud +
                                " ID:" + FoundID + "\r\n";
             return true;

@@ -29,6 +29,7 @@ struct SearchSettings {
     std::string foundMessage;  // "ZRN-HV Found on Port:", followed by the port, " Baud:" ... " ID:" ...
     std::string notFoundMessage = "Device not found!  Please check wiring and power inputs";
     std::string noneFoundMessage = "No device found!";
+    bool listDeviceOnce = false;  // Search All: a device that answers with several lines is listed once
 };
 
 // The start window's three serial lists.
@@ -37,6 +38,9 @@ struct SerialLists {
     QComboBox* baud;
     QComboBox* address;
 };
+
+// Fills the lists: "COM1".."COM15", the five baud rates, "01".."99".
+void FillSerialLists(const SerialLists& lists);
 
 // The Search (searchAll false) and Search All buttons: SerialBaud takes the baud list's text, the
 // search window runs modally, then a hit fills the lists and is announced, or the outcome is shown.

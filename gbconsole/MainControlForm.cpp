@@ -112,6 +112,8 @@ void MainControlForm::BuildLayout() {
 
     ProgIndex = StatusBox(this, "ProgIndex", "1");
     ProgStatus = StatusBox(this, "ProgStatus", "Idle");
+    ProgIndex->setMinimumWidth(80);
+    ProgStatus->setMinimumWidth(80);
     RunProg = controls::Button(this, "RunProg", "Run");
     PauseProg = controls::Button(this, "PauseProg", "Pause");
     ContProg = controls::Button(this, "ContProg", "Cont");
@@ -355,7 +357,7 @@ void MainControlForm::Form_Load() {
         frmSelect choice(this);
         if (choice.Form_Load())
             platform::ShowModal(choice);
-        if (programEnd::EndRequested())
+        if (choice.cancelled())
             return;
         if (!choice.opened() && !choice.openFailed() && choice.DeviceList->count() > 0) {
             // The choice window closed by its title bar: as Cancel.
@@ -387,6 +389,7 @@ void MainControlForm::Form_Load() {
         StartupFailed(true);
         return;
     }
+    started_ = true;
     Timer1->start();
 }
 
@@ -440,7 +443,7 @@ void MainControlForm::ShowComErr() {
 }
 
 void MainControlForm::Timer1_Timer() {
-    if (busy_ || modVeltrunic::ExchangeUnderWay())
+    if (!started_ || busy_ || modVeltrunic::ExchangeUnderWay())
         return;
     if (!LinkOpen) {
         ShowComErr();

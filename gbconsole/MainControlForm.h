@@ -165,4 +165,5 @@ class MainControlForm : public QWidget {
     bool busy_ = false;       // a handler or tick is under way with a message box possibly up
     bool failShown_ = false;  // "Communication Error!" came during the load
     bool closing_ = false;
+    bool started_ = false;  // the start-up got through: the timer polls
 };

@@ -2,13 +2,11 @@
 #include <QKeyEvent>
 
 #include "common/ReentryScope.h"
-#include "common/compileDecompile.h"
 #include "common/core/Numbers.h"
 #include "gbconsole/MainControlForm.h"
+#include "gbconsole/ProgramJobs.h"
 #include "gbconsole/modVeltrunic.h"
-#include "platform/Sleep.h"
 #include "platform/Ui.h"
-#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 using modVeltrunic::state;
@@ -123,19 +121,6 @@ programTools::Host MainControlForm::ToolHost() {
     return {state.ModelName, OrgProgram, CompiledTotal, &PausePolling, this};
 }
 
-namespace {
-std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount, const std::string& address) {
-    return {spacedCount ? "LIN: 1275" : "LIN:1275",
-            "COM:USB",
-            "POR:1",
-            "BAU:9600",
-            "DEV:" + address,
-            std::string("OPE:") + operation,
-            "FIL:CompileOut.txt",
-            "MOD:ZRN-GB"};
-}
-}  // namespace
-
 void MainControlForm::RunLoaderTool(LoaderTool tool) {
     if (!LinkOpen) {
         if (tool == LoaderTool::Download)
@@ -143,48 +128,12 @@ void MainControlForm::RunLoaderTool(LoaderTool tool) {
         return;
     }
     ReentryScope busy(busy_);
-    const bool upload = tool == LoaderTool::Upload;
-    std::string reply;
-    if (!upload) {
-        modVeltrunic::UsbSendReceive("SR0=0", reply);
-        modVeltrunic::UsbSendReceive("SR1=0", reply);
-    }
-    std::string name;
-    modVeltrunic::UsbSendReceive("DN", name);
-    const std::string address = name.size() > 3 ? name.substr(3, 2) : "";
     PausePolling = true;
-
-    compileDecompile::JobSetup setup;
-    setup.clearJob = LoaderJobLines("CLEAR", true, address);
-    setup.downloadJob = LoaderJobLines("DOWNLOAD", true, address);
-    setup.uploadJob = LoaderJobLines("UPLOAD", false, address);
-    setup.decompileJob = compileDecompile::CompilerJobLines(false, state.ModelName);
-    setup.programBoxes = {OrgProgram};
-    setup.closeLink = [upload] {
-        if (!upload)
-            platform::Sleep(100);
-        platform::fnVeltrunicComClose(state.UsbHandle);
-        if (!upload)
-            platform::Sleep(100);
-    };
-    setup.reopenLink = [this] {
-        if (!modVeltrunic::ReopenDevice()) {
-            LinkOpen = false;
-            platform::MsgBox("Communication Error!");
-        }
-    };
-    switch (tool) {
-        case LoaderTool::Clear:
-            compileDecompile::ClearCodeSpace(setup);
-            break;
-        case LoaderTool::Download:
-            compileDecompile::DownloadProgram(setup);
-            break;
-        case LoaderTool::Upload:
-            compileDecompile::UploadProgram(setup);
-            break;
-    }
-    if (!upload)
+    gbJobs::RunLoaderTool(tool == LoaderTool::Clear      ? gbJobs::Tool::Clear
+                          : tool == LoaderTool::Download ? gbJobs::Tool::Download
+                                                         : gbJobs::Tool::Upload,
+                          LinkOpen, *OrgProgram);
+    if (tool != LoaderTool::Upload)
         AuxPhase = 1;
     PausePolling = false;
 }

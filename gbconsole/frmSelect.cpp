@@ -46,5 +46,6 @@ void frmSelect::OpenSelectedDevice() {
 }
 
 void frmSelect::cmdCancel_Click() {
+    cancelled_ = true;
     choiceWindows::DeviceChoiceCancel_Click(mainWindow_, *this);
 }

@@ -19,9 +19,11 @@ class frmSelect : public UsbChoiceWindow {
 
     bool opened() const { return opened_; }
     bool openFailed() const { return openFailed_; }
+    bool cancelled() const { return cancelled_; }
 
   private:
     QWidget* mainWindow_;
     bool opened_ = false;
     bool openFailed_ = false;
+    bool cancelled_ = false;
 };

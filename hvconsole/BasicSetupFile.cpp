@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "hvconsole/SetupText.h"
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
 #include "platform/TextFile.h"
 
 namespace basicSetupFile {
@@ -100,7 +101,7 @@ ParseResult Parse(const std::string& bytes) {
         if (i >= lines.size())
             return {std::nullopt, number};
         const auto& items = headerItems(i);
-        const std::string text = setupText::RemoveControlChars(lines[i]);
+        const std::string text = commandText::RemoveControlCharacters(lines[i]);
         if (!text.empty() && std::find(items.begin(), items.end(), text) == items.end())
             return {std::nullopt, number};
         values.header[i] = text;

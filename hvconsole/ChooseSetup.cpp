@@ -8,8 +8,9 @@
 #include "hvconsole/Setup.h"
 #include "platform/Ui.h"
 
-ChooseSetup::ChooseSetup(QWidget* parent)
+ChooseSetup::ChooseSetup(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent),
+      link_(std::move(link)),
       Command1(new QPushButton("Basic", this)),
       Command2(new QPushButton("Advanced", this)),
       Command3(new QPushButton("Close", this)) {
@@ -34,7 +35,7 @@ ChooseSetup::ChooseSetup(QWidget* parent)
 // showing it fails, the chooser closes too.
 void ChooseSetup::Command1_Click() {
     try {
-        EZSetup window(this);
+        EZSetup window(link_, this);
         if (window.canceledAtLoad) {
             reject();
             return;
@@ -47,7 +48,7 @@ void ChooseSetup::Command1_Click() {
 
 // "Advanced": the advanced setup window, modally; the chooser stays open after it has closed.
 void ChooseSetup::Command2_Click() {
-    Setup window(this);
+    Setup window(link_, this);
     platform::ShowModal(window);
 }
 

@@ -2,14 +2,16 @@
 #pragma once
 
 #include <QDialog>
+#include "common/ConsoleLink.h"
 
 class QPushButton;
 
 class ChooseSetup : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit ChooseSetup(QWidget* parent = nullptr);
+    explicit ChooseSetup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     QPushButton* Command1;  // "Basic"
     QPushButton* Command2;  // "Advanced"

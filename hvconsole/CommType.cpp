@@ -16,19 +16,18 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 namespace sst = serialSettingsText;
 
 namespace {
-const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
 const char* const kDefaultPort = "COM1";
 const char* const kDefaultBaud = "9600";
 const char* const kDefaultAddress = "01";
 }  // namespace
 
-CommType::CommType(QWidget* parent) : QWidget(parent) {
+CommType::CommType(commLink::ConsoleLink link, QWidget* parent)
+    : QWidget(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("CommType");
     setWindowTitle("ZRN-HV GUI");
     Command1 = controls::Button(this, "Command1", "USB");
@@ -89,12 +88,7 @@ CommType::CommType(QWidget* parent) : QWidget(parent) {
 void CommType::Form_Load() {
     state.GuiVersion = "236";
     Label2->setText(toQString("Version " + state.GuiVersion));
-    for (int port = 1; port <= sst::kMaxPort; ++port)
-        combo->addItem(toQString("COM" + std::to_string(port)));
-    for (const char* baud : kBauds)
-        baudCom->addItem(baud);
-    for (int id = 1; id <= 99; ++id)
-        DeviceIDCombo->addItem(toQString(sst::TwoDigits(id)));
+    serialSearch::FillSerialLists({combo, baudCom, DeviceIDCombo});
     LoadCommSettings();
 }
 
@@ -126,7 +120,7 @@ void CommType::CheckSerialBoxes() {
 
 void CommType::Command1_Click() {
     state.LinkType = commLink::kLinkUsb;
-    frmSelect select(this);
+    frmSelect select(link_, this);
     if (select.Form_Load())
         platform::ShowModal(select);
 }
@@ -138,7 +132,7 @@ void CommType::Command25_Click() {
     state.SerialBaud = fromQString(baudCom->currentText());
     state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
     state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
 }
 
 void CommType::Close_Click() {

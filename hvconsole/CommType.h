@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include "common/ConsoleLink.h"
 
 #include "common/SearchCom.h"
 
 class CommType : public QWidget {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
   public:
-    explicit CommType(QWidget* parent = nullptr);
+    explicit CommType(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     QPushButton* Command1;      // "USB"
     QPushButton* Command25;     // "RS-485"

@@ -6,12 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupLink.h"
-#include "hvconsole/modVeltrunic.h"
+#include "common/SetupFiles.h"
+#include "common/SetupLink.h"
 #include "platform/Ui.h"
 
-DIO::DIO(QWidget* parent) : QDialog(parent) {
+DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     auto* layout = new QVBoxLayout(this);
@@ -46,7 +45,7 @@ DIO::DIO(QWidget* parent) : QDialog(parent) {
 
 void DIO::Form_Load() {
     QuietUpload = true;
-    setupLink::OpenPort();
+    setupLink::OpenPort(link_);
     upload();
     QuietUpload = false;
 }
@@ -56,30 +55,31 @@ void DIO::Upload_Click() {
 }
 
 void DIO::upload() {
-    if (!modVeltrunic::state.LinkOpen)
+    if (!link_.link().LinkOpen)
         return;
-    const bool done = moveTable::Read([this](int m, int f, std::int32_t value) { showField(m, f, value); });
+    const bool done =
+        moveTable::Read(link_, [this](int m, int f, std::int32_t value) { showField(m, f, value); });
     if (done && !QuietUpload)
         platform::MsgBox("Upload Done!");
 }
 
 void DIO::Download_Click() {
-    if (!modVeltrunic::state.LinkOpen)
+    if (!link_.link().LinkOpen)
         return;
     if (!rowNumbersValid())
         return;
     const auto t = table();
-    if (moveTable::Write(t))
+    if (moveTable::Write(link_, t))
         platform::MsgBox("Download Done!");
 }
 
 void DIO::SetSN_Click() {
-    if (!modVeltrunic::state.LinkOpen)
+    if (!link_.link().LinkOpen)
         return;
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
     std::string reply;
-    if (!setupLink::Exchange("STORE", reply))
+    if (!setupLink::Exchange(link_, "STORE", reply))
         return;
     platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
 }
@@ -89,7 +89,7 @@ void DIO::Command1_Click() {
 }
 
 void DIO::done(int result) {
-    setupLink::ReleasePort();
+    setupLink::ReleasePort(link_);
     QDialog::done(result);
 }
 

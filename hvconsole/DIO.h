@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include "common/ConsoleLink.h"
 
 #include "hvconsole/MoveRows.h"
 
@@ -10,9 +11,10 @@ class QPushButton;
 
 class DIO : public QDialog, public MoveRows {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit DIO(QWidget* parent = nullptr);
+    explicit DIO(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     QPushButton *Download, *Upload, *SetSN, *OpenParameters, *SaveParameters, *Command1;
 

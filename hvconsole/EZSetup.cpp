@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "common/SetupControls.h"
+#include "common/SetupFiles.h"
+#include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/SetupText.h"
 #include "hvconsole/BasicSetupFile.h"
 #include "hvconsole/ReadingDriver.h"
-#include "hvconsole/SetupControls.h"
-#include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -44,7 +44,7 @@ const char kClosedLoopResolution[] =
 
 }  // namespace
 
-EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
+EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
     auto* layout = new QGridLayout(this);
@@ -145,7 +145,7 @@ EZSetup::EZSetup(QWidget* parent) : QDialog(parent) {
 }
 
 void EZSetup::Form_Load() {
-    setupLink::OpenPort();
+    setupLink::OpenPort(link_);
     setupControls::FillList(MicrostepSelect, basicSetupFile::StepItems());
     for (auto* list : RunCurrentSelect)
         setupControls::FillList(list, basicSetupFile::TorqueItems());
@@ -172,14 +172,14 @@ bool EZSetup::waitForDriver() {
 // A cancelled transfer: what the read switched off goes back on while the port is still held,
 // then the port is released and the window closes without the Close button's commands.
 void EZSetup::closeCancelled() {
-    if (switchedOff_ && modVeltrunic::state.LinkOpen)
-        microstepDriver::Restore(*switchedOff_);
+    if (switchedOff_ && link_.link().LinkOpen)
+        microstepDriver::Restore(link_, *switchedOff_);
     cancelled_ = true;
     reject();
 }
 
 bool EZSetup::read() {
-    const auto state = microstepDriver::SwitchOff([this](const std::string& name, bool on) {
+    const auto state = microstepDriver::SwitchOff(link_, [this](const std::string& name, bool on) {
         if (name == "SL")
             PCKenable->setCurrentText(on ? "ON" : "OFF");
         else if (name == "EDIO")
@@ -188,27 +188,27 @@ bool EZSetup::read() {
     if (!state)
         return false;
     switchedOff_ = state;
-    if (!microstepDriver::Confirmed("RR", "R2", *state, [this] { return waitForDriver(); }))
+    if (!microstepDriver::Confirmed(link_, "RR", "R2", *state, [this] { return waitForDriver(); }))
         return false;
     std::string ms, rc, ic;
-    if (!setupLink::Exchange("DRVMS", ms) || !setupLink::Exchange("DRVRC", rc) ||
-        !setupLink::Exchange("DRVIC", ic))
+    if (!setupLink::Exchange(link_, "DRVMS", ms) || !setupLink::Exchange(link_, "DRVRC", rc) ||
+        !setupLink::Exchange(link_, "DRVIC", ic))
         return false;
     setupControls::SelectItem(MicrostepSelect, basicSetupFile::StepsText(ms));
     setupControls::SelectItem(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
     setupControls::SelectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
-    if (!microstepDriver::Restore(*state))
+    if (!microstepDriver::Restore(link_, *state))
         return false;
     std::string reply;
-    if (!setupLink::Exchange("POL", reply))
+    if (!setupLink::Exchange(link_, "POL", reply))
         return false;
     if (const auto word = setupText::Number(reply))
         direction->setCurrentText(modVeltrunic::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW"
                                                                                                 : "CW");
-    if (!setupLink::Exchange("SL", reply))
+    if (!setupLink::Exchange(link_, "SL", reply))
         return false;
     PCKenable->setCurrentText(setupText::IsOne(reply) ? "ON" : "OFF");
-    return moveTable::Read([this](int m, int f, std::int32_t value) { showField(m, f, value); });
+    return moveTable::Read(link_, [this](int m, int f, std::int32_t value) { showField(m, f, value); });
 }
 
 // The device's polarity word with the direction and encoder x4 of this window; the other bits
@@ -232,15 +232,17 @@ void EZSetup::Command2_Click() {
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
-    using setupLink::Exchange;
+    const auto Exchange = [this](const std::string& command, auto&... reply) {
+        return setupLink::Exchange(link_, command, reply...);
+    };
     if (!Exchange("EDIO=0") || !Exchange("SL=0") ||
         !microstepDriver::WriteSettings(
-            {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
+            link_, {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
         return;
     // The driver write is tried again until it is confirmed or cancelled.
     auto transfer = microstepDriver::Transfer::DriverFailed;
     while (transfer == microstepDriver::Transfer::DriverFailed)
-        transfer = microstepDriver::RunTransfer("RW", "R4", [this] { return waitForDriver(); });
+        transfer = microstepDriver::RunTransfer(link_, "RW", "R4", [this] { return waitForDriver(); });
     if (transfer != microstepDriver::Transfer::Done)
         return;
     // The direction changes only its own bits of what the device has.
@@ -260,7 +262,7 @@ void EZSetup::Command2_Click() {
     for (const auto& command : commands)
         if (!Exchange(command))
             return;
-    if (!moveTable::Write(table()))
+    if (!moveTable::Write(link_, table()))
         return;
     if (!Exchange("POL", reply))
         return;
@@ -280,12 +282,12 @@ void EZSetup::Command1_Click() {
 }
 
 void EZSetup::done(int result) {
-    if (!cancelled_ && modVeltrunic::state.LinkOpen) {
+    if (!cancelled_ && link_.link().LinkOpen) {
         std::string reply;
-        modVeltrunic::SendReceive("EO=1", reply);
-        modVeltrunic::SendReceive("CLR", reply);
+        link_.SendReceive("EO=1", reply);
+        link_.SendReceive("CLR", reply);
     }
-    setupLink::ReleasePort();
+    setupLink::ReleasePort(link_);
     QDialog::done(result);
 }
 

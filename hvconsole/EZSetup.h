@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include "common/ConsoleLink.h"
 
 #include "hvconsole/MicrostepDriver.h"
 #include "hvconsole/MoveRows.h"
@@ -15,9 +16,10 @@ class QPushButton;
 
 class EZSetup : public QDialog, public MoveRows {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit EZSetup(QWidget* parent = nullptr);
+    explicit EZSetup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     QComboBox* MicrostepSelect;
     std::array<QComboBox*, 2> RunCurrentSelect{};  // running and holding torque

@@ -1,7 +1,7 @@
 #include "MicrostepDriver.h"
 
-#include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupText.h"
+#include "common/SetupLink.h"
+#include "common/core/SetupText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 
@@ -16,39 +16,40 @@ namespace {
 constexpr int kTransferMs = 2000;
 
 // Queries a setting; when it is on and switchOff is given, switches it off.
-std::optional<bool> queryOn(const std::string& name, bool switchOff, const Seen& seen) {
+std::optional<bool> queryOn(const commLink::ConsoleLink& link, const std::string& name, bool switchOff,
+                            const Seen& seen) {
     std::string reply;
-    if (!setupLink::Exchange(name, reply))
+    if (!setupLink::Exchange(link, name, reply))
         return std::nullopt;
     const bool on = setupText::IsOne(reply);
     if (seen)
         seen(name, on);
-    if (on && switchOff && !setupLink::Exchange(name + "=0"))
+    if (on && switchOff && !setupLink::Exchange(link, name + "=0"))
         return std::nullopt;
     return on;
 }
 
 }  // namespace
 
-std::optional<Remembered> SwitchOff(const Seen& seen) {
-    const auto eo = queryOn("EO", false, seen);
+std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen) {
+    const auto eo = queryOn(link, "EO", false, seen);
     if (!eo)
         return std::nullopt;
-    const auto sl = queryOn("SL", true, seen);
+    const auto sl = queryOn(link, "SL", true, seen);
     if (!sl)
         return std::nullopt;
-    const auto edio = queryOn("EDIO", true, seen);
+    const auto edio = queryOn(link, "EDIO", true, seen);
     if (!edio)
         return std::nullopt;
     return Remembered{*eo, *sl, *edio};
 }
 
-bool Restore(const Remembered& state) {
-    if (state.slOn && !setupLink::Exchange("SL=1"))
+bool Restore(const commLink::ConsoleLink& link, const Remembered& state) {
+    if (state.slOn && !setupLink::Exchange(link, "SL=1"))
         return false;
-    if (state.edioOn && !setupLink::Exchange("EDIO=1"))
+    if (state.edioOn && !setupLink::Exchange(link, "EDIO=1"))
         return false;
-    return setupLink::Exchange(state.eoOn ? "EO=1" : "EO=0");
+    return setupLink::Exchange(link, state.eoOn ? "EO=1" : "EO=0");
 }
 
 bool PlainWait() {
@@ -56,25 +57,26 @@ bool PlainWait() {
     return true;
 }
 
-Transfer RunTransfer(const std::string& start, const std::string& check, const Wait& wait) {
-    if (!setupLink::Exchange(start))
+Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
+                     const Wait& wait) {
+    if (!setupLink::Exchange(link, start))
         return Transfer::LinkFailed;
     if (!wait())
         return Transfer::Cancelled;
     std::string reply;
-    if (!setupLink::Exchange(check, reply))
+    if (!setupLink::Exchange(link, check, reply))
         return Transfer::LinkFailed;
     return setupText::IsOne(reply) ? Transfer::Done : Transfer::DriverFailed;
 }
 
-bool Confirmed(const std::string& start, const std::string& check, const Remembered& state,
-               const Wait& wait) {
-    switch (RunTransfer(start, check, wait)) {
+bool Confirmed(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
+               const Remembered& state, const Wait& wait) {
+    switch (RunTransfer(link, start, check, wait)) {
         case Transfer::Done:
             return true;
         case Transfer::DriverFailed:
             platform::MsgBox(kDriverError);
-            Restore(state);
+            Restore(link, state);
             return false;
         case Transfer::LinkFailed:
         case Transfer::Cancelled:
@@ -83,20 +85,21 @@ bool Confirmed(const std::string& start, const std::string& check, const Remembe
     return false;
 }
 
-std::optional<Settings> ReadSettings() {
+std::optional<Settings> ReadSettings(const commLink::ConsoleLink& link) {
     Settings s;
     for (auto [name, text] : {std::pair{"DRVMS", &s.microstep}, std::pair{"DRVRC", &s.runCurrent},
                               std::pair{"DRVIC", &s.idleCurrent}, std::pair{"DRVIT", &s.idleTime}}) {
-        if (!setupLink::Exchange(name, *text))
+        if (!setupLink::Exchange(link, name, *text))
             return std::nullopt;
     }
     return s;
 }
 
-bool WriteSettings(const Settings& s) {
-    return setupLink::Exchange("DRVMS=" + s.microstep) && setupLink::Exchange("DRVRC=" + s.runCurrent) &&
-           setupLink::Exchange("DRVIC=" + s.idleCurrent) && setupLink::Exchange("DRVIT=" + s.idleTime) &&
-           setupLink::Exchange("DRVCK=0");
+bool WriteSettings(const commLink::ConsoleLink& link, const Settings& s) {
+    return setupLink::Exchange(link, "DRVMS=" + s.microstep) &&
+           setupLink::Exchange(link, "DRVRC=" + s.runCurrent) &&
+           setupLink::Exchange(link, "DRVIC=" + s.idleCurrent) &&
+           setupLink::Exchange(link, "DRVIT=" + s.idleTime) && setupLink::Exchange(link, "DRVCK=0");
 }
 
 }  // namespace microstepDriver

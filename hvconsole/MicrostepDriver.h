@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/ConsoleLink.h"
+
 namespace microstepDriver {
 
 extern const char kDriverError[];  // the message of a transfer the driver did not confirm
@@ -21,9 +23,9 @@ struct Remembered {
 // Queries EO, SL and EDIO and switches SL and EDIO off when on; nullopt after a failed exchange.
 // seen, when given, learns each setting's state as soon as its query is answered.
 using Seen = std::function<void(const std::string& name, bool on)>;
-std::optional<Remembered> SwitchOff(const Seen& seen = {});
+std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen = {});
 // SL=1 and EDIO=1 where they were on, then EO as it was; false after a failed exchange.
-bool Restore(const Remembered& state);
+bool Restore(const commLink::ConsoleLink& link, const Remembered& state);
 
 // How the console gives the controller the transfer's time: false when the user cancelled.
 using Wait = std::function<bool()>;
@@ -32,11 +34,12 @@ bool PlainWait();  // the 2000 ms, blocking
 enum class Transfer { Done, DriverFailed, LinkFailed, Cancelled };
 // "RR" then "R2", or "RW" then "R4": starts the transfer, waits the time it takes and asks
 // whether the driver confirmed it (the check answers 1).
-Transfer RunTransfer(const std::string& start, const std::string& check, const Wait& wait = PlainWait);
+Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
+                     const Wait& wait = PlainWait);
 // Runs a transfer; one the driver does not confirm is reported, and what was switched off for it
 // is put back. True when the driver confirmed it.
-bool Confirmed(const std::string& start, const std::string& check, const Remembered& state,
-               const Wait& wait = PlainWait);
+bool Confirmed(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
+               const Remembered& state, const Wait& wait = PlainWait);
 
 // The driver's four settings as list texts.
 struct Settings {
@@ -45,7 +48,7 @@ struct Settings {
     std::string idleCurrent;  // DRVIC
     std::string idleTime;     // DRVIT
 };
-std::optional<Settings> ReadSettings();
-bool WriteSettings(const Settings& settings);  // the four, then DRVCK=0
+std::optional<Settings> ReadSettings(const commLink::ConsoleLink& link);
+bool WriteSettings(const commLink::ConsoleLink& link, const Settings& settings);  // the four, then DRVCK=0
 
 }  // namespace microstepDriver

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "hvconsole/SetupControls.h"
+#include "common/SetupControls.h"
 #include "platform/WidgetText.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "MoveTable.h"
 
-#include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupText.h"
+#include "common/SetupLink.h"
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
 #include "platform/TextFile.h"
 
 namespace moveTable {
@@ -33,11 +34,12 @@ std::array<std::string*, kFields - 1> NumberTexts(Move& move) {
     return {&move.target, &move.hspd, &move.lspd, &move.acc};
 }
 
-bool Read(const std::function<void(int move, int field, std::int32_t value)>& show) {
+bool Read(const commLink::ConsoleLink& link,
+          const std::function<void(int move, int field, std::int32_t value)>& show) {
     for (int m = 0; m < kMoves; ++m) {
         for (int f = 0; f < kFields; ++f) {
             std::string reply;
-            if (!setupLink::Exchange(FieldName(m, f), reply))
+            if (!setupLink::Exchange(link, FieldName(m, f), reply))
                 return false;
             if (const auto value = setupText::Number(reply))
                 show(m, f, *value);
@@ -46,14 +48,14 @@ bool Read(const std::function<void(int move, int field, std::int32_t value)>& sh
     return true;
 }
 
-bool Write(const Table& table) {
+bool Write(const commLink::ConsoleLink& link, const Table& table) {
     for (int m = 0; m < kMoves; ++m) {
         Move move = table[m];
         std::vector<std::int32_t> values{move.type};
         for (const auto* text : NumberTexts(move))
             values.push_back(setupText::Number(*text).value_or(0));
         for (int f = 0; f < kFields; ++f)
-            if (!setupLink::Exchange(FieldName(m, f) + "=" + std::to_string(values[f])))
+            if (!setupLink::Exchange(link, FieldName(m, f) + "=" + std::to_string(values[f])))
                 return false;
     }
     return true;
@@ -83,7 +85,7 @@ ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) 
             ++index;
             return std::nullopt;
         }
-        return setupText::Number(setupText::RemoveControlChars(lines[index++]));
+        return setupText::Number(commandText::RemoveControlCharacters(lines[index++]));
     };
     auto bad = [&index] { return ParseResult{std::nullopt, static_cast<int>(index)}; };
     for (auto& move : table) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "common/ConsoleLink.h"
 
 namespace moveTable {
 
@@ -34,10 +35,11 @@ std::array<std::string*, kFields - 1> NumberTexts(Move& move);
 
 // Reads the 80 fields in move and field order; show receives every reply that is a whole number.
 // False after a failed exchange (already reported).
-bool Read(const std::function<void(int move, int field, std::int32_t value)>& show);
+bool Read(const commLink::ConsoleLink& link,
+          const std::function<void(int move, int field, std::int32_t value)>& show);
 // Writes the 80 fields, each number text rounded to a whole number (halves to even); the texts
 // must be numbers. False after a failed exchange.
-bool Write(const Table& table);
+bool Write(const commLink::ConsoleLink& link, const Table& table);
 
 // The .dio file: five lines per move: type, target, acceleration, high speed, low speed.
 std::string FormatFile(const Table& table);

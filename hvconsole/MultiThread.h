@@ -1,61 +1,11 @@
-// The thread window: runs, stops, pauses and continues program threads 0 and 1 and shows their state
-// and program counter, read on every tick of a 1 ms timer.
+// The console's thread window: "SASTAT0", "SPC0" ... on a 1 ms poll; a failed exchange adds
+// "Communication Error!".
 #pragma once
 
-#include <QDialog>
-#include <array>
-#include <cstdint>
-#include <string>
+#include "common/MultiThread.h"
 
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTimer;
-
-class MultiThread : public QDialog {
-    Q_OBJECT
-
+class MultiThread : public consoleWindows::MultiThread {
   public:
-    explicit MultiThread(QWidget* parent = nullptr);
-
-    // Link fields, set by the launcher before the window is shown.
-    bool ComStatus = false;  // the link is usable
-    bool ComPortStatus = false;
-    std::int16_t ComPortNumber = 1;
-    std::string ComAddress;
-    std::string Baudrate;
-
-    QRadioButton* ProgSel0;
-    QRadioButton* ProgSel1;
-    std::array<QLineEdit*, 2> ProgStatus{};
-    std::array<QLineEdit*, 2> ProgIndex{};
-    QPushButton* RunProg;
-    QPushButton* StopProg;
-    QPushButton* PauseProg;
-    QPushButton* ContProg;
-    QPushButton* Command1;
-    QTimer* Timer1;
-
-    void Form_Load();  // runs when the window is first shown
-    void Timer1_Timer();
-    void RunProg_Click();
-    void StopProg_Click();
-    void PauseProg_Click();
-    void ContProg_Click();
-    void Command1_Click();
-
-    // However the window is closed, its serial port is closed again.
-    void done(int result) override;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
-    void SendThreadCommand(int action);
-    std::string ThreadNumber() const;
-
-    bool loaded_ = false;
-    bool busy_ = false;  // an exchange (and any message it shows) is under way
-    bool closed_ = false;
+    explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr)
+        : consoleWindows::MultiThread(std::move(link), {false, 1, "Communication Error!"}, parent) {}
 };

@@ -3,8 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "hvconsole/SetupLists.h"
-#include "hvconsole/SetupText.h"
+#include "common/core/CommandText.h"
+#include "common/core/SetupLists.h"
+#include "common/core/SetupText.h"
 #include "platform/TextFile.h"
 
 namespace parameterFile {
@@ -73,7 +74,7 @@ ParseResult Parse(const std::string& bytes) {
     auto lineText = [&text](std::size_t index) -> std::optional<std::string> {
         if (index >= text.size())
             return std::nullopt;
-        return setupText::RemoveControlChars(text[index]);
+        return commandText::RemoveControlCharacters(text[index]);
     };
     Values values;
     const auto polarity = lineText(0);

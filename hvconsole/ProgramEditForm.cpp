@@ -7,9 +7,6 @@
 #include "common/ProgramText.h"
 #include "common/compileDecompile.h"
 #include "hvconsole/frmMain.h"
-#include "hvconsole/modVeltrunic.h"
-
-using modVeltrunic::state;
 
 ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {
     setObjectName("ProgramEditForm");
@@ -46,11 +43,11 @@ void ProgramEditForm::NewProg_Click() {
 }
 
 void ProgramEditForm::OpenProg_Click() {
-    programText::OpenProgram(*OrgProgram, programText::ModelDialogTexts(state.ModelName));
+    programText::OpenProgram(*OrgProgram, programText::ModelDialogTexts(main_.Link().link().ModelName));
 }
 
 void ProgramEditForm::SaveProg_Click() {
-    programText::SaveProgram(*OrgProgram, programText::ModelDialogTexts(state.ModelName));
+    programText::SaveProgram(*OrgProgram, programText::ModelDialogTexts(main_.Link().link().ModelName));
 }
 
 void ProgramEditForm::Command1_Click() {
@@ -58,12 +55,12 @@ void ProgramEditForm::Command1_Click() {
 }
 
 void ProgramEditForm::DownloadSAP_Click() {
-    if (state.LinkOpen)
+    if (main_.Link().link().LinkOpen)
         compileDecompile::DownloadProgram(main_.Jobs());
 }
 
 void ProgramEditForm::UploadSAP_Click() {
-    if (state.LinkOpen)
+    if (main_.Link().link().LinkOpen)
         compileDecompile::UploadProgram(main_.Jobs());
 }
 

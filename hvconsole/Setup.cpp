@@ -14,14 +14,14 @@
 #include <tuple>
 #include <utility>
 
+#include "common/SetupControls.h"
+#include "common/SetupFiles.h"
+#include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/SetupLists.h"
+#include "common/core/SetupText.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/MicrostepDriver.h"
-#include "hvconsole/SetupControls.h"
-#include "hvconsole/SetupFiles.h"
-#include "hvconsole/SetupLink.h"
-#include "hvconsole/SetupLists.h"
-#include "hvconsole/SetupText.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -47,16 +47,16 @@ void showState(QCheckBox* box, const std::string& reply) {
         box->setChecked(*value == 1);
 }
 
-bool sendAll(const std::vector<std::string>& commands) {
+bool sendAll(const commLink::ConsoleLink& link_, const std::vector<std::string>& commands) {
     for (const auto& command : commands)
-        if (!setupLink::Exchange(command))
+        if (!setupLink::Exchange(link_, command))
             return false;
     return true;
 }
 
 }  // namespace
 
-Setup::Setup(QWidget* parent) : QDialog(parent) {
+Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("Setup");
     setWindowTitle("ZRN HV Setup");
     buildControls();
@@ -249,7 +249,7 @@ void Setup::buildControls() {
 
 void Setup::Form_Load() {
     setupControls::FillList(baudCombo, setupLists::BaudItems());
-    setupLink::OpenPort();
+    setupLink::OpenPort(link_);
     setupControls::FillList(MicrostepSelect, setupLists::MicrostepItems());
     setupControls::FillList(RunCurrentSelect, setupLists::CurrentItems());
     setupControls::FillList(IdleCurrentSelect, setupLists::CurrentItems());
@@ -266,7 +266,7 @@ void Setup::UploadPar_Click() {
 }
 
 void Setup::upload() {
-    if (!modVeltrunic::state.LinkOpen)
+    if (!link_.link().LinkOpen)
         return;
     using Show = std::function<void(const std::string&)>;
     auto showText = [](QLineEdit* field) -> Show {
@@ -278,7 +278,7 @@ void Setup::upload() {
     };
 
     std::vector<std::pair<std::string, Show>> steps;
-    if (modVeltrunic::state.FirmwareVersion < kFirstNewFirmware) {
+    if (link_.link().FirmwareVersion < kFirstNewFirmware) {
         for (auto* w : std::initializer_list<QWidget*>{OutPolHigh, OutPolLow, InPolHigh, InPolLow, SAPolHigh,
                                                        SAPolLow, EOPolHigh, EOPolLow, Watchdog, EnaDEC,
                                                        RunOnBoot2, RZ, IERR, LCA, HCA, EOBOOT, DOBOOT})
@@ -323,7 +323,7 @@ void Setup::upload() {
                               });
     for (const auto& [command, show] : steps) {
         std::string reply;
-        if (!setupLink::Exchange(command, reply))
+        if (!setupLink::Exchange(link_, command, reply))
             return;
         show(reply);
     }
@@ -359,11 +359,11 @@ void Setup::showPolarityWord(std::int32_t word) {
 }
 
 void Setup::DownloadPar_Click() {
-    if (!modVeltrunic::state.LinkOpen) {
+    if (!link_.link().LinkOpen) {
         platform::MsgBox("Communication Error!");
         return;
     }
-    const bool newFirmware = modVeltrunic::state.FirmwareVersion >= kFirstNewFirmware;
+    const bool newFirmware = link_.link().FirmwareVersion >= kFirstNewFirmware;
 
     // Every number that goes out is checked before the first command.
     std::vector<setupControls::NumberField> numbers{{PosicheckTolRange, "Tol Range"},
@@ -394,7 +394,7 @@ void Setup::DownloadPar_Click() {
     }
     first.push_back("POL= " + std::to_string(polarityWord()));
     first.push_back("SLOAD=" + std::to_string(state(RunOnBoot) + 2 * state(RunOnBoot2)));
-    if (!sendAll(first) || !deviceIdStep() || !baudStep())
+    if (!sendAll(link_, first) || !deviceIdStep() || !baudStep())
         return;
 
     std::vector<std::string> rest{PosicheckEnable->isChecked() ? "SL=1" : "SL=0",
@@ -412,14 +412,14 @@ void Setup::DownloadPar_Click() {
         rest.push_back(joyenable->isChecked() ? "JO" : "JF");
     rest.insert(rest.end(),
                 {DIOenable->isChecked() ? "EDIO=1" : "EDIO=0", RT->isChecked() ? "RT=1" : "RT=0", "STORE"});
-    if (!sendAll(rest))
+    if (!sendAll(link_, rest))
         return;
     platform::MsgBox("Settings downloaded!");
 }
 
 bool Setup::deviceIdStep() {
     std::string reply;
-    if (!setupLink::Exchange("DN", reply))
+    if (!setupLink::Exchange(link_, "DN", reply))
         return false;
     const std::string current = reply.size() > 3 ? reply.substr(3, 2) : std::string();
     const std::string chosen = setupControls::ListText(DeviceIDCombo);
@@ -430,7 +430,7 @@ bool Setup::deviceIdStep() {
         return true;
     }
     std::string answer;
-    if (!setupLink::Exchange("DN=HVQ" + chosen, answer))
+    if (!setupLink::Exchange(link_, "DN=HVQ" + chosen, answer))
         return false;
     if (answer != "OK")
         platform::MsgBox("Error setting device ID");
@@ -439,7 +439,7 @@ bool Setup::deviceIdStep() {
 
 bool Setup::baudStep() {
     std::string reply;
-    if (!setupLink::Exchange("DB", reply))
+    if (!setupLink::Exchange(link_, "DB", reply))
         return false;
     const std::string command = setupLists::BaudCommand(setupControls::ListText(baudCombo));
     if (command.empty() || command == "DB=" + reply)
@@ -447,7 +447,7 @@ bool Setup::baudStep() {
     if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
         return true;
     std::string answer;
-    if (!setupLink::Exchange(command, answer))
+    if (!setupLink::Exchange(link_, command, answer))
         return false;
     if (answer != "OK")
         platform::MsgBox("Error setting baudrate.");
@@ -455,17 +455,17 @@ bool Setup::baudStep() {
 }
 
 void Setup::Command1_Click() {
-    const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !microstepDriver::Confirmed("RR", "R2", *remembered))
+    const auto remembered = microstepDriver::SwitchOff(link_);
+    if (!remembered || !microstepDriver::Confirmed(link_, "RR", "R2", *remembered))
         return;
-    const auto settings = microstepDriver::ReadSettings();
+    const auto settings = microstepDriver::ReadSettings(link_);
     if (!settings)
         return;
     setupControls::SelectItem(MicrostepSelect, settings->microstep);
     setupControls::SelectItem(RunCurrentSelect, settings->runCurrent);
     setupControls::SelectItem(IdleCurrentSelect, settings->idleCurrent);
     setupControls::SelectItem(IdleTimeSelect, settings->idleTime);
-    if (microstepDriver::Restore(*remembered))
+    if (microstepDriver::Restore(link_, *remembered))
         platform::MsgBox("Driver settings uploaded!");
 }
 
@@ -478,11 +478,11 @@ void Setup::Command2_Click() {
     const microstepDriver::Settings settings{
         setupControls::ListText(MicrostepSelect), setupControls::ListText(RunCurrentSelect),
         setupControls::ListText(IdleCurrentSelect), setupControls::ListText(IdleTimeSelect)};
-    const auto remembered = microstepDriver::SwitchOff();
-    if (!remembered || !microstepDriver::WriteSettings(settings) ||
-        !microstepDriver::Confirmed("RW", "R4", *remembered))
+    const auto remembered = microstepDriver::SwitchOff(link_);
+    if (!remembered || !microstepDriver::WriteSettings(link_, settings) ||
+        !microstepDriver::Confirmed(link_, "RW", "R4", *remembered))
         return;
-    if (microstepDriver::Restore(*remembered))
+    if (microstepDriver::Restore(link_, *remembered))
         platform::MsgBox("Driver settings downloaded!");
 }
 
@@ -491,15 +491,15 @@ void Setup::Command3_Click() {
 }
 
 void Setup::done(int result) {
-    setupLink::ReleasePort();
+    setupLink::ReleasePort(link_);
     QDialog::done(result);
 }
 
 void Setup::Command4_Click() {
-    modVeltrunic::ClosePort();
-    DIO table(this);
+    link_.ClosePort();
+    DIO table(link_, this);
     platform::ShowModal(table);
-    setupLink::OpenPort();
+    setupLink::OpenPort(link_);
 }
 
 Setup::ParameterBindings Setup::parameterBindings() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "common/ConsoleLink.h"
 
 #include "hvconsole/ParameterFile.h"
 
@@ -19,9 +20,10 @@ class QRadioButton;
 
 class Setup : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
 
   public:
-    explicit Setup(QWidget* parent = nullptr);
+    explicit Setup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     // "Polarity/Setup"
     QRadioButton *DirPolHigh, *DirPolLow, *HomePolHigh, *HomePolLow, *LimitPolHigh, *LimitPolLow;

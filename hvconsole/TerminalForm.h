@@ -1,48 +1,20 @@
-// The manual terminal: free commands to a chosen RS-485 address, with a transcript that can be saved.
+// The console's terminal window: the shared terminal with the ZRN-HV's address rule.
 #pragma once
 
-#include <QDialog>
 #include <string>
 
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include "common/TerminalForm.h"
 
-class TerminalForm : public QDialog {
-    Q_OBJECT
-
+class TerminalForm : public consoleWindows::TerminalForm {
   public:
-    explicit TerminalForm(QWidget* parent = nullptr);  // runs the load
+    explicit TerminalForm(commLink::ConsoleLink link, QWidget* parent = nullptr)
+        : consoleWindows::TerminalForm(std::move(link), Settings(), parent) {}
 
-    // The last command line taken by Enter, recalled by F1; kept across windows.
-    static std::string PreviousCommand;
-
-    QLineEdit* DeviceID;
-    QLineEdit* SendText;
-    QPlainTextEdit* Pad;
-    QPushButton* Command2;
-    QPushButton* Close;
-
-    void Form_Load();
-    void SendText_KeyPress(int keyCode);  // 112 F1, 13 Enter
-    void Command2_Click();
-    void Close_Click();
-
-    // Every way of closing (Close, the title bar, Escape) hands the port and the address back.
-    void done(int result) override;
+    static consoleWindows::TerminalSettings Settings() { return {}; }
 
     // The address box as the two-digit address a command goes to ("7" gives "07"). Throws with the
     // failure's description unless the box holds a whole number from 0 to 99.
-    static std::string MakeAddress(const std::string& text);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void SendCommandLine();
-    void SelectTranscriptEnd();
-
-    // DeviceAddress as it was when the window loaded over the serial link.
-    static std::string SavedDeviceAddress;
-    bool closed_ = false;
+    static std::string MakeAddress(const std::string& text) {
+        return consoleWindows::TerminalForm::MakeAddress(text, Settings());
+    }
 };

@@ -19,8 +19,6 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 
@@ -76,7 +74,8 @@ QGroupBox* Frame(const char* caption) {
 }
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QDialog(parent) {
+frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("frmMain");
     setWindowTitle("ZRN-HV Program");
     Timer1 = new QTimer(this);
@@ -416,8 +415,8 @@ void frmMain::BuildLayout() {
         line->setSpacing(6);
 }
 
-void frmMain::ShowModalFrom(QWidget* owner) {
-    frmMain main(owner);
+void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
+    frmMain main(link, owner);
     main.Form_Load();
     platform::ShowModal(main);
     main.Form_Unload();
@@ -463,7 +462,7 @@ void frmMain::LoadLink() {
     if (state.LinkType != commLink::kLinkSerial)
         return;
     state.SerialPort = &MSComm1;
-    modVeltrunic::ConfigurePort();
+    commLink::ConfigurePort(state);
     state.LinkOpen = true;
     std::string reply;
     SendReceive("DN", reply);
@@ -577,7 +576,7 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
 }
 
 void frmMain::Timer1_Timer() {
-    if (!state.LinkOpen || PausePolling || Busy() || modVeltrunic::ExchangeUnderWay())
+    if (!state.LinkOpen || PausePolling || Busy() || link_.ExchangeUnderWay())
         return;
     BusyScope busy(*this);
     std::string reply;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "common/ConsoleLink.h"
 
 #include "common/Controls.h"
 #include "common/Lamp.h"
@@ -25,12 +26,17 @@ class ProgramEditForm;
 
 class frmMain : public QDialog {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
   public:
-    explicit frmMain(QWidget* parent = nullptr);
+    explicit frmMain(commLink::ConsoleLink link, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Loads a main window owned by `owner`, shows it modally and unloads it when it has closed.
-    static void ShowModalFrom(QWidget* owner);
+    static void ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link);
+
+    // The link this window and its children are given.
+    const commLink::ConsoleLink& Link() const { return link_; }
 
     // Window fields.
     bool PausePolling = false;  // a child window or a job has the link: ticks do nothing
@@ -245,6 +251,9 @@ class frmMain : public QDialog {
     // One exchange whose result a handler tests: a failed exchange marks the link unusable, shows
     // "Communication Error!" and gives false.
     bool CheckedExchange(const std::string& command, std::string& reply);
+    int SendReceive(const std::string& command, std::string& reply) {
+        return link_.SendReceive(command, reply);
+    }
     // A message box of this window; ticks arriving while it is open do nothing.
     void Message(const std::string& text);
 

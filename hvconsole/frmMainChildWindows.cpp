@@ -14,8 +14,6 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 
@@ -54,14 +52,13 @@ void frmMain::Command8_Click() {
 // child, whose load takes the port for itself. However the child is closed, the port comes back to this
 // window and polling resumes; a port that cannot be taken back marks the link unusable.
 void frmMain::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
-    childWindow::ShowChild(modVeltrunic::Link(), PausePolling, load,
-                           [this](const std::string& text) { Message(text); });
+    childWindow::ShowChild(link_, PausePolling, load, [this](const std::string& text) { Message(text); });
 }
 
 void frmMain::Command22_Click() {
     if (!state.LinkOpen)
         return;
-    ShowChildWindow([this] { return std::make_unique<VariableForm>(this); });
+    ShowChildWindow([this] { return std::make_unique<VariableForm>(link_, this); });
 }
 
 void frmMain::ManualTerminal_Click() {
@@ -69,7 +66,7 @@ void frmMain::ManualTerminal_Click() {
     std::string reply;
     SendReceive("DN", reply);
     ShowChildWindow([this, &reply] {
-        auto terminal = std::make_unique<TerminalForm>(this);
+        auto terminal = std::make_unique<TerminalForm>(link_, this);
         if (state.LinkType == commLink::kLinkUsb) {
             // The reply is the model tag and the two-digit address.
             terminal->DeviceID->setText(toQString(reply.size() > 3 ? reply.substr(3, 5) : std::string()));
@@ -96,14 +93,14 @@ void frmMain::SetupButton_Click() {
         // A stop goes out at once, without the move profile in front of it.
         CheckedExchange("ABORT", reply);
     }
-    ShowChildWindow([this] { return std::make_unique<ChooseSetup>(this); });
+    ShowChildWindow([this] { return std::make_unique<ChooseSetup>(link_, this); });
 }
 
 void frmMain::Command23_Click() {
     if (!state.LinkOpen || state.FirmwareVersion < kFirstThreadFirmware)
         return;
     ShowChildWindow([this] {
-        auto threads = std::make_unique<MultiThread>(this);
+        auto threads = std::make_unique<MultiThread>(link_, this);
         threads->ComPortStatus = false;
         threads->ComStatus = state.LinkOpen;
         threads->ComAddress = state.DeviceAddress;

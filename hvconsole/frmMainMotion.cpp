@@ -9,8 +9,6 @@
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using motionButtons::Direction;
 using platform::fromQString;
 
@@ -61,7 +59,7 @@ void frmMain::ConnectMotionControls() {
 
 motionButtons::ConsoleLink frmMain::MotionLink() {
     return {[this](const std::string& command) { SendMotionCommand(command); },
-            [this](const std::string& command) { SendCommand(command); }, [] { return state.LinkOpen; }};
+            [this](const std::string& command) { SendCommand(command); }, [this] { return state.LinkOpen; }};
 }
 
 void frmMain::SendCommand(const std::string& command) {
@@ -162,7 +160,7 @@ void frmMain::HLM_Click() {
     motionButtons::HomeViaLimit_Click(MotionLink(), Direction::Minus);
 }
 void frmMain::Help_Click() {
-    motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
+    motionButtons::About_Click([this] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
 }
 
 // Position texts go to the device as typed.

@@ -9,8 +9,6 @@
 #include "hvconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using platform::fromQString;
 
 namespace {
@@ -26,7 +24,7 @@ std::optional<int> SyncModeCode(const std::string& entry) {
 }
 
 // The latch and sync handlers act only on a usable link and never while the load sets their boxes.
-bool LatchAndSyncAllowed() {
+bool LatchAndSyncAllowed(const commLink::LinkState& state) {
     return state.LinkOpen && !modVeltrunic::Loading;
 }
 }  // namespace
@@ -77,7 +75,7 @@ void frmMain::EnableStat_Click() {
 // The device's latch state decides, not the box: a latch that is off is armed, one that is waiting or
 // has latched is switched off. A state that is no number writes nothing.
 void frmMain::EnableLatch_Click() {
-    if (!LatchAndSyncAllowed())
+    if (!LatchAndSyncAllowed(state))
         return;
     BusyScope busy(*this);
     std::string reply;
@@ -91,7 +89,7 @@ void frmMain::EnableLatch_Click() {
 
 // Each change of the box sends the condition, position and pulse width, then switches the output.
 void frmMain::SyncEnableX_Click() {
-    if (!LatchAndSyncAllowed())
+    if (!LatchAndSyncAllowed(state))
         return;
     BusyScope busy(*this);
     const auto mode = SyncModeCode(fromQString(XSel->currentText()));

@@ -19,8 +19,6 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using platform::toQString;
 
 namespace {
@@ -29,19 +27,21 @@ const programText::DialogTexts kProgramDialogs{"ZRN Program Files (*.prg)|*.prg"
 
 // The link is handed to the loader: the USB device is closed whatever LinkOpen holds, the serial
 // port only while the link is usable.
-void CloseLinkForLoader() {
+void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
+    commLink::LinkState& state = link_.link();
     if (state.LinkType == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
     else
-        modVeltrunic::ClosePort();
+        link_.ClosePort();
 }
 
 // Takes the link back after the loader: the USB device that the device choice opened, or the serial
 // port. A failure marks the link unusable and reaches the job as a run-time error.
-void ReopenLinkAfterLoader() {
+void ReopenLinkAfterLoader(const commLink::ConsoleLink& link_) {
+    commLink::LinkState& state = link_.link();
     if (state.LinkType != commLink::kLinkUsb) {
         try {
-            modVeltrunic::OpenPort();
+            link_.OpenPort();
         } catch (const std::exception&) {
             state.LinkOpen = false;
             throw;
@@ -87,8 +87,8 @@ compileDecompile::JobSetup frmMain::Jobs() {
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(toQString("Total Lines: " + std::to_string(n)));
     };
-    setup.closeLink = CloseLinkForLoader;
-    setup.reopenLink = ReopenLinkAfterLoader;
+    setup.closeLink = [link = link_] { CloseLinkForLoader(link); };
+    setup.reopenLink = [link = link_] { ReopenLinkAfterLoader(link); };
     return setup;
 }
 

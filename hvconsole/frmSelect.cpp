@@ -9,13 +9,12 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
-
 namespace {
 constexpr int kUsbTimeoutMs = 5000;
 }
 
-frmSelect::frmSelect(QWidget* parent) : UsbChoiceWindow(parent) {
+frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* parent)
+    : UsbChoiceWindow(parent), link_(std::move(link)), state(*link_.state) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }
@@ -28,7 +27,7 @@ bool frmSelect::Form_Load() {
     hide();
     platform::MsgBox("Error finding USB device.");
     state.LinkOpen = false;
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
     programEnd::EndProgram();
     return false;
 }
@@ -55,7 +54,7 @@ void frmSelect::cmdOK_Click() {
     usbDevices::RecordHandle(*index, state.UsbHandle);
     platform::fnVeltrunicComFlush(state.UsbHandle);
     state.LinkOpen = true;
-    frmMain::ShowModalFrom(this);
+    frmMain::ShowModalFrom(this, link_);
 }
 
 void frmSelect::cmdCancel_Click() {

@@ -2,12 +2,15 @@
 // the main window.
 #pragma once
 
+#include "common/ConsoleLink.h"
 #include "common/UsbChoiceWindow.h"
 
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
   public:
-    explicit frmSelect(QWidget* parent = nullptr);
+    explicit frmSelect(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     // Lists the devices. False when none was found: the main window has then been shown without a
     // link and the program ended; this window is not to be shown.

@@ -103,6 +103,7 @@ void ConfigurePort() {
 
 commLink::ConsoleLink Link() {
     commLink::ConsoleLink link = commLink::MakeConsoleLink(state, SendReceive);
+    link.ExchangeUnderWay = ExchangeUnderWay;
     return link;
 }
 

@@ -6,7 +6,13 @@
 #include <deque>
 #include <vector>
 
+#include "platform/Sleep.h"
+
 namespace platform {
+
+void SerialBackend::waitForInput(int ms) {
+    Sleep(ms);
+}
 
 namespace {
 
@@ -76,6 +82,15 @@ class QtSerialBackend : public SerialBackend {
         const int b = static_cast<unsigned char>(buffer_.front());
         buffer_.pop_front();
         return b;
+    }
+
+    void waitForInput(int ms) override {
+        if (!buffer_.empty() || port_.bytesAvailable() > 0)
+            return;
+        port_.waitForReadyRead(ms);
+        // Nothing came: not an error. A lost device stays reported for the next read to see.
+        if (port_.error() == QSerialPort::TimeoutError)
+            port_.clearError();
     }
 
     void setDtr(bool on) override {
@@ -234,6 +249,12 @@ void SerialControl::Output(const std::string& bytes) {
     if (!backend_)
         throw ControlError("Operation valid only when the port is open");
     backend_->write(bytes);
+}
+
+void SerialControl::waitForInput(int ms) {
+    if (!backend_)
+        throw ControlError("Operation valid only when the port is open");
+    backend_->waitForInput(ms);
 }
 
 std::string SerialControl::Input() {

@@ -30,6 +30,9 @@ class SerialBackend {
     virtual ~SerialBackend() = default;
     virtual void write(const std::string& bytes) = 0;  // throws ControlError
     virtual int readByte() = 0;                        // next byte, or -1 when none is waiting; never blocks
+    // Waits up to `ms` for a byte, returning as soon as one is waiting. This default waits `ms`
+    // (platform::Sleep); a port that can tell when a byte comes returns then.
+    virtual void waitForInput(int ms);
     virtual void setDtr(bool on) = 0;
     virtual void applySettings(const SerialSettings& s) = 0;
 };
@@ -66,6 +69,8 @@ class SerialControl {
 
     void Output(const std::string& bytes);  // throws ControlError when closed
     std::string Input();                    // one character, or "" when none is waiting
+    // The pause after an empty read: up to `ms`, ending as soon as a character is waiting.
+    void waitForInput(int ms);
 
   private:
     std::string settings_ = "9600,N,8,1";

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -25,7 +27,13 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& bytes) {
+bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const auto failErrno = [&] { return fail(std::strerror(errno)); };
     // A link is followed, so the file it names is replaced and the link stays. An existing file that
     // may not be written is refused, and the new file keeps the old one's permissions.
     std::string target = path;
@@ -33,8 +41,10 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     mode_t mode = 0;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)
-            return false;
+        if (!S_ISREG(st.st_mode))
+            return fail("not a file");
+        if (::access(path.c_str(), W_OK) != 0)
+            return failErrno();
         existed = true;
         mode = st.st_mode & 07777;
         if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -44,20 +54,23 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     }
     const std::string temp = target + ".tmp" + std::to_string(::getpid());
     {
+        errno = 0;
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
-            return false;
+            return failErrno();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
+            const int err = errno;
             out.close();
             std::remove(temp.c_str());
-            return false;
+            return fail(std::strerror(err));
         }
     }
     if ((existed && ::chmod(temp.c_str(), mode) != 0) || std::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         std::remove(temp.c_str());
-        return false;
+        return fail(std::strerror(err));
     }
     return true;
 }

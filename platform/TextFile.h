@@ -10,8 +10,9 @@ namespace platform {
 std::optional<std::string> readFile(const std::string& path);  // whole file as bytes
 bool fileExists(const std::string& path);
 
-// Writes through a temporary file in the same folder and renames it over the target.
-bool writeFileAtomic(const std::string& path, const std::string& bytes);
+// Writes through a temporary file in the same folder and renames it over the target. On failure the
+// target is unchanged, and error (when given) tells why.
+bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // Reads lines as a line-by-line reader does: each CR ends a line, every LF is dropped, and a last
 // line without a line end counts too. A text ending in CR gives no empty last line.

@@ -21,7 +21,7 @@ T* named(T* widget, const char* name) {
 }
 }  // namespace
 
-CompilerForm::CompilerForm(std::function<void()> endProcess, QWidget* parent)
+CompilerForm::CompilerForm(std::function<void(int status)> endProcess, QWidget* parent)
     : QWidget(parent),
       label(named(new QLabel(this), "label")),
       Label1(named(new QLabel("Current Task:", this), "Label1")),

@@ -19,7 +19,7 @@ class CompilerForm : public QWidget {
 
   public:
     // endProcess ends the process once the run has written its result.
-    explicit CompilerForm(std::function<void()> endProcess, QWidget* parent = nullptr);
+    explicit CompilerForm(std::function<void(int status)> endProcess, QWidget* parent = nullptr);
 
     // The window's load: reads the job and prepares the opcode table; false when the run ended there.
     bool Form_Load();

@@ -46,9 +46,10 @@ void useInvokedFolder(const char* argv0) {
         platform::setProgramFolder(folder.lexically_normal().string());
 }
 
-[[noreturn]] void endProcess() {
+// Status 1 when a result file could not be written (the reason went to the message box).
+[[noreturn]] void endProcess(int status) {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 }  // namespace

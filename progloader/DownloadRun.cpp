@@ -99,6 +99,11 @@ void DownloadRun::setCurrentTask(long long value) {
 
 void DownloadRun::eraseStep() {
     if (EraseStep == 1) {
+        if (CodeSpaceLines < 1) {
+            LastErrorText = "Nothing to erase: the capacity is " + std::to_string(CodeSpaceLines) + " lines.";
+            finish(false);
+            return;
+        }
         display_.label = "Erasing flash memory...";
         PageEnd_ = CodeSpaceLines - 1;
         display_.currentTaskMax = CodeSpaceLines;
@@ -139,6 +144,12 @@ void DownloadRun::downloadStep1() {
     // Binary records are all written; a text file's empty last line is not.
     const bool binary = ReadsBinaryRecords(ModelName);
     const long long toWrite = binary ? totalLine + 1 : std::max(totalLine, 0LL);
+    if (toWrite < 1) {
+        LastErrorText =
+            "File " + platform::ProgramFolder() + "/" + CompiledFileName + " holds no compiled line!";
+        finish(false);
+        return;
+    }
     if (CodeSpaceLines < toWrite) {
         LastErrorText = "Controller can only support up to " + std::to_string(CodeSpaceLines) +
                         " lines of compiled code.";

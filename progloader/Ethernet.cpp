@@ -15,6 +15,7 @@ std::string SentCommand;
 std::int16_t SentKind = 0;
 std::string ReplyText;
 std::string* UploadLines = nullptr;
+std::string RefusedText;
 
 namespace {
 std::string pending;  // bytes of a reply whose terminating zero byte has not arrived yet
@@ -43,6 +44,7 @@ void ResetQueue() {
     SentKind = 0;
     ReplyText.clear();
     UploadLines = nullptr;
+    RefusedText.clear();
     pending.clear();
 }
 
@@ -120,6 +122,19 @@ void DataArrival(platform::WinsockControl& socket) {
 }
 
 void HandleEthernetReply() {
+    std::string reply = ReplyText;
+    if (!reply.empty() && reply.back() == '\0')
+        reply.pop_back();
+    if ((SentKind == kKindUpload || SentKind == kKindDownload) &&
+        modVeltrunic::IsErrorReply(SentCommand, reply)) {
+        // Nothing after a refused line is sent: the run ends as a failure.
+        RefusedText = modVeltrunic::ErrorReplyText(SentCommand, reply);
+        QueueRunning = false;
+        QueuePosition = 0;
+        QueueSize = 0;
+        ReadyToSend = true;
+        return;
+    }
     if (SentKind == kKindUpload) {
         if (ReplyText.size() >= 2) {
             std::string line = ReplyText;

@@ -28,6 +28,8 @@ extern std::int16_t SentKind;
 extern std::string ReplyText;
 // Where the replies to upload queries go, as lines ending CR LF (the upload run's file).
 extern std::string* UploadLines;
+// The failure text of a command the device refused with an error reply; the queue stops there.
+extern std::string RefusedText;
 
 void ResetQueue();
 

@@ -38,11 +38,14 @@ void Initial::Form_Load() {
         writeJobFailure("Could not find configuration file");
     } else if (!JobError.empty()) {
         writeJobFailure(JobError);
+    } else if (LoaderOperation != kOperationDownload && LoaderOperation != kOperationUpload) {
+        writeJobFailure("Unknown operation!");
+    } else if ((LinkType == kLinkSerial || LinkType == kLinkUsb) && !DeviceAddressUsable()) {
+        // The address goes into every frame: nothing is sent to one that is none.
+        writeJobFailure("Invalid device address in job file: DEV:" + Quoted(DeviceAddress));
     } else if (LoaderOperation == kOperationDownload) {
         runWindow<DownloadForm>(this);
-    } else if (LoaderOperation == kOperationUpload) {
-        runWindow<CompilerForm>(this);
     } else {
-        writeJobFailure("Unknown operation!");
+        runWindow<CompilerForm>(this);
     }
 }

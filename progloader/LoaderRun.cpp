@@ -1,5 +1,7 @@
 #include "LoaderRun.h"
 
+#include <cstdio>
+
 #include "Ethernet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialControl.h"
@@ -10,12 +12,26 @@ namespace progloader {
 
 using namespace modVeltrunic;
 
-void WriteResultBytes(const std::string& name, const std::string& bytes) {
-    platform::writeFileAtomic(platform::ProgramFolder() + "/" + name, bytes);
+namespace {
+bool resultUnwritten = false;
 }
 
-void WriteResultFile(const std::string& name, const std::vector<std::string>& lines) {
-    WriteResultBytes(name, platform::joinLinesCRLF(lines));
+bool WriteResultBytes(const std::string& name, const std::string& bytes) {
+    const std::string path = platform::ProgramFolder() + "/" + name;
+    std::string error;
+    if (platform::writeFileAtomic(path, bytes, &error))
+        return true;
+    resultUnwritten = true;
+    std::fprintf(stderr, "progloader: Could not write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+bool WriteResultFile(const std::string& name, const std::vector<std::string>& lines) {
+    return WriteResultBytes(name, platform::joinLinesCRLF(lines));
+}
+
+bool ResultFileUnwritten() {
+    return resultUnwritten;
 }
 
 namespace {
@@ -79,8 +95,12 @@ void LoaderRun::tick() {
             finish(false);
             return;
         }
+        if (!Ethernet::RefusedText.empty()) {
+            finish(false);
+            return;
+        }
         if (Ethernet::ReplyOverdue()) {
-            LastErrorText = "No Reply to Command: " + Ethernet::SentCommand;
+            LastErrorText = "No Reply to Command: " + Quoted(Ethernet::SentCommand);
             finish(false);
             return;
         }
@@ -124,6 +144,16 @@ void LoaderRun::unloadLink() {
     }
 }
 
+void LoaderRun::show(bool now) {
+    constexpr auto kRefreshPeriod = std::chrono::milliseconds(50);
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && display_.label == shownLabel_ && t - shownAt_ < kRefreshPeriod)
+        return;
+    shownAt_ = t;
+    shownLabel_ = display_.label;
+    host_.refresh(display_);
+}
+
 bool LoaderRun::yieldNow() {
     host_.yieldToWindows();
     return !finished_;
@@ -137,6 +167,11 @@ bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
         finish(false);
         return false;
     }
+    if (IsErrorReply(command, reply)) {
+        LastErrorText = ErrorReplyText(command, reply);
+        finish(false);
+        return false;
+    }
     return true;
 }
 
@@ -144,8 +179,14 @@ void LoaderRun::finish(bool success) {
     // The result is written once, whichever of Cancel, a failure or the end comes first.
     if (finished_)
         return;
+    // A line the device refused on Ethernet fails the run, however far its queue got.
+    if (!Ethernet::RefusedText.empty()) {
+        success = false;
+        LastErrorText = Ethernet::RefusedText;
+    }
     finished_ = true;
     succeeded_ = success;
+    show(true);  // the last state of the run, not the last one shown
     writeResult();
     host_.unload();
 }

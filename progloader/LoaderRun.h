@@ -2,6 +2,7 @@
 // yielding to the window system and ending the run once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +36,12 @@ class RunHost {
     virtual void unload() = 0;                            // the run has ended: the window goes
 };
 
-// Writes a result file of the program folder whole; an error is ignored.
-void WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
-void WriteResultBytes(const std::string& name, const std::string& bytes);
+// Writes a result file of the program folder whole. A file that cannot be written is said on standard
+// error and remembered for the exit status.
+bool WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
+bool WriteResultBytes(const std::string& name, const std::string& bytes);
+// True once a result file could not be written: the process ends with status 1.
+bool ResultFileUnwritten();
 
 class LoaderRun {
   public:
@@ -64,7 +68,9 @@ class LoaderRun {
     virtual void step() = 0;   // one tick of the run after the idle ticks
     virtual void writeResult() = 0;
 
-    void show() { host_.refresh(display_); }
+    // Shows the display: a new phase text at once, otherwise at most every 50 ms, so that a run of a
+    // million lines does not spend its time painting; `now` shows it whatever the time.
+    void show(bool now = false);
     // Yields to the window system; false when the run ended meanwhile (Cancel).
     bool yieldNow();
     // Shows and sends one command on the serial or USB link; false when the run has ended.
@@ -82,6 +88,8 @@ class LoaderRun {
     platform::SerialControl& serial_;
     platform::WinsockControl& socket_;
     modVeltrunic::UsbWindow window_;
+    std::chrono::steady_clock::time_point shownAt_{};
+    std::string shownLabel_;
     int IdleTicks = 0;
     bool busy_ = false;
     bool finished_ = false;

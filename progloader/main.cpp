@@ -1,7 +1,9 @@
-// progloader: reads its job from its own folder, runs it and leaves the result file there.
+// progloader: reads its job from its own folder, runs it and leaves the result file there. It ends
+// with status 1 when a result file could not be written.
 #include <QApplication>
 
 #include "Initial.h"
+#include "LoaderRun.h"
 #include "platform/Ui.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +11,5 @@ int main(int argc, char** argv) {
     platform::setAppTitle("progloader");
     Initial initial;
     initial.Form_Load();
-    return 0;
+    return progloader::ResultFileUnwritten() ? 1 : 0;
 }

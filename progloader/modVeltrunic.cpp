@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "common/LinkFrame.h"
+#include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 
 namespace modVeltrunic {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kProductBuffer = 257;
 constexpr int kMaxEmptyReads = 300;
+constexpr std::size_t kQuotedLength = 64;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -40,7 +42,7 @@ std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
     UsbResult = static_cast<std::int16_t>(r.libraryResult);
     // A failed library call is a failed exchange, not an empty reply.
     if (!r.answered())
-        return failExchange("No Reply to Command: " + command);
+        return failExchange("No Reply to Command: " + Quoted(command));
     reply = r.text;
     return 1;
 }
@@ -51,6 +53,7 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.maxEmptyReads = kMaxEmptyReads;
+    rules.pauseEndsOnInput = true;  // a transfer of thousands of lines spends no time past the wire's
     // A six-byte reply may hold a CR among its bytes.
     if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
         rules.replyLength = 6;
@@ -59,7 +62,7 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
         return failExchange("Communication Error! " + r.failure);
     if (r.status == linkFrame::ReplyStatus::Silent) {
         LinkOpen = false;
-        return failExchange("No Reply to Command: " + command);
+        return failExchange("No Reply to Command: " + Quoted(command));
     }
     reply = r.text;
     if (reply.empty() && !startsWith(command, "SA")) {
@@ -111,6 +114,30 @@ std::int16_t OpenSerialPort() {
     }
     LinkOpen = true;
     return 1;
+}
+
+std::string Quoted(const std::string& text) {
+    return commandText::RemoveControlCharacters(text.substr(0, kQuotedLength));
+}
+
+bool IsErrorReply(const std::string& command, const std::string& reply) {
+    if (reply.empty() || reply[0] != '?')
+        return false;
+    std::size_t word = 0;
+    while (word < command.size() && std::isalpha(static_cast<unsigned char>(command[word])))
+        ++word;
+    return reply.size() == 1 || reply.compare(1, word, command, 0, word) == 0;
+}
+
+std::string ErrorReplyText(const std::string& command, const std::string& reply) {
+    return "Error Reply to Command: " + Quoted(command) + " Reply: " + Quoted(reply);
+}
+
+bool DeviceAddressUsable() {
+    if (LinkType == kLinkUsb && DeviceAddress.empty())
+        return true;  // the first device of the model's tag
+    return DeviceAddress.size() == 2 && std::isdigit(static_cast<unsigned char>(DeviceAddress[0])) &&
+           std::isdigit(static_cast<unsigned char>(DeviceAddress[1]));
 }
 
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply) {

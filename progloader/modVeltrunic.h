@@ -72,4 +72,13 @@ std::int16_t OpenSerialPort();
 // where nothing is sent), -1 on failure with LastErrorText set.
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply);
 
+// A command or reply as a failure line quotes it: its first 64 characters, control characters removed.
+std::string Quoted(const std::string& text);
+// The device refused the command: its reply is "?", or "?" followed by the command's word.
+bool IsErrorReply(const std::string& command, const std::string& reply);
+// The failure text of a refused command.
+std::string ErrorReplyText(const std::string& command, const std::string& reply);
+// The job's device address can be put into a frame: two digits, "00" to "99" (on USB also none).
+bool DeviceAddressUsable();
+
 }  // namespace modVeltrunic

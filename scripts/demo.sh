@@ -14,14 +14,21 @@ case "$prog" in
   tclconsole)
     # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
     sim_args=(--tcl 01:9600:COM1) ;;
+  tcsconsole)
+    # A ZRN-TC-S at address 01, 9600 baud, on COM1, with the firmware that has every feature.
+    sim_args=(--tcs 01:9600:COM1 --firmware 01:322) ;;
+  gbconsole)
+    # Two ZRN-GB on USB (GBQ01 and GBQ02) behind a ZRN-HV, so the device choice shows an index gap.
+    sim_args=(--hv-usb 03 --gb-usb 01 --gb-usb 02) ;;
   nwconsole)
-    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port; type 127.0.0.1 as its address).
-    sim_args=(--nw 5001) ;;
+    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port); the start window shows its address.
+    sim_args=(--nw 5001)
+    export ZRN_NW_IP=127.0.0.1 ;;
   tdhconfig|tdconfig)
     # The CFG9 adapter on HID with the program's microstep driver behind it.
     sim_args=(--cfg-hid "$prog") ;;
   *)
-    echo "demo: unknown program '$prog' (one of: hvconsole)" >&2
+    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, gbconsole, nwconsole, tdhconfig, tdconfig)" >&2
     exit 2 ;;
 esac
 

@@ -11,8 +11,8 @@ HvGeometry gbGeometry() {
 }
 }  // namespace
 
-GbDevice::GbDevice(std::shared_ptr<Clock> clock, std::string address)
-    : HvDevice(std::move(clock), std::move(address), 9600, gbGeometry()) {
+GbDevice::GbDevice(std::shared_ptr<Clock> clock, std::string address, int baud)
+    : HvDevice(std::move(clock), std::move(address), baud, gbGeometry()) {
     tag_ = "GBQ";
     name_ = tag_ + this->address();
     id_ = kId;

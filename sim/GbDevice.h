@@ -15,7 +15,8 @@ class GbDevice : public HvDevice {
     static constexpr int kVariables = 50;
     static constexpr const char* kId = "ZRN-GB-A-USB  ";
 
-    explicit GbDevice(std::shared_ptr<Clock> clock, std::string address = "01");
+    // The baud rate is that of the family's serial models; the ZRN-GB is reached over USB only.
+    explicit GbDevice(std::shared_ptr<Clock> clock, std::string address = "01", int baud = 9600);
 
     // "ZRN-GB " and the device name ("GBQ" and the address), which "DN=" changes.
     std::string productString() const override;

@@ -14,6 +14,7 @@ bool isIpv4(const std::string& text) {
 NwDevice::NwDevice(std::shared_ptr<Clock> clock, std::string address, HvGeometry geometry)
     : HvDevice(std::move(clock), std::move(address), 9600, geometry) {
     id_ = "ZRN-NW";
+    di_ = 0;  // inputs read 1 when active
     firmware_ = kFirmware;
     // Serial words of the family this controller does not have.
     for (const char* word :

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -415,6 +416,8 @@ std::int64_t Server::nextDueUs() const {
 }
 
 void Server::run() {
+    // A paced byte is due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
         std::vector<std::string> vanishing;
         {

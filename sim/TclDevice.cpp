@@ -25,6 +25,7 @@ TclDevice::TclDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     id_ = "Torqwell-TC";
     firmware_ = 339;
     lca_ = 300;
+    di_ = 0;  // inputs read 1 while active
     hca_ = 300;
     registerTclCommands();
 }

@@ -94,9 +94,6 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     on("SA", [this](const std::string& rest) { return programs_.command(rest); });
     since(322, "L");
     since(322, "HL");
-    since(322, "LCA");
-    since(322, "HCA");
-    since(322, "DOBOOT");
     since(317, "DL");
 }
 

@@ -1,7 +1,7 @@
 // The ZRN-TC-S controller: the axis, latch, sync and two program threads of the ZRN-HV family with its
 // own name tag "TCQ", status word, three digital outputs, run and idle currents, microstep, V0 to V31
-// and a program store of 510 lines. Firmware below 322 lacks the L and HL homes and the LCA, HCA and
-// DOBOOT settings; below 317 the DL setting too.
+// and a program store of 510 lines. Firmware below 322 lacks the L and HL homes, below 317 the DL setting
+// too.
 #pragma once
 
 #include "sim/HvDevice.h"

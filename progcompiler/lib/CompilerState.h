@@ -21,6 +21,8 @@ struct WindowHooks {
 
 // Programs are bounded to this many lines, as the devices' tools have always been.
 constexpr std::int32_t kMaxLines = 3000000;
+// Compiled lines take the indices 0 to kMaxLines.
+constexpr std::int32_t kMaxCompiledLines = kMaxLines + 1;
 
 struct CompilerState {
     // Job (from progcompiler_setup.txt).
@@ -32,6 +34,7 @@ struct CompilerState {
     std::string folder;  // the program folder: job, input and result files
 
     bool lineOverflow = false;
+    bool resultUnwritten = false;  // a result file could not be written: the process ends with status 1
     bool combinedHome = false;
     std::int32_t compiledCount = 0;
     std::int32_t cleanedCount = 0;
@@ -58,6 +61,7 @@ struct CompilerState {
     std::vector<std::int32_t> sourceLineNumbers;
     std::vector<std::string> token1, token2, token3, token4, token5;
     std::vector<std::string> tokenNumber;
+    std::vector<bool> tokensDropped;  // the statement had more than five tokens
 
     WindowHooks window;
 

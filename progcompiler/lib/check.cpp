@@ -351,7 +351,8 @@ bool isValueCommand(const std::string& word, int count) {
 bool isNumberCommand(const std::string& word) {
     if (startsWithAny(word, {"LT", "SL", "APAR", "CPAR"}))
         return true;
-    if (startsWith(word, "SR") && word.size() > 2)
+    // SR0 to SR3: the program threads.
+    if (word.size() == 3 && startsWith(word, "SR") && word[2] >= '0' && word[2] <= '3')
         return true;
     return isOneOf(word, {"TR", "EDIO", "BDT"});
 }

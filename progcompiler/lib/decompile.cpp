@@ -343,7 +343,9 @@ class Decoder {
   public:
     Decoder(CompilerState& state, const OpcodeTable& ops) : s_(state), ops_(ops), model_(state.jobModel) {}
 
-    void run() {
+    // The number of input lines that gave a line of text.
+    std::int32_t run() {
+        std::int32_t decoded = 0;
         s_.setTaskMax(s_.loadedCount);
         s_.decompiledCount = 0;
         s_.decompiledLines.clear();
@@ -354,14 +356,17 @@ class Decoder {
             i_ = i;
             const std::string& line = s_.compiledLines[i];
             const std::string text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
-            if (!text.empty())
+            if (!text.empty()) {
                 store(text);
+                ++decoded;
+            }
         }
+        return decoded;
     }
 
   private:
     void store(const std::string& text) {
-        if (s_.decompiledCount > kMaxLines)
+        if (s_.decompiledCount >= kMaxCompiledLines)
             throw DecompileError("Line overflow");
         s_.decompiledLines.push_back(text);
         ++s_.decompiledCount;
@@ -609,7 +614,12 @@ bool beginsWithWord(const std::string& text, std::initializer_list<std::string_v
 void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
     state.decompileOk = 0;
     try {
-        Decoder(state, ops).run();
+        // Input without a single program line (error replies, garbage) is no program.
+        if (Decoder(state, ops).run() == 0) {
+            state.decompileMsg = kNoProgramLine;
+            state.decompileDone = false;
+            return;
+        }
         state.decompileOk = 1;
     } catch (const std::exception&) {
         // The decoding ends at the failing line; the lines decoded so far stay.

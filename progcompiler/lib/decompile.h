@@ -27,8 +27,11 @@ std::string decodeAxisArgument(const std::string& line, const OpcodeTable& ops);
 std::string decodeAxisArgument2(const std::string& line, const OpcodeTable& ops);  // CIR and ARC
 std::string axisOfInstruction(const std::string& line, const OpcodeTable& ops);
 
+// The decompile failure of an input in which no line is a program line.
+constexpr const char* kNoProgramLine = "No program line to decompile!";
+
 // The decoder stage: compiledLines 0 .. loadedCount - 1 into decompiledLines; decompileOk = 1 when
-// every line was decoded.
+// every line was decoded and at least one gave program text.
 void decompileProgram(CompilerState& state, const OpcodeTable& ops);
 
 // One leading space per open block (IF, WHILE, REPEAT, SUB) in front of each decompiled line.

@@ -1,8 +1,6 @@
 #include "progcompiler/lib/files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
@@ -23,21 +21,21 @@ int binaryInputRecordSize(const std::string& model) {
     return model == "KVX-44T" ? 6 : 0;
 }
 
-bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes) {
+bool writeResultFile(CompilerState& state, const std::string& name, const std::string& bytes) {
     const std::string path = folderPath(state, name);
-    errno = 0;
-    if (platform::writeFileAtomic(path, bytes))
+    std::string error;
+    if (platform::writeFileAtomic(path, bytes, &error))
         return true;
-    const int err = errno;
-    state.messageBox(std::string(err ? std::strerror(err) : "Write error") + ": " + path);
+    state.resultUnwritten = true;
+    state.messageBox("Could not write " + path + ": " + error);
     return false;
 }
 
-void writeCompileFailure(const CompilerState& state, const std::string& message) {
+void writeCompileFailure(CompilerState& state, const std::string& message) {
     writeResultFile(state, kCompileOutName, platform::joinLinesCRLF({kFailedCompile, message}));
 }
 
-void writeDecompileFailure(const CompilerState& state, const std::string& message) {
+void writeDecompileFailure(CompilerState& state, const std::string& message) {
     writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF({kFailedDecompile, message}));
 }
 
@@ -99,10 +97,10 @@ int loadSourceFile(CompilerState& state) {
 
 namespace {
 
-// Stores one loaded line; false once more than kMaxLines lines were met.
-bool storeLoaded(CompilerState& state, std::string line) {
+// Stores one loaded line; false once more than `limit` lines were met.
+bool storeLoaded(CompilerState& state, std::string line, std::int64_t limit) {
     state.compiledLines.push_back(std::move(line));
-    if (static_cast<std::int64_t>(state.compiledLines.size()) > kMaxLines) {
+    if (static_cast<std::int64_t>(state.compiledLines.size()) > limit) {
         state.lineOverflow = true;
         state.decompileDone = false;
         return false;
@@ -116,7 +114,8 @@ bool loadTextProgram(CompilerState& state, const std::string& bytes) {
     state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
-        if (!storeLoaded(state, std::move(lines[i])))
+        // Every file the compiler writes: its compiled lines and the empty last line.
+        if (!storeLoaded(state, std::move(lines[i]), std::int64_t{kMaxCompiledLines} + 1))
             return false;
     }
     return true;
@@ -134,7 +133,7 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
         if (!text.empty() && text[0] == '$')
             break;
-        if (record > 35 && !storeLoaded(state, text))
+        if (record > 35 && !storeLoaded(state, text, kMaxCompiledLines))
             return false;
     }
     return true;

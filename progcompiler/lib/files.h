@@ -38,19 +38,20 @@ JobReadResult ReadCompilerJob(CompilerState& state);
 int loadSourceFile(CompilerState& state);
 
 // Reads the compiled program named by the job into compiledLines and sets loadedCount. Returns false
-// when the input holds more than kMaxLines lines (lineOverflow is then set and the run must end).
+// when the input holds more lines than the compiler writes (lineOverflow is then set and the run must end).
 bool loadCompiledFile(CompilerState& state);
 
 // The same from the file's bytes, read as the model's form of compiled program.
 bool loadCompiledBytes(CompilerState& state, const std::string& bytes);
 
-// The result files. A failure to write shows its description through the state's message box.
+// The result files. A failure to write shows its description through the state's message box and
+// sets resultUnwritten.
 void writeCompileOutput(CompilerState& state);
 void writeDecompileOutput(CompilerState& state);
 
-// Writes the lines as the whole of a result file (CR LF after each line).
-bool writeResultFile(const CompilerState& state, const std::string& name, const std::string& bytes);
-void writeCompileFailure(const CompilerState& state, const std::string& message);    // two lines
-void writeDecompileFailure(const CompilerState& state, const std::string& message);  // two lines
+// Writes the bytes as the whole of a result file.
+bool writeResultFile(CompilerState& state, const std::string& name, const std::string& bytes);
+void writeCompileFailure(CompilerState& state, const std::string& message);    // two lines
+void writeDecompileFailure(CompilerState& state, const std::string& message);  // two lines
 
 }  // namespace compiler

@@ -65,16 +65,11 @@ FlowPlan planFlow(const CompilerState& state) {
     plan.chainEnd.assign(rows, kRunsOut);
     std::vector<IfFrame> ifs;
     std::vector<std::int32_t> whiles, repeats;
-    std::int32_t lastBlockWord = kRunsOut;  // the nearest block word from token line 1 on
+    std::int32_t lastBlockWord = kRunsOut;  // the nearest block word above
 
     auto link = [&](std::int32_t from, std::int32_t to) {
         if (from != kRunsOut)
             plan.partner[from] = to;
-    };
-    auto openChain = [&]() -> IfFrame& {
-        if (ifs.empty())
-            ifs.emplace_back();  // ELSE or ELSEIF without IF still scans forward
-        return ifs.back();
     };
     for (std::size_t r = 0; r < rows; ++r) {
         const std::string& word = state.token1[r];
@@ -91,24 +86,25 @@ FlowPlan planFlow(const CompilerState& state) {
             ifs.clear();
             whiles.clear();
             repeats.clear();
-            if (r >= 1)
-                lastBlockWord = i;
+            lastBlockWord = i;
         } else if (word == "IF") {
             ifs.push_back(IfFrame{i, kRunsOut, {}});
+        } else if (ifs.empty() && (word == "ELSEIF" || word == "ELSE" || word == "ENDIF")) {
+            // A branch or end of an IF that is not open.
+            plan.partner[r] = kMissingEndif;
+            plan.chainEnd[r] = kMissingEndif;
         } else if (word == "ELSEIF") {
-            IfFrame& f = openChain();
+            IfFrame& f = ifs.back();
             link(f.nextBranch, i);
             f.nextBranch = i;
             f.chainJumps.push_back(i);
         } else if (word == "ELSE") {
-            IfFrame& f = openChain();
+            IfFrame& f = ifs.back();
             link(f.nextBranch, i);
             link(f.elseJump, i);
             f.nextBranch = kRunsOut;
             f.elseJump = i;
         } else if (word == "ENDIF") {
-            if (ifs.empty())
-                continue;
             link(ifs.back().nextBranch, i);
             link(ifs.back().elseJump, i);
             for (std::int32_t j : ifs.back().chainJumps)
@@ -122,7 +118,7 @@ FlowPlan planFlow(const CompilerState& state) {
                 // Looking back, token line 0 is never reached.
                 plan.partner[r] = whiles.back() > 0 ? whiles.back() : kRunsOut;
                 whiles.pop_back();
-            } else if (lastBlockWord != kRunsOut) {
+            } else {
                 plan.partner[r] = kMissingEndwhile;
             }
         } else if (word == "REPEAT") {
@@ -131,8 +127,9 @@ FlowPlan planFlow(const CompilerState& state) {
             if (!repeats.empty()) {
                 plan.partner[r] = repeats.back() > 0 ? repeats.back() : kRunsOut;
                 repeats.pop_back();
-            } else if (lastBlockWord != kRunsOut) {
-                plan.partner[r] = unexpected(state.token1[lastBlockWord]);
+            } else {
+                // Above the first block word lies the main program, which PRG opens.
+                plan.partner[r] = unexpected(lastBlockWord != kRunsOut ? state.token1[lastBlockWord] : "PRG");
             }
         }
     }
@@ -212,6 +209,7 @@ bool compileFlow(Generator& g, const Statement& s) {
     } else if (s.t1 == "ELSE") {
         emitForward(g, "JO", partner, 0);
     } else if (s.t1 == "ENDIF") {
+        failIfBlocked(partner);
         g.emit("EI0");
     } else if (s.t1 == "REPEAT") {
         g.emit("RP0");

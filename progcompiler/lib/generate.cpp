@@ -19,8 +19,7 @@ Generator::Generator(CompilerState& s, const OpcodeTable& table)
       group2(isSingleAxisGroup2(s.jobModel)) {}
 
 void Generator::emit(std::string line) {
-    // compiledLines holds indices 0 to kMaxLines.
-    if (state.compiledLines.size() > static_cast<std::size_t>(kMaxLines)) {
+    if (state.compiledLines.size() >= static_cast<std::size_t>(kMaxCompiledLines)) {
         fail("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
     }
     state.compiledLines.push_back(std::move(line));
@@ -52,10 +51,17 @@ void Generator::run() {
                           state.token3[i],
                           state.token4[i],
                           state.token5[i],
-                          static_cast<int>(toLong(state.tokenNumber[i]))};
+                          static_cast<int>(toLong(state.tokenNumber[i])),
+                          i < state.tokensDropped.size() && state.tokensDropped[i]};
         firstLine[i] = next();
         try {
             compileStatement(s);
+            // Every statement compiles to a line; one that a family took but could not compile, or
+            // whose later tokens were cut off, is no statement of the language.
+            if (s.dropped)
+                fail(isVar(s.t1) >= 0 ? "Unknown Operation!" : "Unknown Command!");
+            if (next() == firstLine[i])
+                fail("Unknown Command!");
             // An instruction whose slot is empty for this model has no code.
             for (; checked < state.compiledLines.size(); ++checked) {
                 if (startsWith(state.compiledLines[checked], "&$"))

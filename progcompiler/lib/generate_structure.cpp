@@ -1,5 +1,6 @@
 // Program structure and calls (PRG, END, SUB, ENDSUB, GOSUB), the single-axis targets, the WAIT words,
 // the move written with colons and the parameter writes.
+#include "progcompiler/lib/files.h"
 #include "progcompiler/lib/generator.h"
 #include "progcompiler/lib/operands.h"
 #include "progcompiler/lib/text.h"
@@ -11,10 +12,12 @@ namespace {
 // Header records follow the first 36 records of the binary file.
 constexpr std::int32_t kHeaderRecords = 36;
 
-// The start of program or subroutine n: the record of the line after its opening line.
+// The start of program or subroutine n: the record of the line after its opening line. The text form
+// names every program (0 to 4) and subroutine (0 to 32) in its marker lines; the binary form has
+// header records for programs 0 to 3 and subroutines 0 to 31 only.
 template <std::size_t N>
-void recordStart(Generator& g, std::array<std::int32_t, N>& table, std::int32_t n, std::int32_t count,
-                 const char* outOfTable) {
+void recordStart(Generator& g, std::array<std::int32_t, N>& table, std::int32_t n, const char* outOfTable) {
+    const auto count = static_cast<std::int32_t>(writesBinaryProgram(g.state.jobModel) ? N - 1 : N);
     if (n < 0 || n >= count)
         Generator::fail(outOfTable);
     table[static_cast<std::size_t>(n)] = g.next() + kHeaderRecords;
@@ -142,6 +145,9 @@ bool compileTargets(Generator& g, const Statement& s) {
     std::optional<Value> v = valueOf(s.t1.substr(1));
     if (!v)
         Generator::fail("Error!");
+    // A single-axis model has no second axis to move with it.
+    if (s.count > 1)
+        Generator::fail("Unknown Command!");
     Slot slot =
         target ? (v->variable ? Slot::T_var : Slot::T_value) : (v->variable ? Slot::X_var : Slot::X_value);
     g.emitOp(slot, v->text());
@@ -154,11 +160,11 @@ bool compileStructure(Generator& g, const Statement& s) {
     } else if (s.t1 == "SUB") {
         std::int32_t n = toLong(s.t2);
         g.emit("SS" + std::to_string(n));
-        recordStart(g, g.state.subStart, n, 32, "Error SUB Number!");
+        recordStart(g, g.state.subStart, n, "Error SUB Number!");
     } else if (s.t1 == "PRG") {
         std::int32_t n = toLong(s.t2);
         g.emit("PS" + std::to_string(n));
-        recordStart(g, g.state.prgStart, n, 4, "Error PRG Number!");
+        recordStart(g, g.state.prgStart, n, "Error PRG Number!");
     } else if (s.t1 == "ENDSUB") {
         g.emit("SE");
     } else if (s.t1 == "END") {

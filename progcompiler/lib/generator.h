@@ -27,6 +27,7 @@ struct Statement {
     const std::string& t4;
     const std::string& t5;
     int count;
+    bool dropped;  // tokens after the fifth were cut off
 };
 
 // A value operand: a variable number or a constant.

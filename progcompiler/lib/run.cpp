@@ -11,7 +11,7 @@ Stages Stages::standard() {
     return Stages{Clean, Token, Check, Compile, Decompile, AddSpace};
 }
 
-Run::Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer,
+Run::Run(CompilerState& state, std::function<void(int)> endProcess, std::function<void()> stopTimer,
          Stages stages)
     : s_(state),
       endProcess_(std::move(endProcess)),
@@ -113,6 +113,7 @@ void Run::compileStage() {
                 v->clear();
             }
             s_.sourceLineNumbers.clear();
+            s_.tokensDropped.clear();
             s_.compileDone = s_.generateOk == 1;
             s_.runStage = 0;
             s_.showProgress(900);
@@ -205,7 +206,7 @@ void Run::end() {
     if (stopTimer_)
         stopTimer_();
     if (endProcess_)
-        endProcess_();
+        endProcess_(s_.resultUnwritten ? 1 : 0);
 }
 
 }  // namespace compiler

@@ -23,9 +23,10 @@ constexpr const char* kNoOperation = "No operation in configuration file";
 
 class Run {
   public:
-    // endProcess ends the process once the result is written; stopTimer disables the window's timer.
-    Run(CompilerState& state, std::function<void()> endProcess, std::function<void()> stopTimer = {},
-        Stages stages = Stages::standard());
+    // endProcess ends the process once the result is written, with status 0, or 1 when a result file
+    // could not be written; stopTimer disables the window's timer.
+    Run(CompilerState& state, std::function<void(int status)> endProcess,
+        std::function<void()> stopTimer = {}, Stages stages = Stages::standard());
 
     // The window's load: reads the job and selects the opcode table. A job that cannot run (no job
     // file, no operation, a bad firmware version) writes its failure and ends the run here.
@@ -48,7 +49,7 @@ class Run {
     void end();
 
     CompilerState& s_;
-    std::function<void()> endProcess_;
+    std::function<void(int)> endProcess_;
     std::function<void()> stopTimer_;
     Stages stages_;
     OpcodeTable opcodes_;

@@ -13,14 +13,18 @@ namespace {
 constexpr std::size_t kFields = 7;
 const std::string kAbsent = " ";
 
-std::array<std::string, kFields> splitFields(const std::string& line) {
+// dropped is set when the line holds a sixth or later token.
+std::array<std::string, kFields> splitFields(const std::string& line, bool& dropped) {
     std::array<std::string, kFields> fields;
     std::size_t f = 0;
+    dropped = false;
     for (char c : line) {
         if (c == ' ') {
             ++f;
         } else if (f < kFields) {
             fields[f] += c;
+        } else {
+            dropped = true;
         }
     }
     for (std::string& field : fields) {
@@ -41,10 +45,13 @@ void Token(CompilerState& state) {
                                               &state.token5};
         state.sourceLineNumbers.assign(rows, 0);
         state.tokenNumber.assign(rows, "0");
+        state.tokensDropped.assign(rows, false);
         for (auto* column : tokens)
             column->assign(rows, kAbsent);
         for (std::size_t i = 0; i < rows; ++i) {
-            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i));
+            bool dropped = false;
+            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i), dropped);
+            state.tokensDropped[i] = dropped;
             state.sourceLineNumbers[i] = std::stoi(fields[1]);
             int count = 0;
             for (std::size_t t = 0; t < 5; ++t) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
@@ -127,6 +128,42 @@ TEST_F(LoaderE2e, SilentOnTheFifthLine) {
     EXPECT_EQ(s->framesIn().size(), 5u);
 }
 
+// A device that answers every program line with "?": no success, and nothing written after the
+// first refused line; the upload keeps none of the error replies.
+TEST_F(LoaderE2e, RefusedLinesFailDownloadEraseAndUpload) {
+    auto s = sim({"--hv", "01:9600:COM1", "--fault", "01:error:SA*"});
+    write("CompileOut.txt", kProgram);
+    runLoader(serialJob("DOWNLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nError Reply to Command: SA0=&12$3000 Reply: ?SA0=&12$3000\r\n");
+    runLoader(serialJob("CLEAR", "ZRN-HV", 1785));
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nError Reply to Command: SA0= Reply: ?SA0=\r\n");
+    runLoader(serialJob("UPLOAD", "ZRN-HV", 1785));
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nError Reply to Command: SA0 Reply: ?SA0\r\n");
+    EXPECT_EQ(s->framesIn(), frames("01", {"SA0=&12$3000", "SA0=", "SA0"}));
+}
+
+// A result file that cannot be written is said on standard error and in the exit status.
+TEST_F(LoaderE2e, UnwritableResultEndsWithStatusOne) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    write("CompileOut.txt", kProgram);
+    write("progloader_setup.txt", serialJob("DOWNLOAD", "ZRN-HV", 1785));
+    std::filesystem::create_directory(folder.exeFile("DownloadOut.txt"));
+    QProcess loader;
+    loader.setWorkingDirectory(QString::fromStdString(folder.exe()));
+    loader.start(QString::fromStdString(folder.exeFile("progloader")), {});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    EXPECT_EQ(loader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(loader.exitCode(), 1);
+    EXPECT_TRUE(loader.readAllStandardError().contains(
+        QByteArray::fromStdString("Could not write " + folder.exeFile("DownloadOut.txt"))));
+    std::filesystem::remove(folder.exeFile("DownloadOut.txt"));
+    loader.start(QString::fromStdString(folder.exeFile("progloader")), {});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    EXPECT_EQ(loader.exitCode(), 0);
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+}
+
 TEST_F(LoaderE2e, PagesAndRecordModels) {
     auto s = sim({"--store", "KVX-42:02:9600:COM1", "--store-usb", "KVX-44F:03"});
     // 170-line pages.
@@ -204,15 +241,18 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     platform::setProgramFolder(folder.exe());
     modVeltrunic::ResetLoaderState();
     testsupport::ScriptedUiScope ui;
-    ui->onModal([](QDialog& w) {
-        auto* label = w.findChild<QLabel*>("ProgressLabel");
+    std::size_t sentAtClick = 0;
+    ui->onModal([&](QDialog& w) {
         auto* cancel = w.findChild<QPushButton*>("Cancel");
         QTimer watch;
         watch.setInterval(2);
+        // The user clicks Cancel once the device has seen 250 lines.
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString text = label->text();
-            if (text.startsWith("SA") && text.mid(2, text.indexOf('=') - 2).toInt() >= 250)
+            const std::size_t sent = s->framesIn().size();
+            if (sentAtClick == 0 && sent >= 250) {
+                sentAtClick = sent;
                 cancel->click();
+            }
         });
         watch.start();
         QEventLoop loop;
@@ -222,8 +262,11 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     });
     Initial().Form_Load();
     EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
-    // Cancel is taken at a yield, before the 300th line; nothing is sent after it.
-    EXPECT_EQ(s->framesIn().size(), 300u);
+    // Cancel is taken at a yield, every hundredth line; nothing is sent after it.
+    EXPECT_EQ(s->framesIn().size(), sentAtClick);
+    EXPECT_EQ(sentAtClick % 100, 0u);
+    EXPECT_GE(sentAtClick, 300u);
+    EXPECT_LT(sentAtClick, 1000u);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 #include <QPushButton>
 
 #include "hvconsole/ChooseSetup.h"
+#include "hvconsole/modVeltrunic.h"
 #include "tests/support/ScriptedUi.h"
 
 namespace {
 
 TEST(ChooseSetup, ShowsItsButtonsAndCloses) {
     testsupport::ScriptedUiScope ui;
-    ChooseSetup c;
+    ChooseSetup c{modVeltrunic::Link()};
     EXPECT_EQ(c.windowTitle(), "Setup");
     EXPECT_EQ(c.Command1->text(), "Basic");
     EXPECT_EQ(c.Command2->text(), "Advanced");

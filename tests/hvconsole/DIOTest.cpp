@@ -42,7 +42,7 @@ TEST_F(DIOTest, FieldNamesAreTheHexMoveCodeAndTheFieldDigit) {
 
 TEST_F(DIOTest, LoadReadsTheEightyFieldsSilentlyAndUploadSaysSo) {
     device({"MP00=2", "MP01=1000", "MP02=5000", "MP03=100", "MP04=300", "MPF0=22", "MPF4=-7"});
-    DIO w;
+    DIO w{modVeltrunic::Link()};
     EXPECT_THAT(sent(), ElementsAreArray(fields()));
     EXPECT_EQ(text(w.MoveType[0]), "ABS");
     EXPECT_EQ(text(w.Target[0]), "1000");
@@ -139,7 +139,7 @@ TEST_F(DIOTest, StoreAsksFirstAndReportsTheReply) {
 
 TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsDoNothing) {
     modVeltrunic::state.LinkOpen = false;
-    DIO w;
+    DIO w{modVeltrunic::Link()};
     for (QPushButton* b : {w.Download, w.Upload, w.SetSN})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_TRUE(sent().empty());
@@ -160,7 +160,7 @@ TEST_F(DIOTest, TheAdvancedWindowHandsThePortToTheTableAndTakesItBack) {
 
 TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
     modVeltrunic::state.LinkOpen = false;
-    DIO w;
+    DIO w{modVeltrunic::Link()};
     w.MoveType[0]->setCurrentIndex(2);
     w.Target[0]->setText("1000");
     w.Hspd[0]->setText("500");
@@ -176,7 +176,7 @@ TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
     EXPECT_EQ(platform::readFile(path("t.dio")), expected);
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.dio)|*.dio");
 
-    DIO fresh;
+    DIO fresh{modVeltrunic::Link()};
     ui->answerOpen(path("t.dio"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(text(fresh.MoveType[0]), "ABS");

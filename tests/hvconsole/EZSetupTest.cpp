@@ -110,7 +110,7 @@ TEST_F(EZSetupTest, LoadReadsTheDriverTheDirectionAndTheMoves) {
     device({"SL=1", "POL=2050", "MP01=1000"});
     hv->setDriverSettings({8, 250, 500, 50});
     passTransfer();
-    EZSetup w;
+    EZSetup w{modVeltrunic::Link()};
     EXPECT_THAT(sent(), ElementsAreArray(concat({"EO", "SL", "SL=0", "EDIO", "RR", "R2", "DRVMS", "DRVRC",
                                                  "DRVIC", "SL=1", "EO=1", "POL", "SL"},
                                                 moveFields())));
@@ -129,7 +129,7 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
     hv->setDriverResponding(false);
     passTransfer();
     ui->expectMessage(microstepDriver::kDriverError);
-    EZSetup w;
+    EZSetup w{modVeltrunic::Link()};
     EXPECT_THAT(sent(),
                 ElementsAreArray(Commands{"EO", "SL", "EDIO", "EDIO=0", "RR", "R2", "EDIO=1", "EO=1"}));
 }
@@ -142,7 +142,7 @@ TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
         ui->expectMessage("Communication Error!");
-        EZSetup w;
+        EZSetup w{modVeltrunic::Link()};
         EXPECT_EQ(text(w.PCKenable), "ON") << failing;
         EXPECT_EQ(w.DIOENABLE->currentIndex(), -1) << failing;
         ui->verify();
@@ -275,7 +275,7 @@ TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
 
 TEST_F(EZSetupTest, CancelDuringTheLoadClosesTheChooserAndRestores) {
     device({"SL=1"});
-    ChooseSetup chooser;
+    ChooseSetup chooser{modVeltrunic::Link()};
     chooser.show();
     cancelTransfer();
     QTest::mouseClick(chooser.Command1, Qt::LeftButton);
@@ -289,7 +289,7 @@ TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
     openUsb();
     device({"SL=1"});
     cancelTransfer();
-    EZSetup w;
+    EZSetup w{modVeltrunic::Link()};
     EXPECT_TRUE(w.canceledAtLoad);
     EXPECT_THAT(frames(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
     EXPECT_TRUE(modVeltrunic::state.LinkOpen);
@@ -300,7 +300,7 @@ TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
 
 TEST_F(EZSetupTest, CancelDuringTheWriteClosesOnlyTheBasicWindow) {
     device({"EDIO=1"});
-    ChooseSetup chooser;
+    ChooseSetup chooser{modVeltrunic::Link()};
     chooser.show();
     passTransfer();  // the load's read
     ui->onModal([this](QDialog& w) {
@@ -354,7 +354,7 @@ TEST_F(EZSetupTest, TheFileKeepsTheListTextsAndTheMovesByteForByte) {
 
     modVeltrunic::state.LinkOpen = false;
     ui->expectMessage("Communication Error!");  // the load's read
-    EZSetup fresh;
+    EZSetup fresh{modVeltrunic::Link()};
     ui->answerOpen(path("a.ezp"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(text(fresh.RunCurrentSelect[1]), "16.5");

@@ -25,7 +25,7 @@ class LoadedMainWindow : public rig::Fixture {
         modVeltrunic::state.SerialPortNumber = 1;
         modVeltrunic::state.DeviceAddress = "01";
         modVeltrunic::state.GuiVersion = "236";
-        w = std::make_unique<frmMain>();
+        w = std::make_unique<frmMain>(modVeltrunic::Link());
         w->Form_Load();
         ASSERT_TRUE(modVeltrunic::state.LinkOpen);
         sent();

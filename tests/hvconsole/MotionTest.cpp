@@ -317,7 +317,7 @@ TEST_F(Motion, OverUsbAClosedLinkSkipsOnlyTheProfile) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(modVeltrunic::Link());
     w->Form_Load();
     state.LinkOpen = false;
     const size_t before = usbCommands().size();

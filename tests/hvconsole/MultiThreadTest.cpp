@@ -33,7 +33,7 @@ class MultiThreadTest : public hvtest::ChildWindowTest {
     std::string status(int i) const { return platform::fromQString(w.ProgStatus[i]->text()); }
     std::string index(int i) const { return platform::fromQString(w.ProgIndex[i]->text()); }
 
-    MultiThread w;
+    MultiThread w{modVeltrunic::Link()};
 };
 
 TEST_F(MultiThreadTest, LoadOpensThePortAndSelectsProgram0) {
@@ -161,7 +161,7 @@ TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {
 
 TEST_F(MultiThreadTest, ClosingClosesThePortEitherWay) {
     for (bool titleBar : {false, true}) {
-        MultiThread t;
+        MultiThread t{modVeltrunic::Link()};
         t.ComStatus = true;
         t.ComPortNumber = 1;
         t.Baudrate = "9600";

@@ -219,7 +219,7 @@ TEST_F(Outputs, TheLoadWritesBackOnlyTheMoveTableModeAndTheEnable) {
     answer("LTS", "2");
     answer("SYNS", "1");
     state.LinkType = commLink::kLinkSerial;
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(modVeltrunic::Link());
     w->Form_Load();
     EXPECT_THAT(sent(), ElementsAre("DN", "VER", "DEC", "SSPDM", "EO", "EO=1", "ID", "VER", "DN", "HSPD",
                                     "LSPD", "ACC", "EDIO", "EDIO=1", "LTS", "SYNS"));
@@ -232,7 +232,7 @@ TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     device = addSerialDevice(1, "01");
     answer("EO", "?EO");
     state.LinkType = commLink::kLinkSerial;
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(modVeltrunic::Link());
     w->Form_Load();
     EXPECT_TRUE(w->EnableStat->isChecked());
     const auto commands = sent();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
 #include "hvconsole/ParameterFile.h"
-#include "hvconsole/SetupText.h"
 
 namespace {
 
@@ -103,5 +104,5 @@ TEST(ParameterFile, ControlCharactersInTextLinesAreDropped) {
 }
 
 TEST(SetupText, ControlCharactersAreDropped) {
-    EXPECT_EQ(setupText::RemoveControlChars(std::string("A\r\nB\0C\x7f\tD", 9)), "ABCD");
+    EXPECT_EQ(commandText::RemoveControlCharacters(std::string("A\r\nB\0C\x7f\tD", 9)), "ABCD");
 }

@@ -23,7 +23,7 @@ class Polling : public rig::Fixture {
         state.SerialBaud = "9600";
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
-        w = std::make_unique<frmMain>();
+        w = std::make_unique<frmMain>(modVeltrunic::Link());
         w->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
         logged = serialCommands().size();
@@ -82,7 +82,7 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     EXPECT_TRUE(w->Timer1->isActive());
     w.reset();  // the user closes the main window and opens the link again
     device->faults().clear();
-    frmMain again;
+    frmMain again{modVeltrunic::Link()};
     again.Form_Load();
     again.Timer1_Timer();
     EXPECT_EQ(sent().size(), 15 + kFixed.size() + 2);  // the load, its "EO=1" write-back included
@@ -244,7 +244,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "EX"));
     ui->expectMessage("Error communication.").expectMessage("Communication Error!");

@@ -58,7 +58,7 @@ class ProgramJobs : public rig::Fixture {
         loadMain();
     }
     void loadMain() {
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<frmMain>(modVeltrunic::Link());
         main->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
     }

@@ -13,9 +13,9 @@
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
+#include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
 using modVeltrunic::state;
@@ -32,10 +32,16 @@ const std::string kCompiled =
 // through the environment lines zrnsim prints.
 class ProgramRoad : public ::testing::TestWithParam<int> {
   protected:
+    // Further zrnsim options (faults).
+    virtual std::vector<std::string> simOptions() const { return {}; }
     void SetUp() override {
-        ASSERT_TRUE(sim.ready());
+        std::vector<std::string> options{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"};
+        for (const std::string& o : simOptions())
+            options.push_back(o);
+        sim = std::make_unique<testsupport::SimProcess>(options);
+        ASSERT_TRUE(sim->ready());
         for (const char* name : {"ZRN_COM1", "ZRN_USB_DIR"})
-            ::setenv(name, sim.env(name).c_str(), 1);
+            ::setenv(name, sim->env(name).c_str(), 1);
         folder.linkBatchPrograms();
         state = {};
         modVeltrunic::EditorOpen = false;
@@ -47,7 +53,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
             ASSERT_TRUE(usbDevices::OpenDevice(0, state));
             state.LinkOpen = true;
         }
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<frmMain>(modVeltrunic::Link());
         main->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
     }
@@ -91,7 +97,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
     }
 
     testsupport::TempFolder dir;
-    testsupport::SimProcess sim{{"--dir", dir.path(), "--hv", "01:115200:COM1", "--hv-usb", "01"}};
+    std::unique_ptr<testsupport::SimProcess> sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<frmMain> main;
@@ -151,3 +157,31 @@ INSTANTIATE_TEST_SUITE_P(Links, ProgramRoad, ::testing::Values(commLink::kLinkSe
                          });
 
 }  // namespace
+
+// A device that refuses every program line: the download and the upload say so, and the console
+// keeps the user's text.
+class RefusingDevice : public ProgramRoad {
+  protected:
+    std::vector<std::string> simOptions() const override { return {"--fault", "01:error:SA*"}; }
+};
+
+TEST_P(RefusingDevice, UploadKeepsTheTextAndDownloadFails) {
+    SetBoxText(*main->OrgProgram, kProgram);
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+
+    ui->expectMessage("DOWNLOAD FAILED!\r\nError Reply to Command: SA0=PS0 Reply: ?SA0=PS0\r\n");
+    main->DownloadSAP->click();
+
+    SetBoxText(*main->OrgProgram, "PRG 0\r\nUNSAVED\r\nEND\r\n");
+    ui->expectMessage("UPLOAD FAILED!\r\nError Reply to Command: SA0 Reply: ?SA0\r\n");
+    main->UploadSAP->click();
+    EXPECT_EQ(BoxText(*main->OrgProgram), "PRG 0\r\nUNSAVED\r\nEND\r\n");
+    EXPECT_EQ(exeFile("DecompileOut.prg"), "<none>");
+    EXPECT_TRUE(state.LinkOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RefusingDevice, ::testing::Values(commLink::kLinkSerial, commLink::kLinkUsb),
+                         [](const auto& info) {
+                             return info.param == commLink::kLinkUsb ? "Usb" : "Serial";
+                         });

@@ -1,8 +1,8 @@
 // The serial device search over simulated ports.
 #include <gmock/gmock.h>
 
-#include "hvconsole/CommType.h"
 #include "common/SearchCom.h"
+#include "hvconsole/CommType.h"
 #include "tests/hvconsole/Rig.h"
 
 using ::testing::ElementsAre;
@@ -12,7 +12,7 @@ namespace {
 
 class Search : public rig::Fixture {
   protected:
-    Search() : start(std::make_unique<CommType>()) {}
+    Search() : start(std::make_unique<CommType>(modVeltrunic::Link())) {}
     // Runs a search, ticking the window's timer until it unloads; `inSearch` acts before each tick.
     void run(QPushButton* button, std::function<void(SearchCom&, int tick)> inSearch = {}) {
         ui->onModal([this, inSearch](QDialog& w) {

@@ -46,7 +46,7 @@ class SetupWindowTest : public ChildWindowTest {
     // A window after its load, shown, with the log and the waits cleared.
     template <class Window>
     std::unique_ptr<Window> loadedWindow() {
-        auto w = std::make_unique<Window>();
+        auto w = std::make_unique<Window>(modVeltrunic::Link());
         w->show();
         bus.log().clear();
         waits.clear();

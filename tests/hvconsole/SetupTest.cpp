@@ -40,7 +40,7 @@ const Commands kUpload225{"SLOAD", "DB", "SL", "SLT", "SLE", "SLA", "SLR", "DN",
 TEST_F(SetupTest, LoadOnNewFirmwareReadsEverySettingSilently) {
     device({"TOC=500", "EOBOOT=1", "DOBOOT=3", "HCA=7", "LCA=2", "EDEC=1", "IERR=0", "RZ=1", "SLOAD=2",
             "DB=3", "SL=1", "SLT=4", "SLE=900", "SLA=6", "SLR=0.5", "POL=2562", "EDIO=1", "RT=1"});
-    ::Setup w;
+    ::Setup w{modVeltrunic::Link()};
     EXPECT_THAT(sent(), ElementsAreArray(kUpload226));
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(text(w.Watchdog), "500");
@@ -81,7 +81,7 @@ TEST_F(SetupTest, LoadOnNewFirmwareReadsEverySettingSilently) {
 TEST_F(SetupTest, OldFirmwareSkipsTheNewSettingsAndStillSendsTheBootTextsOnce) {
     modVeltrunic::state.FirmwareVersion = 225;
     device({"POL=768"});  // both encoder bits: x4 wins
-    auto w = std::make_unique<::Setup>();
+    auto w = std::make_unique<::Setup>(modVeltrunic::Link());
     EXPECT_THAT(sent(), ElementsAreArray(kUpload225));
     for (QWidget* c :
          std::initializer_list<QWidget*>{w->OutPolHigh, w->OutPolLow, w->InPolHigh, w->InPolLow, w->SAPolHigh,
@@ -100,7 +100,7 @@ TEST_F(SetupTest, OldFirmwareSkipsTheNewSettingsAndStillSendsTheBootTextsOnce) {
 
 TEST_F(SetupTest, LoadWithTheLinkUnusableSendsNothingAndKeepsTheDesignValues) {
     modVeltrunic::state.LinkOpen = false;
-    ::Setup w;
+    ::Setup w{modVeltrunic::Link()};
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(port.PortOpen());
     EXPECT_EQ(w.baudCombo->currentIndex(), -1);
@@ -218,7 +218,7 @@ TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing)
 TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
     vanishPort(1);
     ui->expectMessage(HasSubstr("Communication Error! "));
-    ::Setup w;
+    ::Setup w{modVeltrunic::Link()};
     EXPECT_FALSE(modVeltrunic::state.LinkOpen);
     EXPECT_TRUE(sent().empty());
 }
@@ -399,7 +399,7 @@ TEST_F(ParFileTest, SavesTheWindowByteForByteAndOpensItBack) {
     EXPECT_TRUE(sent().empty());
 
     modVeltrunic::state.LinkOpen = false;
-    ::Setup fresh;
+    ::Setup fresh{modVeltrunic::Link()};
     ui->answerOpen(path("a.par"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(ui->openDialogs().back().initialName, "*.par");
@@ -473,9 +473,9 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
 TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
     modVeltrunic::state.LinkOpen = false;
     ui->expectMessage("Communication Error!");  // the basic window's load
-    ::Setup setup;
-    DIO table;
-    EZSetup basic;
+    ::Setup setup{modVeltrunic::Link()};
+    DIO table{modVeltrunic::Link()};
+    EZSetup basic{modVeltrunic::Link()};
     ui->verify();
     for (QPushButton* save : {setup.SaveParameters, table.SaveParameters, basic.SaveParameters}) {
         ui->answerSave("/nonexistent-folder/x.par");
@@ -489,13 +489,13 @@ TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
 
 TEST_F(SetupTest, EveryWayOfClosingHandsThePortBack) {
     {
-        ::Setup w;
+        ::Setup w{modVeltrunic::Link()};
         ASSERT_TRUE(port.PortOpen());
         QTest::mouseClick(w.Command3, Qt::LeftButton);
         EXPECT_FALSE(port.PortOpen());
     }
     {
-        ::Setup w;
+        ::Setup w{modVeltrunic::Link()};
         w.show();
         ASSERT_TRUE(port.PortOpen());
         w.close();  // the title-bar close box
@@ -509,9 +509,9 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
         const char* failing;
         std::function<std::unique_ptr<QDialog>()> window;
     } cases[] = {
-        {"TOC", [] { return std::make_unique<::Setup>(); }},
-        {"MP00", [] { return std::make_unique<DIO>(); }},
-        {"EO", [] { return std::make_unique<EZSetup>(); }},
+        {"TOC", [] { return std::make_unique<::Setup>(modVeltrunic::Link()); }},
+        {"MP00", [] { return std::make_unique<DIO>(modVeltrunic::Link()); }},
+        {"EO", [] { return std::make_unique<EZSetup>(modVeltrunic::Link()); }},
     };
     for (const auto& c : cases) {
         modVeltrunic::state.LinkOpen = true;
@@ -531,7 +531,7 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
 }
 
 TEST_F(SetupTest, TheChoosersAdvancedButtonShowsTheWindowAndStaysOpen) {
-    ChooseSetup chooser;
+    ChooseSetup chooser{modVeltrunic::Link()};
     chooser.show();
     bool portTaken = false;
     ui->onModal([&](QDialog& w) {

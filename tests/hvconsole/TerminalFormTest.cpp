@@ -49,7 +49,7 @@ TEST_F(TerminalFormTest, SerialReplyToAnotherAddressAndTheAddressComesBack) {
     openSerial();
     mv::ClosePort();  // as the launcher hands the port over
 
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(t.DeviceID->text(), "01");
     clearFrames();
@@ -80,7 +80,7 @@ TEST_F(TerminalFormTest, UsbCommandsAreLoggedWithoutAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.substr(0, 8));
-        TerminalForm t;
+        TerminalForm t{modVeltrunic::Link()};
         clearFrames();
         enter(t, "01", c.command);
         EXPECT_EQ(transcript(t), c.lines);
@@ -92,7 +92,7 @@ TEST_F(TerminalFormTest, UsbCommandsAreLoggedWithoutAddress) {
 TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     clearFrames();
     enter(t, "0", "EO=1");
     EXPECT_EQ(transcript(t), ">@00EO=1\r\n<BROADCAST SENT!\r\n");
@@ -114,7 +114,7 @@ TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
     openSerial();
     mv::ClosePort();
     hv->faults().add(silence("PX"));
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     ui->expectMessage("No Reply to Command: PX");
     enter(t, "1", "PX");
     EXPECT_EQ(transcript(t), ">@01PX\r\n<NO REPLY!\r\n");
@@ -132,7 +132,7 @@ TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
     mv::state.DeviceAddress = "01";
     mv::state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     enter(t, "5", "VER");
     EXPECT_EQ(transcript(t), ">@05VER\r\n<NO REPLY!\r\n");
     EXPECT_TRUE(frames().empty());
@@ -144,7 +144,7 @@ TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
 TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     QWidget other;
     t.show();
     other.show();
@@ -161,12 +161,12 @@ TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
     openSerial();
     mv::ClosePort();
     {
-        TerminalForm t;
+        TerminalForm t{modVeltrunic::Link()};
         enter(t, "1", "VER");
         t.Close_Click();
     }
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     EXPECT_TRUE(t.SendText->text().isEmpty());
     QTest::keyClick(t.SendText, Qt::Key_F1);
     EXPECT_EQ(t.SendText->text(), "VER");
@@ -184,7 +184,7 @@ TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
 TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     clearFrames();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "Type mismatch"},
@@ -220,7 +220,7 @@ TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
 TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     enter(t, "1", "VER");
     enter(t, "1", "PX");
     const std::string path = tempFile("two.txt");
@@ -236,7 +236,7 @@ TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
 TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     t.Pad->setPlainText("note\nmore");
     const std::string path = tempFile("typed.txt");
     ui->answerSave(path).expectMessage("Save Done!");
@@ -247,7 +247,7 @@ TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
 TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     const std::string empty = tempFile("empty.txt");
     const std::string later = tempFile("later.txt");
     ui->answerSave(empty).expectMessage("Save Done!");
@@ -263,7 +263,7 @@ TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
 TEST_F(TerminalFormTest, SaveEndsSilentlyOnCancelStarOrUnwritableName) {
     openSerial();
     mv::ClosePort();
-    TerminalForm t;
+    TerminalForm t{modVeltrunic::Link()};
     enter(t, "1", "VER");
     const std::string star = tempFile("a*.txt");
     ui->cancelSave().answerSave(star).answerSave("/nonexistent-folder/x.txt");

@@ -9,9 +9,9 @@
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
+#include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
 using modVeltrunic::state;
@@ -49,7 +49,7 @@ class AgainstZrnsim : public ::testing::Test {
     testsupport::SimProcess sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
-    CommType start;
+    CommType start{modVeltrunic::Link()};
     bool linked = false;
     bool stillLinked = false;
     std::vector<std::string> shown;

@@ -31,7 +31,7 @@ class MainWindowTest : public hvtest::ChildWindowTest {
         load();
     }
     void load() {
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<frmMain>(modVeltrunic::Link());
         main->Form_Load();
         ASSERT_TRUE(mv::state.LinkOpen);
         clearFrames();

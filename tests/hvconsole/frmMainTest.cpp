@@ -50,7 +50,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     device->faults().add({sim::FaultKind::ErrorReply, "DEC", 0, 0, "750"});
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(serialCommands(),
                 ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -68,7 +68,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
 
 TEST_F(MainWindow, LoadOfFirmware225SkipsDecelerationAndDisablesItsControls) {
     device->setFirmware(225);
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(serialCommands(),
                 ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -88,7 +88,7 @@ TEST_F(MainWindow, LoadPutsTheSettingsIntoTheControls) {
     answer("EDIO", "1");
     answer("LTS", "2");
     answer("SYNS", "1");
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_EQ(w.ID->text().toStdString(), "ZRN-HV");
     EXPECT_EQ(w.Version->text().toStdString(), "V226");
@@ -110,7 +110,7 @@ TEST_F(MainWindow, LoadPutsTheSettingsIntoTheControls) {
 TEST_F(MainWindow, OnlyTheValueOneChecksDioAndOnlyZeroClearsEnable) {
     answer("EDIO", "2");
     answer("EO", "0");
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_FALSE(w.DIOENABLE->isChecked());
     EXPECT_FALSE(w.EnableStat->isChecked());
@@ -118,7 +118,7 @@ TEST_F(MainWindow, OnlyTheValueOneChecksDioAndOnlyZeroClearsEnable) {
 
 TEST_F(MainWindow, AnotherDeviceOpensTheWindowWithoutLinkOrMessage) {
     answer("DN", "TCQ01");
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(serialCommands(), ElementsAre("DN"));
     EXPECT_FALSE(state.LinkOpen);
@@ -131,7 +131,7 @@ TEST_F(MainWindow, AnotherDeviceOpensTheWindowWithoutLinkOrMessage) {
 TEST_F(MainWindow, AMissingPortIsReportedAndLeavesNoLink) {
     state.SerialPortNumber = 2;
     ui->expectMessage(kPortMessage);
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_FALSE(w.Timer1->isActive());
@@ -151,7 +151,7 @@ class BadLoadReplies : public MainWindow, public ::testing::WithParamInterface<B
 TEST_P(BadLoadReplies, EndTheLoadWithThePortMessage) {
     answer(GetParam().command, GetParam().reply);
     ui->expectMessage(kPortMessage);
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     w.Timer1_Timer();  // no polling without a link
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadLoadReplies,
 TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "HSPD"));
     ui->expectMessage("No Reply to Command: HSPD").expectMessage("Communication Error!");
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_TRUE(modVeltrunic::Loading);
@@ -175,7 +175,7 @@ TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
 
 TEST_F(MainWindow, UnloadClosesThePortAndTheLinkCanBeOpenedAgain) {
     {
-        frmMain w;
+        frmMain w{modVeltrunic::Link()};
         w.Form_Load();
         ASSERT_TRUE(portOpen(1));
         w.Form_Unload();
@@ -183,14 +183,14 @@ TEST_F(MainWindow, UnloadClosesThePortAndTheLinkCanBeOpenedAgain) {
         EXPECT_FALSE(state.LinkOpen);
         EXPECT_EQ(state.SerialPort, nullptr);
     }
-    frmMain again;
+    frmMain again{modVeltrunic::Link()};
     again.Form_Load();
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_TRUE(portOpen(1));
 }
 
 TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&w, &escape);
@@ -199,7 +199,7 @@ TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
 }
 
 TEST_F(MainWindow, TheControlsCarryTheirNames) {
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     for (const char* name : {"SspdModeBox", "XSel",      "SynTimeX",    "Decel",       "EnableStat",
                              "ID",          "Version",   "SN",          "SetSpeed",    "LSpeed",
                              "Accel",       "DIOENABLE", "EnableLatch", "SyncEnableX", "Command23",
@@ -241,7 +241,7 @@ class About : public MainWindow, public ::testing::WithParamInterface<AboutCase>
 
 TEST_P(About, ListsWhatTheFirmwareLacks) {
     device->setFirmware(GetParam().firmware);
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     ui->expectMessage(GetParam().text);
     w.ShowAboutInfo();
@@ -264,7 +264,7 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(usbCommands(),
                 ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -282,7 +282,7 @@ TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
     state.LinkOpen = true;
     usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
     ui->expectMessage("Error communication.").expectMessage(kPortMessage);  // the speed mode read got nothing
-    frmMain w;
+    frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(usbCommands(), ElementsAre("VER", "DEC"));
     EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));

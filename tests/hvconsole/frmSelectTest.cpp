@@ -14,7 +14,7 @@ namespace {
 
 class DeviceChoice : public rig::Fixture {
   protected:
-    DeviceChoice() : start(std::make_unique<CommType>()) {}
+    DeviceChoice() : start(std::make_unique<CommType>(modVeltrunic::Link())) {}
     // Runs the USB button; `inChoice` acts inside the device choice window, and the main window
     // follows it when `mainFollows`.
     void chooseUsb(std::function<void(frmSelect&)> inChoice, bool mainFollows = false) {

@@ -57,12 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"PRG 0", "", "Y100", "END"}, "Unknown Command!", "Line: 3"},
         FailureCase{{"PRG 0", "TPE=5", "END"}, "Error!", "Line: 2"},
         FailureCase{{"PRG 0", "DO3=-1", "END"}, "Value Range Error!", "Line: 2"},
-        FailureCase{{"PRG 4", "END"}, "Error PRG Number!", "Line: 1"},
-        FailureCase{{"PRG 0", "END", "SUB 32", "ENDSUB"}, "Error SUB Number!", "Line: 3"},
+        FailureCase{{"PRG 5", "END"}, "Error PRG Number!", "Line: 1"},
+        FailureCase{{"PRG 0", "END", "SUB 33", "ENDSUB"}, "Error SUB Number!", "Line: 3"},
+        // nothing of a statement is left out silently
+        FailureCase{{"PRG 0", "V1 = V2 + V3 + V4", "END"}, "Unknown Operation!", "Line: 2"},
+        FailureCase{{"PRG 0", "X100 Y-200", "END"}, "Unknown Command!", "Line: 2"},
+        FailureCase{{"PRG 0", "SR4=1", "END"}, "Unknown Error!", "Line: 2"},
         // flow
         FailureCase{{"PRG 0", "WHILE V1 < 2", "END"}, "Missing ENDWHILE", "Line: 2"},
         FailureCase{{"PRG 0", "IF V1 < 2", "END"}, "Missing ENDIF", "Line: 2"},
-        FailureCase{{"PRG 0", "END", "PRG 1", "LOOPWHILE V1 < 2", "END"}, "Unexpected PRG!", "Line: 4"}));
+        FailureCase{{"PRG 0", "END", "PRG 1", "LOOPWHILE V1 < 2", "END"}, "Unexpected PRG!", "Line: 4"},
+        FailureCase{{"PRG 0", "ENDWHILE", "END"}, "Missing ENDWHILE", "Line: 2"},
+        FailureCase{{"PRG 0", "ELSE", "END"}, "Missing ENDIF", "Line: 2"},
+        FailureCase{{"PRG 0", "HSPD=1", "ENDIF", "END"}, "Missing ENDIF", "Line: 3"},
+        FailureCase{{"PRG 0", "LOOPWHILE V1 < 2", "END"}, "Unexpected PRG!", "Line: 2"}));
 
 // The target T has its codes on ZRN-TC-L only with firmware 331 and the suffix QZT.
 TEST(CompileProgram, TargetTFollowsTheFirmware) {

@@ -44,7 +44,7 @@ class FormFixture : public ::testing::Test {
 TEST_F(FormFixture, ShowsEachDecompileStage) {
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
-    CompilerForm form([this] { ++ends; });
+    CompilerForm form([this](int) { ++ends; });
     ASSERT_TRUE(form.Form_Load());
     EXPECT_EQ(form.windowTitle(), "Compile / Decompile");
     EXPECT_TRUE(form.StatusTimer->isActive());
@@ -71,7 +71,7 @@ TEST_F(FormFixture, ShowsEachDecompileStage) {
 TEST_F(FormFixture, CancelEndsTheCompileWithItsFailure) {
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", crlf({"HSPD=1000"}));
-    CompilerForm form([this] { ++ends; });
+    CompilerForm form([this](int) { ++ends; });
     ASSERT_TRUE(form.Form_Load());
     form.show();
     QTest::mouseClick(form.Cancel, Qt::LeftButton);
@@ -85,7 +85,7 @@ TEST_F(FormFixture, CancelEndsTheCompileWithItsFailure) {
 TEST_F(FormFixture, ClosingTheWindowWritesTheResultLikeCancel) {
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
-    CompilerForm form([this] { ++ends; });
+    CompilerForm form([this](int) { ++ends; });
     ASSERT_TRUE(form.Form_Load());
     form.show();
     form.StatusTimer_Timer();
@@ -96,7 +96,7 @@ TEST_F(FormFixture, ClosingTheWindowWritesTheResultLikeCancel) {
 }
 
 TEST_F(FormFixture, MissingJobEndsInTheLoad) {
-    CompilerForm form([this] { ++ends; });
+    CompilerForm form([this](int) { ++ends; });
     EXPECT_FALSE(form.Form_Load());
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(form.StatusTimer->isActive());

@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&50$-3998", "&51$" + packedHome(6, 0, 2)},
                    {"LPHOMEZ-:-1000"}},
         DecodeCase{"HomeKindOutOfRange", "KVX-43", {"&51$" + packedHome(9, 1, 1)}, {"?Y+"}},
-        DecodeCase{"CombinedHomeOnlyOnFourAxis", "KVX-41", {"&51$" + packedHome(0, 1, 0)}, {}},
+        // nothing decodes: no program
+        DecodeCase{"CombinedHomeOnlyOnFourAxis", "KVX-41", {"&51$" + packedHome(0, 1, 0)}, {}, false},
         DecodeCase{"SyncPosition", "KVX-43", {"&52$-256000"}, {"SYNPOSX=-1000"}},
         DecodeCase{
             "HandWheel", "KVX-43", {"&53$1281", "&54$1281", "&53$1"}, {"MPGMY= 5", "MPGMY=V5", "MPGMY= 0"}},
@@ -184,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
                    true,
                    true},
-        DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}},
+        DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}, false},
+        DecodeCase{"ErrorRepliesOnly", "ZRN-HV", {"?SA0", "?SA1", "?SA2", ""}, {}, false},
         DecodeCase{"MoveLookBack", "KVX-43", {"&80$1000", "&107$7"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -78,6 +78,22 @@ class Reference {
         return 0;
     }
 
+    // True when a block of `open` ... `close` is open above token line i, within its program or
+    // subroutine.
+    bool opened(std::size_t i, const char* open, const char* close) const {
+        int depth = 0;
+        for (std::size_t k = i; k-- > 0;) {
+            const std::string& w = words_[k];
+            if (isBlock(w))
+                return false;
+            if (w == close)
+                ++depth;
+            if (w == open && depth-- == 0)
+                return true;
+        }
+        return false;
+    }
+
     // The forward scans of IF (F1), of ELSEIF's first jump (F2) and of ELSE (F3).
     int forwardIf(std::size_t i, int d, char kind) const {
         int depth = 0;
@@ -177,6 +193,8 @@ class Reference {
         // sizes are wrong for this program.
         if (depth > 0)
             throw kSizeRuleWrong;
+        if (words_[0] != "REPEAT")
+            throw std::string("Unexpected PRG!");
         return d;
     }
 
@@ -197,6 +215,10 @@ class Reference {
         const std::string& w = words_[i];
         const std::string& row = rows_[i];
         std::string code;
+        if ((w == "ELSEIF" || w == "ELSE" || w == "ENDIF") && !opened(i, "IF", "ENDIF"))
+            throw std::string("Missing ENDIF");
+        if (w == "ENDWHILE" && !opened(i, "WHILE", "ENDWHILE"))
+            throw std::string("Missing ENDWHILE");
         if (w == "PRG") {
             out.push_back("PS0");
         } else if (w == "END") {

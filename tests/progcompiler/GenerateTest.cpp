@@ -105,6 +105,15 @@ TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
     EXPECT_EQ(s.subStart[0], -1);
 }
 
+// The text form carries the program and subroutine numbers in its marker lines.
+TEST(Generate, ProgramFourAndSubroutineThirtyTwoInTheTextForm) {
+    CompilerState s = compileText("PRG 4\r\nGOSUB 32\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "ZRN-HV");
+    ASSERT_EQ(s.generateOk, 1) << s.compileMsg;
+    EXPECT_EQ(s.compiledLines, (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
+    EXPECT_EQ(s.prgStart[4], 37);
+    EXPECT_EQ(s.subStart[32], 40);
+}
+
 TEST(Generate, NoTokenLinesGiveNoCompiledLines) {
     CompilerState s;
     s.jobModel = "ZRN-HV";
@@ -155,8 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"PRG 0\r\nTOC=V1\r\nEND\r\n", "Unknown Command!", 2},
                       FailureCase{"PRG 0\r\nARCN1:2:3\r\nEND\r\n", "Unknown Command!", 2},
                       FailureCase{"PRG 0\r\nTPE=5\r\nEND\r\n", "Error!", 2},
-                      FailureCase{"PRG 4\r\nEND\r\n", "Error PRG Number!", 1},
-                      FailureCase{"PRG 0\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "Error SUB Number!", 3},
+                      FailureCase{"PRG 5\r\nEND\r\n", "Error PRG Number!", 1},
+                      FailureCase{"PRG 0\r\nEND\r\nSUB 33\r\nENDSUB\r\n", "Error SUB Number!", 3},
+                      // the binary form has header records for programs 0 to 3 and subroutines 0 to 31
+                      FailureCase{"PRG 4\r\nEND\r\n", "Error PRG Number!", 1, "KVX-44F"},
+                      FailureCase{"PRG 0\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "Error SUB Number!", 3, "KVX-44S"},
+                      // tokens after the fifth, a second axis on a single-axis model, a statement that
+                      // compiles to nothing
+                      FailureCase{"PRG 0\r\nV1 = V2 + V3 + V4\r\nEND\r\n", "Unknown Operation!", 2},
+                      FailureCase{"PRG 0\r\nV1 = V2 + V3 +\r\nEND\r\n", "Unknown Operation!", 2},
+                      FailureCase{"PRG 0\r\nX100 Y-200\r\nEND\r\n", "Unknown Command!", 2},
+                      FailureCase{"PRG 0\r\nXV1 Y5 Z6\r\nEND\r\n", "Unknown Command!", 2},
+                      FailureCase{"PRG 0\r\nEO5=1\r\nEND\r\n", "Unknown Command!", 2},
+                      FailureCase{"PRG 0\r\nLT=1\r\nEND\r\n", "Unknown Command!", 2, "KVX-43"},
                       FailureCase{"PRG 0\r\nDO3=-1\r\nEND\r\n", "Value Range Error!", 2},
                       FailureCase{"PRG 0\r\nDO3=65536\r\nEND\r\n", "Value Range Error!", 2},
                       FailureCase{"PRG 0\r\nSR1=-5\r\nEND\r\n", "Value Range Error!", 2},
@@ -260,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         MultiAxisCase{"KVX-42", true, "SLX=1", {"&57$256"}},
         MultiAxisCase{"KVX-22", true, "SLX=1", {"&57$257"}},
         MultiAxisCase{"KVX-42", true, "MPGMZ=V4", {"&58$1026"}},
-        MultiAxisCase{"KVX-42", true, "LTY=1", {"&59$257"}}, MultiAxisCase{"KVX-42", true, "LT=1", {}},
+        MultiAxisCase{"KVX-42", true, "LTY=1", {"&59$257"}},
         MultiAxisCase{"KVX-42", true, "SCVX=5", {"&60$1280"}},
         MultiAxisCase{"KVX-42", true, "SSPDMZ=V3", {"&64$770"}},
         MultiAxisCase{"ZRN-TC-L", true, "SSPDMZ=V3", {"&64$3"}},

@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,6 +35,11 @@ ProgramRun::ProgramRun() {
 ProgramRun::~ProgramRun() {
     std::error_code ec;
     fs::remove_all(folder_, ec);
+    fs::remove(errorsPath(), ec);
+}
+
+std::string ProgramRun::errors() const {
+    return platform::readFile(errorsPath()).value_or("");
 }
 
 void ProgramRun::write(const std::string& name, const std::string& bytes) const {
@@ -59,7 +65,12 @@ bool ProgramRun::run(int timeoutMs) const {
     const std::string program = path("progcompiler");
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 2, errorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
@@ -71,6 +82,7 @@ bool ProgramRun::run(int timeoutMs) const {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }
 

@@ -22,9 +22,13 @@ class ProgramRun {
     // Starts the program without a display and waits for its end; false when it did not end in time
     // (it is then killed).
     bool run(int timeoutMs = 30000) const;
+    int exitStatus() const { return exitStatus_; }  // of the last run that ended
+    std::string errors() const;                     // what the last run wrote to standard error
 
   private:
+    std::string errorsPath() const { return folder_ + ".stderr"; }
     std::string folder_;
+    mutable int exitStatus_ = -1;
 };
 
 // "a\r\nb\r\n" from {"a", "b"}.

@@ -1,6 +1,8 @@
 // The built program in a folder of its own: job in, exactly the result files out, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ProgramRun.h"
 #include "tests/support/Printable.h"
 
@@ -90,17 +92,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DecompileInputCase{"LowerCaseCompile", "OPE:compile", "FIL:UploadOut.txt", "XX\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramTest, DecompileOfMoreThanThreeMillionLinesReportsTheOverflow) {
+// Lines of which none is a program line (a device's error replies, a failed upload) are no program.
+TEST(ProgramTest, DecompileOfNoProgramLineFails) {
+    for (const std::string& input :
+         {crlf({"?SA0", "?SA1", "?SA2", ""}), crlf({"UPLOAD FAILED!", "No Reply to Command: SA0"})}) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", input);
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "No program line to decompile!"}));
+    }
+}
+
+// More lines than the largest compiled program (3,000,001 lines and the empty last line).
+TEST(ProgramTest, DecompileOfMoreLinesThanACompileWritesReportsTheOverflow) {
     ProgramRun p;
     p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
     std::string input;
-    input.reserve(3000001 * 5);
-    for (int i = 0; i < 3000001; ++i)
+    input.reserve(3000003 * 5);
+    for (int i = 0; i < 3000003; ++i)
         input += "CV1\r\n";
     p.write("UploadOut.txt", input);
     ASSERT_TRUE(p.run(60000));
     EXPECT_EQ(p.read("DecompileOut.prg"),
               crlf({"FAILED DECOMPILE", "", "Line overflow! Compiled lines has exceeded: 3000000"}));
+}
+
+// A result file that cannot be written: said on standard error and in the exit status.
+TEST(ProgramTest, UnwritableResultEndsWithStatusOne) {
+    ProgramRun p;
+    p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"});
+    p.write("Program.prg", crlf({"PRG 0", "END"}));
+    std::filesystem::create_directory(p.path("CompileOut.txt"));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.exitStatus(), 1);
+    EXPECT_NE(p.errors().find("Could not write " + p.path("CompileOut.txt")), std::string::npos)
+        << p.errors();
+    std::filesystem::remove(p.path("CompileOut.txt"));
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.exitStatus(), 0);
+    EXPECT_EQ(p.errors().find("Could not write"), std::string::npos) << p.errors();
 }
 
 TEST(ProgramTest, BadFirmwareVersionFailsTheJob) {

@@ -88,8 +88,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "V1=EO2",    "V1=LTS",    "V1=LTE",   "V1=LTP",     "V1=DN",      "V1=PX+3", "V1=~DO",
                    "V1=RWSTAT", "V1=PSX",    "V1=DX",    "V1=SYNSTAT", "IF DI1 = 1", "ABS",     "ENDIF",
                    "END"}},
+        RoundTrip{"ProgramFourSubroutine32",
+                  "ZRN-HV",
+                  {"PRG 0", "GOSUB 32", "END", "PRG 4", "V1 = 1", "END", "SUB 32", "V2 = 2", "ENDSUB"}},
         RoundTrip{
             "BinaryKvx44F", "KVX-44F", {"PRG 0", "HSPD=25600001", "HSPD=V5", "V1 = HSPD", "ABORT", "END"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The largest program the compiler writes (every compiled line index in use) decompiles, and one
+// compiled line more is a failed compile.
+TEST_F(CompileDecompileCompile, LargestCompiledProgramDecompiles) {
+    if (!progtest::decompileStagesBuilt())
+        GTEST_SKIP() << "decompile stages not in this build";
+    // PS0, 999,999 assignments of three lines, two one-line statements, XX: 3,000,001 lines.
+    std::string source = "PRG 0\r\n";
+    source.reserve(8 * 1000000);
+    for (int i = 0; i < 999999; ++i)
+        source += "V1=5\r\n";
+    source += "HSPD=1\r\nHSPD=2\r\n";
+    ProgramRun p;
+    p.write("Program.prg", source + "END\r\n");
+    const std::string compiled = compile(p, "ZRN-HV", "Program.prg");
+    ASSERT_EQ(compiled.find("Failed"), std::string::npos) << compiled.substr(0, 200);
+    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"3000002"}));
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:CompileOut.txt"});
+    ASSERT_TRUE(p.run(60000));
+    const std::string decompiled = p.read("DecompileOut.prg");
+    ASSERT_EQ(decompiled.rfind("FAILED", 0), std::string::npos) << decompiled.substr(0, 200);
+    EXPECT_NE(decompiled.find("HSPD=1\r\nHSPD=2\r\nEND\r\n", decompiled.size() - 40), std::string::npos);
+
+    p.write("Program.prg", source + "HSPD=3\r\nEND\r\n");
+    EXPECT_EQ(
+        compile(p, "ZRN-HV", "Program.prg"),
+        crlf({"Failed Compile!", "Line overflow! Compiled lines has exceeded: 3000000", "Line: 1000004"}));
+}
 
 }  // namespace

@@ -62,7 +62,12 @@ class RunFixture : public ::testing::Test {
     // Loads and ticks until the run ends (at most 10 ticks); returns the number of ticks.
     int runToEnd() {
         run = std::make_unique<compiler::Run>(
-            state, [this] { ++ends; }, [this] { ++timerStops; }, stages);
+            state,
+            [this](int status) {
+                ++ends;
+                endStatus = status;
+            },
+            [this] { ++timerStops; }, stages);
         run->load();
         int ticks = 0;
         while (!run->ended() && ticks < 10) {
@@ -81,6 +86,7 @@ class RunFixture : public ::testing::Test {
     std::vector<std::string> messages;
     std::function<void()> onYield;
     int yields = 0, ends = 0, timerStops = 0;
+    int endStatus = -1;
 };
 
 TEST_F(RunFixture, CompileTakesFourTicksAndWritesTheProgram) {
@@ -255,13 +261,42 @@ TEST_F(RunFixture, CancelDuringADecompileWritesTheFailure) {
     EXPECT_EQ(read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
 }
 
+// A result that cannot be written is said in the message and in the exit status.
+TEST_F(RunFixture, UnwritableResultEndsWithStatusOne) {
+    const struct {
+        const char* operation;
+        const char* result;
+    } cases[] = {{"OPE:COMPILE", "CompileOut.txt"}, {"OPE:DECOMPILE", "DecompileOut.prg"}};
+    const auto freshState = [this] {
+        messages.clear();
+        state = CompilerState();
+        state.folder = folder;
+        state.window.messageBox = [this](const std::string& t) { messages.push_back(t); };
+    };
+    for (const auto& c : cases) {
+        freshState();
+        write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", c.operation, "FIL:Program.prg"}));
+        write("Program.prg", crlf({"&84$1000", "XX", ""}));
+        fs::create_directory(folder + "/" + c.result);  // a folder where the file belongs
+        runToEnd();
+        EXPECT_EQ(endStatus, 1) << c.operation;
+        ASSERT_EQ(messages.size(), 1u) << c.operation;
+        EXPECT_EQ(messages[0], "Could not write " + folder + "/" + c.result + ": not a file");
+        fs::remove(folder + "/" + c.result);
+    }
+    freshState();
+    runToEnd();
+    EXPECT_EQ(endStatus, 0);
+    EXPECT_EQ(read("DecompileOut.prg"), "HSPD=1000\r\nEND\r\n\r\n\r\n");
+}
+
 TEST_F(RunFixture, TicksResetTheStartAddresses) {
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
     state.prgStart[2] = 5;
     state.subStart[7] = 9;
     run = std::make_unique<compiler::Run>(
-        state, [] {}, [] {}, stages);
+        state, [](int) {}, [] {}, stages);
     run->load();
     run->tick();
     EXPECT_EQ(state.prgStart[2], -1);

@@ -2,6 +2,7 @@
 // capacity, failures, Cancel and DownloadOut.txt.
 #include "LoaderFixture.h"
 #include "progloader/DownloadRun.h"
+#include "tests/support/Printable.h"
 
 using namespace loadertest;
 using progloader::DownloadRun;
@@ -199,6 +200,99 @@ TEST_F(DownloadTest, FileFailures) {
         EXPECT_EQ(readResult("DownloadOut.txt"), c.result);
     }
     EXPECT_TRUE(frames.empty());
+}
+
+// A run that would write nothing is no success.
+TEST_F(DownloadTest, NothingToWriteFails) {
+    struct Case {
+        const char* model;
+        std::int32_t capacity;
+        bool erase;
+        std::string file;
+        std::string result;
+    };
+    const std::string noLine =
+        "DOWNLOAD FAILED!\r\nFile " + folder + "/CompileOut.txt holds no compiled line!\r\n";
+    const Case cases[] = {
+        {"ZRN-HV", 0, true, "", "DOWNLOAD FAILED!\r\nNothing to erase: the capacity is 0 lines.\r\n"},
+        {"ZRN-HV", -5, true, "", "DOWNLOAD FAILED!\r\nNothing to erase: the capacity is -5 lines.\r\n"},
+        {"ZRN-HV", 510, false, "", noLine},
+        {"ZRN-HV", 510, false, "\n\n\n", noLine},
+        {"ZRN-HV", 510, false, "&84$1000\nXX\n", noLine},  // LF only: no line ends
+        {"ZRN-HV", 510, false, "&84$1000", noLine},
+        {"ZRN-HV", 510, false, "\r\n", noLine},  // the empty last line alone
+        {"KVX-44", 510, false, "", noLine},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        serialJob(c.model, c.capacity);
+        modVeltrunic::EraseRequested = c.erase;
+        writeFile("CompileOut.txt", c.file);
+        DownloadRun run(host, serial, socket);
+        runToEnd(run);
+        EXPECT_EQ(readResult("DownloadOut.txt"), c.result) << printable::Quoted(c.file);
+    }
+    EXPECT_TRUE(frames.empty());
+}
+
+// A "?" reply to a line is a failed download at that line; nothing is sent after it.
+TEST_F(DownloadTest, RefusedLineFailsTheRun) {
+    struct Case {
+        bool erase;
+        std::string refused;  // the command the device answers with "?" and the command
+        std::string answer;   // or this answer, when given
+        std::string result;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {false, "SA3=L3", "", "Error Reply to Command: SA3=L3 Reply: ?SA3=L3", 4},
+        {false, "SA0=L0", "?", "Error Reply to Command: SA0=L0 Reply: ?", 1},
+        {false, "SA12=      ", "",
+         "Error Reply to Command: SA12=       Reply: ?SA12=      ", 13},  // page fill
+        {true, "SA7=", "", "Error Reply to Command: SA7= Reply: ?SA7=", 8},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        frames.clear();
+        device = StoreDevice();
+        serialJob("ZRN-HV", 510);
+        modVeltrunic::EraseRequested = c.erase;
+        writeFile("CompileOut.txt", textProgram(10));
+        device.answerOverride = [&](const std::string& command) -> std::string {
+            if (command == c.refused)
+                return c.answer.empty() ? "?" + command : c.answer;
+            return "";
+        };
+        DownloadRun run(host, serial, socket);
+        runToEnd(run);
+        EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n" + c.result + "\r\n") << c.refused;
+        EXPECT_EQ(frames.size(), c.frames) << c.refused;
+    }
+}
+
+// A failure line quotes at most 64 characters of a command and of a reply.
+TEST_F(DownloadTest, FailureLinesQuoteTheFirst64Characters) {
+    const std::string line(10000, 'A');
+    const std::string command = "SA0=" + line;
+    const std::string quoted = command.substr(0, 64);
+    for (bool silent : {false, true}) {
+        SetUp();
+        frames.clear();
+        device = StoreDevice();
+        serialJob("ZRN-HV", 510);
+        writeFile("CompileOut.txt", line + "\r\n\r\n");
+        if (silent)
+            device.silentFrom = 0;
+        else
+            device.answerOverride = [](const std::string& c) { return "?" + c + std::string("\x01", 1); };
+        DownloadRun run(host, serial, socket);
+        runToEnd(run);
+        EXPECT_EQ(readResult("DownloadOut.txt"),
+                  "DOWNLOAD FAILED!\r\n" +
+                      (silent ? "No Reply to Command: " + quoted
+                              : "Error Reply to Command: " + quoted + " Reply: ?" + quoted.substr(0, 63)) +
+                      "\r\n");
+    }
 }
 
 TEST_F(DownloadTest, LinkThatCannotOpen) {

@@ -12,6 +12,7 @@
 #include "progloader/Initial.h"
 #include "progloader/modVeltrunic.h"
 #include "sim/Clock.h"
+#include "sim/Fault.h"
 #include "sim/HvDevice.h"
 #include "sim/StoreDevice.h"
 #include "sim/TcpServer.h"
@@ -89,6 +90,25 @@ TEST_F(EthernetRun, DownloadWholeAndSplitReplies) {
         expectOneOutstanding(*log);
         EXPECT_EQ(hv->storedLines().size(), 10u);
     }
+}
+
+// A "?" reply over Ethernet stops the queue and fails the run, a download as well as an upload.
+TEST_F(EthernetRun, RefusedLineFailsTheRun) {
+    auto hv = std::make_shared<sim::HvDevice>(clock);
+    sim::TcpServer server(hv, log);
+    compiled("L0\r\nL1\r\nL2\r\nL3\r\n\r\n");
+    hv->faults().add(sim::parseFault("error:SA2=*"));
+    run("DOWNLOAD", "ZRN-HV", 510, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nError Reply to Command: SA2=L2 Reply: ?SA2=L2\r\n");
+    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0=L0", "SA1=L1", "SA2=L2"}));
+
+    hv->faults().clear();
+    hv->faults().add(sim::parseFault("error:SA1"));
+    log->clear();
+    run("UPLOAD", "ZRN-HV", 510, server.port());
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nError Reply to Command: SA1 Reply: ?SA1\r\n");
+    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1"}));
 }
 
 TEST_F(EthernetRun, EraseAndUpload) {

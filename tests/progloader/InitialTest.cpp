@@ -64,6 +64,18 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
         {"OPE:CLEAR\r\nLIN:85\r\nCOM:RS232\r\n", "DOWNLOAD FAILED!\r\nUnknown communication method!\r\n",
          "<none>"},
         {"OPE:UPLOAD\r\nLIN:85\r\n", "<none>", "UPLOAD FAILED!\r\nUnknown communication method!\r\n"},
+        // a device address that is not two digits never reaches a frame
+        {"OPE:CLEAR\r\nLIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:0\x01\r\n",
+         "DOWNLOAD FAILED!\r\nInvalid device address in job file: DEV:0\r\n", "<none>"},
+        {"OPE:UPLOAD\r\nLIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:1\r\n", "<none>",
+         "UPLOAD FAILED!\r\nInvalid device address in job file: DEV:1\r\n"},
+        {"OPE:DOWNLOAD\r\nLIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\n",
+         "DOWNLOAD FAILED!\r\nInvalid device address in job file: DEV:\r\n", "<none>"},
+        {"OPE:DOWNLOAD\r\nLIN:85\r\nCOM:USB\r\nDEV:1A\r\nMOD:ZRN-HV\r\n",
+         "DOWNLOAD FAILED!\r\nInvalid device address in job file: DEV:1A\r\n", "<none>"},
+        // on USB no address means the model's first device
+        {"OPE:DOWNLOAD\r\nLIN:85\r\nCOM:USB\r\nDEV:\r\nMOD:ZRN-HV\r\n",
+         "DOWNLOAD FAILED!\r\nCould not find USB device!\r\n", "<none>"},
     };
     for (const Case& c : cases) {
         modVeltrunic::ResetLoaderState();

@@ -78,6 +78,32 @@ TEST_F(UploadTest, SerialTimeOutKeepsNoLines) {
     EXPECT_GE(waited, 300);
 }
 
+// A "?" reply to a query is a failed upload: no line of it is kept.
+TEST_F(UploadTest, ErrorReplyFailsTheUpload) {
+    struct Case {
+        const char* model;
+        std::string reply;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"ZRN-HV", "?SA2", "UPLOAD FAILED!\r\nError Reply to Command: SA2 Reply: ?SA2\r\n"},
+        {"ZRN-HV", "#01?SA2", "UPLOAD FAILED!\r\nError Reply to Command: SA2 Reply: ?SA2\r\n"},
+        {"ZRN-HV", "?", "UPLOAD FAILED!\r\nError Reply to Command: SA2 Reply: ?\r\n"},
+        // a program line that merely begins with "?" is not a refusal
+        {"ZRN-HV", "?X1", "A\r\nB\r\n?X1\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        frames.clear();
+        device = StoreDevice();
+        serialJob(c.model, 510);
+        device.lines = {{0, "A"}, {1, "B"}, {2, c.reply}};
+        UploadRun run(host, serial, socket);
+        runToEnd(run);
+        EXPECT_EQ(readResult("UploadOut.txt"), c.result) << c.reply;
+    }
+}
+
 TEST_F(UploadTest, ReplyPrefixIsStripped) {
     serialJob("ZRN-HV", 510);
     device.answerOverride = [](const std::string& c) {

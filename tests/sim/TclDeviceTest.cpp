@@ -118,7 +118,7 @@ TEST_F(TclFixture, AutoResponseLinesPrecedeTheNextReply) {
     send("J-");
     const std::string position = tcl->command("PX");
     EXPECT_EQ(send("ABORT"), "$05P" + position + "\r#05OK\r");  // the motion ends within the command
-    EXPECT_EQ(send("DI"), "#0563\r");
+    EXPECT_EQ(send("DI"), "#050\r");  // no input active
 }
 
 }  // namespace

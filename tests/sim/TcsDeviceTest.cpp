@@ -45,14 +45,14 @@ TEST_F(TcsFixture, AnswersInTheFormsTheConsoleReads) {
 }
 
 TEST_F(TcsFixture, FirmwareGatesTheNewerWords) {
-    const char* at322[] = {"L+", "HL-", "LCA", "HCA=5", "DOBOOT"};
+    const char* at322[] = {"L+", "HL-"};
     for (const char* c : at322)
         EXPECT_EQ(ask(c), std::string("?") + c) << c;
     EXPECT_EQ(ask("DL"), "?DL");
     tcs.setFirmware(317);
     EXPECT_EQ(ask("DL=1"), "OK");
     EXPECT_EQ(ask("DL"), "1");
-    EXPECT_EQ(ask("LCA"), "?LCA");
+    EXPECT_EQ(ask("L+"), "?L+");
     tcs.setFirmware(322);
     EXPECT_EQ(ask("VER"), "V322");
     EXPECT_EQ(ask("HCA=100"), "OK");

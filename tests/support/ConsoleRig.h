@@ -1,6 +1,6 @@
 // The test rig of a console: simulated devices of one model on serial ports (one RS-485 line per port)
-// and on USB, the scripted message double, a fake clock that also drives the devices' time, a fresh
-// program folder, and a recorded program end. The device factory says which model.
+// on USB and behind the Ethernet library, the scripted message double, a fake clock that also drives the
+// devices' time, a fresh program folder, and a recorded program end. The device factory says which model.
 //
 //   class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {};   // the model's own constructor
 //   auto dev = addSerialDevice(3, "02", 19200);                          // on COM3
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/ProgramEnd.h"
@@ -22,6 +23,7 @@
 #include "sim/Bus.h"
 #include "sim/Clock.h"
 #include "sim/Fault.h"
+#include "sim/InProcessNet.h"
 #include "sim/InProcessSerial.h"
 #include "sim/InProcessUsb.h"
 #include "tests/support/ScriptedUi.h"
@@ -92,6 +94,7 @@ class ConsoleRig : public ::testing::Test {
         programEnd::setEndProgramHook([this] { ++programEnds; });
     }
     ~ConsoleRig() override {
+        net_.reset();
         usb_.reset();
         wire_.reset();
         programEnd::setEndProgramHook({});
@@ -101,7 +104,11 @@ class ConsoleRig : public ::testing::Test {
 
     // A device of the model, on no link yet.
     std::shared_ptr<DeviceT> device(const std::string& address = "01", int baud = 9600) const {
-        return factory_ ? factory_(clock, address, baud) : std::make_shared<DeviceT>(clock, address, baud);
+        if constexpr (std::is_constructible_v<DeviceT, std::shared_ptr<sim::Clock>, std::string, int>) {
+            if (!factory_)
+                return std::make_shared<DeviceT>(clock, address, baud);
+        }
+        return factory_(clock, address, baud);
     }
     // A device on serial port `port`.
     std::shared_ptr<DeviceT> addSerialDevice(int port, const std::string& address = "01", int baud = 9600) {
@@ -148,12 +155,27 @@ class ConsoleRig : public ::testing::Test {
         return usb_ ? usb_->log().commandsIn() : std::vector<std::string>{};
     }
     bool usbWired() const { return usb_ != nullptr; }
-    // Forgets what every line and the USB library have seen so far.
+    // A device the Ethernet library reaches at this address and port (every open and close is in
+    // net()->events()).
+    std::shared_ptr<DeviceT> addNetDevice(const std::string& ipAddress, int tcpPort) {
+        auto d = device();
+        net_.reset();
+        net_ = std::make_unique<sim::InProcessNet>(std::vector<sim::NetEndpoint>{{ipAddress, tcpPort, d}});
+        return d;
+    }
+    sim::InProcessNetBackend* net() const { return net_ ? &net_->backend() : nullptr; }
+    std::vector<std::string> netCommands() const {
+        return net_ ? net_->log().commandsIn() : std::vector<std::string>{};
+    }
+
+    // Forgets what every line and the USB and Ethernet libraries have seen so far.
     void clearLogs() {
         for (auto& [port, bus] : buses_)
             bus->log().clear();
         if (usb_)
             usb_->log().clear();
+        if (net_)
+            net_->log().clear();
     }
 
     void writeExeFile(const std::string& name, const std::string& bytes) const {
@@ -175,6 +197,7 @@ class ConsoleRig : public ::testing::Test {
     std::map<int, std::unique_ptr<sim::Bus>> buses_;
     std::unique_ptr<sim::InProcessSerial> wire_;
     std::unique_ptr<sim::InProcessUsb> usb_;
+    std::unique_ptr<sim::InProcessNet> net_;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,176 @@
+#include "MultiThread.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/ReentryScope.h"
+#include "common/ThreadWindow.h"
+#include "common/core/Numbers.h"
+#include "common/core/StatusCodes.h"
+#include "platform/SerialControl.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace consoleWindows {
+
+MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& settings, QWidget* parent)
+    : QDialog(parent),
+      link_(std::move(link)),
+      settings_(settings),
+      ProgSel0(new QRadioButton("Program 0", this)),
+      ProgSel1(new QRadioButton("Program 1", this)),
+      RunProg(new QPushButton("Run", this)),
+      StopProg(new QPushButton("Stop", this)),
+      PauseProg(new QPushButton("Pause", this)),
+      ContProg(new QPushButton("Cont", this)),
+      Command1(new QPushButton("Close", this)),
+      Timer1(new QTimer(this)) {
+    setWindowTitle("Multi-Thread Control");
+    ProgSel0->setObjectName("ProgSel0");
+    ProgSel1->setObjectName("ProgSel1");
+    RunProg->setObjectName("RunProg");
+    StopProg->setObjectName("StopProg");
+    PauseProg->setObjectName("PauseProg");
+    ContProg->setObjectName("ContProg");
+    Command1->setObjectName("Command1");
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(settings_.intervalMs);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Status", this), 0, 1);
+    grid->addWidget(new QLabel("Index", this), 0, 2);
+    for (int i = 0; i < 2; ++i) {
+        ProgStatus[i] = new QLineEdit("Idle", this);
+        ProgStatus[i]->setObjectName(QString("ProgStatus_%1").arg(i));
+        ProgIndex[i] = new QLineEdit("1", this);
+        ProgIndex[i]->setObjectName(QString("ProgIndex_%1").arg(i));
+        grid->addWidget(new QLabel(QString("Program %1").arg(i), this), i + 1, 0);
+        grid->addWidget(ProgStatus[i], i + 1, 1);
+        grid->addWidget(ProgIndex[i], i + 1, 2);
+    }
+    auto* control = new QGroupBox("Program Control", this);
+    auto* controlLayout = new QVBoxLayout(control);
+    controlLayout->addWidget(ProgSel0);
+    controlLayout->addWidget(ProgSel1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {RunProg, StopProg, PauseProg, ContProg, Command1}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(control);
+    layout->addLayout(buttons);
+
+    connect(RunProg, &QPushButton::clicked, this, [this] { RunProg_Click(); });
+    connect(StopProg, &QPushButton::clicked, this, [this] { StopProg_Click(); });
+    connect(PauseProg, &QPushButton::clicked, this, [this] { PauseProg_Click(); });
+    connect(ContProg, &QPushButton::clicked, this, [this] { ContProg_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+}
+
+void MultiThread::showEvent(QShowEvent* event) {
+    if (!loaded_)
+        Form_Load();
+    QDialog::showEvent(event);
+}
+
+void MultiThread::Form_Load() {
+    loaded_ = true;
+    if (ComStatus && link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
+        !link_.link().SerialPort->PortOpen()) {
+        try {
+            commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
+        } catch (const platform::ControlError& e) {
+            link_.link().LinkOpen = false;
+            platform::MsgBox(std::string("Communication Error! ") + e.what());
+        }
+    }
+    ProgSel0->setChecked(true);
+    Timer1->start();
+}
+
+bool MultiThread::Exchange(const std::string& command, std::string& reply) {
+    if (link_.SendReceive(command, reply) >= 0)
+        return true;
+    if (!settings_.failureMessage.empty())
+        platform::MsgBox(settings_.failureMessage);
+    return false;
+}
+
+void MultiThread::Timer1_Timer() {
+    if (busy_ || link_.UsbLinkLost())
+        return;
+    ReentryScope busy(busy_);
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = (settings_.blankBeforeThread ? " " : "") + std::to_string(i);
+        std::string reply;
+        if (!Exchange("SASTAT" + n, reply))
+            return;
+        // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+        if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
+            if (const auto text = statusCodes::ProgramStateText(code.value))
+                ProgStatus[i]->setText(platform::toQString(*text));
+        }
+        reply.clear();
+        if (!Exchange("SPC" + n, reply))
+            return;
+        ProgIndex[i]->setText(platform::toQString(reply));
+    }
+}
+
+std::string MultiThread::ThreadNumber() const {
+    return ProgSel1->isChecked() ? "1" : "0";
+}
+
+void MultiThread::SendThreadCommand(int action) {
+    if (busy_)
+        return;
+    ReentryScope busy(busy_);
+    std::string reply;
+    Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
+}
+
+void MultiThread::RunProg_Click() {
+    SendThreadCommand(1);
+}
+
+void MultiThread::StopProg_Click() {
+    if (busy_)
+        return;
+    ReentryScope busy(busy_);
+    std::string reply;
+    if (Exchange("SR" + ThreadNumber() + "=0", reply))
+        Exchange("ABORT", reply);
+}
+
+void MultiThread::PauseProg_Click() {
+    SendThreadCommand(2);
+}
+
+void MultiThread::ContProg_Click() {
+    SendThreadCommand(3);
+}
+
+void MultiThread::Command1_Click() {
+    threadWindow::Command1_Click(*this);
+}
+
+void MultiThread::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        Timer1->stop();
+        commLink::ReleasePort(link_.link());
+    }
+    QDialog::done(result);
+}
+
+}  // namespace consoleWindows

@@ -1,0 +1,76 @@
+// The thread window of the consoles: runs, stops, pauses and continues program threads 0 and 1 and
+// shows their state and program counter, read on every tick of its timer. What differs between the
+// consoles is in ThreadSettings; each console's window derives from this one with its settings.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <string>
+#include "common/ConsoleLink.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace consoleWindows {
+
+struct ThreadSettings {
+    bool blankBeforeThread = false;  // the queries "SASTAT 0", "SPC 0" (or "SASTAT0", "SPC0")
+    int intervalMs = 1;              // the poll timer
+    // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
+    std::string failureMessage = "Communication Error!";
+};
+
+class MultiThread : public QDialog {
+    Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given
+    ThreadSettings settings_;
+
+  public:
+    MultiThread(commLink::ConsoleLink link, const ThreadSettings& settings, QWidget* parent = nullptr);
+
+    // Link fields, set by the launcher before the window is shown.
+    bool ComStatus = false;  // the link is usable
+    bool ComPortStatus = false;
+    std::int16_t ComPortNumber = 1;
+    std::string ComAddress;
+    std::string Baudrate;
+
+    QRadioButton* ProgSel0;
+    QRadioButton* ProgSel1;
+    std::array<QLineEdit*, 2> ProgStatus{};
+    std::array<QLineEdit*, 2> ProgIndex{};
+    QPushButton* RunProg;
+    QPushButton* StopProg;
+    QPushButton* PauseProg;
+    QPushButton* ContProg;
+    QPushButton* Command1;
+    QTimer* Timer1;
+
+    void Form_Load();  // runs when the window is first shown
+    void Timer1_Timer();
+    void RunProg_Click();
+    void StopProg_Click();
+    void PauseProg_Click();
+    void ContProg_Click();
+    void Command1_Click();
+
+    // However the window is closed, its serial port is closed again.
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
+    void SendThreadCommand(int action);
+    std::string ThreadNumber() const;
+
+    bool loaded_ = false;
+    bool busy_ = false;  // an exchange (and any message it shows) is under way
+    bool closed_ = false;
+};
+
+}  // namespace consoleWindows

@@ -1,0 +1,55 @@
+#include "SetupControls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "common/core/CommandText.h"
+#include "common/core/SetupText.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace setupControls {
+
+std::string FieldText(const QLineEdit* field) {
+    return commandText::RemoveControlCharacters(platform::fromQString(field->text()));
+}
+
+std::string ListText(const QComboBox* list) {
+    return list->currentIndex() < 0 ? std::string() : platform::fromQString(list->currentText());
+}
+
+bool SelectItem(QComboBox* list, const std::string& text) {
+    const int index = list->findText(platform::toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void FillList(QComboBox* list, const std::vector<std::string>& items) {
+    for (const auto& item : items)
+        list->addItem(platform::toQString(item));
+    list->setCurrentIndex(-1);
+}
+
+bool NumbersValid(const std::vector<NumberField>& fields) {
+    for (const auto& f : fields) {
+        if (!setupText::Number(FieldText(f.field))) {
+            platform::MsgBox("Enter a number for " + f.label + "!");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllSelected(const std::vector<Choice>& lists) {
+    for (const auto& c : lists) {
+        if (c.list->currentIndex() < 0) {
+            platform::MsgBox(c.message);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace setupControls

@@ -1,0 +1,24 @@
+// The setup windows' exchange: one command on the window's link, a failure reported once.
+#pragma once
+
+#include <string>
+
+#include "common/ConsoleLink.h"
+
+namespace setupLink {
+
+// Sends the command when the link is usable. A negative result or a link marked unusable on the
+// way counts as failed: the link is marked unusable, "Communication Error!" is shown and false
+// returned. The reply is the device's answer on success.
+bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply);
+bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  // the reply is not needed
+
+// Takes the serial port for the window (the link's OpenPort). A port that cannot be opened marks
+// the link unusable and is reported with the control's description.
+void OpenPort(const commLink::ConsoleLink& link);
+
+// Hands the serial port back as the window closes: closes it when it is open on a serial link,
+// also when a failed exchange has marked the link unusable on the way.
+void ReleasePort(const commLink::ConsoleLink& link);
+
+}  // namespace setupLink

@@ -1,0 +1,186 @@
+#include "TerminalForm.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+#include "common/TerminalWindow.h"
+#include "common/core/Numbers.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace consoleWindows {
+
+namespace {
+constexpr int kKeyF1 = 112;
+constexpr int kKeyEnter = 13;
+}  // namespace
+
+std::string TerminalForm::PreviousCommand;
+std::string TerminalForm::SavedDeviceAddress;
+
+TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& settings, QWidget* parent)
+    : QDialog(parent),
+      link_(std::move(link)),
+      settings_(settings),
+      DeviceID(new QLineEdit(this)),
+      SendText(new QLineEdit(this)),
+      Pad(new QPlainTextEdit(this)),
+      Command2(new QPushButton("Save", this)),
+      Close(new QPushButton("Close", this)) {
+    setWindowTitle("Terminal");
+    DeviceID->setObjectName("DeviceID");
+    SendText->setObjectName("SendText");
+    Pad->setObjectName("Pad");
+    Command2->setObjectName("Command2");
+    Close->setObjectName("Close");
+
+    QFont courier("Courier");
+    courier.setStyleHint(QFont::TypeWriter);
+    Pad->setFont(courier);
+    Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Pad->setMinimumSize(480, 300);
+    DeviceID->setMaximumWidth(50);
+    for (QPushButton* b : {Command2, Close})
+        b->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("ID:", this));
+    top->addWidget(DeviceID);
+    top->addWidget(SendText, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Pad, 1);
+    layout->addLayout(buttons);
+
+    SendText->installEventFilter(this);
+    terminalWindow::FocusOnActivate(*this, *SendText);
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Close, &QPushButton::clicked, this, [this] { Close_Click(); });
+
+    Form_Load();
+}
+
+void TerminalForm::Form_Load() {
+    if (link_.link().LinkType == commLink::kLinkSerial) {
+        DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
+        // Kept whatever the link's state, so closing always puts back the main window's address.
+        SavedDeviceAddress = link_.link().DeviceAddress;
+    }
+    SendText->clear();
+    Pad->clear();
+    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial) {
+        link_.OpenPort();
+    } else if (!(link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkUsb)) {
+        platform::MsgBox("Communication port not open!");
+    }
+}
+
+bool TerminalForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SendText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1) {
+            SendText_KeyPress(kKeyF1);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SendText_KeyPress(kKeyEnter);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TerminalForm::SendText_KeyPress(int keyCode) {
+    if (keyCode == kKeyF1) {
+        SendText->setText(platform::toQString(PreviousCommand));
+    } else if (keyCode == kKeyEnter) {
+        SendCommandLine();
+    }
+}
+
+std::string TerminalForm::MakeAddress(const std::string& text, const TerminalSettings& settings) {
+    const numbers::WholeNumber n = numbers::toInt16(text);
+    if (!n)
+        throw std::invalid_argument(n.description());
+    if (n.value < 0 || n.value > settings.maxAddress)
+        throw std::out_of_range("Address must be 00 to " + std::to_string(settings.maxAddress));
+    const std::string address = numbers::plainText(n.value);
+    return address.size() < 2 ? "0" + address : address;
+}
+
+void TerminalForm::SendCommandLine() {
+    try {
+        const std::string command = platform::fromQString(SendText->text());
+        PreviousCommand = command;
+        if (command.empty())
+            return;
+        SendText->clear();
+        const std::string address = MakeAddress(platform::fromQString(DeviceID->text()), settings_);
+        const bool usb = link_.link().LinkType == commLink::kLinkUsb;
+        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
+        if (!usb)
+            link_.link().DeviceAddress = address;
+        std::string reply;
+        link_.SendReceive(command, reply);
+        terminalWindow::AppendPadText(*Pad, "<");
+        if (usb) {
+            terminalWindow::AppendPadText(*Pad, reply + "\r\n");
+        } else if (link_.link().DeviceAddress == "00") {
+            terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");
+            SelectTranscriptEnd();
+        } else if (!reply.empty()) {
+            terminalWindow::AppendPadText(*Pad, reply + "\r\n");
+        } else {
+            terminalWindow::AppendPadText(*Pad, settings_.noReply + "\r\n");
+            SelectTranscriptEnd();
+        }
+    } catch (const std::exception& e) {
+        platform::MsgBox(std::string("Communication Error! ") + e.what());
+    }
+}
+
+// Selects the line end of the last transcript line, so the box shows its end, then hands the focus
+// back to the command line.
+void TerminalForm::SelectTranscriptEnd() {
+    QTextCursor cursor(Pad->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    Pad->setTextCursor(cursor);
+    Pad->setFocus();
+    SendText->setFocus();
+}
+
+void TerminalForm::Command2_Click() {
+    terminalWindow::SaveTranscript(*Pad);
+}
+
+void TerminalForm::Close_Click() {
+    reject();
+}
+
+void TerminalForm::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        if (link_.link().LinkType == commLink::kLinkSerial) {
+            link_.link().DeviceAddress = SavedDeviceAddress;
+            link_.ClosePort();
+        }
+    }
+    QDialog::done(result);
+}
+
+}  // namespace consoleWindows

@@ -1,0 +1,65 @@
+// The manual terminal of the consoles: free commands to a chosen RS-485 address (or the USB device),
+// with a transcript that can be saved. What differs between the consoles is in TerminalSettings; each
+// console's window derives from this one with its settings.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include "common/ConsoleLink.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace consoleWindows {
+
+struct TerminalSettings {
+    int maxAddress = 99;  // the address box takes a whole number from 0 to this
+    // The transcript's reply line after "<" when nothing is to be read, or nothing came.
+    std::string broadcastSent = "BROADCAST SENT!";
+    std::string noReply = "NO REPLY!";
+};
+
+class TerminalForm : public QDialog {
+    Q_OBJECT
+    commLink::ConsoleLink link_;  // the link this window is given; its exchange sends the commands
+    TerminalSettings settings_;
+
+  public:
+    // Runs the load.
+    TerminalForm(commLink::ConsoleLink link, const TerminalSettings& settings, QWidget* parent = nullptr);
+
+    // The last command line taken by Enter, recalled by F1; kept across windows.
+    static std::string PreviousCommand;
+
+    QLineEdit* DeviceID;
+    QLineEdit* SendText;
+    QPlainTextEdit* Pad;
+    QPushButton* Command2;
+    QPushButton* Close;
+
+    void Form_Load();
+    void SendText_KeyPress(int keyCode);  // 112 F1, 13 Enter
+    void Command2_Click();
+    void Close_Click();
+
+    // Every way of closing (Close, the title bar, Escape) hands the port and the address back.
+    void done(int result) override;
+
+    // The address box as the two-digit address a command goes to ("7" gives "07"). Throws with the
+    // failure's description unless the box holds a whole number from 0 to 99.
+    static std::string MakeAddress(const std::string& text, const TerminalSettings& settings);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void SendCommandLine();
+    void SelectTranscriptEnd();
+
+    // DeviceAddress as it was when the window loaded over the serial link.
+    static std::string SavedDeviceAddress;
+    bool closed_ = false;
+};
+
+}  // namespace consoleWindows

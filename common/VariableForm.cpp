@@ -1,0 +1,135 @@
+#include "VariableForm.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <string>
+
+#include "common/ReentryScope.h"
+#include "common/core/Numbers.h"
+#include "platform/WidgetText.h"
+
+namespace consoleWindows {
+
+namespace {
+constexpr int kKeyEnter = 13;
+constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
+
+QGroupBox* variableFrame(const char* caption, int first, int firstVariable,
+                         std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
+    auto* frame = new QGroupBox(caption, parent);
+    auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(5);
+    for (int k = first; k < first + VariableForm::kVariables / 2; ++k) {
+        const int row = (k - first) % kRows;
+        const int column = (k - first) / kRows * 2;
+        boxes[k] = new QLineEdit("0", frame);
+        boxes[k]->setObjectName(QString("V0_%1").arg(k));
+        // Wide enough for any 32-bit value.
+        const int wide = boxes[k]->fontMetrics().horizontalAdvance("-2147483648") + 4;
+        boxes[k]->setMinimumWidth(wide);
+        boxes[k]->setMaximumWidth(std::max(90, wide));
+        grid->addWidget(new QLabel(QString("V%1").arg(k + firstVariable), frame), row, column);
+        grid->addWidget(boxes[k], row, column + 1);
+    }
+    return frame;
+}
+}  // namespace
+
+VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& settings, QWidget* parent)
+    : QDialog(parent),
+      link_(std::move(link)),
+      CommandText(new QLineEdit(this)),
+      Close(new QPushButton("Close", this)),
+      Timer1(new QTimer(this)),
+      settings_(settings) {
+    setWindowTitle("Variables");
+    CommandText->setObjectName("CommandText");
+    Close->setObjectName("Close");
+    Timer1->setObjectName("Timer1");
+    Close->setAutoDefault(false);
+    Timer1->setInterval(settings.intervalMs);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(variableFrame("Volatile Variables", 0, settings.firstVariable, V0, this));
+    frames->addWidget(
+        variableFrame("Non-Volatile Variables", kVariables / 2, settings.firstVariable, V0, this));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(CommandText, 1);
+    bottom->addWidget(Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addLayout(bottom);
+
+    CommandText->installEventFilter(this);
+    connect(Close, &QPushButton::clicked, this, [this] { Close_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    Form_Load();
+}
+
+void VariableForm::Form_Load() {
+    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial)
+        link_.OpenPort();
+    VariableIndex = 1;
+    Timer1->start();
+}
+
+void VariableForm::Timer1_Timer() {
+    if (busy_ || link_.UsbLinkLost())
+        return;
+    PollNextVariable();
+}
+
+void VariableForm::PollNextVariable() {
+    ReentryScope busy(busy_);
+    std::string reply;
+    const int variable = VariableIndex - 1 + settings_.firstVariable;
+    link_.SendReceive((settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable), reply);
+    V0[VariableIndex - 1]->setText(platform::toQString(reply));
+    if (++VariableIndex > kVariables)
+        VariableIndex = 1;
+}
+
+bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CommandText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommandText_KeyPress(kKeyEnter);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VariableForm::CommandText_KeyPress(int keyCode) {
+    if (keyCode != kKeyEnter || busy_)
+        return;
+    ReentryScope busy(busy_);
+    std::string reply;
+    link_.SendReceive(platform::fromQString(CommandText->text()), reply);
+    CommandText->clear();
+}
+
+void VariableForm::Close_Click() {
+    reject();
+}
+
+void VariableForm::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        Timer1->stop();
+        if (link_.link().LinkType == commLink::kLinkSerial)
+            link_.ClosePort();
+    }
+    QDialog::done(result);
+}
+
+}  // namespace consoleWindows

@@ -1,0 +1,415 @@
+#include "SetupForm.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <optional>
+#include <vector>
+
+#include "common/Controls.h"
+#include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
+#include "gbconsole/GbStatus.h"
+#include "gbconsole/modVeltrunic.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+using platform::fromQString;
+using platform::toQString;
+
+namespace {
+bool Bit(int word, int value) {
+    return modVeltrunic::BitAnd24(word, value) == value;
+}
+
+int CheckState(const QCheckBox* box) {
+    switch (box->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void SetCheckState(QCheckBox* box, int state) {
+    box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+// The box's text as it goes into a command: no control characters.
+std::string BoxCommand(const QLineEdit* box) {
+    return commandText::RemoveControlCharacters(fromQString(box->text()));
+}
+
+// A reply taken as a whole number: empty counts as 0, anything else that is no number is nothing.
+std::optional<int> SettingNumber(const std::string& reply) {
+    if (reply.empty())
+        return 0;
+    const auto n = numbers::toInt32(reply);
+    if (!n)
+        return std::nullopt;
+    return n.value;
+}
+}  // namespace
+
+SetupForm::SetupForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("SetupForm");
+    setWindowTitle("Setup Parameters");
+    DN = controls::Combo(this, "DN", false);
+    SetDN = controls::Button(this, "SetDN", "Set");
+
+    auto* polarity = new QGroupBox("Polarity", this);
+    auto* pg = new QGridLayout(polarity);
+    auto pair = [&](int row, const char* caption, const char* highName, const char* lowName, QLabel** label,
+                    const char* labelName) {
+        auto* frame = new QWidget(polarity);
+        auto* fl = new QHBoxLayout(frame);
+        fl->setContentsMargins(0, 0, 0, 0);
+        auto* high = new QRadioButton(frame);
+        high->setObjectName(highName);
+        auto* low = new QRadioButton("Low", frame);
+        low->setObjectName(lowName);
+        low->setChecked(true);
+        fl->addWidget(high);
+        fl->addWidget(low);
+        QLabel* l =
+            labelName ? controls::Label(polarity, labelName, caption) : controls::Caption(polarity, caption);
+        if (label)
+            *label = l;
+        pg->addWidget(l, row, 0);
+        pg->addWidget(frame, row, 1);
+        return std::pair{high, low};
+    };
+    std::tie(DirPolHigh, DirPolLow) = pair(0, "Dir", "DirPolHigh", "DirPolLow", nullptr, nullptr);
+    std::tie(LimitPolHigh, LimitPolLow) = pair(1, "Limit", "LimitPolHigh", "LimitPolLow", nullptr, nullptr);
+    std::tie(HomePolHigh, HomePolLow) = pair(2, "Home", "HomePolHigh", "HomePolLow", &HomePol, "HomePol");
+    std::tie(DOPolHigh, DOPolLow) = pair(3, "DO", "DOPolHigh", "DOPolLow", &DOPol, "DOPol");
+    std::tie(DIPolHigh, DIPolLow) = pair(4, "DI", "DIPolHigh", "DIPolLow", &DIPol, "DIPol");
+    std::tie(EnablePolHigh, EnablePolLow) =
+        pair(5, "Enable", "EnablePolHigh", "EnablePolLow", &EnablePol, "EnablePol");
+    std::tie(SAPolHigh, SAPolLow) = pair(6, "SA Err", "SAPolHigh", "SAPolLow", &Label1, "Label1");
+
+    LCA = controls::TextBox(this, "LCA", "100");
+    HCA = controls::TextBox(this, "HCA", "100");
+    LCALabel = controls::Label(this, "LCALabel", "LCA");
+    HCALabel = controls::Label(this, "HCALabel", "HCA");
+    RunCurrent = controls::TextBox(this, "RunCurrent", "0");
+    IdleCurrent = controls::TextBox(this, "IdleCurrent", "0");
+    IdleCounter = controls::TextBox(this, "IdleCounter", "0");
+    DisableLimit = controls::Check(this, "DisableLimit", "Limit");
+    RunOnBoot = controls::Check(this, "RunOnBoot", "Auto Run 0");
+    RunOnBoot1 = controls::Check(this, "RunOnBoot1", "Auto Run 1");
+    DOBOOT = controls::TextBox(this, "DOBOOT", "0");
+    EOBOOT = controls::TextBox(this, "EOBOOT", "0");
+    DOBOOTLabel = controls::Label(this, "DOBOOTLabel", "DO Boot");
+    EOBOOTLabel = controls::Label(this, "EOBOOTLabel", "EO Boot");
+    Upload = controls::Button(this, "Upload", "Upload");
+    Command4 = controls::Button(this, "Command4", "Download");
+    Command2 = controls::Button(this, "Command2", "Open");
+    Command1 = controls::Button(this, "Command1", "Save");
+    Command7 = controls::Button(this, "Command7", "Close");
+
+    auto* device = new QGroupBox("Device ID", this);
+    auto* dl = new QHBoxLayout(device);
+    dl->addWidget(DN);
+    dl->addWidget(SetDN);
+    auto* homing = new QGroupBox("Homing", this);
+    auto* hg = new QGridLayout(homing);
+    hg->addWidget(LCALabel, 0, 0);
+    hg->addWidget(LCA, 0, 1);
+    hg->addWidget(HCALabel, 1, 0);
+    hg->addWidget(HCA, 1, 1);
+    auto* current = new QGroupBox("Current", this);
+    auto* cg = new QGridLayout(current);
+    const std::tuple<const char*, QLineEdit*, const char*> currentRows[] = {
+        {"Run Current", RunCurrent, "mA"},
+        {"Idle Current", IdleCurrent, "mA"},
+        {"Idle Time", IdleCounter, "cS"}};
+    int row = 0;
+    for (const auto& [caption, box, unit] : currentRows) {
+        cg->addWidget(controls::Caption(current, caption), row, 0);
+        cg->addWidget(box, row, 1);
+        cg->addWidget(controls::Caption(current, unit), row, 2);
+        ++row;
+    }
+    auto* disable = new QGroupBox("Disable", this);
+    (new QVBoxLayout(disable))->addWidget(DisableLimit);
+    auto* boot = new QGroupBox("Boot Up", this);
+    auto* bg = new QGridLayout(boot);
+    bg->addWidget(RunOnBoot, 0, 0, 1, 2);
+    bg->addWidget(RunOnBoot1, 1, 0, 1, 2);
+    bg->addWidget(DOBOOTLabel, 2, 0);
+    bg->addWidget(DOBOOT, 2, 1);
+    bg->addWidget(EOBOOTLabel, 3, 0);
+    bg->addWidget(EOBOOT, 3, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(device);
+    left->addWidget(polarity);
+    auto* right = new QVBoxLayout;
+    right->addWidget(homing);
+    right->addWidget(current);
+    right->addWidget(disable);
+    right->addWidget(boot);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Upload, Command4, Command2, Command1, Command7})
+        buttons->addWidget(b);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(columns);
+    top->addLayout(buttons);
+
+    connect(Upload, &QPushButton::clicked, this, &SetupForm::Upload_Click);
+    connect(Command4, &QPushButton::clicked, this, &SetupForm::Command4_Click);
+    connect(Command2, &QPushButton::clicked, this, &SetupForm::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &SetupForm::Command1_Click);
+    connect(Command7, &QPushButton::clicked, this, &SetupForm::Command7_Click);
+}
+
+std::array<SetupForm::PolarityRow, 7> SetupForm::Rows() const {
+    return {{{DirPolHigh, DirPolLow, 1},
+             {LimitPolHigh, LimitPolLow, 2},
+             {HomePolHigh, HomePolLow, 4},
+             {DOPolHigh, DOPolLow, 8},
+             {DIPolHigh, DIPolLow, 16},
+             {EnablePolHigh, EnablePolLow, 32},
+             {SAPolHigh, SAPolLow, 64}}};
+}
+
+std::string SetupForm::SendReceive(const std::string& command) {
+    return modVeltrunic::SendReceive(ComStatus, command, true);
+}
+
+void SetupForm::Form_Load() {
+    if (!ComStatus) {
+        platform::MsgBox("Communication not open!");
+        return;
+    }
+    for (int n = 0; n < 100; ++n)
+        DN->addItem(QString("%1").arg(n, 2, 10, QChar('0')));
+    DN->setCurrentIndex(-1);
+    Upload_Click();
+}
+
+// A reply that cannot be decoded ends the read: the link is no more used by this window. The handle
+// stays open, since the main window polls on it. A lost link has said so already.
+void SetupForm::Upload_Click() {
+    if (!ComStatus)
+        return;
+    if (!ReadSettings() && ComStatus) {
+        platform::MsgBox("Communication Error");
+        ComStatus = false;
+    }
+}
+
+bool SetupForm::ReadSettings() {
+    const std::string name = SendReceive("DN");
+    const int item = name.size() >= 4 ? DN->findText(toQString(name.substr(3, 2))) : -1;
+    if (item < 0)
+        return false;
+    DN->setCurrentIndex(item);
+    const auto version = gbStatus::FirmwareNumber(SendReceive("VER"));
+    if (!version)
+        return false;
+    const int n = *version;
+    IdleCounter->setText(toQString(SendReceive("ICN")));
+    IdleCurrent->setText(toQString(SendReceive("ACR")));
+    RunCurrent->setText(toQString(SendReceive("CUR")));
+    const auto limit = SettingNumber(SendReceive("DL"));
+    if (!limit)
+        return false;
+    DisableLimit->setChecked(*limit > 0);
+    const auto word = SettingNumber(SendReceive("POL"));
+    if (!word)
+        return false;
+    SetPolarity(*word);
+
+    auto disable = [](std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets)
+            w->setEnabled(false);
+    };
+    if (n < 108)
+        disable({DOPol, DOPolHigh, DOPolLow});
+    if (n >= 109)
+        DOBOOT->setText(toQString(SendReceive("DOBOOT")));
+    else
+        disable({DOBOOTLabel, DOBOOT, DIPol, DIPolHigh, DIPolLow, HomePol, HomePolHigh, HomePolLow});
+    if (n >= 110)
+        EOBOOT->setText(toQString(SendReceive("EOBOOT")));
+    else
+        disable({EOBOOT, EOBOOTLabel, EnablePol, EnablePolHigh, EnablePolLow});
+    if (n >= 112)
+        LCA->setText(toQString(SendReceive("LCA")));
+    else
+        disable({LCA, LCALabel, RunOnBoot1});
+    const auto autoRun = SettingNumber(SendReceive("SLOAD"));
+    if (!autoRun)
+        return false;
+    if (n >= 112) {
+        RunOnBoot->setChecked(Bit(*autoRun, 1));
+        RunOnBoot1->setChecked(Bit(*autoRun, 2));
+    } else {
+        RunOnBoot->setChecked(*autoRun == 1);
+    }
+    if (n >= 113)
+        HCA->setText(toQString(SendReceive("HCA")));
+    else
+        disable({HCA, HCALabel});
+    if (n < 116)
+        disable({Label1, SAPolHigh, SAPolLow});
+    return true;
+}
+
+void SetupForm::SetPolarity(int word) {
+    for (const PolarityRow& r : Rows())
+        (Bit(word, r.bit) ? r.high : r.low)->setChecked(true);
+}
+
+int SetupForm::PolarityWord() const {
+    int word = 0;
+    for (const PolarityRow& r : Rows()) {
+        if (r.high->isChecked())
+            word = modVeltrunic::BitOr24(word, r.bit);
+    }
+    return word;
+}
+
+// The download: every command through this window's exchange, each range checked first. A lost link
+// ends it; a setting the device refuses is named at the end instead of the success message.
+void SetupForm::Command4_Click() {
+    if (!ComStatus) {
+        platform::MsgBox("Communication not open!");
+        return;
+    }
+    std::vector<std::string> refused;
+    auto write = [&](const std::string& command) {
+        if (!ComStatus)
+            return false;
+        const std::string reply = SendReceive(command);
+        if (!ComStatus)
+            return false;
+        if (!reply.empty() && reply[0] == '?')
+            refused.push_back(command);
+        return true;
+    };
+    auto ranged = [&](const QLineEdit* box, const char* word, int low, int high, const char* message) {
+        const auto n = numbers::toInt32(fromQString(box->text()));
+        if (!n || n.value < low || n.value > high) {
+            platform::MsgBox(message);
+            return true;
+        }
+        return write(word + numbers::plainText(n.value));
+    };
+    const std::string number = fromQString(DN->currentText());
+    bool linked = DN->currentIndex() < 0 || number.size() != 2 || write("DN=GBQ" + number);
+    linked = linked && write("POL=" + numbers::blankText(PolarityWord())) &&
+             write("LCA=" + BoxCommand(LCA)) && write("HCA=" + BoxCommand(HCA)) &&
+             write("DOBOOT=" + BoxCommand(DOBOOT)) && write("EOBOOT=" + BoxCommand(EOBOOT));
+    const int autoRun =
+        (RunOnBoot->checkState() == Qt::Checked ? 1 : 0) + (RunOnBoot1->checkState() == Qt::Checked ? 2 : 0);
+    linked = linked && write("SLOAD=" + numbers::blankText(autoRun)) &&
+             write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0");
+    linked = linked && ranged(RunCurrent, "CUR=", 100, 2000, "Current Range Error!") &&
+             ranged(IdleCurrent, "ACR=", 100, 2000, "Current Range Error!") &&
+             ranged(IdleCounter, "ICN=", 1, 100, "Idle Counter Range Error!  Must be between 1 and 100") &&
+             write("STORE");
+    if (!linked)
+        return;  // the lost link has been reported
+    if (!refused.empty()) {
+        std::string text = "The device did not take:";
+        for (const auto& c : refused)
+            text += "\r\n" + c;
+        platform::MsgBox(text);
+        return;
+    }
+    platform::MsgBox("Parameters Downloaded!");
+}
+
+gbSetupFile::Values SetupForm::Values() const {
+    gbSetupFile::Values v;
+    v.polarity = PolarityWord();
+    v.doBoot = fromQString(DOBOOT->text());
+    v.eoBoot = fromQString(EOBOOT->text());
+    v.runOnBoot = CheckState(RunOnBoot);
+    v.runOnBoot1 = CheckState(RunOnBoot1);
+    v.deviceNumber = DN->currentIndex() < 0 ? "" : fromQString(DN->currentText());
+    v.lca = fromQString(LCA->text());
+    v.hca = fromQString(HCA->text());
+    v.disableLimit = CheckState(DisableLimit);
+    v.runCurrent = fromQString(RunCurrent->text());
+    v.idleCurrent = fromQString(IdleCurrent->text());
+    v.idleCounter = fromQString(IdleCounter->text());
+    return v;
+}
+
+void SetupForm::Apply(const gbSetupFile::Values& v) {
+    SetPolarity(v.polarity);
+    DOBOOT->setText(toQString(v.doBoot));
+    EOBOOT->setText(toQString(v.eoBoot));
+    for (QCheckBox* box : {RunOnBoot, RunOnBoot1, DisableLimit})
+        box->setTristate(true);
+    SetCheckState(RunOnBoot, v.runOnBoot);
+    SetCheckState(RunOnBoot1, v.runOnBoot1);
+    DN->setCurrentIndex(v.deviceNumber.empty() ? -1 : DN->findText(toQString(v.deviceNumber)));
+    LCA->setText(toQString(v.lca));
+    HCA->setText(toQString(v.hca));
+    SetCheckState(DisableLimit, v.disableLimit);
+    RunCurrent->setText(toQString(v.runCurrent));
+    IdleCurrent->setText(toQString(v.idleCurrent));
+    IdleCounter->setText(toQString(v.idleCounter));
+}
+
+void SetupForm::Command1_Click() {
+    const platform::FileChoice choice =
+        platform::ShowSave({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""});
+    if (choice.cancelled)
+        return;
+    if (choice.fileName.empty()) {
+        platform::MsgBox("No Parameter File Name!");
+        return;
+    }
+    if (choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::writeFileAtomic(choice.fileName, gbSetupFile::FileBytes(Values()))) {
+        platform::MsgBox("Cannot write " + choice.fileName + "!");
+        return;
+    }
+    platform::MsgBox("Save Parameters to file done!");
+}
+
+void SetupForm::Command2_Click() {
+    const platform::FileChoice choice =
+        platform::ShowOpen({"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"});
+    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::fileExists(choice.fileName)) {
+        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        return;
+    }
+    const auto bytes = platform::readFile(choice.fileName);
+    gbSetupFile::Parsed parsed = bytes ? gbSetupFile::ParseFile(*bytes) : gbSetupFile::Parsed{};
+    // A device number the list does not hold (no list without a link) cannot be shown.
+    if (parsed.values && !parsed.values->deviceNumber.empty() &&
+        DN->findText(toQString(parsed.values->deviceNumber)) < 0) {
+        parsed.values.reset();
+        parsed.badLine = 6;
+    }
+    if (!parsed.values) {
+        platform::MsgBox(parsed.badLine > 0 ? "Line " + std::to_string(parsed.badLine) + " of " +
+                                                  choice.fileName + " is not valid; nothing was taken."
+                                            : "Cannot read " + choice.fileName + "!");
+        return;
+    }
+    Apply(*parsed.values);
+}
+
+void SetupForm::Command7_Click() {
+    close();
+}

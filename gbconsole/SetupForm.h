@@ -1,0 +1,73 @@
+// The setup window of the ZRN-GB console: device number, polarities, homing corrections, currents,
+// boot-up states; read from and written to the device, kept in a 12-line parameter file.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+#include <string>
+
+#include "gbconsole/SetupParameterFile.h"
+
+class SetupForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SetupForm(QWidget* parent = nullptr);
+
+    bool ComStatus = false;  // set by the main window before the load
+
+    // The load: the device numbers and the read, or "Communication not open!".
+    void Form_Load();
+
+    QComboBox* DN;
+    QPushButton* SetDN;
+    QRadioButton *DirPolHigh, *DirPolLow, *LimitPolHigh, *LimitPolLow, *HomePolHigh, *HomePolLow;
+    QRadioButton *DOPolHigh, *DOPolLow, *DIPolHigh, *DIPolLow, *EnablePolHigh, *EnablePolLow;
+    QRadioButton *SAPolHigh, *SAPolLow;
+    QLabel *HomePol, *DOPol, *DIPol, *EnablePol, *Label1;
+    QLineEdit* LCA;
+    QLineEdit* HCA;
+    QLabel* LCALabel;
+    QLabel* HCALabel;
+    QLineEdit* RunCurrent;
+    QLineEdit* IdleCurrent;
+    QLineEdit* IdleCounter;
+    QCheckBox* DisableLimit;
+    QCheckBox* RunOnBoot;
+    QCheckBox* RunOnBoot1;
+    QLineEdit* DOBOOT;
+    QLineEdit* EOBOOT;
+    QLabel* DOBOOTLabel;
+    QLabel* EOBOOTLabel;
+    QPushButton* Upload;
+    QPushButton* Command4;  // "Download"
+    QPushButton* Command2;  // "Open"
+    QPushButton* Command1;  // "Save"
+    QPushButton* Command7;  // "Close"
+
+    std::string SendReceive(const std::string& command);
+
+    void Upload_Click();
+    void Command4_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command7_Click();
+
+  private:
+    struct PolarityRow {
+        QRadioButton* high;
+        QRadioButton* low;
+        int bit;
+    };
+    std::array<PolarityRow, 7> Rows() const;
+    bool ReadSettings();  // false: a reply could not be decoded
+    void SetPolarity(int word);
+    int PolarityWord() const;
+    gbSetupFile::Values Values() const;
+    void Apply(const gbSetupFile::Values& v);
+};

@@ -1,0 +1,487 @@
+#include "Form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/ReentryScope.h"
+#include "common/core/BitHelpers.h"
+#include "common/core/StatusCodes.h"
+#include "common/core/StatusDecoders.h"
+#include "nwconsole/Netbridge.h"
+#include "nwconsole/NwValues.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+const QColor kGreen(0, 128, 0), kBlue(0, 0, 255), kRed(192, 0, 0);
+
+Lamp* MakeLamp(QWidget* parent, const char* name, QColor colour) {
+    auto* lamp = new Lamp(parent, colour);
+    lamp->setObjectName(name);
+    return lamp;
+}
+
+void SetText(QLineEdit* box, const std::string& text) {
+    box->setText(platform::toQString(text));
+}
+
+bool Bit(int word, int n) {
+    return modVeltrunic::BitAnd24(word, 1 << n) != 0;
+}
+
+// A frame with its controls in a grid, each control under its label.
+QGroupBox* Frame(QWidget* parent, const char* caption,
+                 const std::vector<std::pair<const char*, QWidget*>>& items, int columns) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    auto* grid = new QGridLayout(box);
+    int i = 0;
+    for (const auto& [label, widget] : items) {
+        const int row = (i / columns) * 2, col = i % columns;
+        if (label != nullptr)
+            grid->addWidget(new QLabel(QString::fromLatin1(label), box), row, col);
+        grid->addWidget(widget, row + 1, col);
+        ++i;
+    }
+    return box;
+}
+
+}  // namespace
+
+const std::vector<Form1::CommandButton>& Form1::CommandButtons() {
+    static const std::vector<CommandButton> buttons = {
+        {"Command13", "JOG+", "J+", true, true},
+        {"Command6", "JOG-", "J-", true, true},
+        {"Command14", "HOME+", "H+", true, true},
+        {"Command19", "HOME-", "H-", true, true},
+        {"Command17", "ZH+", "ZH+", true, true},
+        {"Command18", "ZH-", "ZH-", true, true},
+        {"Command20", "Z+", "Z+", true, true},
+        {"Command21", "Z-", "Z-", true, true},
+        {"HLP", "HL+", "HL+", true, true},
+        {"HLM", "HL-", "HL-", true, true},
+        {"LHOMEP", "L+", "L+", true, true},
+        {"LHOMEN", "L-", "L-", true, true},
+        {"Command15", "STOP", "STOP", true, false},
+        {"Command16", "ISTOP", "ABORT", true, false},
+        {"Command2", "ABS", "ABS", true, false},
+        {"Command7", "INC", "INC", true, false},
+        {"Command5", "ABS", "X", true, true},
+        {"Command1", "TX", "T", true, true},
+        {"Command23", "SP", "PX=", true, false},
+        {"Command24", "SE", "EX=", true, false},
+        {"RunProg", "Run", "SR=1", false, false},
+        {"StopProg", "Stop", "SR=0", false, false},
+        {"PauseProg", "Pause", "SR=2", false, false},
+        {"ContProg", "Cont", "SR=3", false, false},
+    };
+    return buttons;
+}
+
+QPushButton* Form1::Button(const char* name) const {
+    return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+    setWindowTitle("ZRN-NW-L");
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    DownloadTimer = new QTimer(this);
+    DownloadTimer->setObjectName("DownloadTimer");
+    DownloadTimer->setInterval(1);
+    connect(DownloadTimer, &QTimer::timeout, this, [this] { DownloadTimer_Timer(); });
+    UploadTimer = new QTimer(this);
+    UploadTimer->setObjectName("UploadTimer");
+    UploadTimer->setInterval(1);
+    connect(UploadTimer, &QTimer::timeout, this, [this] { UploadTimer_Timer(); });
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildWindow() {
+    using namespace controls;
+    Pos = TextBox(this, "Pos", "0");
+    Enc = TextBox(this, "Enc", "0");
+    delta = TextBox(this, "delta", "0");
+    Speed = TextBox(this, "Speed", "0");
+    Stat = TextBox(this, "Stat", "0");
+    MM = TextBox(this, "MM", "0");
+    PosicheckStatus = TextBox(this, "PosicheckStatus", "0");
+    Scv = MakeLamp(this, "Scv", kGreen);
+    NegLim = MakeLamp(this, "NegLim", kGreen);
+    Home = MakeLamp(this, "Home", kGreen);
+    PosLim = MakeLamp(this, "PosLim", kGreen);
+    ZIndex = MakeLamp(this, "ZIndex", kGreen);
+    ResetPos = controls::Button(this, "ResetPos", "R");
+    Re = controls::Button(this, "Re", "R");
+    clear = controls::Button(this, "clear", "C");
+    clrs = controls::Button(this, "clrs", "C");
+    Text1 = TextBox(this, "Text1", "OFF");
+    Text2 = TextBox(this, "Text2", "0");
+    Text3 = TextBox(this, "Text3", "0");
+    LatchIn = MakeLamp(this, "LatchIn", kGreen);
+    EnableLatch = Check(this, "EnableLatch", "Enable");
+    StartDI = MakeLamp(this, "StartDI", kGreen);
+    AbortDI = MakeLamp(this, "AbortDI", kGreen);
+    InPosDO = MakeLamp(this, "InPosDO", kBlue);
+    AlarmDO = MakeLamp(this, "AlarmDO", kBlue);
+    Alarm = MakeLamp(this, "Alarm", kRed);
+    d1 = new ClickArea(InPosDO, "d1");
+    d2 = new ClickArea(AlarmDO, "d2");
+    ProgStatus = TextBox(this, "ProgStatus", "Idle");
+    ProgIndex = TextBox(this, "ProgIndex", "1");
+    EnableStat = Check(this, "EnableStat", "Enable");
+    SetSpeed = TextBox(this, "SetSpeed", "1000");
+    LSpeed = TextBox(this, "LSpeed", "300");
+    Accel = TextBox(this, "Accel", "300");
+    Decel = TextBox(this, "Decel", "0");
+    SetPosition = TextBox(this, "SetPosition", "1000");
+    SSPDX = TextBox(this, "SSPDX", "1000");
+    otfacc = TextBox(this, "otfacc", "1000");
+    SspdModeBox = Combo(this, "SspdModeBox", false);
+    Command10 = controls::Button(this, "Command10", "Set Acc + Speed");
+    Command9 = controls::Button(this, "Command9", "Set");
+    Version = Label(this, "Version", "V000");
+    ID = Label(this, "ID", "XXXX");
+    SN = Label(this, "SN", "");
+    Command8 = controls::Button(this, "Command8", "Close");
+    SetupButton = controls::Button(this, "SetupButton", "Setup");
+    Help = controls::Button(this, "Help", "About");
+    ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
+    Command4 = controls::Button(this, "Command4", "Variables");
+    Command29 = controls::Button(this, "Command29", "X-Thread");
+    auto* command3 = controls::Button(this, "Command3", "DATUM");
+    auto* command11 = controls::Button(this, "Command11", "SCV");
+    auto* command12 = controls::Button(this, "Command12", "TRAP");
+
+    std::vector<std::pair<const char*, QWidget*>> controlItems;
+    for (const CommandButton& b : CommandButtons()) {
+        QPushButton* button = controls::Button(this, b.name, b.caption);
+        connect(button, &QPushButton::clicked, this, [this, &b] { CommandButton_Click(b); });
+        if (std::string(b.command).rfind("SR=", 0) != 0)
+            controlItems.push_back({nullptr, button});
+    }
+    RunProg = Button("RunProg");
+    StopProg = Button("StopProg");
+    PauseProg = Button("PauseProg");
+    ContProg = Button("ContProg");
+    for (QPushButton* b : {command3, command11, command12})
+        controlItems.push_back({nullptr, b});
+    controlItems.push_back({"High Speed", SetSpeed});
+    controlItems.push_back({"Low Speed", LSpeed});
+    controlItems.push_back({"Accel", Accel});
+    controlItems.push_back({"Decel", Decel});
+    controlItems.push_back({"Position", SetPosition});
+    controlItems.push_back({nullptr, EnableStat});
+
+    auto* status = Frame(this, "Status",
+                         {{"Position", Pos},
+                          {nullptr, ResetPos},
+                          {"Encoder", Enc},
+                          {nullptr, Re},
+                          {"Delta", delta},
+                          {"Speed", Speed},
+                          {"Status", Stat},
+                          {nullptr, clear},
+                          {"Mode", MM},
+                          {"Posicheck", PosicheckStatus},
+                          {nullptr, clrs},
+                          {"S-curve", Scv},
+                          {"-L", NegLim},
+                          {"H", Home},
+                          {"+L", PosLim},
+                          {"Z", ZIndex}},
+                         4);
+    auto* latch = Frame(this, "Latch",
+                        {{"Status", Text1},
+                         {"Latched Pos", Text2},
+                         {"Latch Enc", Text3},
+                         {"Latch Input", LatchIn},
+                         {nullptr, EnableLatch}},
+                        5);
+    auto* ed2 = Frame(this, "ED2", {{"Alarm", Alarm}}, 1);
+    auto* dio =
+        Frame(this, "DIO Status",
+              {{"DI1", StartDI}, {"DI2", AbortDI}, {"DO1", InPosDO}, {"DO2", AlarmDO}, {nullptr, ed2}}, 5);
+    auto* program = Frame(this, "Program Control",
+                          {{"Status", ProgStatus},
+                           {"Index", ProgIndex},
+                           {nullptr, RunProg},
+                           {nullptr, StopProg},
+                           {nullptr, PauseProg},
+                           {nullptr, ContProg}},
+                          2);
+    auto* control = Frame(this, "Control", controlItems, 6);
+    auto* otf = Frame(this, "On-The-Fly-Speed",
+                      {{"Speed", SSPDX},
+                       {"Accel", otfacc},
+                       {nullptr, Command10},
+                       {"SSPD Mode", SspdModeBox},
+                       {nullptr, Command9}},
+                      3);
+    auto* info =
+        Frame(this, "Product Info", {{"Firmware:", Version}, {"Product ID:", ID}, {"Device IP:", SN}}, 3);
+
+    auto* tools = new QGroupBox("Program", this);
+    auto* toolsGrid = new QGridLayout(tools);
+    buildProgramTools(toolsGrid);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {ManualTerminal, Command4, Command29, SetupButton, Help, Command8})
+        buttons->addWidget(b);
+    auto* left = new QVBoxLayout;
+    left->addWidget(status);
+    left->addWidget(latch);
+    left->addWidget(dio);
+    left->addWidget(info);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(control);
+    middle->addWidget(otf);
+    middle->addWidget(program);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(middle);
+    columns->addWidget(tools, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+
+    connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(EnableStat, &QCheckBox::toggled, this, [this] { EnableStat_Click(); });
+    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+    connect(d2, &ClickArea::clicked, this, [this] { d2_Click(); });
+    connect(ResetPos, &QPushButton::clicked, this, [this] { ResetButton_Click("PX=0"); });
+    connect(Re, &QPushButton::clicked, this, [this] { ResetButton_Click("EX=0"); });
+    connect(clear, &QPushButton::clicked, this, [this] { ResetButton_Click("CLR"); });
+    connect(clrs, &QPushButton::clicked, this, [this] { ResetButton_Click("CLRS"); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(SetupButton, &QPushButton::clicked, this, [this] { SetupButton_Click(); });
+    connect(Help, &QPushButton::clicked, this, [this] { Help_Click(); });
+    connect(ManualTerminal, &QPushButton::clicked, this, [this] { ManualTerminal_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command29, &QPushButton::clicked, this, [this] { Command29_Click(); });
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+}
+
+void Form1::send(const std::string& command) {
+    std::string reply;
+    Netbridge::SendReceive(command, reply);
+}
+
+std::string Form1::ask(const std::string& command) {
+    std::string reply;
+    Netbridge::SendReceive(command, reply);
+    return reply;
+}
+
+void Form1::Form_Load() {
+    auto& s = Netbridge::state;
+    s.ModelName = "ZRN-NW";
+    EditorOpen = false;
+    s.CodeSpaceLines = "7650";
+    s.LinkType = commLink::kLinkEthernet;
+    for (int i = 0; i <= 7; ++i)
+        SspdModeBox->addItem(QString::number(i));
+    SspdModeBox->setCurrentIndex(0);
+    if (!Netbridge::OpenLink()) {
+        // No gated button may use a link that is not open.
+        s.LinkOpen = false;
+        platform::MsgBox("Error opening socket!");
+        return;
+    }
+    ReentryScope busy(busy_);
+    const std::string ver = ask("VER");
+    Version->setText(platform::toQString(ver));
+    // The digits after the first character ("V221" gives 221).
+    s.FirmwareVersion = nwValues::ReplyValue(ver.size() > 1 ? ver.substr(1, 3) : std::string()).value_or(0);
+    ID->setText(platform::toQString(ask("ID")));
+    SN->setText(platform::toQString(ask("IP")));
+    showLatchState(ask("LTS"));
+    SetText(SetSpeed, ask("HSPD"));
+    SetText(LSpeed, ask("LSPD"));
+    SetText(Accel, ask("ACC"));
+    SetText(Decel, ask("DEC"));
+    Timer1->start();
+    s.LinkOpen = true;
+    PausePolling = false;
+}
+
+void Form1::showLatchState(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply))
+        SetText(Text1, nwValues::LatchText(*v));
+}
+
+void Form1::Timer1_Timer() {
+    if (!Netbridge::state.LinkOpen || PausePolling || busy_)
+        return;
+    ReentryScope busy(busy_);
+    // A lost link is reported once: the tick ends at the first query left unanswered, and later ticks
+    // stay silent until the device answers again.
+    auto query = [this](const char* command, std::string& reply) {
+        Netbridge::SendReceive(command, reply, !pollFailed_);
+        pollFailed_ = reply.empty();
+        return !pollFailed_;
+    };
+    std::string r;
+    auto value = [&r] { return nwValues::ReplyValue(r); };
+    if (!query("PX", r))
+        return SetText(Pos, r);
+    SetText(Pos, r);
+    if (!query("EX", r))
+        return SetText(Enc, r);
+    SetText(Enc, r);
+    if (!query("DX", r))
+        return SetText(delta, r);
+    SetText(delta, r);
+    if (!query("PS", r))
+        return SetText(Speed, r);
+    SetText(Speed, r);
+    if (!query("MST", r))
+        return;
+    ShowMotorStatus(r);
+    if (!query("SLS", r))
+        return;
+    ShowPosicheckStatus(r);
+    if (!query("MM", r))
+        return;
+    if (auto v = value())
+        SetText(MM, statusCodes::MoveModeText(*v));
+    if (!query("SCV", r))
+        return;
+    if (auto v = value())
+        Scv->setLit(*v == 1);
+    if (!query("DO", r))
+        return;
+    ShowDigitalOutputs(r);
+    if (!query("DI", r))
+        return;
+    ShowDigitalInputs(r);
+    if (!query("SPC", r))
+        return SetText(ProgIndex, r);
+    SetText(ProgIndex, r);
+    if (!query("SASTAT", r))
+        return;
+    if (const std::string state = ProcessSASTAT(r); !state.empty())
+        SetText(ProgStatus, state);
+    if (!query("LTS", r))
+        return;
+    showLatchState(r);
+    if (!query("LTP", r))
+        return SetText(Text2, r);
+    SetText(Text2, r);
+    if (!query("LTE", r))
+        return SetText(Text3, r);
+    SetText(Text3, r);
+    if (!query("ALM", r))
+        return;
+    ShowAlarm(r);
+    if (!query("EO", r))
+        return;
+    // A change of the box sends the state back, as the box's click does.
+    if (auto v = value())
+        EnableStat->setChecked(*v != 0);
+}
+
+void Form1::StopPolling() {
+    Timer1->stop();
+}
+
+void Form1::ResumePolling() {
+    Timer1->start();
+    PausePolling = false;
+}
+
+void Form1::ShowMotorStatus(const std::string& reply) {
+    const auto v = nwValues::ReplyValue(reply);
+    if (!v)
+        return;
+    const statusDecoders::MotorStatus m = statusDecoders::DecodeMotorStatus(*v);
+    SetText(Stat, m.text);
+    PosLim->setLit(m.posLim);
+    Home->setLit(m.home);
+    NegLim->setLit(m.negLim);
+    LatchIn->setLit(m.latchIn);
+    ZIndex->setLit(m.zIndex);
+}
+
+void Form1::ShowPosicheckStatus(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        if (auto text = nwValues::PosicheckText(*v))
+            SetText(PosicheckStatus, *text);
+    }
+}
+
+void Form1::ShowDigitalOutputs(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        InPosDO->setLit(Bit(*v, 0));
+        AlarmDO->setLit(Bit(*v, 1));
+    }
+}
+
+void Form1::ShowDigitalInputs(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        StartDI->setLit(Bit(*v, 0));
+        AbortDI->setLit(Bit(*v, 1));
+    }
+}
+
+void Form1::ShowAlarm(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply))
+        Alarm->setLit(Bit(*v, 0));
+}
+
+std::string Form1::ProcessSASTAT(const std::string& strData) {
+    return nwValues::ProgramStateText(strData);
+}
+
+void Form1::ShowAboutInfo() {
+    platform::MsgBox(nwValues::AboutText(Netbridge::state.GuiVersion, Netbridge::state.FirmwareVersion));
+}
+
+void Form1::Help_Click() {
+    if (Netbridge::state.LinkOpen)
+        ShowAboutInfo();
+}
+
+void Form1::Command8_Click() {
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The close box takes the same steps as the Close button: the link is closed and polling ends.
+    if (!closed_) {
+        closed_ = true;
+        Timer1->stop();
+        DownloadTimer->stop();
+        UploadTimer->stop();
+        Netbridge::CloseLink();
+        Netbridge::state.LinkOpen = false;
+    }
+    event->accept();
+}

@@ -1,0 +1,141 @@
+// The main window of the ZRN-NW console: its load opens the Ethernet link and reads the device, its
+// 1 ms timer polls seventeen status queries, its buttons move the motor, set outputs, latch, enable
+// and programs, and open the child windows and the program tools.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "common/Controls.h"
+#include "common/Lamp.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class ProgramEditForm;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form1(QWidget* parent = nullptr);  // builds the window; Form_Load runs when it is first shown
+    ~Form1() override;
+
+    // The manual commands, one row per button: the command it sends, whether it needs LinkOpen and
+    // whether the speed settings go first.
+    struct CommandButton {
+        const char* name;
+        const char* caption;
+        const char* command;
+        bool needsLink;
+        bool speedsFirst;
+    };
+    static const std::vector<CommandButton>& CommandButtons();
+    QPushButton* Button(const char* name) const;
+
+    // "Status"
+    QLineEdit *Pos, *Enc, *delta, *Speed, *Stat, *MM, *PosicheckStatus;
+    Lamp *Scv, *NegLim, *Home, *PosLim, *ZIndex;
+    QPushButton *ResetPos, *Re, *clear, *clrs;
+    // "Latch"
+    QLineEdit *Text1, *Text2, *Text3;
+    Lamp* LatchIn;
+    QCheckBox* EnableLatch;
+    // "DIO Status"
+    Lamp *StartDI, *AbortDI, *InPosDO, *AlarmDO, *Alarm;
+    ClickArea *d1, *d2;
+    // "Program Control"
+    QLineEdit *ProgStatus, *ProgIndex;
+    QPushButton *RunProg, *StopProg, *PauseProg, *ContProg;
+    // "Control"
+    QCheckBox* EnableStat;
+    QLineEdit *SetSpeed, *LSpeed, *Accel, *Decel, *SetPosition;
+    // "On-The-Fly-Speed"
+    QLineEdit *SSPDX, *otfacc;
+    QComboBox* SspdModeBox;
+    QPushButton *Command10, *Command9;
+    // "Product Info"
+    QLabel *Version, *ID, *SN;
+    QPushButton *Command8, *SetupButton, *Help, *ManualTerminal, *Command4, *Command29;
+    QTimer* Timer1;
+    // Program tools.
+    QPushButton *CompileAll, *ViewCompiled, *DownloadSAP, *UploadSAP, *EraseCode, *OpenProgEdit;
+    QPushButton *NewProg, *OpenProg, *SaveProg;
+    QPlainTextEdit* OrgProgram;
+    QLabel* CompiledTotal;
+    QTimer *DownloadTimer, *UploadTimer;
+
+    bool PausePolling = false;
+    bool EditorOpen = false;
+    int DownloadStep = 0;
+    int UploadStep = 0;
+    ProgramEditForm* Editor = nullptr;  // while ">" shows it
+
+    void Form_Load();
+    void Timer1_Timer();
+    void StopPolling();
+    void ResumePolling();
+    void ShowAboutInfo();
+    void ShowMotorStatus(const std::string& reply);
+    void ShowPosicheckStatus(const std::string& reply);
+    void ShowDigitalOutputs(const std::string& reply);
+    void ShowDigitalInputs(const std::string& reply);
+    void ShowAlarm(const std::string& reply);
+    static std::string ProcessSASTAT(const std::string& strData);
+
+    void ApplySpeedSettings();
+    void CommandButton_Click(const CommandButton& button);
+    void Command3_Click();   // DATUM
+    void Command11_Click();  // SCV
+    void Command12_Click();  // TRAP
+    void EnableStat_Click();
+    void Command10_Click();
+    void Command9_Click();
+    void EnableLatch_Click();
+    void d1_Click();
+    void d2_Click();
+    void ResetButton_Click(const std::string& command);
+    void Command8_Click();  // Close
+    void SetupButton_Click();
+    void Help_Click();
+    void ManualTerminal_Click();
+    void Command4_Click();
+    void Command29_Click();
+
+    // Program tools.
+    void CompileAll_Click();
+    void ViewCompiled_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void EraseCode_Click();
+    void OpenProgEdit_Click();
+    void DownloadTimer_Timer();
+    void UploadTimer_Timer();
+    // The editor's Download and Upload (the editor's own click runs these).
+    void EditorDownload_Click();
+    void EditorUpload_Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void send(const std::string& command);
+    std::string ask(const std::string& command);
+    void buildWindow();
+    void buildProgramTools(class QGridLayout* grid);
+    void showLatchState(const std::string& reply);
+    void stopThreadsAndAxis();
+    bool startLoaderJob(int kind);
+    void finishLoaderJob(QTimer* timer);
+
+    bool loaded_ = false;
+    bool busy_ = false;        // a tick or a click is exchanging
+    bool closed_ = false;      // the link was closed by Close or the close box
+    bool jobPending_ = false;  // a loader job waits for its second tick
+    bool pollFailed_ = false;  // the last tick ended at a query left unanswered, and said so
+};

@@ -1,0 +1,219 @@
+// The main window's program tools: compile in the click; erase, download and upload on two ticks of a
+// 1 ms timer, the first closing the link and stopping the poll, the second running the loader.
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/ProgramText.h"
+#include "common/ProgramTools.h"
+#include "common/ReentryScope.h"
+#include "common/compileDecompile.h"
+#include "common/core/Numbers.h"
+#include "nwconsole/Form1.h"
+#include "nwconsole/Netbridge.h"
+#include "nwconsole/NwValues.h"
+#include "nwconsole/ProgramEditForm.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+const programText::DialogTexts kDialogTexts{"ZRN-NW Program Files (*.prg)|*.prg", "Open ZRN-NW Program",
+                                            "Save ZRN-NW Program As"};
+
+enum JobKind { kClear = 1, kDownload = 2, kUpload = 3 };
+int pendingJob = 0;
+
+nwValues::LoaderJobValues JobValues() {
+    return {Netbridge::state.CodeSpaceLines, Netbridge::DeviceIP, Netbridge::SocketPort,
+            Netbridge::state.ModelName};
+}
+
+}  // namespace
+
+void Form1::buildProgramTools(QGridLayout* grid) {
+    using controls::Button;
+    CompileAll = Button(this, "CompileAll", "Compile");
+    ViewCompiled = Button(this, "ViewCompiled", "View");
+    DownloadSAP = Button(this, "DownloadSAP", "Download");
+    UploadSAP = Button(this, "UploadSAP", "Upload");
+    EraseCode = Button(this, "EraseCode", "Clear Code Space");
+    OpenProgEdit = Button(this, "OpenProgEdit", ">");
+    NewProg = Button(this, "NewProg", "New");
+    OpenProg = Button(this, "OpenProg", "Open");
+    SaveProg = Button(this, "SaveProg", "Save");
+    OrgProgram = new QPlainTextEdit(this);
+    OrgProgram->setObjectName("OrgProgram");
+    OrgProgram->setMinimumWidth(220);
+    CompiledTotal = controls::Label(this, "CompiledTotal", "Total Lines: ");
+    grid->addWidget(new QLabel("Text Program", this), 0, 0, 1, 2);
+    grid->addWidget(OpenProgEdit, 0, 2);
+    grid->addWidget(OrgProgram, 1, 0, 1, 3);
+    grid->addWidget(CompiledTotal, 2, 0, 1, 3);
+    const QPushButton* order[] = {NewProg,      OpenProg,    SaveProg,  CompileAll,
+                                  ViewCompiled, DownloadSAP, UploadSAP, EraseCode};
+    int i = 0;
+    for (const QPushButton* b : order) {
+        grid->addWidget(const_cast<QPushButton*>(b), 3 + i / 3, i % 3);
+        ++i;
+    }
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(OpenProg, &QPushButton::clicked, this,
+            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
+    connect(SaveProg, &QPushButton::clicked, this,
+            [this] { programText::SaveProgram(*OrgProgram, kDialogTexts); });
+    connect(CompileAll, &QPushButton::clicked, this, [this] { CompileAll_Click(); });
+    connect(ViewCompiled, &QPushButton::clicked, this, [this] { ViewCompiled_Click(); });
+    connect(DownloadSAP, &QPushButton::clicked, this, [this] { DownloadSAP_Click(); });
+    connect(UploadSAP, &QPushButton::clicked, this, [this] { UploadSAP_Click(); });
+    connect(EraseCode, &QPushButton::clicked, this, [this] { EraseCode_Click(); });
+    connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
+}
+
+void Form1::CompileAll_Click() {
+    compileDecompile::JobSetup setup;
+    setup.compileJob = compileDecompile::CompilerJobLines(true, Netbridge::state.ModelName);
+    setup.source = EditorOpen && Editor ? Editor->OrgProgram : OrgProgram;
+    setup.showLineCount = [this](std::int32_t n) {
+        CompiledTotal->setText(platform::toQString("Total Lines: " + numbers::blankText(n)));
+    };
+    compileDecompile::CompileProgram(setup);
+}
+
+void Form1::ViewCompiled_Click() {
+    // The view exchanges nothing: polling goes on while it is open.
+    bool keepPolling = false;
+    programTools::ViewCompiled({Netbridge::state.ModelName, OrgProgram, nullptr, &keepPolling, this});
+}
+
+bool Form1::startLoaderJob(int kind) {
+    // A second job button before the first job's second tick is ignored.
+    if (jobPending_)
+        return false;
+    jobPending_ = true;
+    pendingJob = kind;
+    if (kind == kUpload) {
+        UploadStep = 1;
+        UploadTimer->start();
+    } else {
+        DownloadStep = 1;
+        DownloadTimer->start();
+    }
+    return true;
+}
+
+void Form1::DownloadSAP_Click() {
+    if (!Netbridge::state.LinkOpen || jobPending_)
+        return;
+    PausePolling = true;
+    {
+        ReentryScope busy(busy_);
+        stopThreadsAndAxis();
+    }
+    startLoaderJob(kDownload);
+    PausePolling = false;
+}
+
+void Form1::UploadSAP_Click() {
+    if (jobPending_)
+        return;
+    PausePolling = true;
+    {
+        ReentryScope busy(busy_);
+        stopThreadsAndAxis();
+    }
+    startLoaderJob(kUpload);
+    PausePolling = false;
+}
+
+void Form1::EraseCode_Click() {
+    if (jobPending_)
+        return;
+    {
+        ReentryScope busy(busy_);
+        stopThreadsAndAxis();
+    }
+    PausePolling = true;
+    startLoaderJob(kClear);
+}
+
+void Form1::EditorDownload_Click() {
+    if (!Netbridge::state.LinkOpen || jobPending_)
+        return;
+    PausePolling = true;
+    {
+        ReentryScope busy(busy_);
+        stopThreadsAndAxis();
+    }
+    startLoaderJob(kDownload);
+}
+
+void Form1::EditorUpload_Click() {
+    if (jobPending_)
+        return;
+    PausePolling = true;
+    {
+        ReentryScope busy(busy_);
+        stopThreadsAndAxis();
+    }
+    startLoaderJob(kUpload);
+}
+
+void Form1::OpenProgEdit_Click() {
+    EditorOpen = true;
+    ProgramEditForm editor(*this);
+    Editor = &editor;
+    editor.setObjectName("ProgramEditForm");
+    programText::SetBoxText(*editor.OrgProgram, programText::BoxText(*OrgProgram));
+    platform::ShowModal(editor);
+    Editor = nullptr;
+    EditorOpen = false;
+}
+
+void Form1::finishLoaderJob(QTimer* timer) {
+    timer->stop();
+    const int kind = pendingJob;
+    compileDecompile::JobSetup setup;
+    const nwValues::LoaderJobValues values = JobValues();
+    setup.clearJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Clear, values);
+    setup.downloadJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Download, values);
+    setup.uploadJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Upload, values);
+    setup.decompileJob = compileDecompile::CompilerJobLines(false, Netbridge::state.ModelName);
+    setup.programBoxes = {OrgProgram};
+    if (Editor)
+        setup.programBoxes.push_back(Editor->OrgProgram);
+    // The link was closed on the first tick; it is opened again below on every path.
+    setup.closeLink = [] {};
+    setup.reopenLink = [] {};
+    if (kind == kClear)
+        compileDecompile::ClearCodeSpace(setup);
+    else if (kind == kDownload)
+        compileDecompile::DownloadProgram(setup);
+    else
+        compileDecompile::UploadProgram(setup);
+    Netbridge::OpenLink();
+    jobPending_ = false;
+    ResumePolling();
+}
+
+void Form1::DownloadTimer_Timer() {
+    if (DownloadStep == 1) {
+        Netbridge::CloseLink();
+        StopPolling();
+        DownloadStep = 2;
+    } else if (DownloadStep == 2) {
+        finishLoaderJob(DownloadTimer);
+    }
+}
+
+void Form1::UploadTimer_Timer() {
+    if (UploadStep == 1) {
+        Netbridge::CloseLink();
+        StopPolling();
+        UploadStep = 2;
+    } else if (UploadStep == 2) {
+        finishLoaderJob(UploadTimer);
+    }
+}

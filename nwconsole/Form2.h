@@ -1,0 +1,34 @@
+// The start window: the device's IP address and socket port; "Ethernet" shows the main window
+// without modality and stays open behind it.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "nwconsole/Form1.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Form2 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form2(QWidget* parent = nullptr);  // runs the load
+
+    QLineEdit* txtIP;
+    QLineEdit* txtPort;
+    QPushButton* cmdCon;
+    QPushButton* Command1;
+    QLabel* Label4;
+    QLabel* Label3;
+
+    void Form_Load();
+    void cmdCon_Click();
+    void Command1_Click();
+
+    Form1* mainWindow() const { return main_; }
+
+  private:
+    QPointer<Form1> main_;
+};

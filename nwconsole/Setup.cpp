@@ -1,0 +1,509 @@
+#include "Setup.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Controls.h"
+#include "common/ReentryScope.h"
+#include "nwconsole/Netbridge.h"
+#include "nwconsole/NwValues.h"
+#include "platform/Sleep.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+namespace {
+
+const char* const kGroups[nwSetup::kPolarityGroups] = {"Dir",    "Limit", "Home",   "Latch", "Z Index",
+                                                       "Output", "Input", "SA Err", "Enable"};
+const char* const kLowNames[nwSetup::kPolarityGroups] = {"DirPolLow",   "LimitPolLow", "HomePolLow",
+                                                         "LatchPolLow", "ZPolLow",     "OutPolLow",
+                                                         "InPolLow",    "SAPolLow",    "EOPolLow"};
+const char* const kHighNames[nwSetup::kPolarityGroups] = {"DirPolHigh",   "LimitPolHigh", "HomePolHigh",
+                                                          "LatchPolHigh", "ZPolHigh",     "OutPolHigh",
+                                                          "InPolHigh",    "SAPolHigh",    "EOPolHigh"};
+constexpr int kFirmwareGate = 220;
+
+std::string TextOf(const QLineEdit* box) {
+    return platform::fromQString(box->text());
+}
+std::string TextOf(const QComboBox* box) {
+    return platform::fromQString(box->currentText());
+}
+int ValueOf(const QCheckBox* box) {
+    switch (box->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+void SetValue(QCheckBox* box, int value) {
+    box->setCheckState(value == 0 ? Qt::Unchecked : value == 2 ? Qt::PartiallyChecked : Qt::Checked);
+}
+// A list shows a value by selecting its entry; a value that is no entry leaves the list as it was.
+void Select(QComboBox* box, const std::string& text) {
+    const int i = box->findText(platform::toQString(text));
+    if (i >= 0)
+        box->setCurrentIndex(i);
+}
+void Fill(QComboBox* box, const std::vector<std::string>& entries) {
+    for (const std::string& e : entries)
+        box->addItem(platform::toQString(e));
+}
+
+}  // namespace
+
+Setup::Setup(QWidget* parent) : QDialog(parent) {
+    using namespace controls;
+    setWindowTitle("ZRN-NW Setup");
+    setObjectName("Setup");
+    RunOnBoot = Check(this, "RunOnBoot", "Auto Run 0");
+    RunOnBoot2 = Check(this, "RunOnBoot2", "Auto Run 1");
+    EnaDEC = Check(this, "EnaDEC", "Enable Decel");
+    RZ = Check(this, "RZ", "RZ");
+    IERR = Check(this, "IERR", "IERR");
+    PosicheckEnable = Check(this, "PosicheckEnable", "Enable");
+    LCA = TextBox(this, "LCA", "0");
+    HCA = TextBox(this, "HCA", "0");
+    EOBOOT = TextBox(this, "EOBOOT", "0");
+    DOBOOT = TextBox(this, "DOBOOT", "0");
+    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
+    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
+    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
+    IPAddr = TextBox(this, "IPAddr", "");
+    Watchdog = TextBox(this, "Watchdog", "0");
+    ck = TextBox(this, "ck", "0");
+    temperature = TextBox(this, "temperature", "0");
+    MicrostepSelect = Combo(this, "MicrostepSelect", false);
+    RunCurrentSelect = Combo(this, "RunCurrentSelect", false);
+    IdleCurrentSelect = Combo(this, "IdleCurrentSelect", false);
+    IdleTimeSelect = Combo(this, "IdleTimeSelect", false);
+    DIRECT = Combo(this, "DIRECT", false);
+    UploadPar = Button(this, "UploadPar", "Upload");
+    DownloadPar = Button(this, "DownloadPar", "Down");
+    StoreToFlash = Button(this, "StoreToFlash", "Store");
+    SaveParameters = Button(this, "SaveParameters", "Save");
+    OpenParameters = Button(this, "OpenParameters", "Open");
+    Command3 = Button(this, "Command3", "Close");
+    Command1 = Button(this, "Command1", "Read");
+    Command2 = Button(this, "Command2", "Write");
+
+    auto* misc = new QGroupBox("Misc Settings", this);
+    auto* miscGrid = new QGridLayout(misc);
+    int row = 0;
+    for (QCheckBox* c : {RunOnBoot, RunOnBoot2, EnaDEC, RZ, IERR})
+        miscGrid->addWidget(c, row++, 0, 1, 2);
+    for (auto [label, box] :
+         {std::pair{"LCA", LCA}, {"HCA", HCA}, {"EO Boot", EOBOOT}, {"DO Boot", DOBOOT}}) {
+        miscGrid->addWidget(new QLabel(label, misc), row, 0);
+        miscGrid->addWidget(box, row++, 1);
+    }
+    auto* posicheck = new QGroupBox("Posicheck Control", this);
+    auto* pcGrid = new QGridLayout(posicheck);
+    pcGrid->addWidget(PosicheckEnable, 0, 0, 1, 2);
+    row = 1;
+    for (auto [label, box] : {std::pair{"Ratio", PosicheckRatio},
+                              {"Max Attempt", PosicheckMaxAttempt},
+                              {"Tol Range", PosicheckTolRange},
+                              {"Error Range", PosicheckErrorRange}}) {
+        pcGrid->addWidget(new QLabel(label, posicheck), row, 0);
+        pcGrid->addWidget(box, row++, 1);
+    }
+    auto* comm = new QGroupBox("Communication Setup", this);
+    auto* commGrid = new QGridLayout(comm);
+    commGrid->addWidget(new QLabel("IP Address", comm), 0, 0);
+    commGrid->addWidget(IPAddr, 0, 1);
+    commGrid->addWidget(new QLabel("Time-out Counter", comm), 1, 0);
+    commGrid->addWidget(Watchdog, 1, 1);
+    commGrid->addWidget(new QLabel("ms", comm), 1, 2);
+
+    auto* polarity = new QGroupBox("Polarity/Setup", this);
+    auto* polGrid = new QGridLayout(polarity);
+    for (int g = 0; g < nwSetup::kPolarityGroups; ++g) {
+        auto* frame = new QGroupBox(kGroups[g], polarity);
+        auto* h = new QHBoxLayout(frame);
+        PolLow[g] = new QRadioButton("Low", frame);
+        PolLow[g]->setObjectName(kLowNames[g]);
+        PolHigh[g] = new QRadioButton("High", frame);
+        PolHigh[g]->setObjectName(kHighNames[g]);
+        h->addWidget(PolLow[g]);
+        h->addWidget(PolHigh[g]);
+        PolLow[g]->setChecked(true);
+        polGrid->addWidget(frame, g / 2, g % 2);
+    }
+    auto* encoder = new QGroupBox("Encoder", polarity);
+    auto* eh = new QHBoxLayout(encoder);
+    EncoderX1 = new QRadioButton("1X", encoder);
+    EncoderX1->setObjectName("EncoderX1");
+    EncoderX2 = new QRadioButton("x2", encoder);
+    EncoderX2->setObjectName("EncoderX2");
+    EncoderX4 = new QRadioButton("x4", encoder);
+    EncoderX4->setObjectName("EncoderX4");
+    for (QRadioButton* r : {EncoderX1, EncoderX2, EncoderX4})
+        eh->addWidget(r);
+    EncoderX1->setChecked(true);
+    polGrid->addWidget(encoder, 4, 1);
+
+    auto* driver = new QGroupBox("ZRN-ED2 Setting", this);
+    auto* drvGrid = new QGridLayout(driver);
+    row = 0;
+    for (auto [label, w] : {std::pair<const char*, QWidget*>{"uStep", MicrostepSelect},
+                            {"Run Curr (mA)", RunCurrentSelect},
+                            {"Idle Curr (mA)", IdleCurrentSelect},
+                            {"Idle Time (c-sec)", IdleTimeSelect},
+                            {"Dir", DIRECT},
+                            {"Clk", ck},
+                            {"Temp", temperature}}) {
+        drvGrid->addWidget(new QLabel(label, driver), row, 0);
+        drvGrid->addWidget(w, row++, 1);
+    }
+    drvGrid->addWidget(Command1, row, 0);
+    drvGrid->addWidget(Command2, row, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {UploadPar, DownloadPar, StoreToFlash, SaveParameters, OpenParameters, Command3})
+        buttons->addWidget(b);
+    auto* columns = new QHBoxLayout;
+    auto* c1 = new QVBoxLayout;
+    c1->addWidget(misc);
+    c1->addWidget(comm);
+    auto* c2 = new QVBoxLayout;
+    c2->addWidget(posicheck);
+    c2->addWidget(driver);
+    columns->addLayout(c1);
+    columns->addLayout(c2);
+    columns->addWidget(polarity);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connect(UploadPar, &QPushButton::clicked, this, [this] { UploadPar_Click(); });
+    connect(DownloadPar, &QPushButton::clicked, this, [this] { DownloadPar_Click(); });
+    connect(StoreToFlash, &QPushButton::clicked, this, [this] { StoreToFlash_Click(); });
+    connect(SaveParameters, &QPushButton::clicked, this, [this] { SaveParameters_Click(); });
+    connect(OpenParameters, &QPushButton::clicked, this, [this] { OpenParameters_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    Form_Load();
+}
+
+std::string Setup::ask(const std::string& command) {
+    std::string reply;
+    Netbridge::SendReceive(command, reply);
+    return reply;
+}
+
+void Setup::Form_Load() {
+    if (Netbridge::state.FirmwareVersion < kFirmwareGate) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 RZ, IERR, LCA, HCA, EnaDEC, PolHigh[8], PolLow[8], DOBOOT, EOBOOT, Watchdog, PolHigh[6],
+                 PolLow[6], RunOnBoot2, PolHigh[7], PolLow[7], PolHigh[5], PolLow[5]})
+            w->setEnabled(false);
+    }
+    DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
+    Fill(MicrostepSelect, nwSetup::MicrostepEntries());
+    Fill(RunCurrentSelect, nwSetup::CurrentEntries());
+    Fill(IdleCurrentSelect, nwSetup::CurrentEntries());
+    Fill(IdleTimeSelect, nwSetup::IdleTimeEntries());
+    Fill(DIRECT, nwSetup::DirectionEntries());
+    for (QComboBox* list : {RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, MicrostepSelect, DIRECT})
+        list->setCurrentIndex(0);
+    QuietUpload = true;
+    UploadPar_Click();
+}
+
+nwSetup::SetupValues Setup::Values() const {
+    nwSetup::SetupValues v;
+    for (int g = 0; g < nwSetup::kPolarityGroups; ++g)
+        v.polarity.high[g] = PolHigh[g]->isChecked();
+    v.polarity.encoder = EncoderX4->isChecked() ? 4 : EncoderX2->isChecked() ? 2 : 1;
+    v.posicheckEnable = ValueOf(PosicheckEnable);
+    v.ratio = TextOf(PosicheckRatio);
+    v.maxAttempt = TextOf(PosicheckMaxAttempt);
+    v.tolRange = TextOf(PosicheckTolRange);
+    v.errorRange = TextOf(PosicheckErrorRange);
+    v.microstep = TextOf(MicrostepSelect);
+    v.runCurrent = TextOf(RunCurrentSelect);
+    v.idleCurrent = TextOf(IdleCurrentSelect);
+    v.idleTime = TextOf(IdleTimeSelect);
+    v.direct = TextOf(DIRECT);
+    v.runOnBoot = ValueOf(RunOnBoot);
+    v.ipAddr = TextOf(IPAddr);
+    v.runOnBoot2 = ValueOf(RunOnBoot2);
+    v.enaDec = ValueOf(EnaDEC);
+    v.doBoot = TextOf(DOBOOT);
+    v.eoBoot = TextOf(EOBOOT);
+    v.watchdog = TextOf(Watchdog);
+    v.rz = ValueOf(RZ);
+    v.ierr = ValueOf(IERR);
+    v.lca = TextOf(LCA);
+    v.hca = TextOf(HCA);
+    return v;
+}
+
+void Setup::SetValues(const nwSetup::SetupValues& v) {
+    for (int g = 0; g < nwSetup::kPolarityGroups; ++g)
+        (v.polarity.high[g] ? PolHigh[g] : PolLow[g])->setChecked(true);
+    (v.polarity.encoder == 4 ? EncoderX4 : v.polarity.encoder == 2 ? EncoderX2 : EncoderX1)->setChecked(true);
+    SetValue(PosicheckEnable, v.posicheckEnable);
+    PosicheckRatio->setText(platform::toQString(v.ratio));
+    PosicheckMaxAttempt->setText(platform::toQString(v.maxAttempt));
+    PosicheckTolRange->setText(platform::toQString(v.tolRange));
+    PosicheckErrorRange->setText(platform::toQString(v.errorRange));
+    Select(MicrostepSelect, v.microstep);
+    Select(RunCurrentSelect, v.runCurrent);
+    Select(IdleCurrentSelect, v.idleCurrent);
+    Select(IdleTimeSelect, v.idleTime);
+    Select(DIRECT, v.direct);
+    SetValue(RunOnBoot, v.runOnBoot);
+    IPAddr->setText(platform::toQString(v.ipAddr));
+    SetValue(RunOnBoot2, v.runOnBoot2);
+    SetValue(EnaDEC, v.enaDec);
+    DOBOOT->setText(platform::toQString(v.doBoot));
+    EOBOOT->setText(platform::toQString(v.eoBoot));
+    Watchdog->setText(platform::toQString(v.watchdog));
+    SetValue(RZ, v.rz);
+    SetValue(IERR, v.ierr);
+    LCA->setText(platform::toQString(v.lca));
+    HCA->setText(platform::toQString(v.hca));
+}
+
+void Setup::UploadPar_Click() {
+    auto number = [](const std::string& reply) { return nwValues::ReplyValue(reply); };
+    if (auto v = number(ask("SLOAD"))) {
+        RunOnBoot->setChecked((*v & 1) != 0);
+        RunOnBoot2->setChecked((*v & 2) != 0);
+    }
+    if (auto v = number(ask("SL")))
+        PosicheckEnable->setChecked(*v == 1);
+    PosicheckTolRange->setText(platform::toQString(ask("SLT")));
+    PosicheckErrorRange->setText(platform::toQString(ask("SLE")));
+    PosicheckMaxAttempt->setText(platform::toQString(ask("SLA")));
+    PosicheckRatio->setText(platform::toQString(ask("SLR")));
+    IPAddr->setText(platform::toQString(ask("IP")));
+    if (auto v = number(ask("POL"))) {
+        nwSetup::SetupValues values = Values();
+        values.polarity = nwSetup::FromDeviceWord(*v);
+        SetValues(values);
+    }
+    if (Netbridge::state.FirmwareVersion >= kFirmwareGate) {
+        auto check = [&](QCheckBox* box, const char* query) {
+            if (auto v = number(ask(query)); v && *v >= 0 && *v <= 2)
+                SetValue(box, *v);
+        };
+        Watchdog->setText(platform::toQString(ask("TOC")));
+        check(EnaDEC, "EDEC");
+        EOBOOT->setText(platform::toQString(ask("EOBOOT")));
+        DOBOOT->setText(platform::toQString(ask("DOBOOT")));
+        check(RZ, "RZ");
+        check(IERR, "IERR");
+        LCA->setText(platform::toQString(ask("LCA")));
+        HCA->setText(platform::toQString(ask("HCA")));
+    }
+    if (QuietUpload) {
+        QuietUpload = false;
+        return;
+    }
+    platform::MsgBox("Settings uploaded!");
+}
+
+void Setup::DownloadPar_Click() {
+    // A bare or malformed "IP=" could cut the device off the network.
+    if (!nwValues::IsDottedIPv4(TextOf(IPAddr))) {
+        platform::MsgBox("Invalid IP address: " + TextOf(IPAddr) + ". Nothing was downloaded.");
+        return;
+    }
+    for (const std::string& command : nwSetup::DownloadCommands(Values())) {
+        if (ask(command).empty()) {
+            // No success after a failed exchange; the rest is not sent.
+            return;
+        }
+    }
+    platform::MsgBox("Settings downloaded!");
+}
+
+void Setup::StoreToFlash_Click() {
+    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
+        return;
+    if (ask("STORE").empty())
+        return;
+    platform::MsgBox("Store to Flash done!");
+}
+
+void Setup::SaveParameters_Click() {
+    const platform::FileChoice choice =
+        platform::ShowSave({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""});
+    if (choice.cancelled)
+        return;
+    if (choice.fileName.empty()) {
+        platform::MsgBox("No Parameter File Name!");
+        return;
+    }
+    if (choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::writeFileAtomic(choice.fileName, nwSetup::FormatParameterFile(Values()))) {
+        platform::MsgBox("Cannot write " + choice.fileName + "!");
+        return;
+    }
+    platform::MsgBox("Save Parameters to file done!");
+}
+
+void Setup::OpenParameters_Click() {
+    const platform::FileChoice choice =
+        platform::ShowOpen({"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"});
+    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::fileExists(choice.fileName)) {
+        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        return;
+    }
+    const auto bytes = platform::readFile(choice.fileName);
+    if (!bytes) {
+        platform::MsgBox("Cannot read " + choice.fileName + "!");
+        return;
+    }
+    const nwSetup::ParseResult parsed = nwSetup::ParseParameterFile(*bytes, Values());
+    if (!parsed.values) {
+        platform::MsgBox("Bad parameter file: line " + std::to_string(parsed.badLine) +
+                         ". Nothing was changed.");
+        return;
+    }
+    SetValues(*parsed.values);
+}
+
+void Setup::disablePosicheck() {
+    if (PosicheckEnable->checkState() == Qt::Checked) {
+        PosicheckEnable->setChecked(false);
+        platform::MsgBox("Posicheck has been disabled to allow motor driver communication.");
+    }
+}
+
+bool Setup::transferBusy() const {
+    return DriverReadStep != 0 || Timer1->isActive() || Timer2->isActive();
+}
+
+void Setup::Command1_Click() {
+    // A read or write under way is not interrupted by another.
+    if (transferBusy())
+        return;
+    ask("SL=0");
+    ask("RR");
+    disablePosicheck();
+    platform::Sleep(3000);
+    DriverReadStep = 1;
+    readZeroTicks_ = 0;
+    Timer1->start();
+}
+
+void Setup::Timer1_Timer() {
+    // A tick that comes while a message of this one is open returns at once.
+    if (busy_)
+        return;
+    ReentryScope busy(busy_);
+    if (DriverReadStep == 1) {
+        DriverReadStep = 2;
+        DriverReadStatus = nwValues::ReplyValue(ask("R2")).value_or(0);
+        return;
+    }
+    if (DriverReadStep != 2)
+        return;
+    if (DriverReadStatus == 0) {
+        // Asked again on each tick until the transfer has ended, for at most 10 s.
+        if (++readZeroTicks_ < kDriverStatusTicks) {
+            DriverReadStatus = nwValues::ReplyValue(ask("R2")).value_or(0);
+            return;
+        }
+        DriverReadStatus = -1;
+    }
+    const int status = DriverReadStatus;
+    DriverReadStep = DriverReadStatus = 0;
+    Timer1->stop();
+    if (status != 1) {
+        platform::MsgBox("Driver Communication Error!");
+        return;
+    }
+    Select(MicrostepSelect, ask("DRVMS"));
+    Select(RunCurrentSelect, ask("DRVRC"));
+    Select(IdleCurrentSelect, ask("DRVIC"));
+    Select(IdleTimeSelect, ask("DRVIT"));
+    ask("DRVFD");
+    Select(DIRECT, ask("DRVDP"));
+    ck->setText(platform::toQString(ask("DRVCK")));
+    temperature->setText(platform::toQString(ask("DRVTP")));
+    platform::MsgBox("Driver Read Successful!");
+}
+
+void Setup::Command2_Click() {
+    if (transferBusy())
+        return;
+    ask("DRVMS=" + TextOf(MicrostepSelect));
+    ask("DRVRC=" + TextOf(RunCurrentSelect));
+    ask("DRVIC=" + TextOf(IdleCurrentSelect));
+    ask("DRVIT=" + TextOf(IdleTimeSelect));
+    ask("DRVDP=" + TextOf(DIRECT));
+    ask("DRVCK=0");
+    ask("SL=0");
+    disablePosicheck();
+    DriverWriteStep = 0;
+    writeZeroTicks_ = 0;
+    Timer2->start();
+}
+
+void Setup::Timer2_Timer() {
+    if (busy_)
+        return;
+    ReentryScope busy(busy_);
+    switch (DriverWriteStep) {
+        case 0:
+            ask("RW");
+            platform::Sleep(3000);
+            DriverWriteStep = 2;
+            return;
+        case 2:
+            DriverWriteStatus = 0;
+            DriverWriteStep = 3;
+            return;
+        case 3:
+            DriverWriteStatus = nwValues::ReplyValue(ask("R4")).value_or(0);
+            DriverWriteStep = 4;
+            return;
+        case 4:
+            break;
+        default:
+            return;
+    }
+    if (DriverWriteStatus == 0) {
+        if (++writeZeroTicks_ < kDriverStatusTicks) {
+            DriverWriteStatus = nwValues::ReplyValue(ask("R4")).value_or(0);
+            return;
+        }
+        DriverWriteStatus = -1;
+    }
+    const int status = DriverWriteStatus;
+    DriverWriteStep = DriverWriteStatus = 0;
+    Timer2->stop();
+    platform::MsgBox(status == 1 ? "Driver Write Successful!" : "Driver Communication Error!");
+}

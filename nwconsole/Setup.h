@@ -1,0 +1,60 @@
+// The setup window: the controller's settings (upload, download, store), the parameter file, and the
+// read and write of the microstep driver behind the controller.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <string>
+
+#include "nwconsole/NwSetupValues.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class Setup : public QDialog {
+    Q_OBJECT
+  public:
+    explicit Setup(QWidget* parent = nullptr);  // runs the load (with its quiet upload)
+
+    // How many ticks of 100 ms a driver transfer's status may stay 0 before it counts as failed.
+    static constexpr int kDriverStatusTicks = 100;
+
+    QCheckBox *RunOnBoot, *RunOnBoot2, *EnaDEC, *RZ, *IERR, *PosicheckEnable;
+    QLineEdit *LCA, *HCA, *EOBOOT, *DOBOOT, *PosicheckRatio, *PosicheckMaxAttempt, *PosicheckTolRange,
+        *PosicheckErrorRange, *IPAddr, *Watchdog, *ck, *temperature;
+    // Low and High of Dir, Limit, Home, Latch, Z Index, Output, Input, SA Err, Enable.
+    std::array<QRadioButton*, nwSetup::kPolarityGroups> PolLow{}, PolHigh{};
+    QRadioButton *EncoderX1, *EncoderX2, *EncoderX4;
+    QComboBox *MicrostepSelect, *RunCurrentSelect, *IdleCurrentSelect, *IdleTimeSelect, *DIRECT;
+    QPushButton *UploadPar, *DownloadPar, *StoreToFlash, *SaveParameters, *OpenParameters, *Command3;
+    QPushButton *Command1, *Command2;  // driver Read and Write
+    QTimer *Timer1, *Timer2;
+
+    bool QuietUpload = false;
+    int DriverReadStep = 0, DriverWriteStep = 0, DriverReadStatus = 0, DriverWriteStatus = 0;
+
+    void Form_Load();
+    void UploadPar_Click();
+    void DownloadPar_Click();
+    void StoreToFlash_Click();
+    void SaveParameters_Click();
+    void OpenParameters_Click();
+    void Command1_Click();  // driver Read
+    void Command2_Click();  // driver Write
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    nwSetup::SetupValues Values() const;
+    void SetValues(const nwSetup::SetupValues& values);
+
+  private:
+    std::string ask(const std::string& command);
+    void disablePosicheck();
+    bool transferBusy() const;
+    int readZeroTicks_ = 0, writeZeroTicks_ = 0;
+    bool busy_ = false;  // a driver tick is under way
+};

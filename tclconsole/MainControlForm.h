@@ -1,0 +1,126 @@
+// The main window of the ZRN-TC-L console: its start-up and identity check, the 1 ms status poll, the
+// motion, output, latch, sync and program controls, the device switch, About and the terminal box.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "common/ConsoleLink.h"
+#include "common/Controls.h"
+#include "common/Lamp.h"
+#include "common/MotionButtons.h"
+#include "common/PanelCommands.h"
+#include "common/compileDecompile.h"
+#include "platform/SerialControl.h"
+
+class ProgramEditForm;
+
+class MainControlForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MainControlForm(QWidget* parent = nullptr);
+
+    // Creates the window owned by `owner`, runs its load and shows it modally.
+    static void ShowModalFrom(QWidget* owner);
+
+    bool PausePolling = false;
+    bool AutoResponseOn = false;
+    int AuxPhase = 1;  // the status group of the next tick, 1 to 8
+
+    platform::SerialControl MSComm1;
+    QTimer* Timer1;
+
+    // Communication and product info.
+    QComboBox* SelectedDeviceID;
+    QLineEdit* ComStatusDisplay;
+    QLabel* ID;
+    QLabel* Version;
+
+    // Status.
+    QLineEdit *Pos, *Enc, *delta, *Speed, *Stat, *PosicheckStatus, *MoveMode, *CurCurrent;
+    Lamp *PosLim, *Home, *NegLim, *ZIndex, *Scv;
+    QPushButton *ResetPos, *ResetEnc, *clear;
+
+    // Control.
+    QLineEdit *SetPosition, *SetSpeed, *LSpeed, *Accel, *Decel;
+    QPushButton *JOGP, *JOGN, *HOMEP, *HOMEN, *ZHOMEPLUS, *ZHOMEMINUS, *Command4, *Command3;
+    QPushButton *LHOMEP, *LHOMEN, *HLP, *HLM, *RSTOP, *ISTOP, *abs, *ABSMode, *INCMode, *Datum;
+    QPushButton *Command5, *Command6, *Command10, *Command11, *Command12;
+    QCheckBox* EnableStat;
+
+    // On-the-fly speed.
+    QLineEdit *SSPDX, *SSPDAcc;
+    QComboBox* SspdModeBox;
+    QPushButton *Command8, *Command9;
+
+    // Latch, sync output, DIO.
+    QCheckBox* EnableLatch;
+    QLineEdit *LatchStat, *LatchPos, *LatchEnc;
+    Lamp* LatchIn;
+    QCheckBox* SyncEnable;
+    QComboBox* XSel;
+    QLineEdit *SyncPos, *SyncStat;
+    std::array<Lamp*, 6> In;
+    Lamp *DO1, *DO2, *DO3;
+    ClickArea *DOSet1, *DOSet2, *DOSet3;
+    QCheckBox* DIOenable;
+
+    // Program control and tools.
+    QLineEdit *ProgStatus, *ProgIndex;
+    QPushButton *RunProg, *PauseProg, *ContProg, *StopProg, *RunOnBootOn, *RunOnBootOff, *Command23;
+    QPlainTextEdit* OrgProgram;
+    QPushButton *NewProg, *OpenProg, *SaveProg, *CompileAll, *DownloadSAP, *UploadSAP, *clearSpace,
+        *ViewCompiled, *OpenText;
+    QLabel* CompiledTotal;
+    QPushButton *SetupButton, *ManualTerminal, *Command7, *Help, *Command2;
+
+    // Terminal box.
+    QLineEdit* SendTerminalText;
+    QComboBox* DeviceIDComboTerminal;
+    QLineEdit* ReceiveTerminalText;
+    panelCommands::TerminalBox Terminal;
+
+    // Program tools and child windows.
+    ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and port hand-over now
+    commLink::ConsoleLink ChildLink();  // the link a child window is handed
+    void SetupButton_Click();
+    void OpenText_Click();
+    void ViewCompiled_Click();
+
+    void Form_Load();
+    void Timer1_Timer();
+    std::string SendReceive(const std::string& command);
+    void SendMotionCommand(const std::string& command);
+    void ShowAboutInfo();
+    void SelectedDeviceID_Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildLayout();
+    void ConnectControls();
+    void ShowFailure();         // the failed exchange's display
+    void ShowIdentityFailed();  // "???", "0"
+    void SetLinked(bool linked, const char* text);
+    void ReadSyncSettings();
+    std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
+    void Reidentify();
+    void RunGroup(int group);
+    void StartupFailed();
+    panelCommands::PanelLink Link();
+    panelCommands::SpeedSettings Profile();
+    motionButtons::ConsoleLink MotionLink();
+
+    bool loadingList_ = false;  // the list is filled or set by the load
+};

@@ -1,0 +1,599 @@
+#include "SetupParameters.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "common/Controls.h"
+#include "common/ParameterFileButtons.h"
+#include "common/core/BitHelpers.h"
+#include "common/core/Numbers.h"
+#include "common/core/SerialSettingsText.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tclconsole/modTcl.h"
+
+using modTcl::state;
+using platform::fromQString;
+using platform::toQString;
+using tclSetup::SetupValues;
+
+namespace {
+const char* const kNotOpen = "Communication port not open!";
+const char* const kRowLabels[] = {"Dir",   "Limit",  "Home",  "Latch",  "In Pos",
+                                  "Alarm", "Output", "Input", "SA Err", "Enable"};
+
+// A reply the upload takes as a number; anything else ends the upload ("Communication Error").
+struct NotANumber : std::runtime_error {
+    NotANumber() : std::runtime_error("not a number") {}
+};
+std::int32_t Whole(const std::string& reply) {
+    const numbers::WholeNumber n = numbers::toInt32(reply);
+    if (!n)
+        throw NotANumber();
+    return n.value;
+}
+
+int State(const QCheckBox* box) {
+    switch (box->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+void SetState(QCheckBox* box, int value) {
+    if (value < 0 || value > 2)
+        throw NotANumber();
+    box->setTristate(value == 2 || box->isTristate());
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+void SetList(QComboBox* list, const std::string& text) {
+    const int at = list->findText(toQString(text));
+    if (at < 0)
+        throw NotANumber();
+    list->setCurrentIndex(at);
+}
+std::string Text(const QLineEdit* box) {
+    return fromQString(box->text());
+}
+}  // namespace
+
+SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)) {
+    setObjectName("SetupParameters");
+    setWindowTitle("Setup Parameters");
+    using namespace controls;
+    DecEnable = Check(this, "DecEnable", "Enable Decel");
+    RunOnBoot = Check(this, "RunOnBoot", "");
+    RunOnBoot2 = Check(this, "RunOnBoot2", "");
+    IERR = Check(this, "IERR", "");
+    EDOEnable = Check(this, "EDOEnable", "");
+    RZ = Check(this, "RZ", "");
+    EOBOOT = TextBox(this, "EOBOOT", "0");
+    DOBOOT = TextBox(this, "DOBOOT", "0");
+    LCA = TextBox(this, "LCA", "300");
+    HCA = TextBox(this, "HCA", "300");
+    Ena485 = new QRadioButton("RS-485", this);
+    Ena485->setObjectName("Ena485");
+    Ena232 = new QRadioButton("RS-232", this);
+    Ena232->setObjectName("Ena232");
+    Ena485->setChecked(true);
+    baudCombo = Combo(this, "baudCombo", false);
+    DeviceIDCombo = Combo(this, "DeviceIDCombo", false);
+    RT = Check(this, "RT", "Append ID");
+    AREnable = Check(this, "AREnable", "Auto Response");
+    Watchdog = TextBox(this, "Watchdog", "0");
+    const char* const lowNames[] = {"DirPolLow",   "LimitPolLow", "HomePolLow", "LatchPolLow",
+                                    "InPosPolLow", "AlarmPolLow", "OutPolLow",  "InPolLow",
+                                    "SAPolLow",    "EnablePolLow"};
+    const char* const highNames[] = {"DirPolHigh",   "LimitPolHigh", "HomePolHigh", "LatchPolHigh",
+                                     "InPosPolHigh", "AlarmPolHigh", "OutPolHigh",  "InPolHigh",
+                                     "SAPolHigh",    "EnablePolHigh"};
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
+        auto* pair = new QWidget(this);  // each row a group of its own: one of its two is selected
+        PolLow[row] = new QRadioButton(row == 0 ? "CW" : "Low", pair);
+        PolHigh[row] = new QRadioButton(row == 0 ? "CCW" : "High", pair);
+        PolLow[row]->setObjectName(lowNames[row]);
+        PolHigh[row]->setObjectName(highNames[row]);
+        PolLow[row]->setChecked(true);
+        auto* l = new QHBoxLayout(pair);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(PolLow[row]);
+        l->addWidget(PolHigh[row]);
+    }
+    PosicheckEnable = Check(this, "PosicheckEnable", "Enable");
+    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
+    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
+    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
+    PosicheckMinTol = TextBox(this, "PosicheckMinTol", "1");
+    SetPosicheck = Button(this, "SetPosicheck", "Download");
+    UploadPosicheck = Button(this, "UploadPosicheck", "Upload");
+    RunCurrent = TextBox(this, "RunCurrent", "1");
+    IdleCurrent = TextBox(this, "IdleCurrent", "1");
+    IdleTime = TextBox(this, "IdleTime", "1");
+    OpenParameters = Button(this, "OpenParameters", "Open");
+    SaveParameters = Button(this, "SaveParameters", "Save");
+    UploadPar = Button(this, "UploadPar", "Upload");
+    DownloadPar = Button(this, "DownloadPar", "Down");
+    SetSN = Button(this, "SetSN", "Store");
+    Close = Button(this, "Close", "Close");
+    BuildLayout();
+    connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
+    connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
+    connect(SetSN, &QPushButton::clicked, this, &SetupParameters::SetSN_Click);
+    connect(Close, &QPushButton::clicked, this, &SetupParameters::Close_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &SetupParameters::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &SetupParameters::SaveParameters_Click);
+}
+
+void SetupParameters::BuildLayout() {
+    using controls::Caption;
+    auto* top = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    top->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+
+    auto* misc = controls::Frame(this, "Misc Settings");
+    int r = 0;
+    controls::GridOf(misc)->addWidget(DecEnable, r++, 0, 1, 2);
+    for (auto [label, box] : {std::pair<const char*, QCheckBox*>{"Auto Run 0", RunOnBoot},
+                              {"Auto Run 1", RunOnBoot2},
+                              {"IERR", IERR},
+                              {"Alm/Inp", EDOEnable},
+                              {"RZ", RZ}}) {
+        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(misc)->addWidget(box, r++, 1);
+    }
+    for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"EO Boot", EOBOOT},
+                              {"DO Boot", DOBOOT},
+                              {"LCA", LCA},
+                              {"HCA", HCA}}) {
+        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(misc)->addWidget(box, r++, 1);
+    }
+    left->addWidget(misc);
+
+    auto* comm = controls::Frame(this, "Communication Setup");
+    auto* method = new QWidget(this);
+    auto* ml = new QHBoxLayout(method);
+    ml->setContentsMargins(0, 0, 0, 0);
+    Ena485->setParent(method);
+    Ena232->setParent(method);
+    ml->addWidget(Ena485);
+    ml->addWidget(Ena232);
+    controls::GridOf(comm)->addWidget(method, 0, 0, 1, 3);
+    controls::GridOf(comm)->addWidget(Caption(this, "Baud Rate"), 1, 0);
+    controls::GridOf(comm)->addWidget(baudCombo, 1, 1);
+    controls::GridOf(comm)->addWidget(Caption(this, "Device ID"), 2, 0);
+    controls::GridOf(comm)->addWidget(DeviceIDCombo, 2, 1);
+    controls::GridOf(comm)->addWidget(RT, 3, 0, 1, 2);
+    controls::GridOf(comm)->addWidget(AREnable, 4, 0, 1, 2);
+    controls::GridOf(comm)->addWidget(Caption(this, "Time-out Counter"), 5, 0);
+    controls::GridOf(comm)->addWidget(Watchdog, 5, 1);
+    controls::GridOf(comm)->addWidget(Caption(this, "ms"), 5, 2);
+    left->addWidget(comm);
+
+    auto* polarity = controls::Frame(this, "Polarity");
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
+        controls::GridOf(polarity)->addWidget(Caption(this, kRowLabels[row]), row, 0);
+        controls::GridOf(polarity)->addWidget(PolLow[row]->parentWidget(), row, 1);
+    }
+    right->addWidget(polarity);
+
+    auto* posicheck = controls::Frame(this, "Posicheck Control");
+    controls::GridOf(posicheck)->addWidget(PosicheckEnable, 0, 0, 1, 2);
+    r = 1;
+    for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Tolerance", PosicheckTolRange},
+                              {"Error Range", PosicheckErrorRange},
+                              {"Max Attempt", PosicheckMaxAttempt},
+                              {"Ratio", PosicheckRatio},
+                              {"Idle Tol", PosicheckMinTol}}) {
+        controls::GridOf(posicheck)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(posicheck)->addWidget(box, r++, 1);
+    }
+    controls::GridOf(posicheck)->addWidget(SetPosicheck, r, 0);
+    controls::GridOf(posicheck)->addWidget(UploadPosicheck, r, 1);
+    right->addWidget(posicheck);
+
+    auto* current = controls::Frame(this, "Driver Current");
+    r = 0;
+    for (auto [label, box, unit] : {std::tuple<const char*, QLineEdit*, const char*>{"Run", RunCurrent, "mA"},
+                                    {"Idle", IdleCurrent, "mA"},
+                                    {"Time", IdleTime, "mS"}}) {
+        controls::GridOf(current)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(current)->addWidget(box, r, 1);
+        controls::GridOf(current)->addWidget(Caption(this, unit), r++, 2);
+    }
+    right->addWidget(current);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {OpenParameters, SaveParameters, UploadPar, DownloadPar, SetSN, Close})
+        buttons->addWidget(b);
+    top->addLayout(buttons);
+}
+
+void SetupParameters::Form_Load() {
+    if (state.LinkOpen) {
+        try {
+            link_.OpenPort();
+        } catch (const std::exception& e) {
+            state.LinkOpen = false;
+            platform::MsgBox(std::string("Communication Error! ") + e.what());
+        }
+    }
+    const int fw = state.FirmwareVersion;
+    const struct {
+        int below;
+        std::vector<QWidget*> controls;
+    } gates[] = {
+        {339, {HCA}},
+        {335, {EOBOOT, PolHigh[9], PolLow[9]}},
+        {333, {IERR}},
+        {332, {PolHigh[8], PolLow[8], Watchdog, RunOnBoot2}},
+        {330, {PolHigh[7], PolLow[7]}},
+        {328, {DOBOOT}},
+        {326, {PolHigh[6], PolLow[6]}},
+        {323, {DecEnable, AREnable}},
+    };
+    for (const auto& gate : gates) {
+        if (fw < gate.below) {
+            for (QWidget* w : gate.controls)
+                w->setEnabled(false);
+        }
+    }
+    for (const char* baud : {"9600", "19200", "38400", "57600", "115200"})
+        baudCombo->addItem(baud);
+    for (int id = 1; id <= 99; ++id)
+        DeviceIDCombo->addItem(toQString(serialSettingsText::TwoDigits(id)));
+    baudCombo->setCurrentText("9600");
+    DeviceIDCombo->setCurrentText("01");
+    UploadPar_Click();
+}
+
+std::string SetupParameters::SendReceive(const std::string& command) {
+    return modTcl::ChildSendReceive(command, linkFrame::StandardWaits(100));
+}
+
+void SetupParameters::UploadPar_Click() {
+    if (!state.LinkOpen) {
+        platform::MsgBox(kNotOpen);
+        return;
+    }
+    try {
+        Upload();
+    } catch (const NotANumber&) {
+        state.LinkOpen = false;
+        platform::MsgBox("Communication Error");
+    }
+}
+
+// The upload: each step's query, its firmware gate and whether it stops at a failed link before (check)
+// or after (set, then check) it sets its control.
+bool SetupParameters::Upload() {
+    const int fw = state.FirmwareVersion;
+    auto linked = [] { return state.LinkOpen; };
+    if (fw >= 332)
+        Watchdog->setText(toQString(SendReceive("TOC")));
+    std::string reply;
+    auto ask = [&](const char* query) {
+        reply = SendReceive(query);
+        return linked();
+    };
+    if (fw >= 339) {
+        if (!ask("HCA"))
+            return false;
+        HCA->setText(toQString(numbers::plainText(Whole(reply))));
+        if (!ask("RZ"))
+            return false;
+        SetState(RZ, Whole(reply));
+    }
+    if (fw >= 328) {
+        if (!ask("DOBOOT"))
+            return false;
+        DOBOOT->setText(toQString(numbers::plainText(Whole(reply))));
+    }
+    if (fw >= 335) {
+        if (!ask("EOBOOT"))
+            return false;
+        EOBOOT->setText(toQString(numbers::plainText(Whole(reply))));
+    }
+    if (!ask("EDO"))
+        return false;
+    EDOEnable->setChecked(reply == "1");
+    if (!ask("ID"))
+        return false;
+    if (reply != modTcl::kProductId) {
+        state.LinkOpen = false;
+        platform::MsgBox("ID does not match: " + reply);
+        return false;
+    }
+    if (!ask("DB"))
+        return false;
+    const std::string baud = tclSetup::BaudOfCode(Whole(reply));
+    if (!baud.empty())
+        baudCombo->setCurrentText(toQString(baud));
+    if (!ask("DN"))
+        return false;
+    SetList(DeviceIDCombo, reply.size() > 3 ? reply.substr(3, 2) : std::string());
+    if (!ask("SLOAD"))
+        return false;
+    const std::int32_t autoRun = Whole(reply);
+    RunOnBoot->setChecked(modVeltrunic::BitAnd24(autoRun, 1) != 0);
+    if (fw >= 332)
+        RunOnBoot2->setChecked(modVeltrunic::BitAnd24(autoRun, 2) != 0);
+    if (fw >= 333) {
+        if (!ask("IERR"))
+            return false;
+        IERR->setChecked(modVeltrunic::BitAnd24(Whole(reply), 1) != 0);
+    }
+    if (!ask("POL"))
+        return false;
+    const auto rows = tclSetup::PolarityRows(Whole(reply));
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+        (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+    if (!ask("LCA"))
+        return false;
+    LCA->setText(toQString(numbers::plainText(Whole(reply))));
+    if (!ask("CM"))
+        return false;
+    (Whole(reply) == 1 ? Ena485 : Ena232)->setChecked(true);
+    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"CURR", RunCurrent},
+                              {"CURI", IdleCurrent},
+                              {"CURT", IdleTime}}) {
+        if (!ask(query))
+            return false;
+        box->setText(toQString(reply));
+    }
+    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"SLT", PosicheckTolRange},
+                              {"SLM", PosicheckMinTol},
+                              {"SLE", PosicheckErrorRange},
+                              {"SLA", PosicheckMaxAttempt},
+                              {"SLR", PosicheckRatio}}) {
+        box->setText(toQString(SendReceive(query)));
+        if (!linked())
+            return false;
+    }
+    reply = SendReceive("RT");
+    if (!linked())
+        return false;  // nothing to read after a failed exchange
+    RT->setChecked(Whole(reply) == 1);
+    if (!ask("SL"))
+        return false;
+    PosicheckEnable->setChecked(Whole(reply) == 1);
+    for (auto [query, box] : {std::pair<const char*, QCheckBox*>{"AR", AREnable}, {"EDEC", DecEnable}}) {
+        reply = SendReceive(query);
+        if (!linked())
+            return false;
+        if (!reply.empty() && reply[0] == '?')
+            continue;
+        box->setChecked(Whole(reply) == 1);
+    }
+    return true;
+}
+
+void SetupParameters::SetSN_Click() {
+    if (!state.LinkOpen) {
+        platform::MsgBox(kNotOpen);
+        return;
+    }
+    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
+        return;
+    const std::string reply = SendReceive("STORE");
+    if (!state.LinkOpen)
+        return;
+    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+}
+
+void SetupParameters::Close_Click() {
+    close();
+}
+
+void SetupParameters::closeEvent(QCloseEvent* event) {
+    ReleasePort();
+    QDialog::closeEvent(event);
+}
+
+// Close button and title bar alike: the port goes back to the main window once.
+void SetupParameters::ReleasePort() {
+    if (released_)
+        return;
+    released_ = true;
+    if (state.LinkOpen)
+        link_.ClosePort();
+}
+
+SetupValues SetupParameters::Values() const {
+    SetupValues v;
+    std::array<bool, tclSetup::kPolarityRows> high{};
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+        high[row] = PolHigh[row]->isChecked();
+    v.polarity = tclSetup::PolarityWord(high);
+    v.doBoot = Text(DOBOOT);
+    v.eoBoot = Text(EOBOOT);
+    v.lca = Text(LCA);
+    v.hca = Text(HCA);
+    v.watchdog = Text(Watchdog);
+    v.posicheckEnable = State(PosicheckEnable);
+    v.runCurrent = Text(RunCurrent);
+    v.idleCurrent = Text(IdleCurrent);
+    v.idleTime = Text(IdleTime);
+    v.tolRange = Text(PosicheckTolRange);
+    v.errorRange = Text(PosicheckErrorRange);
+    v.maxAttempt = Text(PosicheckMaxAttempt);
+    v.ratio = Text(PosicheckRatio);
+    v.minTol = Text(PosicheckMinTol);
+    v.runOnBoot = State(RunOnBoot);
+    v.runOnBoot2 = State(RunOnBoot2);
+    v.ierr = State(IERR);
+    v.edo = State(EDOEnable);
+    v.ar = State(AREnable);
+    v.decEnable = State(DecEnable);
+    v.rt = State(RT);
+    v.rz = State(RZ);
+    v.ena485 = Ena485->isChecked();
+    v.deviceId = fromQString(DeviceIDCombo->currentText());
+    v.baud = fromQString(baudCombo->currentText());
+    return v;
+}
+
+void SetupParameters::Apply(const SetupValues& v) {
+    const auto rows = tclSetup::PolarityRows(v.polarity);
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+        (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+    DOBOOT->setText(toQString(v.doBoot));
+    EOBOOT->setText(toQString(v.eoBoot));
+    LCA->setText(toQString(v.lca));
+    HCA->setText(toQString(v.hca));
+    Watchdog->setText(toQString(v.watchdog));
+    SetState(PosicheckEnable, v.posicheckEnable);
+    RunCurrent->setText(toQString(v.runCurrent));
+    IdleCurrent->setText(toQString(v.idleCurrent));
+    IdleTime->setText(toQString(v.idleTime));
+    PosicheckTolRange->setText(toQString(v.tolRange));
+    PosicheckErrorRange->setText(toQString(v.errorRange));
+    PosicheckMaxAttempt->setText(toQString(v.maxAttempt));
+    PosicheckRatio->setText(toQString(v.ratio));
+    PosicheckMinTol->setText(toQString(v.minTol));
+    SetState(RunOnBoot, v.runOnBoot);
+    SetState(RunOnBoot2, v.runOnBoot2);
+    SetState(IERR, v.ierr);
+    SetState(EDOEnable, v.edo);
+    SetState(AREnable, v.ar);
+    SetState(DecEnable, v.decEnable);
+    SetState(RT, v.rt);
+    SetState(RZ, v.rz);
+    (v.ena485 ? Ena485 : Ena232)->setChecked(true);
+    SetList(DeviceIDCombo, v.deviceId);
+    SetList(baudCombo, v.baud);
+}
+
+void SetupParameters::OpenParameters_Click() {
+    const auto file = parameterFileButtons::OpenParameters(
+        {"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"});
+    if (!file)
+        return;
+    // The whole file is checked before any control changes.
+    const auto parsed = tclSetup::ParseParameterFile(file->bytes, Values());
+    if (!parsed.values) {
+        parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
+        return;
+    }
+    Apply(*parsed.values);
+}
+
+void SetupParameters::SaveParameters_Click() {
+    parameterFileButtons::SaveParameters({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""},
+                                         tclSetup::FormatParameterFile(Values()));
+}
+
+void SetupParameters::DownloadPar_Click() {
+    if (!state.LinkOpen) {
+        platform::MsgBox(kNotOpen);
+        return;
+    }
+    try {
+        if (Download())
+            platform::MsgBox("Download Done!");
+    } catch (const NotANumber&) {
+        state.LinkOpen = false;
+        platform::MsgBox("Communication Error");
+    }
+}
+
+// The settings in their order, then the communication method, device id and baud rate, each behind its
+// question, then auto-response and deceleration. False at the first failed step: the exchange has said
+// why, or a refused setting is named here.
+bool SetupParameters::Download() {
+    const SetupValues v = Values();
+    auto sent = [](const std::string& command, const std::string& reply) {
+        if (!state.LinkOpen)
+            return false;
+        if (!reply.empty() && reply[0] == '?') {
+            platform::MsgBox("The device refused " + command + ": " + reply);
+            return false;
+        }
+        return true;
+    };
+    for (const auto& step : tclSetup::DownloadCommands(v, state.FirmwareVersion)) {
+        if (!sent(step.command, SendReceive(step.command)))
+            return false;
+    }
+    std::string reply = SendReceive("CM");
+    if (!state.LinkOpen)
+        return false;
+    const std::int32_t method = Whole(reply);
+    if (v.ena485 && method == 0) {
+        if (platform::AskYesNo("Current Communication is RS-232.  Are you sure you want change to RS-485?",
+                               "Communication Method")) {
+            if (!sent("CM=1", SendReceive("CM=1")))
+                return false;
+            platform::MsgBox(
+                "Communication Method changed to RS-485.  Store to Flash and power cycle and use RS-485 to "
+                "communicate.");
+        } else {
+            Ena232->setChecked(true);
+        }
+    } else if (!v.ena485 && method == 1) {
+        if (platform::AskYesNo("Current Communication is RS-485.  Are you sure you want change to RS-232?",
+                               "Communication Method")) {
+            if (!sent("CM=0", SendReceive("CM=0")))
+                return false;
+            platform::MsgBox(
+                "Communication Method changed to RS-232.  Store to Flash and power cycle and use RS-232 to "
+                "communicate.");
+        } else {
+            Ena485->setChecked(true);
+        }
+    }
+    const std::string wantedId = v.deviceId;
+    reply = SendReceive("DN");
+    if (!state.LinkOpen)
+        return false;
+    const std::string currentId = reply.size() > 3 ? reply.substr(3, 2) : std::string();
+    if (currentId != wantedId) {
+        if (platform::AskYesNo("Are you sure you want change Device ID to " + wantedId + "?", "Device ID")) {
+            reply = SendReceive("DN=" + std::string(modTcl::kModelTag) + wantedId);
+            if (!state.LinkOpen)
+                return false;
+            platform::MsgBox(reply == "OK"
+                                 ? "Device ID Set.  Perform store to flash and reset power for new Device "
+                                   "ID to take effect."
+                                 : "Error setting device ID");
+        } else {
+            SetList(DeviceIDCombo, currentId);
+        }
+    }
+    reply = SendReceive("DB");
+    if (!state.LinkOpen)
+        return false;
+    const std::string wantedBaud = tclSetup::BaudSetting(v.baud);
+    if ("DB=" + reply != wantedBaud &&
+        platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate")) {
+        reply = SendReceive(wantedBaud);
+        if (!state.LinkOpen)
+            return false;
+        platform::MsgBox(reply == "OK"
+                             ? "Baudrate change done.  Store to flash, exit program, and reset power for "
+                               "new baudrate to take effect."
+                             : "Error setting baudrate.");
+    }
+    const std::string ar = v.ar == 1 ? "AR=1" : "AR=0";
+    if (!sent(ar, SendReceive(ar)))
+        return false;
+    if (v.ar == 1)
+        platform::MsgBox("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
+    const std::string edec = v.decEnable == 1 ? "EDEC=1" : "EDEC=0";
+    return sent(edec, SendReceive(edec));
+}

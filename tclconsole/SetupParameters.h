@@ -1,0 +1,65 @@
+// The setup window of the ZRN-TC-L console: the device's settings read into controls (Upload), written
+// back (Down), stored in flash (Store) and kept in a parameter file (Open, Save).
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+#include <string>
+
+#include "common/ConsoleLink.h"
+#include "tclconsole/SetupValues.h"
+
+class SetupParameters : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SetupParameters(commLink::ConsoleLink link, QWidget* parent = nullptr);
+
+    // Misc settings.
+    QCheckBox *DecEnable, *RunOnBoot, *RunOnBoot2, *IERR, *EDOEnable, *RZ;
+    QLineEdit *EOBOOT, *DOBOOT, *LCA, *HCA;
+    // Communication set-up.
+    QRadioButton *Ena485, *Ena232;
+    QComboBox *baudCombo, *DeviceIDCombo;
+    QCheckBox *RT, *AREnable;
+    QLineEdit* Watchdog;
+    // Polarity rows, in the order of tclSetup::kPolarityBits: the first option clear, the second set.
+    std::array<QRadioButton*, tclSetup::kPolarityRows> PolLow, PolHigh;
+    // Posicheck and driver current.
+    QCheckBox* PosicheckEnable;
+    QLineEdit *PosicheckTolRange, *PosicheckErrorRange, *PosicheckMaxAttempt, *PosicheckRatio,
+        *PosicheckMinTol;
+    QPushButton *SetPosicheck, *UploadPosicheck;
+    QLineEdit *RunCurrent, *IdleCurrent, *IdleTime;
+    // Buttons.
+    QPushButton *OpenParameters, *SaveParameters, *UploadPar, *DownloadPar, *SetSN, *Close;
+
+    void Form_Load();
+    void UploadPar_Click();
+    void DownloadPar_Click();
+    void SetSN_Click();
+    void Close_Click();
+    void OpenParameters_Click();
+    void SaveParameters_Click();
+
+    std::string SendReceive(const std::string& command);
+    tclSetup::SetupValues Values() const;
+    void Apply(const tclSetup::SetupValues& values);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildLayout();
+    bool Upload();
+    bool Download();
+    void DownloadCommunication();
+    void ReleasePort();
+
+    commLink::ConsoleLink link_;
+    bool released_ = false;
+};

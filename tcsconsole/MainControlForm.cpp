@@ -1,0 +1,739 @@
+#include "tcsconsole/MainControlForm.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "common/LinkFrame.h"
+#include "common/LinkState.h"
+#include "common/ProgramTools.h"
+#include "common/ReentryScope.h"
+#include "common/core/CommandText.h"
+#include "common/core/SerialSettingsText.h"
+#include "common/core/StatusCodes.h"
+#include "platform/HelpViewer.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tcsconsole/AboutInfo.h"
+#include "tcsconsole/StatusDecoders.h"
+
+namespace tcsConsole {
+std::int32_t FirmwareVersion = 0;
+}  // namespace tcsConsole
+
+using tcsConsole::FirmwareVersion;
+
+namespace {
+constexpr const char* kHelpFile = "ZRN17T-485.HLP";
+constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
+constexpr int kGate = 322;       // L, HL and the program threads
+
+void SetText(QLineEdit* box, const std::string& text) {
+    box->setText(platform::toQString(text));
+}
+void SetText(QLabel* label, const std::string& text) {
+    label->setText(platform::toQString(text));
+}
+
+QGroupBox* Frame(QWidget* parent, const char* caption, QGridLayout*& grid) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(3);
+    return box;
+}
+
+QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// A labelled lamp for a grid row.
+Lamp* LampWithLabel(QWidget* parent, QGridLayout* grid, int row, int col, const char* name,
+                    const char* caption) {
+    Lamp* lamp = controls::NamedLamp(parent, name);
+    grid->addWidget(lamp, row, col, Qt::AlignHCenter);
+    grid->addWidget(controls::Caption(parent, caption), row + 1, col, Qt::AlignHCenter);
+    return lamp;
+}
+}  // namespace
+
+MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("MainControlForm");
+    setWindowTitle("ZRN-TC-S V315");
+    BuildLayout();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(10);
+    Connect();
+}
+
+MainControlForm::~MainControlForm() {
+    Form_Unload();
+}
+
+void MainControlForm::BuildLayout() {
+    QGridLayout* g = nullptr;
+    auto* top = new QGridLayout(this);
+    top->setSpacing(4);
+
+    // Status.
+    QGroupBox* status = Frame(this, "Status", g);
+    Pos = controls::TextBox(status, "Pos", "0");
+    EncPos = controls::TextBox(status, "EncPos", "0");
+    Current = controls::TextBox(status, "Current", "0");
+    Stat = controls::TextBox(status, "Stat", "IDLE");
+    MoveMode = controls::TextBox(status, "MoveMode", "");
+    ResetPos = controls::Button(status, "ResetPos", "R");
+    ResetEncoder = controls::Button(status, "ResetEncoder", "R");
+    clear = controls::Button(status, "clear", "C");
+    Enc = controls::TextBox(status, "Enc", "0");
+    Speed = controls::TextBox(status, "Speed", "0");
+    CurCurrent = controls::TextBox(status, "CurCurrent", "0");
+    PosicheckStatus = controls::TextBox(status, "PosicheckStatus", "0");
+    delta = controls::TextBox(status, "delta", "0");
+    for (QLineEdit* box :
+         {Pos, EncPos, Current, Stat, MoveMode, Enc, Speed, CurCurrent, PosicheckStatus, delta}) {
+        box->setReadOnly(true);
+        box->setMinimumWidth(90);
+    }
+    for (QPushButton* b : {ResetPos, ResetEncoder, clear})
+        b->setMaximumWidth(28);
+    int row = 0;
+    auto statusRow = [&](const char* caption, QWidget* box, QWidget* button) {
+        g->addWidget(controls::Caption(status, caption), row, 0);
+        g->addWidget(box, row, 1);
+        if (button)
+            g->addWidget(button, row, 2);
+        ++row;
+    };
+    statusRow("Position", Pos, ResetPos);
+    statusRow("Encoder", EncPos, ResetEncoder);
+    statusRow("Current", Current, nullptr);
+    statusRow("Status", Stat, clear);
+    statusRow("Mode", MoveMode, nullptr);
+    auto* lamps = new QGridLayout;
+    NegLim = LampWithLabel(status, lamps, 0, 0, "NegLim", "-L");
+    Home = LampWithLabel(status, lamps, 0, 1, "Home", "H");
+    PosLim = LampWithLabel(status, lamps, 0, 2, "PosLim", "+L");
+    g->addLayout(lamps, row++, 0, 1, 3);
+    statusRow("Encoder", Enc, nullptr);
+    statusRow("Speed", Speed, nullptr);
+    statusRow("Current", CurCurrent, nullptr);
+    statusRow("Posicheck", PosicheckStatus, nullptr);
+    statusRow("Delta", delta, nullptr);
+    g->setRowStretch(row, 1);
+    top->addWidget(status, 0, 0, 3, 1);
+
+    // Control.
+    QGroupBox* control = Frame(this, "Control", g);
+    QGridLayout* controlFrame = g;
+    g = new QGridLayout;
+    controlFrame->addLayout(g, 0, 0);
+    SetSpeed = controls::TextBox(control, "SetSpeed", "1000");
+    Accel = controls::TextBox(control, "Accel", "300");
+    SetPosition = controls::TextBox(control, "SetPosition", "1000");
+    for (QLineEdit* box : {SetSpeed, Accel, SetPosition})
+        box->setMaximumWidth(110);
+    g->addWidget(controls::Caption(control, "High Speed"), 0, 0);
+    g->addWidget(SetSpeed, 0, 1);
+    g->addWidget(controls::Caption(control, "Accel"), 1, 0);
+    g->addWidget(Accel, 1, 1);
+    g->addWidget(controls::Caption(control, "Position"), 2, 0);
+    g->addWidget(SetPosition, 2, 1);
+    EnableStat = controls::Check(control, "EnableStat", "Enable");
+    EnableOn = controls::Button(control, "EnableOn", "On");
+    EnableOff = controls::Button(control, "EnableOff", "Off");
+    Scurve = controls::Check(control, "Scurve", "S curve");
+    OnScurve = controls::Button(control, "OnScurve", "On");
+    OffScurve = controls::Button(control, "OffScurve", "Off");
+    for (QPushButton* b : {EnableOn, EnableOff, OnScurve, OffScurve})
+        b->setMaximumWidth(60);
+    g->addWidget(EnableStat, 0, 2);
+    g->addWidget(EnableOn, 0, 3);
+    g->addWidget(EnableOff, 0, 4);
+    g->addWidget(Scurve, 1, 2);
+    g->addWidget(OnScurve, 1, 3);
+    g->addWidget(OffScurve, 1, 4);
+    struct B {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+    };
+    const B buttons[] = {
+        {&ABS, "ABS", "ABS"},
+        {&Datum, "Datum", "DAT"},
+        {&RSTOP, "RSTOP", "RSTOP"},
+        {&ISTOP, "ISTOP", "ISTOP"},
+        {&JOGN, "JOGN", "JOG-"},
+        {&JOGP, "JOGP", "JOG+"},
+        {&HOMEN, "HOMEN", "H-"},
+        {&HOMEP, "HOMEP", "H+"},
+        {&LHOMEMINUS, "LHOMEMINUS", "L-"},
+        {&LHOMEPLUS, "LHOMEPLUS", "L+"},
+        {&HLHOMEMINUS, "HLHOMEMINUS", "HL-"},
+        {&HLHOMEPLUS, "HLHOMEPLUS", "HL+"},
+        {&ZHOMEMINUS, "ZHOMEMINUS", "ZH-"},
+        {&ZHOMEPLUS, "ZHOMEPLUS", "ZH+"},
+        {&Command3, "Command3", "Z-"},
+        {&Command4, "Command4", "Z+"},
+        {&ABSMode, "ABSMode", "ABS"},
+        {&INCMode, "INCMode", "INC"},
+        {&Command6, "Command6", "SE"},
+        {&Command7, "Command7", "SP"},
+        {&ResetEnc, "ResetEnc", "RE"},
+        {&SSPD, "SSPD", "SSPD"},
+    };
+    auto* buttonGrid = new QGridLayout;
+    controlFrame->addLayout(buttonGrid, 1, 0);
+    int i = 0;
+    for (const B& b : buttons) {
+        *b.button = controls::Button(control, b.name, b.caption);
+        (*b.button)->setMaximumWidth(72);
+        buttonGrid->addWidget(*b.button, i / 6, i % 6);
+        ++i;
+    }
+    top->addWidget(control, 0, 1, 1, 2);
+
+    // Program control.
+    QGroupBox* program = Frame(this, "Program Control", g);
+    ProgStatus = controls::TextBox(program, "ProgStatus", "Idle");
+    ProgIndex = controls::TextBox(program, "ProgIndex", "1");
+    ProgStatus->setReadOnly(true);
+    ProgIndex->setReadOnly(true);
+    ProgStatus->setMaximumWidth(110);
+    ProgIndex->setMaximumWidth(110);
+    RunProg = controls::Button(program, "RunProg", "Run");
+    StopProg = controls::Button(program, "StopProg", "Stop");
+    PauseProg = controls::Button(program, "PauseProg", "Pause");
+    ContProg = controls::Button(program, "ContProg", "Cont");
+    RunOnBootOn = controls::Button(program, "RunOnBootOn", "On");
+    RunOnBootOff = controls::Button(program, "RunOnBootOff", "Off");
+    XThread = controls::Button(program, "XThread", "XThread");
+    g->addWidget(controls::Caption(program, "Status"), 0, 0);
+    g->addWidget(ProgStatus, 0, 1);
+    g->addWidget(controls::Caption(program, "Index"), 0, 2);
+    g->addWidget(ProgIndex, 0, 3);
+    g->addWidget(RunProg, 1, 0);
+    g->addWidget(PauseProg, 1, 1);
+    g->addWidget(ContProg, 1, 2);
+    g->addWidget(StopProg, 1, 3);
+    g->addWidget(controls::Caption(program, "Run on Boot"), 2, 0);
+    g->addWidget(RunOnBootOn, 2, 1);
+    g->addWidget(RunOnBootOff, 2, 2);
+    g->addWidget(XThread, 2, 3);
+    top->addWidget(program, 1, 1);
+
+    // DIO, DO, latch and sync.
+    auto* ioColumn = new QVBoxLayout;
+    QGroupBox* dio = Frame(this, "DIO Status", g);
+    Lamp** inputs[] = {&In1, &In2, &In3, &In4, &In5, &In6};
+    const char* inNames[] = {"In1", "In2", "In3", "In4", "In5", "In6"};
+    const char* inCaptions[] = {"DI1", "DI2", "DI3", "DI4", "DI5", "DI6"};
+    for (int n = 0; n < 6; ++n)
+        *inputs[n] = LampWithLabel(dio, g, 0, n, inNames[n], inCaptions[n]);
+    DO1 = LampWithLabel(dio, g, 2, 0, "DO1", "DO1");
+    DO2 = LampWithLabel(dio, g, 2, 1, "DO2", "DO2");
+    DO3 = LampWithLabel(dio, g, 2, 2, "DO3", "DO3");
+    DOSet1 = new ClickArea(DO1, "DOSet1");
+    DOSet2 = new ClickArea(DO2, "DOSet2");
+    DOSet3 = new ClickArea(DO3, "DOSet3");
+    ioColumn->addWidget(dio);
+    QGroupBox* doStatus = Frame(this, "DO Status", g);
+    InPosDO = LampWithLabel(doStatus, g, 0, 0, "InPosDO", "DO1");
+    d1 = new ClickArea(InPosDO, "d1");
+    ioColumn->addWidget(doStatus);
+    QGroupBox* latch = Frame(this, "Latch Input", g);
+    LatchStat = controls::TextBox(latch, "LatchStat", "OFF");
+    LatchPos = controls::TextBox(latch, "LatchPos", "");
+    LatchEnc = controls::TextBox(latch, "LatchEnc", "");
+    g->addWidget(controls::Caption(latch, "Status"), 0, 0);
+    g->addWidget(LatchStat, 0, 1);
+    g->addWidget(controls::Caption(latch, "Pos"), 1, 0);
+    g->addWidget(LatchPos, 1, 1);
+    g->addWidget(controls::Caption(latch, "Enc"), 2, 0);
+    g->addWidget(LatchEnc, 2, 1);
+    LatchIn = LampWithLabel(latch, g, 0, 2, "LatchIn", "Input");
+    EnableLatch = controls::Check(latch, "EnableLatch", "Enable");
+    g->addWidget(EnableLatch, 2, 2);
+    ioColumn->addWidget(latch);
+    QGroupBox* sync = Frame(this, "Sync Output", g);
+    SyncStat = controls::TextBox(sync, "SyncStat", "OFF");
+    SyncPos = controls::TextBox(sync, "SyncPos", "0");
+    SyncEqual = Option(sync, "SyncEqual", "=");
+    SyncLessThan = Option(sync, "SyncLessThan", "<");
+    SyncGreaterThan = Option(sync, "SyncGreaterThan", ">");
+    SyncEnable = controls::Check(sync, "SyncEnable", "Enable");
+    g->addWidget(controls::Caption(sync, "Status"), 0, 0);
+    g->addWidget(SyncStat, 0, 1, 1, 3);
+    g->addWidget(controls::Caption(sync, "Sync Pos"), 1, 0);
+    g->addWidget(SyncPos, 1, 1, 1, 3);
+    g->addWidget(SyncEqual, 2, 0);
+    g->addWidget(SyncLessThan, 2, 1);
+    g->addWidget(SyncGreaterThan, 2, 2);
+    g->addWidget(SyncEnable, 2, 3);
+    ioColumn->addWidget(sync);
+    ioColumn->addStretch();
+    top->addLayout(ioColumn, 0, 3, 3, 1);
+
+    // Communication, product information, terminal.
+    auto* infoColumn = new QVBoxLayout;
+    QGroupBox* comm = Frame(this, "Communication", g);
+    ComStatusDisplay = controls::TextBox(comm, "ComStatusDisplay", "Communicating");
+    ComStatusDisplay->setReadOnly(true);
+    SelectedDeviceID = controls::Combo(comm, "SelectedDeviceID", false);
+    BaudText = controls::Label(comm, "BaudText", "");
+    g->addWidget(ComStatusDisplay, 0, 0, 1, 2);
+    g->addWidget(controls::Caption(comm, "Device ID:"), 1, 0);
+    g->addWidget(SelectedDeviceID, 1, 1);
+    g->addWidget(controls::Caption(comm, "Baud Rate:"), 2, 0);
+    g->addWidget(BaudText, 2, 1);
+    infoColumn->addWidget(comm);
+    QGroupBox* product = Frame(this, "Product Information", g);
+    ID = controls::Label(product, "ID", "XXX");
+    Version = controls::Label(product, "Version", "V000");
+    g->addWidget(controls::Caption(product, "ID:"), 0, 0);
+    g->addWidget(ID, 0, 1);
+    g->addWidget(controls::Caption(product, "Firmware:"), 1, 0);
+    g->addWidget(Version, 1, 1);
+    infoColumn->addWidget(product);
+    QGroupBox* terminal = Frame(this, "Terminal", g);
+    DeviceIDComboTerminal = controls::Combo(terminal, "DeviceIDComboTerminal", false);
+    SendTerminalText = controls::TextBox(terminal, "SendTerminalText", "");
+    Sent = controls::TextBox(terminal, "Sent", "");
+    ReceiveTerminalText = controls::TextBox(terminal, "ReceiveTerminalText", "");
+    Sent->setReadOnly(true);
+    ReceiveTerminalText->setReadOnly(true);
+    Command1 = controls::Button(terminal, "Command1", "Send");
+    g->addWidget(DeviceIDComboTerminal, 0, 0);
+    g->addWidget(SendTerminalText, 0, 1);
+    g->addWidget(Command1, 0, 2);
+    g->addWidget(controls::Caption(terminal, "ASCII Sent:"), 1, 0);
+    g->addWidget(Sent, 1, 1, 1, 2);
+    g->addWidget(controls::Caption(terminal, "Response:"), 2, 0);
+    g->addWidget(ReceiveTerminalText, 2, 1, 1, 2);
+    infoColumn->addWidget(terminal);
+    auto* loose = new QGridLayout;
+    About = controls::Button(this, "About", "About");
+    Help = controls::Button(this, "Help", "Help");
+    Setup = controls::Button(this, "Setup", "Setup");
+    Variable = controls::Button(this, "Variable", "Variable");
+    ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
+    Command5 = controls::Button(this, "Command5", "Demo");
+    Command2 = controls::Button(this, "Command2", "Close");
+    QPushButton* looseButtons[] = {About, Help, Setup, Variable, ManualTerminal, Command5, Command2};
+    for (int n = 0; n < 7; ++n)
+        loose->addWidget(looseButtons[n], n / 4, n % 4);
+    infoColumn->addLayout(loose);
+    infoColumn->addStretch();
+    for (QWidget* w :
+         {static_cast<QWidget*>(comm), static_cast<QWidget*>(product), static_cast<QWidget*>(terminal)})
+        w->setMaximumWidth(300);
+    top->addLayout(infoColumn, 0, 4, 3, 1);
+
+    // Program text.
+    auto* text = new QGridLayout;
+    OrgProgram = new QPlainTextEdit(this);
+    OrgProgram->setObjectName("OrgProgram");
+    OrgProgram->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    CompileList = new QListWidget(this);
+    CompileList->setObjectName("CompileList");
+    CompileList2 = new QListWidget(this);
+    CompileList2->setObjectName("CompileList2");
+    CompileList2->hide();
+    CompiledLines = controls::Label(this, "CompiledLines", "Lines:");
+    NewProg = controls::Button(this, "NewProg", "New");
+    OpenProg = controls::Button(this, "OpenProg", "Open");
+    SaveProg = controls::Button(this, "SaveProg", "Save");
+    CompileAll = controls::Button(this, "CompileAll", "Compile");
+    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
+    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
+    ViewCompiled = controls::Button(this, "ViewCompiled", "View");
+    clearSpace = controls::Button(this, "clearSpace", "Clear Code Space");
+    OpenText = controls::Button(this, "OpenText", ">");
+    text->addWidget(controls::Caption(this, "Text Program"), 0, 0);
+    text->addWidget(OpenText, 0, 1, Qt::AlignRight);
+    text->addWidget(controls::Caption(this, "Compiled"), 0, 2);
+    text->addWidget(CompiledLines, 0, 3);
+    text->addWidget(OrgProgram, 1, 0, 1, 2);
+    text->addWidget(CompileList, 1, 2, 1, 2);
+    auto* textButtons = new QGridLayout;
+    int at = 0;
+    for (QPushButton* b :
+         {NewProg, OpenProg, SaveProg, CompileAll, DownloadSAP, UploadSAP, ViewCompiled, clearSpace}) {
+        textButtons->addWidget(b, at / 4, at % 4);
+        ++at;
+    }
+    text->addLayout(textButtons, 2, 0, 1, 4);
+    top->addLayout(text, 2, 1, 1, 2);
+    top->setRowStretch(2, 1);
+    resize(1240, 680);
+}
+
+void MainControlForm::Connect() {
+    connect(Timer1, &QTimer::timeout, this, &MainControlForm::Timer1_Timer);
+    connect(Help, &QPushButton::clicked, this, &MainControlForm::Help_Click);
+    connect(About, &QPushButton::clicked, this, &MainControlForm::About_Click);
+    connect(SelectedDeviceID, &QComboBox::activated, this, [this] { SelectedDeviceID_Click(); });
+    SendTerminalText->installEventFilter(this);
+    auto click = [this](QPushButton* b, void (MainControlForm::*handler)()) {
+        connect(b, &QPushButton::clicked, this, handler);
+    };
+    click(JOGP, &MainControlForm::JOGP_Click);
+    click(JOGN, &MainControlForm::JOGN_Click);
+    click(HOMEP, &MainControlForm::HOMEP_Click);
+    click(HOMEN, &MainControlForm::HOMEN_Click);
+    click(LHOMEPLUS, &MainControlForm::LHOMEPLUS_Click);
+    click(LHOMEMINUS, &MainControlForm::LHOMEMINUS_Click);
+    click(HLHOMEPLUS, &MainControlForm::HLHOMEPLUS_Click);
+    click(HLHOMEMINUS, &MainControlForm::HLHOMEMINUS_Click);
+    click(ZHOMEPLUS, &MainControlForm::ZHOMEPLUS_Click);
+    click(ZHOMEMINUS, &MainControlForm::ZHOMEMINUS_Click);
+    click(Command4, &MainControlForm::Command4_Click);
+    click(Command3, &MainControlForm::Command3_Click);
+    click(RSTOP, &MainControlForm::RSTOP_Click);
+    click(ISTOP, &MainControlForm::ISTOP_Click);
+    click(ABS, &MainControlForm::ABS_Click);
+    click(ResetEnc, &MainControlForm::ResetEnc_Click);
+    click(ResetEncoder, &MainControlForm::ResetEncoder_Click);
+    click(ResetPos, &MainControlForm::ResetPos_Click);
+    click(Datum, &MainControlForm::Datum_Click);
+    click(ABSMode, &MainControlForm::ABSMode_Click);
+    click(INCMode, &MainControlForm::INCMode_Click);
+    click(clear, &MainControlForm::clear_Click);
+    click(Command6, &MainControlForm::Command6_Click);
+    click(Command7, &MainControlForm::Command7_Click);
+    click(SSPD, &MainControlForm::SSPD_Click);
+    click(OnScurve, &MainControlForm::OnScurve_Click);
+    click(OffScurve, &MainControlForm::OffScurve_Click);
+    click(EnableOn, &MainControlForm::EnableOn_Click);
+    click(EnableOff, &MainControlForm::EnableOff_Click);
+    click(RunProg, &MainControlForm::RunProg_Click);
+    click(PauseProg, &MainControlForm::PauseProg_Click);
+    click(ContProg, &MainControlForm::ContProg_Click);
+    click(StopProg, &MainControlForm::StopProg_Click);
+    click(RunOnBootOn, &MainControlForm::RunOnBootOn_Click);
+    click(RunOnBootOff, &MainControlForm::RunOnBootOff_Click);
+    click(Command5, &MainControlForm::Command5_Click);
+    click(Command2, &MainControlForm::Command2_Click);
+    click(NewProg, &MainControlForm::NewProg_Click);
+    click(OpenProg, &MainControlForm::OpenProg_Click);
+    click(SaveProg, &MainControlForm::SaveProg_Click);
+    click(CompileAll, &MainControlForm::CompileAll_Click);
+    click(DownloadSAP, &MainControlForm::DownloadSAP_Click);
+    click(UploadSAP, &MainControlForm::UploadSAP_Click);
+    click(clearSpace, &MainControlForm::clearSpace_Click);
+    click(ViewCompiled, &MainControlForm::ViewCompiled_Click);
+    click(Setup, &MainControlForm::Setup_Click);
+    click(Variable, &MainControlForm::Variable_Click);
+    click(XThread, &MainControlForm::XThread_Click);
+    click(ManualTerminal, &MainControlForm::ManualTerminal_Click);
+    click(OpenText, &MainControlForm::OpenText_Click);
+    connect(Scurve, &QCheckBox::clicked, this, [this] { Scurve_Click(); });
+    connect(EnableStat, &QCheckBox::clicked, this, [this] { EnableStat_Click(); });
+    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
+    connect(SyncEnable, &QCheckBox::clicked, this, [this] { SyncEnable_Click(); });
+    connect(DOSet1, &ClickArea::clicked, this, [this] { DOSet_Click(1); });
+    connect(DOSet2, &ClickArea::clicked, this, [this] { DOSet_Click(2); });
+    connect(DOSet3, &ClickArea::clicked, this, [this] { DOSet_Click(3); });
+    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+}
+
+// ---- the exchange
+
+bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
+    ReentryScope busy(busy_);
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(200);
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(MSComm1, ComAddress, commandText::RemoveControlCharacters(command), rules);
+    switch (r.status) {
+        case linkFrame::ReplyStatus::Answered:
+            reply = r.text;
+            return true;
+        case linkFrame::ReplyStatus::Failed:
+            PortFailed(r.failure);
+            break;
+        default:
+            TimedOut();
+            break;
+    }
+    reply.assign(1, '0');
+    return false;
+}
+
+std::string MainControlForm::SendReceive(const std::string& command) {
+    std::string reply;
+    Exchange(command, reply);
+    return reply;
+}
+
+void MainControlForm::SetStatus(const char* text, int red, int green, int blue) {
+    ComStatusDisplay->setText(QString::fromLatin1(text));
+    ComStatusDisplay->setStyleSheet(
+        QString("background-color: rgb(%1, %2, %3);").arg(red).arg(green).arg(blue));
+}
+
+void MainControlForm::ShowLinkLost() {
+    ID->setText("???");
+    Version->setText("???");
+    SyncEqual->setChecked(true);
+    SyncPos->setText("0");
+}
+
+void MainControlForm::TimedOut() {
+    LinkOpen_ = false;
+    SetStatus("No Communication", 255, 0, 0);
+    ShowLinkLost();
+}
+
+// The port refused to work: the link is marked unusable and polling stops; the program goes on, so
+// that unsaved text can still be saved.
+void MainControlForm::PortFailed(const std::string& description) {
+    Timer1->stop();
+    platform::MsgBox("Communication Error! " + description);
+    ComPortStatus = false;
+    LinkOpen_ = false;
+    SetStatus("Invalid Port", 128, 128, 128);
+    ShowAddress(ComAddress);
+    ShowLinkLost();
+    platform::MsgBox(
+        "Communication port not available!  Please select available communication port and try again.");
+}
+
+void MainControlForm::ShowAddress(const std::string& address) {
+    const int index = SelectedDeviceID->findText(platform::toQString(address));
+    if (index >= 0)
+        SelectedDeviceID->setCurrentIndex(index);
+}
+
+// ---- load and unload
+
+void MainControlForm::Form_Load() {
+    PanelPreviousCommand_.clear();
+    SelectedDeviceID->clear();
+    DeviceIDComboTerminal->clear();
+    for (int n = 1; n <= 99; ++n) {
+        SelectedDeviceID->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
+        DeviceIDComboTerminal->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
+    }
+    DeviceIDComboTerminal->setCurrentText(platform::toQString(ComAddress));
+    Timer1->stop();
+    DemoOn_ = false;
+    SetText(BaudText, Baudrate);
+    try {
+        commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
+    } catch (const platform::ControlError&) {
+        if (MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
+        ComPortStatus = false;
+        LinkOpen_ = false;
+        SetStatus("Invalid Port", 128, 128, 128);
+        ShowAddress(ComAddress);
+        ShowLinkLost();
+        platform::MsgBox(
+            "Communication port not available!  Please select available communication port and try again.");
+        return;
+    }
+    ComPortStatus = true;
+    LinkOpen_ = true;
+
+    std::string name;
+    bool found = Exchange("DN", name) && tcsStatus::IsModelName(name);
+    std::string hspd, acc;
+    if (found) {
+        LinkOpen_ = true;
+        SetStatus("Communication OK", 0, 255, 0);
+        found = ReadIdentity() && Exchange("DN", name) && Exchange("HSPD", hspd) && Exchange("ACC", acc);
+    }
+    if (!ComPortStatus)
+        return;  // the port failed on the way
+    if (found) {
+        ShowAddress(tcsStatus::AddressOfName(name));
+        SetText(SetSpeed, hspd);
+        SetText(Accel, acc);
+        if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
+            FirmwareVersion = *version;
+    } else {
+        IdentityFailed("No Communication with device!");
+    }
+    if (FirmwareVersion < kGate) {
+        for (QPushButton* b : {HLHOMEMINUS, HLHOMEPLUS, LHOMEMINUS, LHOMEPLUS, XThread})
+            b->setEnabled(false);
+    }
+    Timer1->start();
+}
+
+bool MainControlForm::ReadIdentity() {
+    std::string version, id;
+    if (!Exchange("VER", version) || !Exchange("ID", id))
+        return false;
+    SetText(Version, version);
+    SetText(ID, id);
+    return true;
+}
+
+void MainControlForm::IdentityFailed(const std::string& message) {
+    LinkOpen_ = false;
+    SetStatus("No Communication", 255, 0, 0);
+    platform::MsgBox(message);
+    ShowAddress(ComAddress);
+    ShowLinkLost();
+}
+
+void MainControlForm::Form_Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1->stop();
+    if (MSComm1.PortOpen()) {
+        try {
+            MSComm1.setPortOpen(false);
+        } catch (const platform::ControlError&) {
+        }
+    }
+    ComPortStatus = false;
+}
+
+void MainControlForm::done(int result) {
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void MainControlForm::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    QDialog::closeEvent(event);
+}
+
+// ---- Help and About
+
+void MainControlForm::Help_Click() {
+    try {
+        platform::ShowHelpContents(kHelpFile);
+    } catch (const std::exception& e) {
+        platform::MsgBox(e.what());
+    }
+}
+
+void MainControlForm::About_Click() {
+    platform::MsgBox(tcsAbout::AboutText(platform::fromQString(Version->text())));
+}
+
+// ---- the status poll
+
+void MainControlForm::Timer1_Timer() {
+    if (busy_ || PausePolling || !ComPortStatus)
+        return;
+    std::string reply;
+    if (!LinkOpen_) {
+        // Lost link: only look for the device again.
+        if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
+            LinkOpen_ = true;
+            if (ReadIdentity()) {
+                SetStatus("Communication OK", 0, 255, 0);
+                if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
+                    FirmwareVersion = *version;
+            }
+        } else if (ComPortStatus) {
+            ComStatusDisplay->setText("No Communication");
+            ID->setText("???");
+        }
+        return;
+    }
+    // Each value is shown only when its exchange worked; the tick ends at the first that did not.
+    if (!Exchange("CUR", reply))
+        return;
+    SetText(Current, reply);
+    if (!Exchange("PX", reply))
+        return;
+    SetText(Pos, reply);
+    if (!Exchange("EX", reply))
+        return;
+    SetText(EncPos, reply);
+    if (!Exchange("MST", reply))
+        return;
+    if (const auto word = tcsStatus::ReplyNumber(reply)) {
+        const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(*word);
+        SetText(Stat, s.text);
+        NegLim->setLit(s.negLim);
+        PosLim->setLit(s.posLim);
+        Home->setLit(s.home);
+    }
+    if (!Exchange("EO", reply))
+        return;
+    if (const auto eo = tcsStatus::ReplyNumber(reply))
+        EnableStat->setChecked(*eo == 1);
+    if (FirmwareVersion >= kFirstGate) {
+        if (!Exchange("MM", reply))
+            return;
+        if (const auto mm = tcsStatus::ReplyNumber(reply))
+            SetText(MoveMode, statusCodes::MoveModeText(*mm));
+        if (!Exchange("DO", reply))
+            return;
+        if (const auto outputs = tcsStatus::ReplyNumber(reply))
+            InPosDO->setLit(*outputs == 1);
+        if (!Exchange("SPC", reply))
+            return;
+        if (const auto index = tcsStatus::ReplyNumber(reply))
+            SetText(ProgIndex, std::to_string(*index));
+        if (!Exchange("SASTAT", reply))
+            return;
+        if (const auto state = tcsStatus::ReplyNumber(reply)) {
+            if (const auto text = statusCodes::ProgramStateText(*state))
+                SetText(ProgStatus, *text);
+        }
+    }
+    if (DemoOn_) {
+        SendReceive(DemoStep == 1 ? "X8000" : "X0");
+        DemoStep = DemoStep >= 2 ? 1 : DemoStep + 1;
+    }
+}
+
+// ---- the device switch
+
+void MainControlForm::SelectedDeviceID_Click() {
+    const std::string chosen = platform::fromQString(SelectedDeviceID->currentText());
+    if (!ComPortStatus) {
+        ShowAddress(ComAddress);
+        return;
+    }
+    if (chosen == ComAddress)
+        return;
+    ComAddress = chosen;
+    LinkOpen_ = true;
+    std::string name;
+    if (!Exchange("DN", name) || !tcsStatus::IsModelName(name)) {
+        if (!ComPortStatus)
+            return;  // the port failed: already shown
+        IdentityFailed("No Communication with the device at address " + ComAddress);
+        return;
+    }
+    // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
+    if (!ReadIdentity())
+        return;
+    LinkOpen_ = true;
+    SetStatus("Communication OK", 0, 255, 0);
+    if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
+        FirmwareVersion = *version;
+}
+
+// ---- the terminal box's keys
+
+bool MainControlForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SendTerminalText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1 || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SendTerminalText_KeyDown(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::int32_t MainControlForm::CountCompiledLines() {
+    return programTools::CountCompiledLines();
+}

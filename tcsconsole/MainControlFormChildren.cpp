@@ -1,0 +1,66 @@
+// The child windows of the main panel: each gets the link fields and owns a serial port of its own
+// while it is open; the main window's port is closed meanwhile and polling paused.
+#include "common/ChildWindow.h"
+#include "common/ConsoleLink.h"
+#include "common/ProgramText.h"
+#include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/ProgramEditForm2.h"
+#include "tcsconsole/SetupParameters.h"
+
+using tcsConsole::FirmwareVersion;
+
+void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
+    commLink::LinkState handedBack;
+    handedBack.LinkOpen = true;
+    commLink::ConsoleLink link;
+    link.state = &handedBack;
+    link.ClosePort = [this] {
+        if (ComPortStatus && MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
+    };
+    link.OpenPort = [this] {
+        if (ComPortStatus && !MSComm1.PortOpen())
+            MSComm1.setPortOpen(true);
+    };
+    childWindow::ShowChild(link, PausePolling, load, [this](const std::string& text) { Message(text); });
+    if (!handedBack.LinkOpen) {
+        // The port could not be taken back.
+        ComPortStatus = false;
+        LinkOpen_ = false;
+        SetStatus("Invalid Port", 128, 128, 128);
+    }
+}
+
+void MainControlForm::Variable_Click() {}
+void MainControlForm::XThread_Click() {}
+void MainControlForm::ManualTerminal_Click() {}
+namespace {
+// The opener's link fields, copied into a child before it loads.
+template <typename Child>
+void HandFields(Child& child, const MainControlForm& main, bool linkOpen) {
+    child.ComPortStatus = main.ComPortStatus;
+    child.ComStatus = linkOpen;
+    child.ComAddress = main.ComAddress;
+    child.ComPortNumber = main.ComPortNumber;
+    child.Baudrate = main.Baudrate;
+}
+}  // namespace
+
+void MainControlForm::Setup_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto setup = std::make_unique<SetupParameters>(this);
+        HandFields(*setup, *this, LinkOpen_);
+        setup->Form_Load();
+        return setup;
+    });
+}
+
+void MainControlForm::OpenText_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto editor = std::make_unique<ProgramEditForm2>(this);
+        HandFields(*editor, *this, LinkOpen_);
+        programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
+        editor->Form_Load();
+        return editor;
+    });
+}

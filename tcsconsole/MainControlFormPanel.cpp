@@ -1,0 +1,226 @@
+// The main panel's motion, output, latch, sync and program commands.
+#include "common/ReentryScope.h"
+#include "common/core/Numbers.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tcsconsole/MainControlForm.h"
+
+using tcsConsole::FirmwareVersion;
+namespace pc = panelCommands;
+namespace mb = motionButtons;
+
+namespace {
+constexpr int kGate = 322;
+
+std::string BoxText(const QLineEdit* box) {
+    return platform::fromQString(box->text());
+}
+}  // namespace
+
+void MainControlForm::Message(const std::string& text) {
+    ReentryScope busy(busy_);
+    platform::MsgBox(text);
+}
+
+pc::PanelLink MainControlForm::Panel() {
+    clickFailed_ = false;
+    return {[this](const std::string& command) {
+                std::string reply;
+                if (!Exchange(command, reply))
+                    clickFailed_ = true;
+                return reply;
+            },
+            [this] { return !clickFailed_; }, [this](const std::string& text) { Message(text); }};
+}
+
+mb::ConsoleLink MainControlForm::Motion() {
+    return {[this](const std::string& command) { SendMotionCommand(command); },
+            [this](const std::string& command) { SendReceive(command); }, [] { return true; }};
+}
+
+pc::SpeedSettings MainControlForm::Profile() {
+    return {{SetSpeed, "HSPD=", "0", "High Speed"}, {Accel, "ACC=", "100", "Accel"}};
+}
+
+void MainControlForm::ApplySpeedSettings() {
+    pc::ApplySpeedSettings(Panel(), Profile());
+}
+
+void MainControlForm::SendMotionCommand(const std::string& command) {
+    pc::SendMotionCommand(Panel(), Profile(), command);
+}
+
+void MainControlForm::JOGP_Click() {
+    mb::Jog_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::JOGN_Click() {
+    mb::Jog_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::HOMEP_Click() {
+    mb::Home_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::HOMEN_Click() {
+    mb::Home_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::LHOMEPLUS_Click() {
+    if (FirmwareVersion >= kGate)
+        mb::LimitHome_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::LHOMEMINUS_Click() {
+    if (FirmwareVersion >= kGate)
+        mb::LimitHome_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::HLHOMEPLUS_Click() {
+    if (FirmwareVersion >= kGate)
+        mb::HomeViaLimit_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::HLHOMEMINUS_Click() {
+    if (FirmwareVersion >= kGate)
+        mb::HomeViaLimit_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::ZHOMEPLUS_Click() {
+    mb::IndexHome_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::ZHOMEMINUS_Click() {
+    mb::IndexHome_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::Command4_Click() {
+    mb::Index_Click(Motion(), mb::Direction::Plus);
+}
+void MainControlForm::Command3_Click() {
+    mb::Index_Click(Motion(), mb::Direction::Minus);
+}
+void MainControlForm::RSTOP_Click() {
+    mb::Stop_Click(Motion());
+}
+void MainControlForm::ISTOP_Click() {
+    mb::Abort_Click(Motion());
+}
+
+void MainControlForm::ABS_Click() {
+    SendMotionCommand("X" + BoxText(SetPosition));
+}
+void MainControlForm::ResetEnc_Click() {
+    SendMotionCommand("EX=0");
+}
+void MainControlForm::ResetEncoder_Click() {
+    SendMotionCommand("EX=0");
+}
+void MainControlForm::ResetPos_Click() {
+    SendMotionCommand("PX=0");
+}
+void MainControlForm::Datum_Click() {
+    pc::Datum_Click(Panel(), Profile());
+}
+
+void MainControlForm::ABSMode_Click() {
+    SendReceive("ABS");
+}
+void MainControlForm::INCMode_Click() {
+    SendReceive("INC");
+}
+void MainControlForm::clear_Click() {
+    SendReceive("CLR");
+}
+void MainControlForm::Command6_Click() {
+    if (SetPosition->text().isEmpty())
+        SetPosition->setText("0");
+    SendReceive("EX=" + BoxText(SetPosition));
+}
+void MainControlForm::Command7_Click() {
+    if (SetPosition->text().isEmpty())
+        SetPosition->setText("0");
+    SendReceive("PX=" + BoxText(SetPosition));
+}
+void MainControlForm::SSPD_Click() {
+    SendReceive("SSPD" + BoxText(SetSpeed));
+}
+
+void MainControlForm::OnScurve_Click() {
+    if (BoxText(Stat) != "IDLE") {
+        Message("Cannot set while running!");
+        return;
+    }
+    if (SendReceive("SCV=1") != "OK")
+        Message("Error Setting Scurve!");
+}
+void MainControlForm::OffScurve_Click() {
+    if (BoxText(Stat) != "IDLE") {
+        Message("Cannot set while running!");
+        return;
+    }
+    if (SendReceive("SCV=0") != "OK")
+        Message("Error Setting Scurve!");
+}
+void MainControlForm::Scurve_Click() {
+    SendReceive(Scurve->isChecked() ? "SCV=1" : "SCV=0");
+}
+
+void MainControlForm::EnableOn_Click() {
+    SendReceive("EO=1");
+}
+void MainControlForm::EnableOff_Click() {
+    SendReceive("EO=0");
+}
+void MainControlForm::EnableStat_Click() {
+    pc::EnableStat_Click(Panel(), EnableStat->isChecked());
+}
+void MainControlForm::DOSet_Click(int output) {
+    pc::ToggleOutput_Click(Panel(), output);
+}
+void MainControlForm::d1_Click() {
+    SendReceive(InPosDO->isLit() ? "DO=0" : "DO=1");
+}
+void MainControlForm::EnableLatch_Click() {
+    pc::ToggleLatch_Click(Panel());
+}
+void MainControlForm::SyncEnable_Click() {
+    std::optional<int> mode;
+    if (SyncEqual->isChecked())
+        mode = 1;
+    else if (SyncLessThan->isChecked())
+        mode = 2;
+    else if (SyncGreaterThan->isChecked())
+        mode = 3;
+    pc::SyncEnable_Click(Panel(), mode, BoxText(SyncPos), false, SyncEnable->isChecked());
+}
+
+void MainControlForm::RunProg_Click() {
+    pc::RunProg_Click(Panel());
+}
+void MainControlForm::PauseProg_Click() {
+    pc::PauseProg_Click(Panel());
+}
+void MainControlForm::ContProg_Click() {
+    pc::ContProg_Click(Panel());
+}
+void MainControlForm::StopProg_Click() {
+    pc::StopProg_Click(Panel());
+}
+void MainControlForm::RunOnBootOn_Click() {
+    pc::RunOnBoot_Click(Panel(), true);
+}
+void MainControlForm::RunOnBootOff_Click() {
+    pc::RunOnBoot_Click(Panel(), false);
+}
+
+void MainControlForm::Command5_Click() {
+    DemoOn_ = !DemoOn_;
+    DemoStep = DemoOn_ ? 1 : 0;
+}
+
+void MainControlForm::Command2_Click() {
+    pc::ClosePanel_Click(*this);
+}
+
+void MainControlForm::SendTerminalText_KeyDown(int key) {
+    terminal_.SendTerminalText = SendTerminalText;
+    terminal_.ReceiveTerminalText = ReceiveTerminalText;
+    terminal_.Address = [this] { return platform::fromQString(DeviceIDComboTerminal->currentText()); };
+    terminal_.Port = [this] { return &MSComm1; };
+    terminal_.LinkOpen = [this] { return LinkOpen_; };
+    terminal_.PortFailed = [this](const std::string& description) { PortFailed(description); };
+    ReentryScope busy(busy_);
+    pc::TerminalBox_KeyDown(terminal_, key);
+    PanelPreviousCommand_ = terminal_.PanelPreviousCommand;
+}

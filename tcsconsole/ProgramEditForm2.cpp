@@ -1,0 +1,186 @@
+#include "tcsconsole/ProgramEditForm2.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cctype>
+
+#include "common/Controls.h"
+#include "common/ProgramText.h"
+#include "common/compileDecompile.h"
+#include "common/core/JobFiles.h"
+#include "platform/Sleep.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tcsconsole/ProgramJobs.h"
+#include "tcsconsole/StatusDecoders.h"
+
+namespace cd = compileDecompile;
+
+namespace {
+const programText::DialogTexts kDialogs{"Veltrunic Program Files (*.prg)|*.prg", "Open Veltrunic Program",
+                                        "Save Veltrunic Program As"};
+constexpr int kMaxDownloadLines = 1275;
+constexpr int kSrWaitMs = 1000;
+}  // namespace
+
+ProgramEditForm2::ProgramEditForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName("ProgramEditForm2");
+    setWindowTitle("Program Editor");
+    const QFont courier = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    OrgProgram = new QPlainTextEdit(this);
+    OrgProgram->setObjectName("OrgProgram");
+    OrgProgram->setFont(courier);
+    OrgProgram->setLineWrapMode(QPlainTextEdit::NoWrap);
+    CompileList = new QListWidget(this);
+    CompileList->setObjectName("CompileList");
+    CompileList->setFont(courier);
+    CompileList2 = new QListWidget(this);
+    CompileList2->setObjectName("CompileList2");
+    CompileList2->hide();
+    MainDeviceList = new QListWidget(this);
+    MainDeviceList->setObjectName("MainDeviceList");
+    MainDeviceList->hide();
+    Command1 = controls::Button(this, "Command1", "Compile");
+    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
+    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
+    NewProg = controls::Button(this, "NewProg", "New");
+    OpenProg = controls::Button(this, "OpenProg", "Open");
+    SaveProg = controls::Button(this, "SaveProg", "Save");
+    Close = controls::Button(this, "Close", "Close");
+
+    auto* top = new QVBoxLayout(this);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(OrgProgram, 3);
+    boxes->addWidget(CompileList, 2);
+    top->addLayout(boxes);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {NewProg, OpenProg, SaveProg, Command1, DownloadSAP, UploadSAP})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Close);
+    top->addLayout(buttons);
+    resize(760, 520);
+
+    connect(Close, &QPushButton::clicked, this, &ProgramEditForm2::Close_Click);
+    connect(NewProg, &QPushButton::clicked, this, &ProgramEditForm2::NewProg_Click);
+    connect(OpenProg, &QPushButton::clicked, this, &ProgramEditForm2::OpenProg_Click);
+    connect(SaveProg, &QPushButton::clicked, this, &ProgramEditForm2::SaveProg_Click);
+    connect(Command1, &QPushButton::clicked, this, &ProgramEditForm2::Command1_Click);
+    connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm2::DownloadSAP_Click);
+    connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm2::UploadSAP_Click);
+}
+
+ProgramEditForm2::~ProgramEditForm2() {
+    Unload();
+}
+
+void ProgramEditForm2::Form_Load() {
+    tcsChild::OpenPort(MSComm1, *this);
+}
+
+std::string ProgramEditForm2::SendReceive(const std::string& command) {
+    return tcsChild::SendReceive(MSComm1, *this, command, kSrWaitMs);
+}
+
+void ProgramEditForm2::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    tcsChild::ClosePort(MSComm1, *this);
+}
+
+void ProgramEditForm2::done(int result) {
+    Unload();
+    QDialog::done(result);
+}
+
+void ProgramEditForm2::Close_Click() {
+    reject();
+}
+
+void ProgramEditForm2::NewProg_Click() {
+    programText::NewProgram(*OrgProgram);
+}
+void ProgramEditForm2::OpenProg_Click() {
+    programText::OpenProgram(*OrgProgram, kDialogs);
+}
+void ProgramEditForm2::SaveProg_Click() {
+    programText::SaveProgram(*OrgProgram, kDialogs);
+}
+
+void ProgramEditForm2::Command1_Click() {
+    CompileList->clear();
+    cd::JobSetup setup;
+    setup.compileJob = cd::CompilerJobLines(true, tcsJobs::kModel);
+    setup.source = OrgProgram;
+    setup.showLineCount = [this](std::int32_t count) {
+        const auto lines = cd::ReadInputLines(cd::JobPath(cd::kCompileOut));
+        if (!lines)
+            return;
+        for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(lines->size()); ++i)
+            CompileList->addItem(platform::toQString((*lines)[static_cast<std::size_t>(i)]));
+    };
+    cd::CompileProgram(setup);
+}
+
+bool ProgramEditForm2::AskDevice(std::string& address, std::string& baud) {
+    tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
+    const std::string name = tcsChild::SendReceive(MSComm1, *this, "DN", kSrWaitMs, &dn);
+    if (dn != tcsChild::Outcome::Answered)
+        return false;
+    const std::string code = tcsChild::SendReceive(MSComm1, *this, "DB", kSrWaitMs, &db);
+    if (db != tcsChild::Outcome::Answered)
+        return false;
+    address = tcsStatus::AddressOfName(name);
+    baud = tcsStatus::BaudOfReply(code);
+    if (address.size() != 2 || !std::isdigit(static_cast<unsigned char>(address[0])) ||
+        !std::isdigit(static_cast<unsigned char>(address[1]))) {
+        platform::MsgBox("No Communication with device!");
+        return false;
+    }
+    return true;
+}
+
+void ProgramEditForm2::DownloadSAP_Click() {
+    if (!ComStatus) {
+        platform::MsgBox("Communication not open!");
+        return;
+    }
+    if (CompileList->count() == 0) {
+        platform::MsgBox("Nothing to download!");
+        return;
+    }
+    SendReceive("SR=0");
+    SendReceive("ABORT");
+    if (CompileList->count() > kMaxDownloadLines) {
+        platform::MsgBox("ZRN-TC can only support up to 1275 lines of compiled code.");
+        return;
+    }
+    std::string address, baud;
+    if (!AskDevice(address, baud))
+        return;
+    cd::JobSetup setup;
+    setup.downloadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, baud, address);
+    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
+    setup.reopenLink = [this] { tcsChild::OpenPort(MSComm1, *this); };
+    cd::DownloadProgram(setup);
+}
+
+void ProgramEditForm2::UploadSAP_Click() {
+    if (!ComStatus) {
+        platform::MsgBox("Communication not open!");
+        return;
+    }
+    std::string address, baud;
+    if (!AskDevice(address, baud))
+        return;
+    cd::JobSetup setup;
+    setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, baud, address);
+    setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
+    setup.programBoxes = {OrgProgram};
+    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
+    setup.reopenLink = [this] { tcsChild::OpenPort(MSComm1, *this); };
+    cd::UploadProgram(setup);
+}

@@ -1,0 +1,51 @@
+// The program editor of the ZRN-TC-S console: a program text of its own, compiled, downloaded and
+// uploaded through the compiler and loader jobs, on the window's own serial port.
+#pragma once
+
+#include <QDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/SerialControl.h"
+#include "tcsconsole/ChildLink.h"
+
+class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields {
+    Q_OBJECT
+  public:
+    explicit ProgramEditForm2(QWidget* parent = nullptr);
+    ~ProgramEditForm2() override;
+
+    QPlainTextEdit* OrgProgram;
+    QListWidget* CompileList;
+    QListWidget* CompileList2;
+    QListWidget* MainDeviceList;
+    QPushButton* Command1;  // Compile
+    QPushButton* DownloadSAP;
+    QPushButton* UploadSAP;
+    QPushButton* NewProg;
+    QPushButton* OpenProg;
+    QPushButton* SaveProg;
+    QPushButton* Close;
+    platform::SerialControl MSComm1;
+
+    std::string SendReceive(const std::string& command);
+
+    void Form_Load();
+    void Close_Click();
+    void NewProg_Click();
+    void OpenProg_Click();
+    void SaveProg_Click();
+    void Command1_Click();
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+
+  protected:
+    void done(int result) override;
+
+  private:
+    // The device's address and baud rate for a loader job; false (already shown) without them.
+    bool AskDevice(std::string& address, std::string& baud);
+    void Unload();
+    bool unloaded_ = false;
+};

@@ -1,0 +1,479 @@
+#include "tcsconsole/SetupParameters.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/Controls.h"
+#include "common/core/BitHelpers.h"
+#include "common/core/Numbers.h"
+#include "common/core/SetupLists.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/StatusDecoders.h"
+
+using tcsConsole::FirmwareVersion;
+
+namespace {
+constexpr int kSrWaitMs = 1000;
+constexpr int kDlGate = 317;
+constexpr int kGate = 322;
+
+std::string TextOf(const QComboBox* box) {
+    return box->currentIndex() < 0 ? std::string() : platform::fromQString(box->currentText());
+}
+std::string TextOf(const QLineEdit* box) {
+    return platform::fromQString(box->text());
+}
+// Selects the entry; "" selects nothing. False for a text that is no entry.
+bool Select(QComboBox* box, const std::string& text) {
+    if (text.empty()) {
+        box->setCurrentIndex(-1);
+        return true;
+    }
+    const int index = box->findText(platform::toQString(text));
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+int CheckValue(const QCheckBox* box) {
+    switch (box->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+void SetCheckValue(QCheckBox* box, int value) {
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+void Fill(QComboBox* box, const std::vector<std::string>& items) {
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(platform::toQString(item));
+}
+}  // namespace
+
+SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
+    setObjectName("SetupParameters");
+    setWindowTitle("Setup Parameters");
+    RunCurrentSelect = controls::Combo(this, "RunCurrentSelect", false);
+    IdleCurrentSelect = controls::Combo(this, "IdleCurrentSelect", false);
+    Microstep = controls::Combo(this, "Microstep", false);
+    Autostart = controls::Check(this, "Autostart", "Auto Run 0");
+    Autostart1 = controls::Check(this, "Autostart1", "Auto Run 1");
+    DOBOOT = controls::TextBox(this, "DOBOOT", "0");
+    LCA = controls::TextBox(this, "LCA", "0");
+    HCA = controls::TextBox(this, "HCA", "0");
+    DisableLimit = controls::Check(this, "DisableLimit", "Limit");
+    DeviceIDCombo = controls::Combo(this, "DeviceIDCombo", false);
+    baudCombo = controls::Combo(this, "baudCombo", false);
+    RT = controls::Check(this, "RT", "Append name to response");
+    for (QCheckBox* box : {Autostart, Autostart1, DisableLimit, RT})
+        box->setTristate(false);
+    Close = controls::Button(this, "Close", "Close");
+    SetSN = controls::Button(this, "SetSN", "Store");
+    UploadPar = controls::Button(this, "UploadPar", "Upload");
+    DownloadPar = controls::Button(this, "DownloadPar", "Down");
+    OpenParameters = controls::Button(this, "OpenParameters", "Open");
+    SaveParameters = controls::Button(this, "SaveParameters", "Save");
+
+    auto* top = new QGridLayout(this);
+    auto frame = [this](const char* caption) {
+        auto* box = new QGroupBox(QString::fromLatin1(caption), this);
+        return std::pair{box, new QGridLayout(box)};
+    };
+    auto [current, cg] = frame("Current");
+    cg->addWidget(controls::Caption(current, "Run"), 0, 0);
+    cg->addWidget(RunCurrentSelect, 0, 1);
+    cg->addWidget(controls::Caption(current, "mA"), 0, 2);
+    cg->addWidget(controls::Caption(current, "Idle"), 1, 0);
+    cg->addWidget(IdleCurrentSelect, 1, 1);
+    cg->addWidget(controls::Caption(current, "mA"), 1, 2);
+    top->addWidget(current, 0, 0);
+    auto [micro, mg] = frame("Microstep");
+    mg->addWidget(Microstep, 0, 0);
+    top->addWidget(micro, 1, 0);
+    auto [boot, bg] = frame("Boot Up");
+    bg->addWidget(Autostart, 0, 0);
+    bg->addWidget(Autostart1, 1, 0);
+    bg->addWidget(controls::Caption(boot, "DO Boot"), 2, 0);
+    bg->addWidget(DOBOOT, 2, 1);
+    top->addWidget(boot, 2, 0);
+    auto [home, hg] = frame("Home Parameters");
+    hg->addWidget(controls::Caption(home, "LCA"), 0, 0);
+    hg->addWidget(LCA, 0, 1);
+    hg->addWidget(controls::Caption(home, "HCA"), 1, 0);
+    hg->addWidget(HCA, 1, 1);
+    top->addWidget(home, 0, 1);
+    auto [disable, dg] = frame("Disable");
+    dg->addWidget(DisableLimit, 0, 0);
+    top->addWidget(disable, 1, 1);
+    auto [comm, kg] = frame("Communication Setup");
+    kg->addWidget(controls::Caption(comm, "Device ID"), 0, 0);
+    kg->addWidget(DeviceIDCombo, 0, 1);
+    kg->addWidget(controls::Caption(comm, "Baud Rate"), 1, 0);
+    kg->addWidget(baudCombo, 1, 1);
+    kg->addWidget(RT, 2, 0, 1, 2);
+    top->addWidget(comm, 2, 1);
+    auto [polarity, pg] = frame("Polarity");
+    struct Row {
+        const char* label;
+        QRadioButton** first;
+        const char* firstName;
+        QRadioButton** second;
+        const char* secondName;
+    } rows[] = {
+        {"Dir", &DirPol1, "DirPol1", &DirPol2, "DirPol2"},
+        {"Limits", &LimPol1, "LimPol1", &LimPol2, "LimPol2"},
+        {"Home", &HomePol1, "HomePol1", &HomePol2, "HomePol2"},
+        {"DO", &dopol1, "dopol1", &dopol2, "dopol2"},
+        {"SA Err", &sapol1, "sapol1", &sapol2, "sapol2"},
+    };
+    int r = 0;
+    for (const Row& row : rows) {
+        auto* pair = new QFrame(polarity);
+        auto* pl = new QHBoxLayout(pair);
+        pl->setContentsMargins(0, 0, 0, 0);
+        *row.first = new QRadioButton(pair);
+        (*row.first)->setObjectName(row.firstName);
+        *row.second = new QRadioButton(pair);
+        (*row.second)->setObjectName(row.secondName);
+        auto* group = new QButtonGroup(pair);
+        group->addButton(*row.first);
+        group->addButton(*row.second);
+        (*row.first)->setChecked(true);
+        pl->addWidget(*row.first);
+        pl->addWidget(*row.second);
+        pg->addWidget(controls::Caption(polarity, row.label), r, 0);
+        pg->addWidget(pair, r, 1);
+        ++r;
+    }
+    top->addWidget(polarity, 0, 2, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {UploadPar, DownloadPar, SetSN, OpenParameters, SaveParameters})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Close);
+    top->addLayout(buttons, 3, 0, 1, 3);
+
+    connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
+    connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
+    connect(SetSN, &QPushButton::clicked, this, &SetupParameters::SetSN_Click);
+    connect(Close, &QPushButton::clicked, this, &SetupParameters::Close_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &SetupParameters::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &SetupParameters::SaveParameters_Click);
+}
+
+SetupParameters::~SetupParameters() {
+    Unload();
+}
+
+std::string SetupParameters::SendReceive(const std::string& command) {
+    return tcsChild::SendReceive(MSComm1, *this, command, kSrWaitMs);
+}
+
+void SetupParameters::Form_Load() {
+    tcsChild::OpenPort(MSComm1, *this);
+    Fill(DeviceIDCombo, setupLists::DeviceIdItems());
+    Select(DeviceIDCombo, "01");
+    Fill(baudCombo, setupLists::BaudItems());
+    Fill(RunCurrentSelect, tcsSetup::CurrentItems());
+    Fill(IdleCurrentSelect, tcsSetup::CurrentItems());
+    Fill(Microstep, tcsSetup::MicrostepItems());
+    RunCurrentSelect->setCurrentIndex(-1);
+    IdleCurrentSelect->setCurrentIndex(-1);
+    Microstep->setCurrentIndex(-1);
+    Select(baudCombo, "9600");
+    UploadPar_Click();
+}
+
+bool SetupParameters::LinkReady() {
+    if (!ComPortStatus) {
+        platform::MsgBox("Communication port not open!");
+        return false;
+    }
+    if (!ComStatus) {
+        platform::MsgBox("Communication with device not open!");
+        return false;
+    }
+    return true;
+}
+
+std::array<bool, tcsSetup::kPolarityRows> SetupParameters::PolarityRows() const {
+    return {DirPol2->isChecked(), LimPol2->isChecked(), HomePol2->isChecked(), dopol2->isChecked(),
+            sapol2->isChecked()};
+}
+
+void SetupParameters::SetPolarityRows(const std::array<bool, tcsSetup::kPolarityRows>& second) {
+    QRadioButton* firsts[] = {DirPol1, LimPol1, HomePol1, dopol1, sapol1};
+    QRadioButton* seconds[] = {DirPol2, LimPol2, HomePol2, dopol2, sapol2};
+    for (int i = 0; i < tcsSetup::kPolarityRows; ++i)
+        (second[static_cast<std::size_t>(i)] ? seconds[i] : firsts[i])->setChecked(true);
+}
+
+// ---- upload
+
+void SetupParameters::UploadPar_Click() {
+    if (!LinkReady())
+        return;
+    if (FirmwareVersion < kDlGate)
+        DisableLimit->setEnabled(false);
+    if (FirmwareVersion < kGate) {
+        for (QWidget* w : {static_cast<QWidget*>(Autostart1), static_cast<QWidget*>(LCA),
+                           static_cast<QWidget*>(HCA), static_cast<QWidget*>(DOBOOT)})
+            w->setEnabled(false);
+    }
+    // Each reply is taken only when its exchange worked; the upload ends at the first that did not. A
+    // reply that a control cannot take ends it as a failure of the link.
+    std::string reply;
+    auto ask = [&](const char* query) {
+        reply = SendReceive(query);
+        return ComStatus;
+    };
+    auto fail = [&] {
+        ComStatus = false;
+        platform::MsgBox("Communication Error");
+    };
+    auto number = [&](std::optional<int>& value) {
+        value = tcsStatus::ReplyNumber(reply);
+        if (!value)
+            fail();
+        return value.has_value();
+    };
+    std::optional<int> n;
+    if (!ask("DN"))
+        return;
+    if (!Select(DeviceIDCombo, tcsStatus::AddressOfName(reply)) || reply.size() < 5)
+        return fail();
+    if (!ask("CURR"))
+        return;
+    if (reply.empty() || !Select(RunCurrentSelect, reply))
+        return fail();
+    if (!ask("CURI"))
+        return;
+    if (reply.empty() || !Select(IdleCurrentSelect, reply))
+        return fail();
+    if (!ask("MS"))
+        return;
+    if (reply.empty() || !Select(Microstep, reply))
+        return fail();
+    if (!ask("POL") || !number(n))
+        return;
+    SetPolarityRows(tcsSetup::PolarityRows(*n));
+    if (FirmwareVersion >= kDlGate) {
+        if (!ask("DL") || !number(n))
+            return;
+        DisableLimit->setChecked(*n != 0);
+    }
+    if (FirmwareVersion >= kGate) {
+        if (!ask("LCA"))
+            return;
+        LCA->setText(platform::toQString(reply));
+        if (!ask("HCA"))
+            return;
+        HCA->setText(platform::toQString(reply));
+        if (!ask("DOBOOT"))
+            return;
+        DOBOOT->setText(platform::toQString(reply));
+    }
+    if (!ask("SLOAD") || !number(n))
+        return;
+    Autostart->setChecked(modVeltrunic::BitAnd24(*n, 1) != 0);
+    if (FirmwareVersion >= kGate)
+        Autostart1->setChecked(modVeltrunic::BitAnd24(*n, 2) != 0);
+    if (!ask("DB"))
+        return;
+    const numbers::WholeNumber code = numbers::toInt16(reply);
+    if (!code)
+        return fail();
+    const std::string baud = setupLists::BaudText(code.value);
+    if (!baud.empty())  // another code leaves the list as it is
+        Select(baudCombo, baud);
+    if (!ask("RT") || !number(n))
+        return;
+    RT->setChecked(*n == 1);
+}
+
+// ---- download
+
+bool SetupParameters::Write(const std::string& command) {
+    const std::string reply = SendReceive(command);
+    if (!ComStatus)
+        return false;
+    if (!reply.empty() && reply[0] == '?') {
+        platform::MsgBox("Error setting " + command + ": the device answered " + reply);
+        return false;
+    }
+    return true;
+}
+
+bool SetupParameters::DownloadDeviceId() {
+    const std::string name = SendReceive("DN");
+    if (!ComStatus)
+        return false;
+    const std::string current = tcsStatus::AddressOfName(name);
+    const std::string wanted = TextOf(DeviceIDCombo);
+    if (current == wanted)
+        return true;
+    if (!platform::AskYesNo("Are you sure you want change Device ID to " + wanted + "?", "Device ID")) {
+        Select(DeviceIDCombo, current);  // an id the list cannot show leaves the user's choice
+        return true;
+    }
+    const std::string reply = SendReceive("DN=TCQ" + wanted);
+    if (!ComStatus)
+        return false;
+    if (reply != "OK") {
+        platform::MsgBox("Error setting device ID");
+        return false;
+    }
+    platform::MsgBox(
+        "Device ID Set.  Perform store to flash and reset power for new Device ID to take effect.");
+    return true;
+}
+
+bool SetupParameters::DownloadBaud() {
+    const std::string code = SendReceive("DB");
+    if (!ComStatus)
+        return false;
+    const std::string current = "DB=" + code;
+    const std::string wanted = setupLists::BaudCommand(TextOf(baudCombo));
+    if (current == wanted)
+        return true;
+    if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
+        return true;
+    const std::string reply = SendReceive(wanted);
+    if (!ComStatus)
+        return false;
+    if (reply != "OK") {
+        platform::MsgBox("Error setting baudrate.");
+        return false;
+    }
+    platform::MsgBox(
+        "Baudrate change done.  Store to flash, exit program, and reset power for new baudrate to take "
+        "effect.");
+    return true;
+}
+
+void SetupParameters::DownloadPar_Click() {
+    if (!LinkReady())
+        return;
+    const int autoRun = (Autostart->isChecked() ? 1 : 0) + (Autostart1->isChecked() ? 2 : 0);
+    if (!Write("CURR=" + TextOf(RunCurrentSelect)) || !Write("CURI=" + TextOf(IdleCurrentSelect)) ||
+        !Write("MS=" + TextOf(Microstep)) ||
+        !Write("POL=" + numbers::plainText(tcsSetup::PolarityWord(PolarityRows()))) || !DownloadDeviceId())
+        return;
+    if (FirmwareVersion >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
+        return;
+    if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + TextOf(HCA)) ||
+        !Write("LCA=" + TextOf(LCA)) || !Write("DOBOOT=" + TextOf(DOBOOT)) || !DownloadBaud() ||
+        !Write(RT->isChecked() ? "RT=1" : "RT=0"))
+        return;
+    platform::MsgBox("Download Done!");
+}
+
+// ---- store, close
+
+void SetupParameters::SetSN_Click() {
+    if (!LinkReady())
+        return;
+    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
+        return;
+    const std::string reply = SendReceive("STORE");
+    if (!ComStatus)
+        return;
+    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+}
+
+void SetupParameters::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    tcsChild::ClosePort(MSComm1, *this);
+}
+
+void SetupParameters::done(int result) {
+    Unload();
+    QDialog::done(result);
+}
+
+void SetupParameters::Close_Click() {
+    reject();
+}
+
+// ---- parameter file
+
+tcsSetup::ParameterValues SetupParameters::Values() const {
+    tcsSetup::ParameterValues v;
+    v.polarity = tcsSetup::PolarityWord(PolarityRows());
+    v.deviceId = TextOf(DeviceIDCombo);
+    v.microstep = TextOf(Microstep);
+    v.runCurrent = TextOf(RunCurrentSelect);
+    v.idleCurrent = TextOf(IdleCurrentSelect);
+    v.baud = TextOf(baudCombo);
+    v.rt = CheckValue(RT);
+    v.disableLimit = CheckValue(DisableLimit);
+    v.autostart = CheckValue(Autostart);
+    v.autostart1 = CheckValue(Autostart1);
+    v.lca = TextOf(LCA);
+    v.hca = TextOf(HCA);
+    return v;
+}
+
+void SetupParameters::Apply(const tcsSetup::ParameterValues& v) {
+    SetPolarityRows(tcsSetup::PolarityRows(v.polarity));
+    Select(DeviceIDCombo, v.deviceId);
+    Select(Microstep, v.microstep);
+    Select(RunCurrentSelect, v.runCurrent);
+    Select(IdleCurrentSelect, v.idleCurrent);
+    Select(baudCombo, v.baud);
+    SetCheckValue(RT, v.rt);
+    SetCheckValue(DisableLimit, v.disableLimit);
+    SetCheckValue(Autostart, v.autostart);
+    SetCheckValue(Autostart1, v.autostart1);
+    LCA->setText(platform::toQString(v.lca));
+    HCA->setText(platform::toQString(v.hca));
+}
+
+void SetupParameters::SaveParameters_Click() {
+    const platform::FileChoice choice =
+        platform::ShowSave({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""});
+    if (choice.cancelled)
+        return;
+    if (choice.fileName.empty()) {
+        platform::MsgBox("No Parameter File Name!");
+        return;
+    }
+    if (choice.fileName.find('*') != std::string::npos)
+        return;
+    if (platform::writeFileAtomic(choice.fileName, tcsSetup::FormatParameterFile(Values())))
+        platform::MsgBox("Save Parameters to file done!");
+}
+
+void SetupParameters::OpenParameters_Click() {
+    const platform::FileChoice choice =
+        platform::ShowOpen({"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"});
+    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+        return;
+    if (!platform::fileExists(choice.fileName)) {
+        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        return;
+    }
+    const auto bytes = platform::readFile(choice.fileName);
+    if (!bytes)
+        return;
+    const tcsSetup::ParseResult parsed = tcsSetup::ParseParameterFile(*bytes);
+    if (!parsed.values) {
+        platform::MsgBox("Line " + std::to_string(parsed.badLine) + " of " + choice.fileName +
+                         " holds no valid value; nothing was loaded.");
+        return;
+    }
+    Apply(*parsed.values);
+}

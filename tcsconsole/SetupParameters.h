@@ -1,0 +1,72 @@
+// The setup window of the ZRN-TC-S console: the device's settings read into controls, written back,
+// stored to flash and kept in parameter files, on the window's own serial port.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+
+#include "platform/SerialControl.h"
+#include "tcsconsole/ChildLink.h"
+#include "tcsconsole/SetupValues.h"
+
+class SetupParameters : public QDialog, public tcsChild::LinkFields {
+    Q_OBJECT
+  public:
+    explicit SetupParameters(QWidget* parent = nullptr);
+    ~SetupParameters() override;
+
+    QComboBox* RunCurrentSelect;
+    QComboBox* IdleCurrentSelect;
+    QComboBox* Microstep;
+    QCheckBox* Autostart;
+    QCheckBox* Autostart1;
+    QLineEdit* DOBOOT;
+    QLineEdit* LCA;
+    QLineEdit* HCA;
+    QCheckBox* DisableLimit;
+    QComboBox* DeviceIDCombo;
+    QComboBox* baudCombo;
+    QCheckBox* RT;
+    QRadioButton *DirPol1, *DirPol2, *LimPol1, *LimPol2, *HomePol1, *HomePol2, *dopol1, *dopol2, *sapol1,
+        *sapol2;
+    QPushButton* Close;
+    QPushButton* SetSN;  // Store
+    QPushButton* UploadPar;
+    QPushButton* DownloadPar;
+    QPushButton* OpenParameters;
+    QPushButton* SaveParameters;
+    platform::SerialControl MSComm1;
+
+    std::string SendReceive(const std::string& command);
+
+    void Form_Load();
+    void UploadPar_Click();
+    void DownloadPar_Click();
+    void SetSN_Click();
+    void Close_Click();
+    void OpenParameters_Click();
+    void SaveParameters_Click();
+
+    // The controls' contents as the parameter file keeps them, and back.
+    tcsSetup::ParameterValues Values() const;
+    void Apply(const tcsSetup::ParameterValues& values);
+
+  protected:
+    void done(int result) override;
+
+  private:
+    bool LinkReady();  // the two link checks with their messages
+    // One download write: false (shown) when the link failed or the device refused it.
+    bool Write(const std::string& command);
+    bool DownloadDeviceId();
+    bool DownloadBaud();
+    std::array<bool, tcsSetup::kPolarityRows> PolarityRows() const;
+    void SetPolarityRows(const std::array<bool, tcsSetup::kPolarityRows>& second);
+    void Unload();
+    bool unloaded_ = false;
+};

@@ -1,0 +1,99 @@
+// The variables and thread windows.
+#include <gmock/gmock.h>
+
+#include <QRadioButton>
+#include <QTest>
+
+#include "gbconsole/VariableForm.h"
+#include "gbconsole/XThreadForm.h"
+#include "tests/gbconsole/GbFixture.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+using ChildWindows = gbtest::Fixture;
+
+TEST_F(ChildWindows, VariablesAreReadEveryTickAndWrittenFromTheCommandBox) {
+    polling();
+    gbDevice->setVariable(10, 5);
+    VariableForm form(window.get());
+    std::size_t before = usbCommands().size();
+    form.Timer1_Timer();
+    const auto sent = commandsSince(before);
+    ASSERT_EQ(sent.size(), 50u);
+    EXPECT_EQ(sent.front(), "V0");
+    EXPECT_EQ(sent.back(), "V49");
+    EXPECT_EQ(form.V[10]->text(), "5");
+    form.Text2->setText("V10=7");
+    QTest::keyClick(form.Text2, Qt::Key_Return);
+    EXPECT_EQ(form.Text2->text(), "");
+    EXPECT_EQ(gbDevice->variable(10), 7);
+    form.Timer1_Timer();
+    EXPECT_EQ(form.V[10]->text(), "7");
+}
+
+TEST_F(ChildWindows, ThreadCommandsPerSelection) {
+    polling();
+    XThreadForm form;
+    EXPECT_TRUE(form.ProgSel0->isChecked());
+    struct Case {
+        QRadioButton* selection;
+        QPushButton* button;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {form.ProgSel1, form.RunProg, {"SR1=1"}},  {form.ProgSel1, form.PauseProg, {"SR1=2", "ABORT"}},
+        {form.ProgSel1, form.ContProg, {"SR1=3"}}, {form.ProgSel1, form.StopProg, {"SR1=0"}},
+        {form.ProgSel0, form.RunProg, {"SR0=1"}},  {form.ProgSel0, form.StopProg, {"SR0=0"}},
+    };
+    for (const Case& c : cases) {
+        c.selection->setChecked(true);
+        const std::size_t before = usbCommands().size();
+        c.button->click();
+        EXPECT_EQ(commandsSince(before), c.sent) << c.button->objectName().toStdString();
+    }
+}
+
+TEST_F(ChildWindows, ThreadStatesAndCounters) {
+    polling();
+    XThreadForm form;
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "SPC0", 1, "?SPC0"));
+    gbDevice->setThreadState(1, 4, 17);
+    const std::size_t before = usbCommands().size();
+    form.Timer1_Timer();
+    EXPECT_THAT(commandsSince(before), ElementsAre("SPC0", "SPC1", "SASTAT0", "SASTAT1"));
+    EXPECT_EQ(form.ProgIndex0->text(), "?SPC0");
+    EXPECT_EQ(form.ProgIndex1->text(), "17");
+    EXPECT_EQ(form.ProgStatus0->text(), "Idle");
+    EXPECT_EQ(form.ProgStatus1->text(), "Errored");
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "SASTAT1", 1, "3"));
+    form.Timer1_Timer();
+    EXPECT_EQ(form.ProgStatus1->text(), "Errored") << "3 is no state: the box keeps its text";
+}
+
+TEST_F(ChildWindows, BothStopPromptlyAfterALostLink) {
+    polling();
+    VariableForm variables(window.get());
+    XThreadForm threads;
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "*"));
+    waits.clear();
+    std::size_t before = usbCommands().size();
+    variables.Timer1_Timer();
+    threads.Timer1_Timer();
+    EXPECT_THAT(commandsSince(before), ElementsAre("V0", "SPC0"));
+    EXPECT_EQ(waits.size(), 2u) << "one time-out each, not fifty";
+    EXPECT_EQ(variables.V[0]->text(), "");
+    EXPECT_EQ(variables.V[1]->text(), "0");
+}
+
+TEST_F(ChildWindows, TheMainWindowPollsOnWhileTheyAreOpen) {
+    auto& w = polling();
+    bool ticked = false;
+    ui->onModal([&](QDialog&) { ticked = !tick().empty(); });
+    w.Command2->click();
+    EXPECT_TRUE(ticked);
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "VariableForm"));
+}
+
+}  // namespace

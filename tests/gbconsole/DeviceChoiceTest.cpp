@@ -1,0 +1,129 @@
+// The device choice at start-up and USBHandle.ini.
+#include <gmock/gmock.h>
+
+#include "tests/gbconsole/GbFixture.h"
+
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class DeviceChoice : public gbtest::Fixture {
+  protected:
+    static std::vector<std::string> items(const frmSelect& w) {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.DeviceList->count(); ++i)
+            out.push_back(w.DeviceList->item(i)->text().toStdString());
+        return out;
+    }
+    static void failOpens(sim::Device& d, int times) {
+        d.faults().add(gbtest::MakeFault(sim::FaultKind::UsbOpenFail, "*", times));
+    }
+    const std::string kOpenError = "Error opening device. Reset hardware and try again.";
+};
+
+TEST_F(DeviceChoice, ListsOnlyTheModelsDevicesAndOpensTheIndexOfTheChosenLine) {
+    auto second = gb("02");
+    setUsbDevices({other("ZRN-HV HVQ03"), gb("01"), other("XRL-X1 QLA05"), second});
+    std::vector<std::string> listed;
+    ui->onModal([&](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        listed = items(select);
+        select.DeviceList->setCurrentRow(1);
+        select.cmdOK->click();
+    });
+    window = std::make_unique<MainControlForm>();
+    window->Form_Load();
+    EXPECT_THAT(listed, ElementsAre("ZRN-GB GBQ01 , Index=1", "ZRN-GB GBQ02 , Index=3"));
+    EXPECT_EQ(state.UsbDeviceIndex, 3);
+    EXPECT_TRUE(window->linkOpen());
+    std::string name;
+    modVeltrunic::UsbSendReceive("DN", name);
+    EXPECT_EQ(name, "GBQ02") << "the handle is the chosen device's";
+}
+
+TEST_F(DeviceChoice, NoDeviceOfTheModel) {
+    setUsbDevices({other("ZRN-HV HVQ03")});
+    ui->expectMessage("No Veltrunic Device Found!.");
+    ui->expectMessage("Communication Error");
+    load(-1);
+    EXPECT_THAT(usbCommands(), IsEmpty());
+    EXPECT_THAT(usbCalls->closed, IsEmpty()) << "nothing was opened, so nothing is closed";
+    EXPECT_FALSE(window->linkOpen());
+    EXPECT_FALSE(window->Timer1->isActive());
+    window->Timer1_Timer();
+    EXPECT_EQ(window->Pos->text(), "0") << "a tick without a start-up shows no COM ERR";
+}
+
+TEST_F(DeviceChoice, OkWithNothingSelectedStaysInTheWindow) {
+    setUsbDevices({gb()});
+    ui->expectMessage("Please select a Veltrunic device first.");
+    bool stillUp = false;
+    ui->onModal([&](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        select.cmdOK->click();
+        stillUp = select.isVisible();
+        select.DeviceList->setCurrentRow(0);
+        select.cmdOK->click();
+    });
+    window = std::make_unique<MainControlForm>();
+    window->Form_Load();
+    EXPECT_TRUE(stillUp);
+    EXPECT_TRUE(window->linkOpen());
+}
+
+TEST_F(DeviceChoice, CancelEndsTheProgram) {
+    setUsbDevices({gb()});
+    ui->onModal([](QDialog& w) { dynamic_cast<frmSelect&>(w).cmdCancel->click(); });
+    window = std::make_unique<MainControlForm>();
+    window->Form_Load();
+    EXPECT_GE(programEnds, 1);
+    EXPECT_THAT(usbCommands(), IsEmpty());
+}
+
+TEST_F(DeviceChoice, HandleFile) {
+    struct Case {
+        const char* name;
+        const char* fileBefore;  // nullptr: no file
+        int failedOpens;
+        bool opens;
+        std::vector<platform::UsbHandleT> closed;
+        const char* fileAfter;  // "%h" stands for the new handle
+    } cases[] = {
+        {"first run", nullptr, 0, true, {}, "1,%h\r\n"},
+        {"index 11 above index 1", "11,77\r\n1,55\r\n", 1, true, {55}, "11,77\r\n1,%h\r\n"},
+        {"failing open, no file", nullptr, 1, false, {}, nullptr},
+        {"failing open, no line for the index", "11,77\r\n", 1, false, {}, "11,77\r\n"},
+        {"handle not a number", "1,abc\r\n", 1, true, {}, "1,%h\r\n"},
+        {"empty lines dropped", "1,5\r\n\r\n0,7\r\n", 0, true, {}, "1,%h\r\n0,7\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(folder.exeFile("USBHandle.ini").c_str());
+        if (c.fileBefore)
+            writeExeFile("USBHandle.ini", c.fileBefore);
+        auto target = gb("02");
+        if (c.failedOpens > 0)
+            failOpens(*target, c.failedOpens);
+        setUsbDevices({gb("01"), target});
+        if (!c.opens)
+            ui->expectMessage(kOpenError);
+        load(1);
+        ui->verify();
+        EXPECT_EQ(window->linkOpen(), c.opens);
+        EXPECT_EQ(usbCalls->closed, c.closed);
+        auto file = readExeFile("USBHandle.ini");
+        if (!c.fileAfter) {
+            EXPECT_FALSE(file);
+            continue;
+        }
+        std::string expected = c.fileAfter;
+        if (auto at = expected.find("%h"); at != std::string::npos)
+            expected.replace(at, 2, std::to_string(state.UsbHandle));
+        EXPECT_EQ(file.value_or("<none>"), expected);
+        window.reset();
+    }
+}
+
+}  // namespace

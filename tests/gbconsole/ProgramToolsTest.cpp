@@ -1,0 +1,192 @@
+// The loader tools of the main window and the program editor, with the batch programs played by the test.
+#include <gmock/gmock.h>
+
+#include "common/core/JobFiles.h"
+#include "gbconsole/ProgramEditForm.h"
+#include "tests/gbconsole/GbFixture.h"
+
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class ProgramTools : public gbtest::Fixture {
+  protected:
+    ProgramTools() {
+        compileDecompile::setProgramStarter([this](const std::string& path) {
+            const std::string program = path.substr(path.rfind('/') + 1);
+            Run run{program,
+                    readExeFile(program == "progloader" ? "progloader_setup.txt" : "progcompiler_setup.txt")
+                        .value_or(""),
+                    window ? window->PausePolling : false, usbCalls->closed, waits.size()};
+            runs.push_back(run);
+            if (onRun)
+                onRun(program);
+            return true;
+        });
+    }
+    ~ProgramTools() override { compileDecompile::setProgramStarter({}); }
+
+    struct Run {
+        std::string program;
+        std::string job;
+        bool paused;
+        std::vector<platform::UsbHandleT> closedSoFar;
+        std::size_t waitsSoFar;
+    };
+    std::vector<Run> runs;
+    std::function<void(const std::string&)> onRun;
+};
+
+std::string LoaderJob(const char* count, const char* operation) {
+    return std::string("LIN:") + count + "\r\nCOM:USB\r\nPOR:1\r\nBAU:9600\r\nDEV:01\r\nOPE:" + operation +
+           "\r\nFIL:CompileOut.txt\r\nMOD:ZRN-GB\r\n";
+}
+
+TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChosenDevice) {
+    auto& w = polling();
+    writeExeFile("CompileOut.txt", "A00001\r\n\r\n");
+    onRun = [this](const std::string&) { writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n"); };
+    for (auto [button, operation] : {std::pair{w.Command7, "CLEAR"}, {w.DownloadSAP, "DOWNLOAD"}}) {
+        SCOPED_TRACE(operation);
+        runs.clear();
+        waits.clear();
+        const auto handle = state.UsbHandle;
+        usbCalls->closed.clear();
+        w.AuxPhase = 3;
+        const std::size_t before = usbCommands().size();
+        ui->expectMessage("Done!");
+        button->click();
+        ui->verify();
+        EXPECT_THAT(commandsSince(before), ElementsAre("SR0=0", "SR1=0", "DN"));
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].program, "progloader");
+        EXPECT_EQ(runs[0].job, LoaderJob(" 1275", operation));
+        EXPECT_TRUE(runs[0].paused);
+        EXPECT_EQ(runs[0].closedSoFar, std::vector<platform::UsbHandleT>{handle});
+        EXPECT_THAT(waits, ElementsAre(100, 100));
+        EXPECT_EQ(runs[0].waitsSoFar, 2u) << "both waits before the job";
+        EXPECT_NE(state.UsbHandle, handle) << "reopened";
+        EXPECT_EQ(state.UsbDeviceIndex, 0);
+        EXPECT_FALSE(w.PausePolling);
+        EXPECT_EQ(w.AuxPhase, 1);
+        EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the reopened handle polls";
+    }
+}
+
+TEST_F(ProgramTools, UploadKeepsTheGroupAndFillsTheBoxOnlyAfterADecompile) {
+    auto& w = polling();
+    w.OrgProgram->setPlainText("mine");
+    w.AuxPhase = 3;
+    onRun = [this](const std::string& program) {
+        if (program == "progloader")
+            writeExeFile("UploadOut.txt", "A00001\r\n");
+        else
+            writeExeFile("DecompileOut.prg", "FAILED DECOMPILE\r\nbad line\r\n");
+    };
+    const std::size_t before = usbCommands().size();
+    ui->expectMessage("FAILED DECOMPILE\r\nbad line\r\n");
+    w.UploadSAP->click();
+    EXPECT_THAT(commandsSince(before), ElementsAre("DN"));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].job, LoaderJob("1275", "UPLOAD"));
+    EXPECT_EQ(runs[1].job, "MOD:ZRN-GB\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
+    EXPECT_TRUE(waits.empty()) << "no waits around an upload";
+    EXPECT_EQ(w.OrgProgram->toPlainText(), "mine");
+    EXPECT_EQ(w.AuxPhase, 3);
+    EXPECT_FALSE(w.PausePolling);
+}
+
+TEST_F(ProgramTools, WithoutALink) {
+    auto& w = polling();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    ui->expectMessage("Communication Error!");
+    tick();
+    ui->verify();
+    const std::size_t before = usbCommands().size();
+    w.Command7->click();
+    w.UploadSAP->click();
+    ui->expectMessage("Communication not open!");
+    w.DownloadSAP->click();
+    EXPECT_THAT(commandsSince(before), IsEmpty());
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(ProgramTools, AFailedReopenMarksTheLinkUnusable) {
+    auto& w = polling();
+    onRun = [this](const std::string&) {
+        writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+        gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbOpenFail, "*", 1));
+    };
+    ui->expectMessage("Done!");
+    ui->expectMessage("Communication Error!");
+    w.Command7->click();
+    EXPECT_FALSE(w.linkOpen());
+    EXPECT_FALSE(w.PausePolling);
+}
+
+TEST_F(ProgramTools, TheEditorStartsEmptyAndItsCompileFeedsTheMainDownload) {
+    auto& w = polling();
+    w.OrgProgram->setPlainText("main text");
+    onRun = [this](const std::string& program) {
+        if (program == "progcompiler")
+            writeExeFile("CompileOut.txt", "A00001\r\nA00002\r\n\r\n");
+        else
+            writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    };
+    bool pausedInside = false;
+    ui->onModal([&](QDialog& d) {
+        auto& editor = dynamic_cast<ProgramEditForm&>(d);
+        pausedInside = w.PausePolling;
+        EXPECT_EQ(editor.OrgProgram->toPlainText(), "");
+        editor.OrgProgram->setPlainText("A\nB");
+        ui->expectMessage("Done!");
+        editor.CompileAll->click();
+        editor.Close->click();
+    });
+    w.Command8->click();
+    EXPECT_TRUE(pausedInside);
+    EXPECT_FALSE(w.PausePolling);
+    EXPECT_EQ(readExeFile("Program.prg").value_or(""), "A\r\nB\r\n");
+    ui->expectMessage("Done!");
+    w.DownloadSAP->click();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].program, "progloader");
+
+    ui->onModal([&](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<ProgramEditForm&>(d).OrgProgram->toPlainText(), "") << "a fresh editor";
+    });
+    w.Command8->click();
+    EXPECT_EQ(w.OrgProgram->toPlainText(), "main text");
+}
+
+TEST_F(ProgramTools, TheEditorAfterAFailedExchange) {
+    polling();
+    ProgramEditForm editor(window.get());
+    editor.ComStatus = true;
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "SR=1", 1));
+    ui->expectMessage("Communication Error!");
+    editor.RunProg->click();
+    EXPECT_FALSE(editor.ComStatus);
+    const std::size_t before = usbCommands().size();
+    editor.RunProg->click();
+    editor.StopProg->click();
+    editor.UploadSAP->click();
+    ui->expectMessage("Communication not open!");
+    editor.DownloadSAP->click();
+    EXPECT_THAT(commandsSince(before), IsEmpty());
+    EXPECT_TRUE(window->linkOpen()) << "the main window's flag is its own";
+}
+
+TEST_F(ProgramTools, TheEditorsStopHasNoSpeeds) {
+    polling();
+    ProgramEditForm editor(window.get());
+    editor.ComStatus = true;
+    const std::size_t before = usbCommands().size();
+    editor.StopProg->click();
+    editor.RunProg->click();
+    EXPECT_THAT(commandsSince(before), ElementsAre("SR=0", "ABORT", "SR=1"));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The setup window's 12-line parameter file.
+#include <gtest/gtest.h>
+
+#include "gbconsole/SetupParameterFile.h"
+
+namespace {
+
+gbSetupFile::Values Sample() {
+    gbSetupFile::Values v;
+    v.polarity = 37;
+    v.doBoot = "2";
+    v.eoBoot = "1";
+    v.runOnBoot = 1;
+    v.runOnBoot1 = 2;
+    v.deviceNumber = "05";
+    v.lca = "40";
+    v.hca = "text kept";
+    v.disableLimit = 0;
+    v.runCurrent = "1500";
+    v.idleCurrent = "300";
+    v.idleCounter = "50";
+    return v;
+}
+
+TEST(SetupFile, WritesTwelveLinesAndReadsThemBack) {
+    const std::string bytes = gbSetupFile::FileBytes(Sample());
+    EXPECT_EQ(bytes, "37\r\n2\r\n1\r\n 1 \r\n 2 \r\n05\r\n40\r\ntext kept\r\n 0 \r\n1500\r\n300\r\n50\r\n");
+    const auto parsed = gbSetupFile::ParseFile(bytes);
+    ASSERT_TRUE(parsed.values);
+    EXPECT_EQ(*parsed.values, Sample());
+
+    gbSetupFile::Values none = Sample();
+    none.deviceNumber = "";
+    const auto again = gbSetupFile::ParseFile(gbSetupFile::FileBytes(none));
+    ASSERT_TRUE(again.values) << "a file saved without a device number opens";
+    EXPECT_EQ(again.values->deviceNumber, "");
+}
+
+TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
+    const std::string good = gbSetupFile::FileBytes(Sample());
+    auto withLine = [&](int n, const std::string& text) {
+        std::string out;
+        int line = 1;
+        std::size_t start = 0;
+        while (start < good.size()) {
+            std::size_t end = good.find("\r\n", start);
+            out += (line == n ? text : good.substr(start, end - start)) + "\r\n";
+            start = end + 2;
+            ++line;
+        }
+        return out;
+    };
+    struct Case {
+        std::string bytes;
+        int badLine;
+    } cases[] = {
+        {good.substr(0, good.rfind("50\r\n")), 12},  // 11 lines
+        {withLine(6, "5"), 6},
+        {withLine(6, "ab"), 6},
+        {withLine(1, "x"), 1},
+        {withLine(4, " 3 "), 4},
+        {withLine(9, "-1"), 9},
+        {"", 1},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = gbSetupFile::ParseFile(c.bytes);
+        EXPECT_FALSE(parsed.values) << c.badLine;
+        EXPECT_EQ(parsed.badLine, c.badLine);
+    }
+}
+
+}  // namespace

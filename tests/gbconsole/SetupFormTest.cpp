@@ -1,0 +1,276 @@
+// The setup window: the read and its firmware gates, the download, the parameter file.
+#include <gmock/gmock.h>
+
+#include "gbconsole/SetupForm.h"
+#include "tests/gbconsole/GbFixture.h"
+
+using modVeltrunic::state;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+class Setup : public gbtest::Fixture {
+  protected:
+    // A setup window loaded on a polling main window.
+    SetupForm& open(int firmware = 316, bool linked = true) {
+        polling(firmware);
+        setup = std::make_unique<SetupForm>(window.get());
+        setup->ComStatus = linked;
+        before = usbCommands().size();
+        setup->Form_Load();
+        return *setup;
+    }
+    std::vector<std::string> sent() const { return commandsSince(before); }
+    std::vector<std::string> download() {
+        before = usbCommands().size();
+        setup->Command4->click();
+        return sent();
+    }
+    std::vector<std::string> disabled() const {
+        std::vector<std::string> names;
+        for (QWidget* w : setup->findChildren<QWidget*>()) {
+            if (!w->isEnabled() && !w->objectName().isEmpty())
+                names.push_back(w->objectName().toStdString());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::unique_ptr<SetupForm> setup;
+    std::size_t before = 0;
+};
+
+TEST_F(Setup, TheReadFollowsTheFirmware) {
+    const std::vector<std::string> base = {"DN", "VER", "ICN", "ACR", "CUR", "DL", "POL"};
+    auto with = [&](std::initializer_list<std::string> more) {
+        auto all = base;
+        all.insert(all.end(), more);
+        return all;
+    };
+    const std::vector<std::string> early = {
+        "DIPol",      "DIPolHigh",     "DIPolLow",     "DOBOOT", "DOBOOTLabel", "EOBOOT",    "EOBOOTLabel",
+        "EnablePol",  "EnablePolHigh", "EnablePolLow", "HCA",    "HCALabel",    "HomePol",   "HomePolHigh",
+        "HomePolLow", "LCA",           "LCALabel",     "Label1", "RunOnBoot1",  "SAPolHigh", "SAPolLow"};
+    auto plus = [](std::vector<std::string> v, std::initializer_list<std::string> more) {
+        v.insert(v.end(), more);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    struct Case {
+        int firmware;
+        std::vector<std::string> queries;
+        std::vector<std::string> disabled;
+    } cases[] = {
+        {107, with({"SLOAD"}), plus(early, {"DOPol", "DOPolHigh", "DOPolLow"})},
+        {108, with({"SLOAD"}), plus(early, {})},
+        {112, with({"DOBOOT", "EOBOOT", "LCA", "SLOAD"}),
+         plus({"HCA", "HCALabel", "Label1", "SAPolHigh", "SAPolLow"}, {})},
+        {116, with({"DOBOOT", "EOBOOT", "LCA", "SLOAD", "HCA"}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        open(c.firmware);
+        EXPECT_EQ(sent(), c.queries);
+        EXPECT_EQ(disabled(), c.disabled);
+        EXPECT_EQ(setup->DN->currentText(), "01");
+        setup.reset();
+        window.reset();
+    }
+}
+
+TEST_F(Setup, AutoRunBitsBeforeAndFrom112) {
+    for (auto [firmware, first, second] : {std::tuple{111, false, false}, {112, true, true}}) {
+        SCOPED_TRACE(firmware);
+        polling(firmware);
+        ASSERT_EQ(gbDevice->command("SLOAD=3"), "OK");
+        setup = std::make_unique<SetupForm>(window.get());
+        setup->ComStatus = true;
+        setup->Form_Load();
+        EXPECT_EQ(setup->RunOnBoot->isChecked(), first);
+        EXPECT_EQ(setup->RunOnBoot1->isChecked(), second);
+        setup.reset();
+        window.reset();
+    }
+}
+
+TEST_F(Setup, PolarityWords) {
+    for (auto [word, high] :
+         {std::pair{"37", std::vector<bool>{true, false, true, false, false, true, false}},
+          {"128", std::vector<bool>(7, false)}}) {
+        SCOPED_TRACE(word);
+        polling();
+        ASSERT_EQ(gbDevice->command(std::string("POL=") + word),
+                  word == std::string("128") ? "?POL=128" : "OK");
+        if (std::string(word) == "128")
+            gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "POL", 1, "128"));
+        setup = std::make_unique<SetupForm>(window.get());
+        setup->ComStatus = true;
+        setup->Form_Load();
+        const QRadioButton* highs[] = {setup->DirPolHigh, setup->LimitPolHigh, setup->HomePolHigh,
+                                       setup->DOPolHigh,  setup->DIPolHigh,    setup->EnablePolHigh,
+                                       setup->SAPolHigh};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(highs[i]->isChecked(), high[static_cast<std::size_t>(i)]) << i;
+        setup.reset();
+        window.reset();
+    }
+}
+
+TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadWithoutClosingTheMainWindowsHandle) {
+    polling();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "DN", 1, "GBQ5"));
+    setup = std::make_unique<SetupForm>(window.get());
+    setup->ComStatus = true;
+    usbCalls->closed.clear();
+    ui->expectMessage("Communication Error");
+    setup->Form_Load();
+    EXPECT_FALSE(setup->ComStatus);
+    EXPECT_THAT(usbCalls->closed, IsEmpty());
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the main window polls on";
+}
+
+TEST_F(Setup, WithoutALinkNothingIsSent) {
+    ui->expectMessage("Communication not open!");
+    auto& s = open(316, false);
+    EXPECT_EQ(s.DN->count(), 0);
+    ui->expectMessage("Communication not open!");
+    EXPECT_THAT(download(), IsEmpty());
+}
+
+TEST_F(Setup, TheDownloadsBytes) {
+    auto& s = open();
+    for (QRadioButton* b : {s.DirPolHigh, s.LimitPolHigh, s.HomePolHigh, s.DOPolHigh, s.DIPolHigh,
+                            s.EnablePolHigh, s.SAPolHigh})
+        b->setChecked(true);
+    s.RunOnBoot->setChecked(false);
+    s.RunOnBoot1->setChecked(true);
+    s.DisableLimit->setChecked(true);
+    s.DN->setCurrentIndex(5);
+    s.LCA->setText("40");
+    s.RunCurrent->setText("1200");
+    s.IdleCurrent->setText("300");
+    s.IdleCounter->setText("20");
+    ui->expectMessage("Parameters Downloaded!");
+    EXPECT_THAT(download(), ElementsAre("DN=GBQ05", "POL= 127", "LCA=40", "HCA=0", "DOBOOT=0", "EOBOOT=0",
+                                        "SLOAD= 2", "DL=1", "CUR=1200", "ACR=300", "ICN=20", "STORE"));
+    EXPECT_EQ(gbDevice->polarity(), 127);
+    EXPECT_EQ(gbDevice->autoRun(), 2);
+    EXPECT_TRUE(gbDevice->stored());
+    EXPECT_EQ(gbDevice->usbProductString(), "ZRN-GB GBQ05");
+}
+
+TEST_F(Setup, RangeBoundaries) {
+    auto& s = open();
+    struct Case {
+        QLineEdit* box;
+        const char* value;
+        const char* sent;  // nullptr: the range message instead
+        const char* message;
+    } cases[] = {
+        {s.RunCurrent, "99", nullptr, "Current Range Error!"},
+        {s.RunCurrent, "100", "CUR=100", nullptr},
+        {s.RunCurrent, "2000", "CUR=2000", nullptr},
+        {s.RunCurrent, "2001", nullptr, "Current Range Error!"},
+        {s.IdleCurrent, "2001", nullptr, "Current Range Error!"},
+        {s.IdleCounter, "0", nullptr, "Idle Counter Range Error!  Must be between 1 and 100"},
+        {s.IdleCounter, "1", "ICN=1", nullptr},
+        {s.IdleCounter, "100", "ICN=100", nullptr},
+        {s.IdleCounter, "101", nullptr, "Idle Counter Range Error!  Must be between 1 and 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box->objectName().toStdString()) + " " + c.value);
+        s.RunCurrent->setText("500");
+        s.IdleCurrent->setText("500");
+        s.IdleCounter->setText("50");
+        c.box->setText(c.value);
+        if (c.message)
+            ui->expectMessage(c.message);
+        ui->expectMessage("Parameters Downloaded!");
+        const auto out = download();
+        ui->verify();
+        EXPECT_EQ(out.back(), "STORE");
+        const std::string word = c.box == s.RunCurrent ? "CUR=" : c.box == s.IdleCurrent ? "ACR=" : "ICN=";
+        const auto hit =
+            std::find_if(out.begin(), out.end(), [&](const std::string& x) { return x.rfind(word, 0) == 0; });
+        if (c.sent)
+            EXPECT_EQ(hit != out.end() ? *hit : "<none>", c.sent);
+        else
+            EXPECT_EQ(hit, out.end());
+    }
+}
+
+TEST_F(Setup, ARefusedSettingOrALostLinkIsNoSuccess) {
+    auto& s = open(107);
+    s.RunCurrent->setText("500");
+    s.IdleCurrent->setText("500");
+    s.IdleCounter->setText("50");
+    ui->expectMessage("The device did not take:\r\nLCA=100\r\nHCA=100\r\nDOBOOT=0\r\nEOBOOT=0");
+    download();
+    ui->verify();
+
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "SLOAD=*", 1));
+    gbDevice->setFirmware(316);
+    ui->expectMessage("Communication Error!");
+    const auto out = download();
+    EXPECT_EQ(out.back(), "SLOAD= 0") << "the download ends at the failed exchange";
+    EXPECT_FALSE(s.ComStatus);
+}
+
+TEST_F(Setup, SaveAndOpenTheParameterFile) {
+    auto& s = open();
+    s.HomePolHigh->setChecked(true);
+    s.RunOnBoot->setChecked(true);
+    s.DN->setCurrentIndex(7);
+    s.HCA->setText("33");
+    s.IdleCounter->setText("9");
+    const std::string path = folder.path() + "/setup.par";
+    ui->answerSave(path);
+    ui->expectMessage("Save Parameters to file done!");
+    s.Command1->click();
+    const auto bytes = platform::readFile(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, "4\r\n0\r\n0\r\n 1 \r\n 0 \r\n07\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n9\r\n");
+
+    s.HomePolLow->setChecked(true);
+    s.RunOnBoot->setChecked(false);
+    s.DN->setCurrentIndex(1);
+    s.HCA->setText("x");
+    ui->answerOpen(path);
+    s.Command2->click();
+    EXPECT_TRUE(s.HomePolHigh->isChecked());
+    EXPECT_TRUE(s.RunOnBoot->isChecked());
+    EXPECT_EQ(s.DN->currentText(), "07");
+    EXPECT_EQ(s.HCA->text(), "33");
+    EXPECT_EQ(s.IdleCounter->text(), "9");
+    EXPECT_THAT(ui->openDialogs().back().title, "Open XRL-E1 Parameter File");
+}
+
+TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
+    auto& s = open();
+    struct Case {
+        const char* bytes;
+        int line;
+    } cases[] = {
+        {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n07\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n", 12},
+        {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n7\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n9\r\n", 6},
+    };
+    const std::string path = folder.path() + "/bad.par";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::writeFileAtomic(path, c.bytes));
+        const auto before = gbSetupFile::FileBytes({});
+        ui->answerOpen(path);
+        ui->expectMessage("Line " + std::to_string(c.line) + " of " + path +
+                          " is not valid; nothing was taken.");
+        s.Command2->click();
+        ui->verify();
+        EXPECT_FALSE(s.HomePolHigh->isChecked());
+        EXPECT_FALSE(s.RunOnBoot->isChecked());
+        EXPECT_EQ(s.DN->currentText(), "01");
+    }
+    ui->answerOpen(folder.path() + "/none.par");
+    ui->expectMessage("File " + folder.path() + "/none.par does not exist!");
+    s.Command2->click();
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Terminal, variables, thread and setup windows, and the loader jobs on two ticks.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "common/compileDecompile.h"
+#include "nwconsole/MultiThread.h"
+#include "nwconsole/Setup.h"
+#include "nwconsole/TerminalForm.h"
+#include "nwconsole/VariableForm.h"
+#include "platform/TextFile.h"
+#include "tests/nwconsole/Rig.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class NwTerminal : public nwtest::Rig {};
+class NwVariables : public nwtest::Rig {};
+class NwThreads : public nwtest::Rig {};
+class NwJobs : public nwtest::Rig {};
+class NwSetup : public nwtest::Rig {
+  protected:
+    // The Setup button; the action runs inside the window.
+    void openSetup(Form1* main, const std::function<void(::Setup&)>& action) {
+        ui->onModal([&](QDialog& w) { action(static_cast<::Setup&>(w)); });
+        main->SetupButton_Click();
+    }
+};
+class NwSetupByFirmware : public NwSetup, public ::testing::WithParamInterface<int> {};
+
+TEST_F(NwTerminal, TranscriptAndF1AcrossOpenings) {
+    Form1* main = connect();
+    TerminalForm::PreviousCommand.clear();
+    ui->onModal([&](QDialog& w) {
+        auto& t = static_cast<TerminalForm&>(w);
+        EXPECT_EQ(t.DeviceID->text(), "192.168.1.50");
+        EXPECT_TRUE(main->PausePolling);
+        t.SendText->setText("VER");
+        t.SendText_KeyDown(Qt::Key_Return);
+        t.SendText->setText("FOO");
+        t.SendText_KeyDown(Qt::Key_Return);
+        EXPECT_EQ(t.Pad->toPlainText(), ">VER\n<V220\n>FOO\n<?FOO\n");
+    });
+    main->ManualTerminal_Click();
+    EXPECT_FALSE(main->PausePolling);
+    ui->onModal([&](QDialog& w) {
+        auto& t = static_cast<TerminalForm&>(w);
+        EXPECT_EQ(t.Pad->toPlainText(), "");
+        t.SendText_KeyDown(Qt::Key_F1);
+        EXPECT_EQ(t.SendText->text(), "FOO");
+        t.SendText->clear();
+        clearLogs();
+        t.SendText_KeyDown(Qt::Key_Return);  // an empty line sends nothing and clears the recall
+        EXPECT_TRUE(commands().empty());
+        t.SendText_KeyDown(Qt::Key_F1);
+        EXPECT_EQ(t.SendText->text(), "");
+    });
+    main->ManualTerminal_Click();
+}
+
+TEST_F(NwVariables, OneVariablePerTickWrappingAfterV100AndCloseAfter100ms) {
+    Form1* main = connect();
+    nw->command("V12=34");
+    ui->onModal([&](QDialog& w) {
+        auto& v = static_cast<VariableForm&>(w);
+        clearLogs();
+        for (int i = 0; i < 101; ++i)
+            v.Timer1_Timer();
+        const Strings sent = commands();
+        ASSERT_EQ(sent.size(), 101u);
+        EXPECT_EQ(sent[0], "V 1");
+        EXPECT_EQ(sent[11], "V 12");
+        EXPECT_EQ(sent[99], "V 100");
+        EXPECT_EQ(sent[100], "V 1");
+        EXPECT_EQ(v.V0[11]->text(), "34");
+        v.Close_Click();
+        EXPECT_FALSE(v.Timer1->isActive());
+        EXPECT_EQ(v.Timer2->interval(), 100);
+        v.Timer2_Timer();
+    });
+    main->Command4_Click();
+}
+
+TEST_F(NwThreads, ThreadCommandsAndTheFirmwareGate) {
+    nw->setFirmware(219);
+    Form1* main = connect();
+    main->Command29_Click();  // 219: no window (a window would fail the scripted dialogs)
+    EXPECT_TRUE(ui->modalWindows().empty());
+    Netbridge::state.FirmwareVersion = 220;
+    ui->onModal([&](QDialog& w) {
+        auto& t = static_cast<MultiThread&>(w);
+        clearLogs();
+        t.ThreadCommand_Click(0);
+        t.ProgSel1->setChecked(true);
+        t.ThreadCommand_Click(1);
+        t.Timer1_Timer();
+        EXPECT_EQ(commands(), (Strings{"SR0=0", "SR1=1", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+        EXPECT_EQ(t.ProgStatus[1]->text(), "Errored");  // nothing in the store to run
+    });
+    main->Command29_Click();
+}
+
+TEST_P(NwSetupByFirmware, LoadQueriesByFirmwareWithoutAMessage) {
+    const int firmware = GetParam();
+    {
+        nw->setFirmware(firmware);
+        nw->command("POL=1024");
+        nw->command("SLOAD=2");
+        Form1* main = connect();
+        clearLogs();
+        openSetup(main, [&](::Setup& s) {
+            Strings expected = {"SR0=0", "SR1=0", "ABORT", "SLOAD", "SL", "SLT",
+                                "SLE",   "SLA",   "SLR",   "IP",    "POL"};
+            if (firmware >= 220)
+                expected.insert(expected.end(),
+                                {"TOC", "EDEC", "EOBOOT", "DOBOOT", "RZ", "IERR", "LCA", "HCA"});
+            EXPECT_EQ(commands(), expected);
+            EXPECT_EQ(s.RZ->isEnabled(), firmware >= 220);
+            EXPECT_TRUE(s.PolHigh[5]->isChecked());
+            EXPECT_TRUE(s.EncoderX1->isChecked());
+            EXPECT_FALSE(s.RunOnBoot->isChecked());
+            EXPECT_TRUE(s.RunOnBoot2->isChecked());
+            EXPECT_TRUE(main->PausePolling);
+        });
+        EXPECT_FALSE(main->PausePolling);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Firmware, NwSetupByFirmware, ::testing::Values(219, 220));
+
+TEST_F(NwSetup, DownloadNeedsAValidAddressStoreAsksAndSaveOpenRoundTrip) {
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        s.IPAddr->setText("");
+        clearLogs();
+        ui->expectMessage("Invalid IP address: . Nothing was downloaded.");
+        s.DownloadPar_Click();
+        EXPECT_TRUE(commands().empty());
+        s.IPAddr->setText("192.168.1.60");
+        s.PolHigh[5]->setChecked(true);
+        s.EncoderX2->setChecked(true);
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands().size(), 16u);
+        EXPECT_EQ(commands()[7], "POL=1280");
+        clearLogs();
+        ui->expectQuestion("Are you sure you want to save parameters to flash?", false);
+        s.StoreToFlash_Click();
+        EXPECT_TRUE(commands().empty());
+        ui->expectQuestion("Are you sure you want to save parameters to flash?", true);
+        ui->expectMessage("Store to Flash done!");
+        s.StoreToFlash_Click();
+        EXPECT_EQ(commands(), Strings{"STORE"});
+
+        const std::string file = folder.path() + "/setup.par";
+        s.PosicheckEnable->setChecked(true);
+        s.MicrostepSelect->setCurrentText("256");
+        ui->answerSave(file);
+        ui->expectMessage("Save Parameters to file done!");
+        s.SaveParameters_Click();
+        const std::string bytes = platform::readFile(file).value_or("");
+        EXPECT_EQ(bytes.substr(0, 11), "2560\r\n 1 \r\n");
+        const nwSetup::SetupValues saved = s.Values();
+        s.SetValues(nwSetup::SetupValues{});
+        ui->answerOpen(file);
+        s.OpenParameters_Click();
+        EXPECT_EQ(s.Values(), saved);
+        // A bad line changes nothing.
+        std::string bad = bytes;
+        bad.replace(bad.find("256\r\n"), 3, "999");
+        ASSERT_TRUE(platform::writeFileAtomic(file, bad));
+        s.SetValues(nwSetup::SetupValues{});
+        ui->answerOpen(file);
+        ui->expectMessage("Bad parameter file: line 7. Nothing was changed.");
+        s.OpenParameters_Click();
+        EXPECT_EQ(s.Values(), nwSetup::SetupValues{});
+    });
+}
+
+TEST_F(NwSetup, DriverReadAndWriteByStatus) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        s.PosicheckEnable->setChecked(true);
+        clearLogs();
+        waits.clear();
+        ui->expectMessage("Posicheck has been disabled to allow motor driver communication.");
+        s.Command1_Click();
+        EXPECT_EQ(commands(), (Strings{"SL=0", "RR"}));
+        EXPECT_EQ(waits, (std::vector<int>{5, 5, 3000}));
+        // The 3 s wait gave the controller the time it needs: the first "R2" tells success.
+        s.Timer1_Timer();
+        EXPECT_EQ(commands().back(), "R2");
+        clearLogs();
+        ui->expectMessage("Driver Read Successful!");
+        s.Timer1_Timer();
+        EXPECT_EQ(commands(),
+                  (Strings{"DRVMS", "DRVRC", "DRVIC", "DRVIT", "DRVFD", "DRVDP", "DRVCK", "DRVTP"}));
+        EXPECT_EQ(s.MicrostepSelect->currentText(), "256");
+        EXPECT_EQ(s.temperature->text(), "31");
+        EXPECT_FALSE(s.Timer1->isActive());
+
+        // Failing driver: status 2.
+        nw->setDriverMode(sim::NwDevice::DriverMode::Failing);
+        s.Command2_Click();
+        s.Timer2_Timer();
+        s.Timer2_Timer();
+        s.Timer2_Timer();
+        ui->expectMessage("Driver Communication Error!");
+        s.Timer2_Timer();
+        EXPECT_FALSE(s.Timer2->isActive());
+
+        // A driver that never finishes: asked on every tick, then the failure after 10 s.
+        nw->setDriverMode(sim::NwDevice::DriverMode::Stuck);
+        s.Command1_Click();
+        clearLogs();
+        for (int i = 0; i < ::Setup::kDriverStatusTicks; ++i)
+            s.Timer1_Timer();
+        EXPECT_EQ(commands(), Strings(::Setup::kDriverStatusTicks, "R2"));
+        ui->expectMessage("Driver Communication Error!");
+        s.Timer1_Timer();
+        s.Timer1_Timer();  // one final message only
+    });
+}
+
+TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenTheLoaderFails) {
+    Form1* main = connect();
+    std::string jobFile;
+    std::vector<std::string> eventsAtStart;
+    bool loaderWritesResult = true;
+    compileDecompile::setProgramStarter([&](const std::string& path) {
+        jobFile = platform::readFile(folder.exeFile("progloader_setup.txt")).value_or("");
+        eventsAtStart = events();
+        if (loaderWritesResult)
+            platform::writeFileAtomic(folder.exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+        return path.ends_with("progloader");
+    });
+    platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), "A1B2C3\r\n\r\n");
+    net()->clearEvents();
+    clearLogs();
+    main->DownloadSAP_Click();
+    EXPECT_EQ(commands(), (Strings{"SR0=0", "SR1=0", "ABORT"}));
+    main->UploadSAP_Click();  // before the first job's second tick: ignored
+    EXPECT_FALSE(main->UploadTimer->isActive());
+    main->DownloadTimer_Timer();
+    EXPECT_FALSE(main->Timer1->isActive());
+    ui->expectMessage("Done!");
+    main->DownloadTimer_Timer();
+    EXPECT_EQ(jobFile,
+              "LIN:7650\r\nCOM:ETHERNET\r\nPOR:5001\r\nIPA:127.0.0.1\r\nBAU:\r\nDEV:\r\nOPE:DOWNLOAD\r\n"
+              "FIL:CompileOut.txt\r\nMOD:ZRN-NW\r\n");
+    EXPECT_EQ(eventsAtStart, Strings{"close 1"});
+    EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_FALSE(main->PausePolling);
+
+    // A loader that leaves no result is a failure; the link and polling come back all the same.
+    loaderWritesResult = false;
+    main->EraseCode_Click();
+    EXPECT_TRUE(main->PausePolling);
+    main->DownloadTimer_Timer();
+    ui->expectMessage(::testing::HasSubstr("DownloadOut.txt"));
+    main->DownloadTimer_Timer();
+    EXPECT_NE(jobFile.find("POR:5001\r\nIPA:127.0.0.1\r\nDEV:\r\nBAU:\r\nOPE:CLEAR\r\n"), std::string::npos);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_FALSE(main->PausePolling);
+    EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 3");
+    compileDecompile::setProgramStarter({});
+}
+
+}  // namespace

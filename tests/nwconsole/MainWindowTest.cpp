@@ -1,0 +1,234 @@
+// The main window against the in-process ZRN-NW: the load, the tick, the manual commands, the gates.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "tests/nwconsole/Rig.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+class NwMainWindow : public nwtest::Rig {};
+const Strings kLoad = {"VER", "ID", "IP", "LTS", "HSPD", "LSPD", "ACC", "DEC"};
+const Strings kTick = {"PX", "EX",  "DX",     "PS",  "MST", "SLS", "MM",  "SCV", "DO",
+                       "DI", "SPC", "SASTAT", "LTS", "LTP", "LTE", "ALM", "EO"};
+
+TEST_F(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
+    nw->command("LSPD=500");
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(commands(), kLoad);
+    EXPECT_EQ(main->Version->text(), "V220");
+    EXPECT_EQ(main->ID->text(), "ZRN-NW");
+    EXPECT_EQ(main->SN->text(), "192.168.1.50");
+    EXPECT_EQ(main->LSpeed->text(), "500");
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_EQ(Netbridge::state.FirmwareVersion, 220);
+    clearLogs();
+    nw->command("J+");
+    clock->advance(50);
+    main->Timer1_Timer();
+    // The box was clear: the first "EO" reply of 1 checks it, and the change goes back to the device.
+    Strings firstTick = kTick;
+    firstTick.push_back("EO=1");
+    EXPECT_EQ(commands(), firstTick);
+    EXPECT_EQ(main->Stat->text(), "ACCEL");
+    EXPECT_EQ(main->ProgStatus->text(), "Idle");
+    EXPECT_TRUE(main->EnableStat->isChecked());
+    // Every exchange is followed by the 5 ms pause.
+    EXPECT_EQ(waits, std::vector<int>(kLoad.size() + kTick.size() + 1, 5));
+    clearLogs();
+    main->PausePolling = true;
+    main->Timer1_Timer();
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
+    Form1* main = connect();
+    clearLogs();
+    nw->faults().add(sim::parseFault("empty:PX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: PX.");
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Strings{"PX"}));
+    EXPECT_EQ(main->Pos->text(), "");
+    // While the device stays silent, the ticks go on trying without a message each.
+    nw->faults().add(sim::parseFault("silence:PX:3"));
+    for (int i = 0; i < 3; ++i)
+        main->Timer1_Timer();
+    // Once it answers again, a new failure is reported again.
+    nw->faults().add(sim::parseFault("empty:DX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: DX.");
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
+}
+
+TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    std::string reply;
+    const std::string longest = "V 1=" + std::string(60, '1');
+    ASSERT_EQ(longest.size(), 64u);
+    net()->clearEvents();
+    Netbridge::SendReceive(longest, reply);  // too large a value for the device: "?" and the command
+    EXPECT_EQ(net()->buffers().back(), longest + '\0');
+    ui->expectMessage("Comm Error! No resposne to command: .");
+    Netbridge::SendReceive("", reply);
+    EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
+    const std::size_t before = net()->buffers().size();
+    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + "1.");
+    Netbridge::SendReceive(longest + "1", reply);
+    EXPECT_EQ(net()->buffers().size(), before);
+    EXPECT_EQ(reply, "");
+    Netbridge::SendReceive("V 2=7\r\nSR0=1", reply);
+    EXPECT_EQ(commands().back(), "V 2=7SR0=1");
+}
+
+TEST_F(NwMainWindow, EnableEchoOnlyOnChangeAndDecodedLamps) {
+    Form1* main = connect();
+    main->Timer1_Timer();
+    clearLogs();
+    main->Timer1_Timer();  // EO still 1: no echo
+    EXPECT_EQ(commands(), kTick);
+    nw->command("EO=0");
+    nw->command("DO2=1");
+    nw->command("SCV=1");
+    clearLogs();
+    main->Timer1_Timer();
+    Strings withEcho = kTick;
+    withEcho.push_back("EO=0");
+    EXPECT_EQ(commands(), withEcho);
+    EXPECT_FALSE(main->EnableStat->isChecked());
+    EXPECT_TRUE(main->AlarmDO->isLit());
+    EXPECT_FALSE(main->InPosDO->isLit());
+    EXPECT_TRUE(main->Scv->isLit());
+}
+
+struct ButtonCase {
+    const char* name;
+    Strings sent;
+};
+
+TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
+    Form1* main = connect();
+    main->SetSpeed->setText("5000");
+    main->LSpeed->setText("500");
+    main->Accel->setText("1000");
+    main->Decel->setText("1000");
+    main->SetPosition->setText("");
+    const Strings speeds = {"HSPD=5000", "LSPD=500", "ACC=1000", "DEC=1000"};
+    auto with = [&](std::initializer_list<const char*> tail) {
+        Strings s = speeds;
+        s.insert(s.end(), tail.begin(), tail.end());
+        return s;
+    };
+    const ButtonCase cases[] = {
+        {"Command13", with({"J+"})}, {"Command6", with({"J-"})}, {"Command17", with({"ZH+"})},
+        {"HLM", with({"HL-"})},      {"LHOMEP", with({"L+"})},   {"Command15", {"STOP"}},
+        {"Command16", {"ABORT"}},    {"Command2", {"ABS"}},      {"Command7", {"INC"}},
+        {"Command5", with({"X"})},   {"Command1", with({"T"})},  {"Command23", {"PX="}},
+        {"Command24", {"EX="}},      {"RunProg", {"SR=1"}},      {"StopProg", {"SR=0"}},
+        {"PauseProg", {"SR=2"}},     {"ContProg", {"SR=3"}},     {"Command10", {"ACC=1000", "SSPD1000"}},
+        {"Command9", {"SSPDM=0"}},   {"ResetPos", {"PX=0"}},     {"Re", {"EX=0"}},
+        {"clear", {"CLR"}},          {"clrs", {"CLRS"}},
+    };
+    for (const ButtonCase& c : cases) {
+        clearLogs();
+        ui->allowAnyMessages();
+        QTest::mouseClick(main->Button(c.name), Qt::LeftButton);
+        EXPECT_EQ(commands(), c.sent) << c.name;
+    }
+}
+
+TEST_F(NwMainWindow, DatumScurveAndOutputToggles) {
+    Form1* main = connect();
+    auto click = [&](const char* name) {
+        clearLogs();
+        QTest::mouseClick(main->Button(name), Qt::LeftButton);
+        return commands();
+    };
+    const Strings speeds = {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300"};
+    struct Datum {
+        const char* mode;
+        const char* pos;
+        const char* move;
+    };
+    for (const Datum& d : {Datum{"ABS", "150", "X0"}, Datum{"INC", "150", "X-150"},
+                           Datum{"INC", "-200", "X200"}, Datum{"INC", "0", "X0"}}) {
+        main->MM->setText(d.mode);
+        main->Pos->setText(d.pos);
+        Strings expected = speeds;
+        expected.push_back(d.move);
+        EXPECT_EQ(click("Command3"), expected) << d.mode << d.pos;
+    }
+    main->Pos->setText("");
+    EXPECT_EQ(click("Command3"), Strings{}) << "no move from a position that is no number";
+    main->Stat->setText("CONST");
+    ui->expectMessage("Cannot set while running!");
+    EXPECT_EQ(click("Command11"), Strings{});
+    main->Stat->setText("IDLE");
+    EXPECT_EQ(click("Command12"), Strings{"SCV=0"});
+    clearLogs();
+    main->d1_Click();
+    EXPECT_EQ(commands(), Strings{"DO1=1"});
+    main->InPosDO->setLit(true);
+    clearLogs();
+    main->d1_Click();
+    EXPECT_EQ(commands(), Strings{"DO1=0"});
+}
+
+TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
+    ui->expectMessage("Error opening socket!");
+    Form1* main = connect("127.0.0.1", "5002");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(commands().empty());
+    QTest::mouseClick(main->Button("Command13"), Qt::LeftButton);
+    main->Help_Click();
+    main->Timer1_Timer();
+    EXPECT_TRUE(commands().empty());
+    ui->expectMessage("Comm Error! No resposne to command: SR=1.");
+    QTest::mouseClick(main->Button("RunProg"), Qt::LeftButton);
+}
+
+TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
+    QPointer<Form1> first = connect();
+    first->Command8_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(net()->anyOpen());
+    clearLogs();
+    Form1* second = connect();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(commands(), kLoad);
+    EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
+}
+
+TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {
+    struct Bad {
+        const char* ip;
+        const char* port;
+        const char* message;
+    };
+    for (const Bad& b : {Bad{"127.0.0", "5001", "Invalid IP address: 127.0.0"},
+                         Bad{"127.0.0.1", "70000", "Invalid socket port (1 to 65535): 70000"},
+                         Bad{"127.0.0.1", "0", "Invalid socket port (1 to 65535): 0"}}) {
+        ui->expectMessage(b.message);
+        EXPECT_EQ(connect(b.ip, b.port), nullptr);
+    }
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(NwMainWindow, AboutTextsByFirmware) {
+    nw->setFirmware(219);
+    Form1* main = connect();
+    ui->expectMessage(::testing::HasSubstr(" - HL homing"));
+    main->Help_Click();
+}
+
+}  // namespace

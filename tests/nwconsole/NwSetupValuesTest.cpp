@@ -1,0 +1,141 @@
+// The setup window's values: polarity words, upload and download lists, the 22-line parameter file.
+#include <gtest/gtest.h>
+
+#include "nwconsole/NwSetupValues.h"
+
+namespace {
+
+using nwSetup::Polarity;
+
+Polarity Make(std::initializer_list<int> highGroups, int encoder) {
+    Polarity p;
+    for (int g : highGroups)
+        p.high[static_cast<std::size_t>(g)] = true;
+    p.encoder = encoder;
+    return p;
+}
+
+// Groups: 0 Dir, 1 Limit, 2 Home, 3 Latch, 4 Z, 5 Output, 6 Input, 7 SA Err, 8 Enable.
+TEST(NwPolarity, DeviceAndFileWords) {
+    struct Case {
+        Polarity p;
+        std::int32_t device, file;
+    };
+    const Case cases[] = {
+        {Make({}, 1), 0, 256},
+        {Make({5}, 1), 1024, 2304},
+        {Make({5}, 2), 1280, 2560},
+        {Make({}, 4), 512, 1024},
+        {Make({0, 1, 2, 3, 4, 5, 6, 7, 8}, 4), 2 + 16 + 32 + 64 + 128 + 512 + 1024 + 2048 + 4096 + 8192,
+         2 + 16 + 32 + 64 + 128 + 1024 + 2048 + 4096 + 8192 + 16384},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nwSetup::DeviceWord(c.p), c.device);
+        EXPECT_EQ(nwSetup::FileWord(c.p), c.file);
+        EXPECT_EQ(nwSetup::FromDeviceWord(c.device), c.p) << c.device;
+        EXPECT_EQ(nwSetup::FromFileWord(c.file, Make({}, 2)), c.p) << c.file;
+    }
+    EXPECT_EQ(nwSetup::FromDeviceWord(768).encoder, 4);              // both encoder bits: x4
+    EXPECT_EQ(nwSetup::FromFileWord(2, Make({}, 4)), Make({0}, 4));  // no encoder bit: kept
+}
+
+TEST(NwSetupLists, UploadQueriesByFirmwareAndDownloadOfDefaults) {
+    EXPECT_EQ(nwSetup::UploadQueries(219),
+              (std::vector<std::string>{"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL"}));
+    EXPECT_EQ(nwSetup::UploadQueries(220),
+              (std::vector<std::string>{"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL", "TOC", "EDEC",
+                                        "EOBOOT", "DOBOOT", "RZ", "IERR", "LCA", "HCA"}));
+    EXPECT_EQ(nwSetup::DownloadCommands(nwSetup::SetupValues{}),
+              (std::vector<std::string>{"SLOAD=0", "SL=0", "SLT=1", "SLE=1", "SLA=1", "SLR=1", "IP=", "POL=0",
+                                        "TOC=0", "DOBOOT=0", "EOBOOT=0", "EDEC=0", "RZ=0", "IERR=0", "LCA=0",
+                                        "HCA=0"}));
+    nwSetup::SetupValues v;
+    v.runOnBoot2 = 1;
+    v.posicheckEnable = 1;
+    v.enaDec = 2;
+    v.polarity = Make({5}, 2);
+    const auto c = nwSetup::DownloadCommands(v);
+    EXPECT_EQ(c[0], "SLOAD=2");
+    EXPECT_EQ(c[1], "SL=1");
+    EXPECT_EQ(c[7], "POL=1280");
+    EXPECT_EQ(c[11], "EDEC=2");
+    EXPECT_EQ(nwSetup::MicrostepEntries().size(), 499u);
+    EXPECT_EQ(nwSetup::CurrentEntries().back(), "3000");
+}
+
+nwSetup::SetupValues Sample() {
+    nwSetup::SetupValues v;
+    v.polarity = Make({0, 5, 8}, 2);
+    v.posicheckEnable = 1;
+    v.ratio = "2.5";
+    v.maxAttempt = "3";
+    v.tolRange = "10";
+    v.errorRange = "2000";
+    v.microstep = "256";
+    v.runCurrent = "1500";
+    v.idleCurrent = "700";
+    v.idleTime = "20";
+    v.direct = "1";
+    v.runOnBoot = 1;
+    v.ipAddr = "192.168.1.60";
+    v.runOnBoot2 = 0;
+    v.enaDec = 1;
+    v.doBoot = "3";
+    v.eoBoot = "1";
+    v.watchdog = "250";
+    v.rz = 1;
+    v.ierr = 0;
+    v.lca = "100";
+    v.hca = "900";
+    return v;
+}
+
+TEST(NwParameterFile, TwentyTwoLinesRoundTrip) {
+    const std::string bytes = nwSetup::FormatParameterFile(Sample());
+    EXPECT_EQ(bytes,
+              "18946\r\n 1 \r\n2.5\r\n3\r\n10\r\n2000\r\n256\r\n1500\r\n700\r\n20\r\n1\r\n 1 \r\n"
+              "192.168.1.60\r\n 0 \r\n 1 \r\n3\r\n1\r\n250\r\n 1 \r\n 0 \r\n100\r\n900\r\n");
+    const auto parsed = nwSetup::ParseParameterFile(bytes, nwSetup::SetupValues{});
+    ASSERT_TRUE(parsed.values);
+    EXPECT_EQ(*parsed.values, Sample());
+}
+
+TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
+    auto lines = [] {
+        std::vector<std::string> out;
+        std::string bytes = nwSetup::FormatParameterFile(Sample());
+        for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos; bytes.erase(0, at + 2))
+            out.push_back(bytes.substr(0, at));
+        return out;
+    };
+    auto join = [](const std::vector<std::string>& ls) {
+        std::string b;
+        for (const auto& l : ls)
+            b += l + "\r\n";
+        return b;
+    };
+    struct Case {
+        int line;  // 1-based, the line replaced
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "abc"}, {2, " 3 "}, {7, "1"}, {8, "150"}, {9, ""}, {10, "101"}, {11, "2"}, {15, " 3 "}, {20, "x"},
+    };
+    for (const Case& c : cases) {
+        auto ls = lines();
+        ls[static_cast<std::size_t>(c.line - 1)] = c.text;
+        const auto r = nwSetup::ParseParameterFile(join(ls), nwSetup::SetupValues{});
+        EXPECT_FALSE(r.values) << c.line;
+        EXPECT_EQ(r.badLine, c.line) << c.text;
+    }
+    auto shortFile = lines();
+    shortFile.resize(21);
+    EXPECT_EQ(nwSetup::ParseParameterFile(join(shortFile), nwSetup::SetupValues{}).badLine, 22);
+    // Lines that end at CR alone or LF alone read the same.
+    std::string crOnly = nwSetup::FormatParameterFile(Sample());
+    for (std::size_t at; (at = crOnly.find("\r\n")) != std::string::npos;)
+        crOnly.erase(at + 1, 1);
+    EXPECT_EQ(nwSetup::ParseParameterFile(crOnly, nwSetup::SetupValues{}).values, Sample());
+}
+
+}  // namespace

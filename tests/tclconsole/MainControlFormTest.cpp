@@ -1,0 +1,327 @@
+// The main window on a simulated ZRN-TC-L: its start-up in each end state, the status poll, the
+// controls' frames, the device switch and About.
+#include <gmock/gmock.h>
+
+#include <QTest>
+
+#include "tclconsole/MainControlForm.h"
+#include "tests/tclconsole/TclRig.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using sim::FaultKind;
+using tclrig::MakeFault;
+
+struct MainWindow : tclrig::Fixture {
+    MainWindow() {
+        modTcl::state.DeviceAddress = "01";
+        modTcl::state.SerialBaud = "9600";
+        modTcl::state.SerialPortNumber = 1;
+        modTcl::state.GuiVersion = "343";
+    }
+    std::unique_ptr<MainControlForm> load() {
+        auto w = std::make_unique<MainControlForm>();
+        w->Form_Load();
+        return w;
+    }
+    std::unique_ptr<MainControlForm> loaded() {
+        auto w = load();
+        clearLog();
+        return w;
+    }
+    void ticks(MainControlForm& w, int n) {
+        for (int i = 0; i < n; ++i)
+            w.Timer1_Timer();
+    }
+    // What the device answers to one command from now on.
+    void answer(const std::string& command, const std::string& reply) {
+        tcl->faults().add(MakeFault(FaultKind::Garbage, command, reply));
+    }
+};
+
+std::string Text(QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+TEST_F(MainWindow, LoadOfALinkedDevice) {
+    tcl->setFirmware(331);
+    auto w = load();
+    EXPECT_EQ(commands(), (Strings{"ID", "VER", "SYNC", "SYNP", "DN", "VER", "LTS", "SYNS", "HSPD", "LSPD",
+                                   "ACC", "DEC"}));
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+    EXPECT_EQ(w->ID->text(), "Torqwell-TC");
+    EXPECT_EQ(w->Version->text(), "V331");
+    EXPECT_EQ(modTcl::state.FirmwareVersion, 331);
+    EXPECT_EQ(modTcl::FirmwareVersionText, "331");
+    EXPECT_EQ(modTcl::state.ModelName, "ZRN-TC-L");
+    EXPECT_EQ(modTcl::state.CodeSpaceLines, "1275");
+    EXPECT_TRUE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(modTcl::Loading);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->XSel->currentText(), "=");
+    EXPECT_EQ(w->SelectedDeviceID->currentText(), "01");
+    EXPECT_EQ(Text(w->MoveMode), "ABS");
+    EXPECT_EQ(Text(w->Decel), "300");
+}
+
+TEST_F(MainWindow, FirmwareGateOfTx) {
+    for (auto [firmware, enabled] : {std::pair{326, false}, {327, true}}) {
+        tcl->setFirmware(firmware);
+        auto w = loaded();
+        EXPECT_EQ(w->Command10->isEnabled(), enabled) << firmware;
+        if (enabled)
+            ui->expectMessage("Error Changing Position! ?T1000");  // no move under way
+        w->Command10->click();
+        EXPECT_EQ(commands(), enabled ? Strings{"T1000"} : Strings{}) << firmware;
+    }
+}
+
+TEST_F(MainWindow, LatchAndSyncStateFromTheDeviceSendNothing) {
+    tcl->command("SYNC=3");
+    tcl->command("LT=1");
+    tcl->command("SYNO");
+    auto w = load();
+    EXPECT_TRUE(w->EnableLatch->isChecked());
+    EXPECT_TRUE(w->SyncEnable->isChecked());
+    EXPECT_EQ(w->XSel->currentText(), ">");
+    EXPECT_EQ(commands().size(), 12u);
+}
+
+TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
+    tcl->faults().add(MakeFault(FaultKind::Silence, "*"));
+    ui->expectMessage("No Communication with device!");
+    auto w = load();
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Error!");
+    EXPECT_EQ(w->ID->text(), "???");
+    EXPECT_EQ(w->Version->text(), "???");
+    EXPECT_EQ(Text(w->SyncPos), "0");
+    EXPECT_TRUE(w->Timer1->isActive());
+    clearLog();
+    ticks(*w, 2);
+    EXPECT_EQ(commands(), (Strings{"ID", "ID"}));
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Error");
+    // The device answers again: the tick that sees it links, the next one polls from group 1.
+    tcl->faults().clear();
+    clearLog();
+    ticks(*w, 1);
+    EXPECT_EQ(commands(), (Strings{"ID", "VER", "SYNC", "SYNP"}));
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+    EXPECT_EQ(w->Version->text(), "V339");
+    clearLog();
+    ticks(*w, 2);
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "AR", "EX", "PX", "SPC", "DX", "PS"}));
+}
+
+TEST_F(MainWindow, APortThatIsNotThereLeavesTheWindowWithoutPolling) {
+    modTcl::state.SerialPortNumber = 7;
+    ui->expectMessage(
+        "Communication port not available!  Please select available communication port and try again.");
+    auto w = load();
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Invalid Port");
+    EXPECT_FALSE(w->SelectedDeviceID->isEnabled());
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_TRUE(modTcl::Loading);
+    EXPECT_EQ(w->ID->text(), "???");
+}
+
+TEST_F(MainWindow, AVersionOrAddressReplyTheLoadCannotTakeFailsIt) {
+    for (const char* command : {"VER", "DN"}) {
+        tcl->faults().clear();
+        answer(command, "?");
+        ui->expectMessage(::testing::StartsWith("Communication port not available!"));
+        auto w = load();
+        EXPECT_EQ(Text(w->ComStatusDisplay), "Invalid Port") << command;
+        EXPECT_FALSE(modTcl::state.LinkOpen);
+    }
+}
+
+TEST_F(MainWindow, PollGroupsInOrder) {
+    auto w = loaded();
+    ticks(*w, 9);
+    const Strings every = {"AR", "EX", "PX", "SPC"};
+    const std::vector<Strings> groups = {{},
+                                         {"DX", "PS"},
+                                         {"LTP", "LTE"},
+                                         {"LTS", "SYNS", "CUR"},
+                                         {"MST", "SLS"},
+                                         {"DI", "DO"},
+                                         {"SASTAT"},
+                                         {"SCV", "EO", "EO", "MM"},  // the box follows: its click reads
+                                         {}};
+    Strings expected;
+    for (const auto& g : groups) {
+        expected.insert(expected.end(), every.begin(), every.end());
+        expected.insert(expected.end(), g.begin(), g.end());
+    }
+    EXPECT_EQ(commands(), expected);
+}
+
+TEST_F(MainWindow, MotorStatusAndCodeTexts) {
+    struct Case {
+        const char* mst;
+        const char* stat;
+        bool home, posLim;
+    } cases[] = {
+        {"130", "+LIM ERR", false, false}, {"5", "DECEL", false, false},     {"40", "IDLE", true, true},
+        {"1", "CONST", false, false},      {"64", "-LIM ERR", false, false},
+    };
+    auto w = loaded();
+    for (const Case& c : cases) {
+        tcl->faults().clear();
+        answer("MST", c.mst);
+        w->AuxPhase = 5;
+        ticks(*w, 1);
+        EXPECT_EQ(Text(w->Stat), c.stat) << c.mst;
+        EXPECT_EQ(w->Home->isLit(), c.home) << c.mst;
+        EXPECT_EQ(w->PosLim->isLit(), c.posLim) << c.mst;
+    }
+    struct Code {
+        const char* query;
+        int group;
+        const char* reply;
+        QLineEdit* box;
+        const char* shown;
+    } codes[] = {
+        {"SLS", 5, "12", w->PosicheckStatus, "NA"},  {"SLS", 5, "14", w->PosicheckStatus, "NA"},
+        {"LTS", 4, "3", w->LatchStat, "3"},          {"LTS", 4, "1", w->LatchStat, "WAITING"},
+        {"SASTAT", 7, "2", w->ProgStatus, "Paused"}, {"SASTAT", 7, "3", w->ProgStatus, "Paused"},
+        {"MM", 8, "1", w->MoveMode, "INC"},          {"MM", 8, "7", w->MoveMode, "ABS"},
+    };
+    for (const Code& c : codes) {
+        tcl->faults().clear();
+        answer(c.query, c.reply);
+        w->AuxPhase = c.group;
+        ticks(*w, 1);
+        EXPECT_EQ(Text(c.box), c.shown) << c.query << " " << c.reply;
+    }
+}
+
+TEST_F(MainWindow, InputAndOutputLamps) {
+    auto w = loaded();
+    answer("DI", "33");
+    answer("DO", "5");
+    w->AuxPhase = 6;
+    ticks(*w, 1);
+    EXPECT_TRUE(w->In[0]->isLit());
+    EXPECT_FALSE(w->In[1]->isLit());
+    EXPECT_TRUE(w->In[5]->isLit());
+    EXPECT_TRUE(w->DO1->isLit());
+    EXPECT_FALSE(w->DO2->isLit());
+    EXPECT_TRUE(w->DO3->isLit());
+}
+
+TEST_F(MainWindow, AReplyThatIsNoNumberLeavesItsDisplayAndTheTickGoesOn) {
+    auto w = loaded();
+    w->Stat->setText("CONST");
+    answer("MST", "?MST");
+    w->AuxPhase = 5;
+    ticks(*w, 2);
+    EXPECT_EQ(Text(w->Stat), "CONST");
+    EXPECT_EQ(commands(),
+              (Strings{"AR", "EX", "PX", "SPC", "MST", "SLS", "AR", "EX", "PX", "SPC", "DI", "DO"}));
+}
+
+TEST_F(MainWindow, AutoResponseLines) {
+    auto w = loaded();
+    // Auto-response off in the device: a "$" reply is asked again.
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 1));
+    ticks(*w, 1);
+    EXPECT_FALSE(w->AutoResponseOn);
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "PX", "SPC"}));
+    EXPECT_EQ(Text(w->Pos), "0");
+    // On: the filter takes what follows the "P"; a line whose only "P" is its last character waits for
+    // the next line, and a device that then stays silent gets the query once more.
+    tcl->command("AR=1");
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "EX", "$01STOP", 1));
+    ticks(*w, 1);
+    EXPECT_TRUE(w->AutoResponseOn);
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "EX", "PX", "SPC", "DX", "PS"}));
+    EXPECT_EQ(Text(w->Pos), "77");
+}
+
+TEST_F(MainWindow, EnableFromThePollSendsOnlyTheQuery) {
+    auto w = loaded();
+    w->EnableStat->setChecked(false);
+    clearLog();
+    w->AuxPhase = 8;
+    ticks(*w, 1);  // the device reports 1
+    EXPECT_TRUE(w->EnableStat->isChecked());
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "SCV", "EO", "EO", "MM"}));
+}
+
+TEST_F(MainWindow, ButtonFrames) {
+    struct Case {
+        QPushButton* MainControlForm::*button;
+        Strings sent;
+    } cases[] = {
+        {&MainControlForm::JOGP, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "J+"}},
+        {&MainControlForm::RSTOP, {"STOP"}},
+        {&MainControlForm::ISTOP, {"ABORT"}},
+        {&MainControlForm::ZHOMEMINUS, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "ZH-"}},
+        {&MainControlForm::Command5, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "PX=abc"}},
+        {&MainControlForm::ResetEnc, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "EX=0"}},
+        {&MainControlForm::clear, {"CLR"}},
+        {&MainControlForm::Command8, {"SSPDM=0"}},
+        {&MainControlForm::Command9, {"ACC=1000", "SSPD1000"}},
+        {&MainControlForm::RunProg, {"SR=1"}},
+        {&MainControlForm::StopProg, {"SR=0", "ABORT"}},
+        {&MainControlForm::RunOnBootOn, {"SLOAD=1", "SLOAD"}},
+        {&MainControlForm::Datum, {"MM", "HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "X0"}},
+    };
+    auto w = loaded();
+    w->SetPosition->setText("abc");
+    for (const Case& c : cases) {
+        clearLog();
+        (w.get()->*c.button)->click();
+        EXPECT_EQ(commands(), c.sent) << ((w.get()->*c.button)->objectName().toStdString());
+    }
+    modTcl::state.LinkOpen = false;
+    clearLog();
+    for (const Case& c : cases)
+        (w.get()->*c.button)->click();
+    EXPECT_EQ(commands(), (Strings{"SLOAD=1", "SLOAD"}));  // run on boot acts unlinked too
+}
+
+TEST_F(MainWindow, SpeedAndPositionReplies) {
+    auto w = loaded();
+    answer("SSPD1000", "?SSPD");
+    ui->expectMessage("Error Setting Speed! ?SSPD");
+    w->Command9->click();
+    answer("T1000", "?T");
+    ui->expectMessage("Error Changing Position! ?T");
+    w->Command10->click();
+}
+
+TEST_F(MainWindow, OutputToggleReadsTheDevice) {
+    auto w = loaded();
+    tcl->command("DO2=1");
+    QTest::mouseClick(w->DOSet2, Qt::LeftButton);
+    EXPECT_EQ(commands(), (Strings{"DO2", "DO2=0"}));
+}
+
+TEST_F(MainWindow, DeviceSwitch) {
+    auto other = addDevice(1, "07", 9600);
+    other->setFirmware(322);
+    auto w = loaded();
+    w->SelectedDeviceID->setCurrentText("07");
+    EXPECT_EQ(modTcl::state.DeviceAddress, "07");
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+    EXPECT_EQ(modTcl::state.FirmwareVersion, 322);  // gates and About follow the device now linked
+    EXPECT_FALSE(w->Command10->isEnabled());
+    ui->expectMessage(::testing::HasSubstr(" - Deceleration support [DEC,EDEC]"));
+    w->Help->click();
+    ui->expectMessage("No Communication with the device at address 09");
+    w->SelectedDeviceID->setCurrentText("09");
+    EXPECT_EQ(modTcl::state.DeviceAddress, "09");
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(w->ID->text(), "???");
+    clearLog();
+    w->Help->click();  // unlinked: nothing
+    ticks(*w, 1);
+    EXPECT_EQ(frames(), (Strings{"@09ID\r"}));
+}
+
+}  // namespace

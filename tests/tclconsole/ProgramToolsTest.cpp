@@ -1,0 +1,148 @@
+// The main window's program tools and child windows on a simulated ZRN-TC-L: the job files, the port
+// around the loader, the editor's hand-over and the setup window's.
+#include <gmock/gmock.h>
+
+#include "common/ProgramText.h"
+#include "common/compileDecompile.h"
+#include "platform/TextFile.h"
+#include "tclconsole/MainControlForm.h"
+#include "tclconsole/ProgramEditForm.h"
+#include "tclconsole/SetupParameters.h"
+#include "tests/tclconsole/TclRig.h"
+
+namespace cd = compileDecompile;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct Tools : tclrig::Fixture {
+    Tools() {
+        modTcl::state.DeviceAddress = "01";
+        modTcl::state.SerialBaud = "9600";
+        modTcl::state.SerialPortNumber = 1;
+        cd::setProgramStarter([this](const std::string& path) { return start(path); });
+        main = std::make_unique<MainControlForm>();
+        main->Form_Load();
+        main->Timer1->stop();
+        clearLog();
+    }
+    ~Tools() override {
+        main.reset();
+        cd::setProgramStarter({});
+    }
+    // A batch program run: records its job file and whether the port was free, writes `result`.
+    bool start(const std::string& path) {
+        const bool loader = path.find("progloader") != std::string::npos;
+        const auto job =
+            platform::readFile(folder.exeFile(loader ? "progloader_setup.txt" : "progcompiler_setup.txt"));
+        jobs.push_back(job.value_or(""));
+        portFreeDuringLoader.push_back(!portOpen());
+        for (const auto& [file, bytes] : results)
+            platform::writeFileAtomic(folder.exeFile(file), bytes);
+        return true;
+    }
+    std::unique_ptr<MainControlForm> main;
+    std::vector<std::string> jobs;
+    std::vector<bool> portFreeDuringLoader;
+    std::map<std::string, std::string> results;
+};
+
+TEST_F(Tools, JobFilesByteForByte) {
+    tcl->setFirmware(331);
+    main = std::make_unique<MainControlForm>();
+    main->Form_Load();
+    main->Timer1->stop();
+    modTcl::FirmwareVersionText = "331abc";
+    programText::SetBoxText(*main->OrgProgram, "MOVE X 100\r\nEND\r\n");
+    results = {{"CompileOut.txt", "&01$000005\r\n&02$000000\r\n\r\n"}};
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "2");
+    EXPECT_EQ(platform::readFile(folder.exeFile("Program.prg")), "MOVE X 100\r\nEND\r\n");
+    results = {{"DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n"}};
+    ui->expectMessage("Done!");
+    main->DownloadSAP->click();
+    ui->expectMessage("Done!");
+    main->clearSpace->click();
+    results = {{"DecompileOut.prg", "MOVE X 100\r\nEND\r\n"}, {"UploadOut.txt", "x"}};
+    ui->expectMessage("Done!");
+    main->UploadSAP->click();
+    ASSERT_EQ(jobs.size(), 5u);
+    EXPECT_EQ(jobs[0], "MOD:ZRN-TC-L\r\nOPE:COMPILE\r\nFIL:Program.prg\r\nVER:331abc\r\n");
+    EXPECT_EQ(
+        jobs[1],
+        "LIN:1275\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:01\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n"
+        "MOD:ZRN-TC-L\r\n");
+    EXPECT_EQ(jobs[2],
+              "LIN:1275\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\n"
+              "MOD:ZRN-TC-L\r\n");
+    EXPECT_EQ(jobs[3],
+              "LIN:1275\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:UPLOAD\r\nFIL:CompileOut.txt\r\n"
+              "MOD:ZRN-TC-L\r\n");
+    EXPECT_EQ(jobs[4], "MOD:ZRN-TC-L\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\nVER:331abc\r\n");
+    EXPECT_EQ(portFreeDuringLoader, (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_TRUE(portOpen());  // taken back after each loader job
+    EXPECT_FALSE(main->PausePolling);
+}
+
+TEST_F(Tools, ACompileFailureSelectsTheLine) {
+    programText::SetBoxText(*main->OrgProgram, "A\r\nB\r\nC\r\n");
+    results = {{"CompileOut.txt", "Failed Compile!\r\nUnknown Command!\r\nLine: 2\r\n"}};
+    ui->expectMessage("Failed Compile!\r\nUnknown Command!\r\nLine: 2\r\n");
+    main->CompileAll->click();
+    // From just after the CR before the line: the line end in front of it is selected too.
+    EXPECT_EQ(main->OrgProgram->textCursor().selectedText(), QString(QChar(0x2029)) + "B");
+}
+
+TEST_F(Tools, DownloadAndUploadNeedTheLink) {
+    modTcl::state.LinkOpen = false;
+    main->DownloadSAP->click();
+    main->UploadSAP->click();
+    EXPECT_TRUE(jobs.empty());
+}
+
+TEST_F(Tools, EditorTakesThePortAndGivesTheTextBackByItsCloseButton) {
+    programText::SetBoxText(*main->OrgProgram, "END\r\n");
+    bool openInside = false, pausedInside = false;
+    ui->onModal([&](QDialog& d) {
+        auto& editor = dynamic_cast<ProgramEditForm&>(d);
+        openInside = portOpen();
+        pausedInside = main->PausePolling && modTcl::EditorOpen;
+        EXPECT_EQ(programText::BoxText(*editor.OrgProgram), "END\r\n");
+        programText::SetBoxText(*editor.OrgProgram, "NEW\r\n");
+        editor.Close->click();
+        EXPECT_FALSE(portOpen());
+    });
+    main->OpenText->click();
+    EXPECT_TRUE(openInside);
+    EXPECT_TRUE(pausedInside);
+    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "NEW\r\n");
+    EXPECT_TRUE(portOpen());
+    EXPECT_FALSE(main->PausePolling);
+    // The title bar gives the port back but copies nothing.
+    ui->onModal([&](QDialog& d) {
+        programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "LOST\r\n");
+        d.close();
+    });
+    main->OpenText->click();
+    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "NEW\r\n");
+    EXPECT_TRUE(portOpen());
+}
+
+TEST_F(Tools, SetupWindowHandOver) {
+    bool pausedInside = false;
+    ui->onModal([&](QDialog& d) {
+        pausedInside = main->PausePolling && portOpen();
+        EXPECT_EQ(d.windowTitle(), "Setup Parameters");
+        clearLog();
+        main->Timer1_Timer();  // a tick while the window is open sends nothing
+        EXPECT_TRUE(commands().empty());
+        d.close();
+    });
+    main->SetupButton->click();
+    EXPECT_TRUE(pausedInside);
+    EXPECT_TRUE(portOpen());
+    EXPECT_FALSE(main->PausePolling);
+}
+
+}  // namespace

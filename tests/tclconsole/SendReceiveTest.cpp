@@ -1,0 +1,130 @@
+// The main window's exchange: waits, the empty-read limit, the "#" prefix, the auto-response filter, the
+// single resend, the failure display and what is left on the line for the next exchange.
+#include "tests/tclconsole/TclRig.h"
+
+namespace {
+
+using sim::FaultKind;
+using tclrig::MakeFault;
+
+struct SendReceiveRig : tclrig::Fixture {
+    platform::SerialControl port;
+    int failures = 0;
+    SendReceiveRig() {
+        modTcl::state.LinkType = commLink::kLinkSerial;
+        modTcl::state.SerialPort = &port;
+        modTcl::state.LinkOpen = true;
+        modTcl::ConfigurePort();
+        clearLog();
+    }
+    std::string send(const std::string& command, bool autoResponse = false) {
+        return modTcl::SendReceive(command, autoResponse, [this] { ++failures; });
+    }
+    int emptyReads() const { return static_cast<int>(std::count(waits.begin(), waits.end(), 1)); }
+    std::vector<int> longWaits() const {
+        std::vector<int> out;
+        std::copy_if(waits.begin(), waits.end(), std::back_inserter(out), [](int w) { return w != 1; });
+        return out;
+    }
+};
+
+TEST_F(SendReceiveRig, WaitsBeforeReading) {
+    struct Case {
+        const char* command;
+        std::vector<int> waits;
+    } cases[] = {
+        {"STORE", {200}},  {"DN=TCQ01", {200}},  {"ZH+", {200}},    {"Z-", {200}}, {"SR=1", {1000}},
+        {"SR0=0", {1000}}, {"ZSR", {200, 1000}}, {"HSPD=1000", {}}, {"store", {}}, {"STORE2", {}},
+    };
+    for (const Case& c : cases) {
+        waits.clear();
+        send(c.command);
+        EXPECT_EQ(longWaits(), c.waits) << c.command;
+    }
+    EXPECT_EQ(frames()[0], "@01STORE\r");
+}
+
+TEST_F(SendReceiveRig, PrefixIsStrippedAndControlCharactersNeverReachTheFrame) {
+    tcl->setReplyPrefix(true);
+    EXPECT_EQ(send("HSPD"), "1000");
+    EXPECT_EQ(send("ID\r\n"), "Torqwell-TC");
+    EXPECT_EQ(frames().back(), "@01ID\r");
+}
+
+TEST_F(SendReceiveRig, TheAutoResponseFilter) {
+    struct Case {
+        const char* line;  // what the device sends for "PX", CRs included
+        bool autoResponse;
+        const char* reply;
+    } cases[] = {
+        {"12P34", true, "12P34"},           // no "$": whole
+        {"$01P1000", true, "1000"},         // after the first "P"
+        {"$01P1000", false, "$01P1000"},    // filter off
+        {"$01STOP\r77", true, "77"},        // only "P" last: the next line is appended
+        {"$01STOP\r#0142", true, "#0142"},  // the whole reply begins with "$": nothing to strip
+        {"$01STOP\r77", false, "$01STOP"},  // filter off: the first line
+    };
+    for (const Case& c : cases) {
+        tcl->faults().clear();
+        tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", c.line, 1));
+        EXPECT_EQ(send("PX", c.autoResponse), c.reply) << c.line;
+        if (!c.autoResponse && std::string(c.line).find('\r') != std::string::npos) {
+            EXPECT_EQ(send("EX"), "77");  // the rest stays on the line and starts the next reply
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(SendReceiveRig, HundredEmptyReadsAreStillAWait) {
+    sim::Fault late = MakeFault(FaultKind::Delay, "PX", {}, 1);
+    late.delayMs = 100;
+    tcl->faults().add(late);
+    EXPECT_EQ(send("PX"), "0");  // the position: 0
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(modTcl::state.LinkOpen);
+    waits.clear();
+    late.delayMs = 101;
+    tcl->faults().add(late);
+    EXPECT_EQ(send("PX"), "0");  // the failure's "0"
+    EXPECT_EQ(emptyReads(), 101);
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+}
+
+TEST_F(SendReceiveRig, ASilentDeviceGetsOneResendOnlyWithAutoResponseOn) {
+    tcl->faults().add(MakeFault(FaultKind::Silence, "ID"));
+    EXPECT_EQ(send("ID", true), "0");
+    EXPECT_EQ(commands(), (std::vector<std::string>{"ID", "ID"}));
+    EXPECT_EQ(failures, 1);
+    clearLog();
+    EXPECT_EQ(send("ID", false), "0");  // sent also with the link marked unusable
+    EXPECT_EQ(commands(), (std::vector<std::string>{"ID"}));
+    tcl->faults().clear();
+    tcl->faults().add(MakeFault(FaultKind::Silence, "VER", {}, 1));
+    clearLog();
+    EXPECT_EQ(send("VER", true), "V339");  // the resend is answered
+    EXPECT_EQ(commands(), (std::vector<std::string>{"VER", "VER"}));
+}
+
+TEST_F(SendReceiveRig, APortFailureSaysSoAndTheProgramGoesOn) {
+    vanish();
+    ui->expectMessage(::testing::StartsWith("Communication Error! "));
+    EXPECT_EQ(send("PX"), "0");
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(SendReceiveRig, OpenPortOpensOnlyAUsableClosedSerialLink) {
+    modTcl::ClosePort();
+    EXPECT_FALSE(portOpen());
+    modTcl::state.LinkOpen = false;
+    modTcl::OpenPort();
+    EXPECT_FALSE(portOpen());
+    modTcl::state.LinkOpen = true;
+    modTcl::OpenPort();
+    EXPECT_TRUE(portOpen());
+    modTcl::OpenPort();  // already open: nothing
+    EXPECT_TRUE(portOpen());
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The setup window on a simulated ZRN-TC-L: the upload per firmware, its failures, the download
+// sequence with its questions, the store, and the parameter file through the window.
+#include <gmock/gmock.h>
+
+#include "platform/TextFile.h"
+#include "tclconsole/SetupParameters.h"
+#include "tests/tclconsole/TclRig.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using sim::FaultKind;
+using tclrig::MakeFault;
+
+struct Setup : tclrig::Fixture {
+    platform::SerialControl port;
+    Setup() {
+        modTcl::state.LinkType = commLink::kLinkSerial;
+        modTcl::state.SerialPort = &port;
+        modTcl::state.LinkOpen = true;
+        modTcl::state.FirmwareVersion = 339;
+        modTcl::ConfigurePort();
+        modTcl::ClosePort();  // the main window hands it over closed
+        clearLog();
+    }
+    commLink::ConsoleLink link() {
+        commLink::ConsoleLink l;
+        l.state = &modTcl::state;
+        l.OpenPort = modTcl::OpenPort;
+        l.ClosePort = modTcl::ClosePort;
+        return l;
+    }
+    std::unique_ptr<SetupParameters> open() {
+        auto w = std::make_unique<SetupParameters>(link());
+        w->Form_Load();
+        return w;
+    }
+};
+
+const Strings kUpload339 = {"TOC",   "HCA",  "RZ",  "DOBOOT", "EOBOOT", "EDO",  "ID",   "DB",   "DN",
+                            "SLOAD", "IERR", "POL", "LCA",    "CM",     "CURR", "CURI", "CURT", "SLT",
+                            "SLM",   "SLE",  "SLA", "SLR",    "RT",     "SL",   "AR",   "EDEC"};
+
+TEST_F(Setup, UploadPerFirmwareFillsTheControls) {
+    tcl->command("POL=4114");  // Dir, Limit, Enable
+    tcl->command("SLOAD=3");
+    tcl->command("CURR=1200");
+    tcl->command("CM=0");
+    tcl->command("SLR=2.5");
+    auto w = open();
+    EXPECT_TRUE(portOpen());
+    EXPECT_EQ(commands(), kUpload339);
+    EXPECT_TRUE(w->PolHigh[0]->isChecked());
+    EXPECT_TRUE(w->PolHigh[1]->isChecked());
+    EXPECT_TRUE(w->PolLow[2]->isChecked());
+    EXPECT_TRUE(w->PolHigh[9]->isChecked());
+    EXPECT_TRUE(w->RunOnBoot->isChecked());
+    EXPECT_TRUE(w->RunOnBoot2->isChecked());
+    EXPECT_EQ(w->RunCurrent->text(), "1200");
+    EXPECT_EQ(w->PosicheckRatio->text(), "2.5");
+    EXPECT_TRUE(w->Ena232->isChecked());
+    EXPECT_EQ(w->LCA->text(), "300");
+    EXPECT_EQ(w->DeviceIDCombo->currentText(), "01");
+
+    modTcl::state.FirmwareVersion = 331;
+    clearLog();
+    modTcl::ClosePort();
+    auto old = open();
+    Strings at331;
+    for (const auto& c : kUpload339) {
+        if (c != "TOC" && c != "HCA" && c != "RZ" && c != "EOBOOT" && c != "IERR")
+            at331.push_back(c);
+    }
+    EXPECT_EQ(commands(), at331);
+    EXPECT_FALSE(old->RunOnBoot2->isChecked());  // keeps its state below 332
+    for (QWidget* gated : std::initializer_list<QWidget*>{old->HCA, old->EOBOOT, old->IERR, old->Watchdog,
+                                                          old->RunOnBoot2, old->PolHigh[9], old->PolLow[8]})
+        EXPECT_FALSE(gated->isEnabled()) << gated->objectName().toStdString();
+    EXPECT_TRUE(old->DOBOOT->isEnabled());
+}
+
+TEST_F(Setup, UploadFailures) {
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "ID", "Torqwell-TC ", 1));
+    ui->expectMessage("ID does not match: Torqwell-TC ");
+    auto w = open();
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(commands().back(), "ID");
+
+    modTcl::state.LinkOpen = true;
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
+    ui->expectMessage("Communication Error");
+    w->UploadPar->click();
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(commands().back(), "POL");
+
+    ui->expectMessage("Communication port not open!");
+    w->UploadPar->click();
+
+    modTcl::state.LinkOpen = true;
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Silence, "SLT", {}, 1));
+    ui->expectMessage("No Reply to Command: SLT");
+    w->UploadPar->click();
+    EXPECT_EQ(w->PosicheckTolRange->text(), "0");
+    EXPECT_EQ(commands().back(), "SLT");
+}
+
+TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
+    modTcl::state.LinkOpen = false;
+    ui->expectMessage("Communication port not open!");
+    auto w = open();
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(Setup, DownloadSequenceWithItsQuestions) {
+    auto w = open();
+    w->PolHigh[0]->setChecked(true);
+    w->PolHigh[1]->setChecked(true);
+    w->RunOnBoot->setChecked(true);
+    w->RunOnBoot2->setChecked(true);
+    w->Watchdog->setText("40");
+    w->LCA->setText("250");
+    w->Ena232->setChecked(true);
+    w->DeviceIDCombo->setCurrentText("05");
+    w->baudCombo->setCurrentText("38400");
+    w->AREnable->setChecked(true);
+    clearLog();
+    ui->expectQuestion("Current Communication is RS-485.  Are you sure you want change to RS-232?", false)
+        .expectQuestion("Are you sure you want change Device ID to 05?", true)
+        .expectMessage(
+            "Device ID Set.  Perform store to flash and reset power for new Device ID to take effect.")
+        .expectQuestion("Are you sure you want change the baudrate?", false)
+        .expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
+        .expectMessage("Download Done!");
+    w->DownloadPar->click();
+    EXPECT_EQ(frames()[0], "@01SR=0\r");
+    EXPECT_EQ(
+        commands(),
+        (Strings{"SR=0",     "SR0=0", "SR1=0",   "ABORT",    "TOC=40",   "HCA=300", "EDO=0",     "RZ=0",
+                 "POL=18",   "RT=0",  "LCA=250", "DOBOOT=0", "EOBOOT=0", "SL=0",    "CURR=1000", "CURI=500",
+                 "CURT=500", "SLT=5", "SLM=1",   "SLE=1000", "SLA=10",   "SLR=1",   "SLOAD= 3",  "IERR= 0",
+                 "TOC=40",   "CM",    "DN",      "DN=TCQ05", "DB",       "AR=1",    "EDEC=0"}));
+    EXPECT_TRUE(w->Ena485->isChecked());  // No put the device's method back
+    EXPECT_EQ(w->baudCombo->currentText(), "38400");
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 100), 3);  // the three SR commands
+}
+
+TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
+    auto w = open();
+    w->DeviceIDCombo->setCurrentText("05");
+    tcl->command("DN=TCQ07");
+    clearLog();
+    ui->expectQuestion("Are you sure you want change Device ID to 05?", false)
+        .expectMessage("Download Done!");
+    w->DownloadPar->click();
+    EXPECT_EQ(w->DeviceIDCombo->currentText(), "07");
+    const Strings sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "DN=TCQ05"), 0);
+
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Silence, "SLA=10", {}, 1));
+    ui->expectMessage("No Reply to Command: SLA=10");
+    w->DownloadPar->click();
+    EXPECT_EQ(commands().back(), "SLA=10");
+    EXPECT_FALSE(modTcl::state.LinkOpen);
+
+    modTcl::state.LinkOpen = true;
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::ErrorReply, "POL=0", {}, 1));
+    ui->expectMessage("The device refused POL=0: ?POL=0");
+    w->DownloadPar->click();
+    EXPECT_EQ(commands().back(), "POL=0");
+    clearLog();
+    w->LCA->setText("");  // sent as it stands: the device refuses it
+    ui->expectMessage("The device refused LCA=: ?LCA=");
+    w->DownloadPar->click();
+    EXPECT_EQ(commands().back(), "LCA=");
+}
+
+TEST_F(Setup, StoreAsksFirst) {
+    auto w = open();
+    clearLog();
+    ui->expectQuestion("Are you sure you want to save parameters to flash?", false);
+    w->SetSN->click();
+    EXPECT_TRUE(commands().empty());
+    ui->expectQuestion("Are you sure you want to save parameters to flash?", true)
+        .expectMessage("Store to Flash done!");
+    w->SetSN->click();
+    EXPECT_EQ(commands(), (Strings{"STORE"}));
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 200), 1);
+}
+
+TEST_F(Setup, ParameterFileThroughTheWindow) {
+    auto w = open();
+    w->LCA->setText("");
+    w->HCA->setText("");
+    const std::string path = folder.path() + "/a.par";
+    ui->answerSave(path).expectMessage("Save Parameters to file done!");
+    w->SaveParameters->click();
+    const auto saved = platform::readFile(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->substr(0, 21), "0\r\n0\r\n0\r\n0\r\n0\r\n1000\r\n");
+    // A file whose line 16 holds no address changes nothing.
+    std::string bad = *saved;
+    bad.replace(bad.find("\r\n01\r\n"), 6, "\r\n7\r\n");
+    const std::string badPath = folder.path() + "/bad.par";
+    ASSERT_TRUE(platform::writeFileAtomic(badPath, "18" + bad.substr(1)));
+    ui->answerOpen(badPath).expectMessage(::testing::StartsWith("Line 16 of "));
+    w->OpenParameters->click();
+    EXPECT_TRUE(w->PolLow[0]->isChecked());
+    // A good one comes back whole.
+    w->LCA->setText("123");
+    ui->answerOpen(path);
+    w->OpenParameters->click();
+    EXPECT_EQ(w->LCA->text(), "0");
+    EXPECT_EQ(w->HCA->text(), "");
+    ui->answerOpen(folder.path() + "/none.par")
+        .expectMessage("File " + folder.path() + "/none.par does not exist!");
+    w->OpenParameters->click();
+}
+
+TEST_F(Setup, CloseHandsThePortBackOnEveryPath) {
+    {
+        auto w = open();
+        EXPECT_TRUE(portOpen());
+        w->Close->click();
+        EXPECT_FALSE(portOpen());
+    }
+    auto w = open();
+    w->close();  // the title bar
+    EXPECT_FALSE(portOpen());
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The ZRN-TC-S main window on the in-process line: its exchange, load, poll and device switch.
+#include <gmock/gmock.h>
+
+#include "tests/tcsconsole/TcsRig.h"
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using Frames = std::vector<std::string>;
+
+namespace {
+
+class TcsMain : public tcsrig::Fixture {
+  protected:
+    std::string status(const MainControlForm& m) const { return m.ComStatusDisplay->text().toStdString(); }
+    std::string colour(const MainControlForm& m) const {
+        const QString sheet = m.ComStatusDisplay->styleSheet();
+        return sheet.mid(sheet.indexOf("rgb")).chopped(1).toStdString();
+    }
+    // Replies the device gives instead of its own to one command.
+    void answer(const std::shared_ptr<sim::TcsDevice>& d, const std::string& command,
+                const std::string& reply, int times = 0) {
+        sim::Fault f = tcsrig::MakeFault(sim::FaultKind::ErrorReply, command, times);
+        f.text = reply;
+        d->faults().add(f);
+    }
+};
+
+TEST_F(TcsMain, ExchangeWaitsFollowTheCommand) {
+    addDevice();
+    auto main = loadMain();
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"STORE", {200}}, {"STOREX", {}},  {"XSTORE", {}},      {"DN=TCQ01", {200}}, {"ZH+", {200}},
+        {"SR=1", {200}},  {"V1SR", {200}}, {"ZSR", {200, 200}}, {"PX", {}},
+    };
+    for (const auto& [command, expected] : cases) {
+        waits.clear();
+        main->SendReceive(command);
+        std::vector<int> fixed;
+        for (int w : waits)
+            if (w != 1)
+                fixed.push_back(w);
+        EXPECT_EQ(fixed, expected) << command;
+    }
+}
+
+TEST_F(TcsMain, RepliesLoseTheirPrefixAndALoneCrIsAnEmptyReply) {
+    auto d = addDevice();
+    auto main = loadMain();
+    d->setReplyPrefix(true);
+    EXPECT_EQ(main->SendReceive("HSPD=2000"), "OK");
+    d->setReplyPrefix(false);
+    EXPECT_EQ(main->SendReceive("HSPD"), "2000");
+    d->faults().add(tcsrig::MakeFault(sim::FaultKind::EmptyReply, "PX", 1));
+    std::string reply = "x";
+    EXPECT_TRUE(main->Exchange("PX", reply));
+    EXPECT_EQ(reply, "");
+    EXPECT_TRUE(main->LinkOpen());
+}
+
+TEST_F(TcsMain, AHundredEmptyReadsAreWaitedForTheHundredAndFirstIsATimeOut) {
+    auto d = addDevice();
+    auto main = loadMain();
+    sim::Fault slow = tcsrig::MakeFault(sim::FaultKind::Delay, "PX", 1);
+    slow.delayMs = 100;
+    d->faults().add(slow);
+    EXPECT_EQ(main->SendReceive("PX"), "0");  // the position, after 100 empty reads
+    EXPECT_TRUE(main->LinkOpen());
+    slow.delayMs = 101;
+    d->faults().add(slow);
+    std::string reply;
+    EXPECT_FALSE(main->Exchange("PX", reply));
+    EXPECT_EQ(reply, "0");
+    EXPECT_FALSE(main->LinkOpen());
+    EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(colour(*main), "rgb(255, 0, 0)");
+    EXPECT_EQ(main->ID->text(), "???");
+    EXPECT_EQ(main->Version->text(), "???");
+    EXPECT_TRUE(main->SyncEqual->isChecked());
+    EXPECT_EQ(main->SyncPos->text(), "0");
+}
+
+TEST_F(TcsMain, APortFailureIsShownAndStopsPollingButTheProgramGoesOn) {
+    addDevice();
+    auto main = loadMain("01");
+    ASSERT_TRUE(main->Timer1->isActive());
+    wire->vanish(1);
+    ui->expectMessage(StartsWith("Communication Error! "));
+    ui->expectMessage(
+        "Communication port not available!  Please select available communication port and try again.");
+    EXPECT_EQ(main->SendReceive("PX"), "0");
+    EXPECT_FALSE(main->ComPortStatus);
+    EXPECT_FALSE(main->LinkOpen());
+    EXPECT_EQ(status(*main), "Invalid Port");
+    EXPECT_EQ(colour(*main), "rgb(128, 128, 128)");
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(programEnds, 0);
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(TcsMain, LoadIdentifiesTheDeviceAndReadsItsSettings) {
+    auto d = addDevice("05");
+    d->command("HSPD=2500");
+    auto main = loadMain("05");
+    EXPECT_EQ(frames(), (Frames{"@05DN\r", "@05VER\r", "@05ID\r", "@05DN\r", "@05HSPD\r", "@05ACC\r"}));
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(colour(*main), "rgb(0, 255, 0)");
+    EXPECT_EQ(main->SelectedDeviceID->currentText(), "05");
+    EXPECT_EQ(main->Version->text(), "V315");
+    EXPECT_EQ(main->ID->text(), "ZRN-TC-S Stepper Controller");
+    EXPECT_EQ(main->SetSpeed->text(), "2500");
+    EXPECT_EQ(main->Accel->text(), "300");
+    EXPECT_EQ(main->BaudText->text(), "9600");
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(main->ComPortStatus);
+}
+
+TEST_F(TcsMain, LoadWithoutADeviceGoesIntoLostLinkMode) {
+    ui->expectMessage("No Communication with device!");
+    auto main = loadMain("03");
+    EXPECT_EQ(frames(), Frames{"@03DN\r"});
+    EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(main->ID->text(), "???");
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 0);
+    EXPECT_FALSE(main->XThread->isEnabled());
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(main->ComPortStatus);
+}
+
+TEST_F(TcsMain, LoadOnAPortThatDoesNotExist) {
+    ui->expectMessage(
+        "Communication port not available!  Please select available communication port and try again.");
+    auto main = std::make_unique<MainControlForm>();
+    main->ComPortNumber = 4;
+    main->Form_Load();
+    EXPECT_EQ(status(*main), "Invalid Port");
+    EXPECT_EQ(colour(*main), "rgb(128, 128, 128)");
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(main->ComPortStatus);
+    EXPECT_EQ(main->ID->text(), "???");
+}
+
+TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {
+    auto d = addDevice();
+    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    ui->expectMessage("No Communication with device!");
+    auto main = loadMain();
+    EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(main->SetSpeed->text(), "1000");  // nothing read after the time-out
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 0);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(main->ComPortStatus);
+}
+
+TEST_F(TcsMain, FirmwareBelow322DisablesTheNewerButtons) {
+    for (int firmware : {321, 322}) {
+        bus.log().clear();
+        auto d = addDevice(firmware == 321 ? "01" : "02", 9600, firmware);
+        auto main = loadMain(d->address());
+        for (QPushButton* b :
+             {main->HLHOMEMINUS, main->HLHOMEPLUS, main->LHOMEMINUS, main->LHOMEPLUS, main->XThread})
+            EXPECT_EQ(b->isEnabled(), firmware >= 322) << firmware << " " << b->objectName().toStdString();
+        // Clicked all the same (through the handler), the old firmware's buttons send nothing.
+        clearLog();
+        main->LHOMEPLUS_Click();
+        main->HLHOMEMINUS_Click();
+        EXPECT_EQ(commands().empty(), firmware < 322) << firmware;
+    }
+}
+
+TEST_F(TcsMain, AboutShowsTheVersionsAndTheFeatureLines) {
+    addDevice();
+    auto main = loadMain();
+    ui->expectMessage(
+        "GUI Version: V315\rFirmware Version: V315\r\n\r\nThe following GUI features are not supported by "
+        "this "
+        "firmware:\r\n\r\n - Standalone multi-threading Capability.\r\n - HL+/- Commands.\r\n - Time Out "
+        "Watchdog (TOC Command).\r\n");
+    click(main->About);
+}
+
+TEST_F(TcsMain, HelpWithoutItsFileSaysSo) {
+    addDevice();
+    auto main = loadMain();
+    ui->expectMessage("Cannot open help file ZRN17T-485.HLP");
+    click(main->Help);
+}
+
+TEST_F(TcsMain, UnloadClosesThePort) {
+    addDevice();
+    auto main = loadMain();
+    ASSERT_TRUE(wire->isOpen(1));
+    main->close();
+    EXPECT_FALSE(wire->isOpen(1));
+}
+
+// ---- the poll
+
+TEST_F(TcsMain, ThePollAsksMoreFrom317On) {
+    for (int firmware : {316, 317}) {
+        auto d = addDevice(firmware == 316 ? "01" : "02", 9600, firmware);
+        auto main = loadMain(d->address());
+        clearLog();
+        main->Timer1_Timer();
+        const std::string a = "@" + d->address();
+        Frames expected = {a + "CUR\r", a + "PX\r", a + "EX\r", a + "MST\r", a + "EO\r"};
+        if (firmware >= 317)
+            for (const char* c : {"MM\r", "DO\r", "SPC\r", "SASTAT\r"})
+                expected.push_back(a + c);
+        EXPECT_EQ(frames(), expected) << firmware;
+    }
+}
+
+TEST_F(TcsMain, ThePollShowsWhatTheRepliesSay) {
+    auto d = addDevice("01", 9600, 317);
+    auto main = loadMain();
+    struct Case {
+        const char* mst;
+        const char* stat;
+        bool neg, home, pos;
+        const char* outputs;
+        bool inPos;
+        const char* state;
+        const char* shownState;
+    } cases[] = {
+        {"41", "MOVING", true, true, false, "1", true, "2", "Paused"},
+        {"192", "+LIM ERR", false, false, false, "3", false, "3", "Paused"},  // 3 keeps the state
+        {"0", "IDLE", false, false, false, "0", false, "4", "Errored"},
+    };
+    for (const Case& c : cases) {
+        d->faults().clear();
+        answer(d, "MST", c.mst);
+        answer(d, "DO", c.outputs);
+        answer(d, "SASTAT", c.state);
+        answer(d, "MM", "1");
+        answer(d, "SPC", "7");
+        main->Timer1_Timer();
+        EXPECT_EQ(main->Stat->text().toStdString(), c.stat) << c.mst;
+        EXPECT_EQ(main->NegLim->isLit(), c.neg) << c.mst;
+        EXPECT_EQ(main->Home->isLit(), c.home) << c.mst;
+        EXPECT_EQ(main->PosLim->isLit(), c.pos) << c.mst;
+        EXPECT_EQ(main->InPosDO->isLit(), c.inPos) << c.outputs;
+        EXPECT_EQ(main->ProgStatus->text().toStdString(), c.shownState) << c.state;
+        EXPECT_EQ(main->MoveMode->text(), "INC");
+        EXPECT_EQ(main->ProgIndex->text(), "7");
+    }
+    EXPECT_TRUE(main->EnableStat->isChecked());
+    EXPECT_EQ(main->Current->text(), "500");
+}
+
+TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
+    auto d = addDevice("01", 9600, 317);
+    auto main = loadMain();
+    main->Timer1_Timer();
+    ASSERT_TRUE(main->EnableStat->isChecked());
+    d->command("PX=1234");
+    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "EO", 1));
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"CUR", "PX", "EX", "MST", "EO"}));
+    EXPECT_EQ(main->Pos->text(), "1234");
+    EXPECT_TRUE(main->EnableStat->isChecked());  // the time-out's "0" is not shown
+    EXPECT_EQ(status(*main), "No Communication");
+    // Lost link: only "DN", until the device answers it.
+    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "DN", 1));
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), Frames{"DN"});
+    EXPECT_EQ(status(*main), "No Communication");
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"DN", "VER", "ID"}));
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(colour(*main), "rgb(0, 255, 0)");
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands().front(), "CUR");
+}
+
+TEST_F(TcsMain, NothingIsPolledWhilePaused) {
+    addDevice();
+    auto main = loadMain();
+    main->PausePolling = true;
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(TcsMain, DemoMovesAlternateAndStartAgainAtTheFarPoint) {
+    addDevice();
+    auto main = loadMain();
+    click(main->Command5);
+    std::vector<std::string> moves;
+    auto tick = [&] {
+        clearLog();
+        main->Timer1_Timer();
+        moves.push_back(commands().back());
+    };
+    tick();
+    tick();
+    tick();
+    click(main->Command5);
+    click(main->Command5);
+    tick();
+    EXPECT_EQ(moves, (Frames{"X8000", "X0", "X8000", "X8000"}));
+}
+
+// ---- the device switch
+
+TEST_F(TcsMain, SwitchingToTheSameAddressOrWithoutAPortSendsNothing) {
+    addDevice();
+    auto main = loadMain();
+    clearLog();
+    main->SelectedDeviceID->setCurrentText("01");
+    main->SelectedDeviceID_Click();
+    EXPECT_TRUE(frames().empty());
+    main->ComPortStatus = false;
+    main->SelectedDeviceID->setCurrentText("02");
+    main->SelectedDeviceID_Click();
+    EXPECT_TRUE(frames().empty());
+    EXPECT_EQ(main->ComAddress, "01");
+}
+
+TEST_F(TcsMain, SwitchingToAnAnsweringDeviceShowsItAndPollsIt) {
+    addDevice("01");
+    addDevice("02", 9600, 322);
+    auto main = loadMain();
+    clearLog();
+    main->SelectedDeviceID->setCurrentText("02");
+    main->SelectedDeviceID_Click();
+    EXPECT_EQ(frames(), (Frames{"@02DN\r", "@02VER\r", "@02ID\r"}));
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->Version->text(), "V322");
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 322);
+    EXPECT_FALSE(main->XThread->isEnabled());  // the load's gates stay
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(frames().front(), "@02CUR\r");
+}
+
+TEST_F(TcsMain, SwitchingToASilentAddressNamesItAndKeepsIt) {
+    addDevice("01");
+    auto main = loadMain();
+    ui->expectMessage("No Communication with the device at address 07");
+    main->SelectedDeviceID->setCurrentText("07");
+    main->SelectedDeviceID_Click();
+    EXPECT_EQ(main->ComAddress, "07");
+    EXPECT_EQ(main->SelectedDeviceID->currentText(), "07");
+    EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(frames(), Frames{"@07DN\r"});
+}
+
+TEST_F(TcsMain, AVersionThatTimesOutInTheSwitchKeepsTheFirmware) {
+    addDevice("01");
+    auto second = addDevice("02", 9600, 330);
+    auto main = loadMain();
+    second->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    main->SelectedDeviceID->setCurrentText("02");
+    main->SelectedDeviceID_Click();
+    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_FALSE(main->LinkOpen());
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The ZRN-TC-S setup window on its own port: upload, download, store and the parameter file.
+#include <gmock/gmock.h>
+
+#include "platform/TextFile.h"
+#include "tcsconsole/SetupParameters.h"
+#include "tests/tcsconsole/TcsRig.h"
+
+using Frames = std::vector<std::string>;
+using ::testing::StartsWith;
+
+namespace {
+
+class TcsSetup : public tcsrig::Fixture {
+  protected:
+    std::unique_ptr<SetupParameters> open(int firmware, bool portStatus = true, bool link = true) {
+        tcsConsole::FirmwareVersion = firmware;
+        auto w = std::make_unique<SetupParameters>();
+        w->ComPortStatus = portStatus;
+        w->ComStatus = link;
+        w->ComAddress = "01";
+        w->ComPortNumber = 1;
+        w->Baudrate = "9600";
+        w->Form_Load();
+        return w;
+    }
+    std::shared_ptr<sim::TcsDevice> device = addDevice("01", 9600, 322);
+};
+
+TEST_F(TcsSetup, UploadAsksByFirmwareAndGreysWhatItLacks) {
+    const std::pair<int, Frames> cases[] = {
+        {316, {"DN", "CURR", "CURI", "MS", "POL", "SLOAD", "DB", "RT"}},
+        {321, {"DN", "CURR", "CURI", "MS", "POL", "DL", "SLOAD", "DB", "RT"}},
+        {322, {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"}},
+    };
+    for (const auto& [firmware, expected] : cases) {
+        device->setFirmware(firmware);
+        device->command("SLOAD=3");
+        clearLog();
+        auto w = open(firmware);
+        EXPECT_EQ(commands(), expected) << firmware;
+        EXPECT_EQ(w->DisableLimit->isEnabled(), firmware >= 317) << firmware;
+        for (QWidget* c : {static_cast<QWidget*>(w->Autostart1), static_cast<QWidget*>(w->LCA),
+                           static_cast<QWidget*>(w->HCA), static_cast<QWidget*>(w->DOBOOT)})
+            EXPECT_EQ(c->isEnabled(), firmware >= 322) << firmware;
+        EXPECT_TRUE(w->Autostart->isChecked());
+        EXPECT_EQ(w->Autostart1->isChecked(), firmware >= 322);
+        EXPECT_EQ(w->RunCurrentSelect->currentText(), "1000");
+        EXPECT_EQ(w->IdleCurrentSelect->currentText(), "500");
+        EXPECT_EQ(w->Microstep->currentText(), "16");
+    }
+}
+
+TEST_F(TcsSetup, UploadShowsThePolarityRowsAndTheBaud) {
+    device->command("POL=5");
+    auto w = open(322);
+    EXPECT_TRUE(w->DirPol2->isChecked());
+    EXPECT_TRUE(w->LimPol1->isChecked());
+    EXPECT_TRUE(w->HomePol2->isChecked());
+    EXPECT_TRUE(w->dopol1->isChecked());
+    EXPECT_EQ(w->baudCombo->currentText(), "9600");
+    sim::Fault six = tcsrig::MakeFault(sim::FaultKind::ErrorReply, "DB", 1);
+    six.text = "6";
+    device->faults().add(six);
+    w->baudCombo->setCurrentText("38400");
+    w->UploadPar_Click();
+    EXPECT_EQ(w->baudCombo->currentText(), "38400");  // an unknown code leaves the list
+}
+
+TEST_F(TcsSetup, AnUploadValueOutsideTheListsFails) {
+    device->command("CURR=150");
+    ui->expectMessage("Communication Error");
+    auto w = open(322);
+    EXPECT_EQ(commands(), (Frames{"DN", "CURR"}));
+    EXPECT_FALSE(w->ComStatus);
+    ui->expectMessage("Communication with device not open!");
+    w->UploadPar_Click();
+}
+
+TEST_F(TcsSetup, WithoutPortOrLinkTheUploadSaysSoAndSendsNothing) {
+    ui->expectMessage("Communication port not open!");
+    auto a = open(322, false, false);
+    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_EQ(a->DeviceIDCombo->count(), 99);
+    ui->expectMessage("Communication with device not open!");
+    auto b = open(322, true, false);
+    EXPECT_TRUE(wire->isOpen(1));
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(TcsSetup, DownloadWritesEverySettingInOrder) {
+    for (int firmware : {316, 322}) {
+        device->setFirmware(firmware);
+        auto w = open(firmware);
+        w->LimPol2->setChecked(true);
+        w->sapol2->setChecked(true);
+        w->Autostart->setChecked(true);
+        w->Autostart1->setChecked(true);
+        w->HCA->setText("25\r\n");  // control characters never reach a frame
+        clearLog();
+        ui->expectMessage("Download Done!");
+        w->DownloadPar_Click();
+        Frames expected = {"CURR=1000", "CURI=500", "MS=16", "POL=18", "DN"};
+        if (firmware >= 317)
+            expected.push_back("DL=0");
+        for (const char* c : {"SLOAD= 3", "HCA=25", "LCA=0", "DOBOOT=0", "DB", "RT=0"})
+            expected.push_back(c);
+        EXPECT_EQ(commands(), expected) << firmware;
+        ui->verify();
+        w->Close_Click();
+    }
+}
+
+TEST_F(TcsSetup, TheIdAndBaudQuestions) {
+    auto w = open(322);
+    w->DeviceIDCombo->setCurrentText("05");
+    w->baudCombo->setCurrentText("38400");
+    ui->expectQuestion("Are you sure you want change Device ID to 05?", false);
+    ui->expectQuestion("Are you sure you want change the baudrate?", false);
+    ui->expectMessage("Download Done!");
+    clearLog();
+    w->DownloadPar_Click();
+    EXPECT_EQ(w->DeviceIDCombo->currentText(), "01");
+    EXPECT_THAT(commands(), ::testing::Not(::testing::Contains(StartsWith("DN="))));
+    EXPECT_THAT(commands(), ::testing::Not(::testing::Contains(StartsWith("DB="))));
+    w->DeviceIDCombo->setCurrentText("05");
+    ui->expectQuestion("Are you sure you want change Device ID to 05?", true);
+    ui->expectMessage(
+        "Device ID Set.  Perform store to flash and reset power for new Device ID to take effect.");
+    ui->expectQuestion("Are you sure you want change the baudrate?", true);
+    ui->expectMessage(
+        "Baudrate change done.  Store to flash, exit program, and reset power for new baudrate to take "
+        "effect.");
+    ui->expectMessage("Download Done!");
+    clearLog();
+    w->DownloadPar_Click();
+    EXPECT_THAT(commands(), ::testing::Contains("DN=TCQ05"));
+    EXPECT_THAT(commands(), ::testing::Contains("DB=3"));
+    EXPECT_EQ(device->command("DN"), "TCQ05");
+    EXPECT_EQ(ui->questions()[0].title, "Device ID");
+}
+
+TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
+    auto w = open(322);
+    device->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "CURR=1000", 1));
+    ui->expectMessage("No Reply to Command: CURR=1000");
+    clearLog();
+    w->DownloadPar_Click();
+    EXPECT_EQ(commands(), Frames{"CURR=1000"});
+    w->Close_Click();
+    auto again = open(322);
+    device->faults().add(tcsrig::MakeFault(sim::FaultKind::ErrorReply, "MS=16", 1));
+    ui->expectMessage("Error setting MS=16: the device answered ?MS=16");
+    clearLog();
+    again->DownloadPar_Click();
+    EXPECT_EQ(commands(), (Frames{"CURR=1000", "CURI=500", "MS=16"}));
+}
+
+TEST_F(TcsSetup, StoreAsksFirst) {
+    auto w = open(322);
+    clearLog();
+    ui->expectQuestion("Are you sure you want to save parameters to flash?", false);
+    w->SetSN_Click();
+    EXPECT_TRUE(commands().empty());
+    ui->expectQuestion("Are you sure you want to save parameters to flash?", true);
+    ui->expectMessage("Store to Flash done!");
+    w->SetSN_Click();
+    EXPECT_EQ(commands(), Frames{"STORE"});
+    EXPECT_EQ(ui->questions()[0].title, "Store to Flash");
+}
+
+TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
+    auto w = open(322);
+    w->DirPol2->setChecked(true);
+    w->HomePol2->setChecked(true);
+    w->Microstep->setCurrentText("4");
+    w->RT->setCheckState(Qt::PartiallyChecked);
+    w->HCA->setText("100");
+    const std::string path = folder.path() + "/a.par";
+    ui->answerSave(path).expectMessage("Save Parameters to file done!");
+    w->SaveParameters_Click();
+    EXPECT_EQ(platform::readFile(path),
+              "5\r\n01\r\n4\r\n1000\r\n500\r\n9600\r\n2\r\n0\r\n0\r\n0\r\n0\r\n100\r\n");
+    const tcsSetup::ParameterValues saved = w->Values();
+    w->Close_Click();
+    auto fresh = open(322);
+    ui->answerOpen(path);
+    fresh->OpenParameters_Click();
+    EXPECT_EQ(fresh->Values(), saved);
+    fresh->Close_Click();
+
+    ASSERT_TRUE(platform::writeFileAtomic(
+        path, "5\r\n01\r\n4\r\n1000\r\n500\r\n14400\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+    auto other = open(322);
+    const tcsSetup::ParameterValues before = other->Values();
+    ui->answerOpen(path).expectMessage("Line 6 of " + path + " holds no valid value; nothing was loaded.");
+    other->OpenParameters_Click();
+    EXPECT_EQ(other->Values(), before);
+    ui->answerOpen("*.par");
+    other->OpenParameters_Click();
+    ui->answerSave("").expectMessage("No Parameter File Name!");
+    other->SaveParameters_Click();
+}
+
+TEST_F(TcsSetup, TheMainWindowHandsItsPortOverAndTakesItBack) {
+    auto main = loadMain();
+    clearLog();
+    bool mainPortClosedInside = false;
+    ui->onModal([&](QDialog& w) {
+        mainPortClosedInside = !main->MSComm1.PortOpen();
+        main->Timer1_Timer();  // paused: sends nothing
+        dynamic_cast<SetupParameters&>(w).Close_Click();
+    });
+    click(main->Setup);
+    EXPECT_TRUE(mainPortClosedInside);
+    EXPECT_EQ(commands().front(), "DN");
+    EXPECT_EQ(commands().back(), "RT");  // the upload, and no poll in between
+    EXPECT_TRUE(main->MSComm1.PortOpen());
+    EXPECT_FALSE(main->PausePolling);
+    EXPECT_EQ(wire->openCount(1), 3);  // main, setup, main again
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The ZRN-TC-S setup values: polarity rows and the 12-line parameter file.
+#include <gtest/gtest.h>
+
+#include "tcsconsole/SetupValues.h"
+
+namespace {
+
+using Rows = std::array<bool, tcsSetup::kPolarityRows>;
+
+TEST(TcsPolarity, RowsAndWord) {
+    EXPECT_EQ(tcsSetup::PolarityWord({false, false, false, false, false}), 0);
+    EXPECT_EQ(tcsSetup::PolarityWord({true, true, true, true, true}), 31);
+    EXPECT_EQ(tcsSetup::PolarityWord({false, true, false, false, true}), 18);
+    EXPECT_EQ(tcsSetup::PolarityRows(5), (Rows{true, false, true, false, false}));
+    EXPECT_EQ(tcsSetup::PolarityRows(32), Rows{});
+    EXPECT_EQ(tcsSetup::PolarityRows(37), (Rows{true, false, true, false, false}));
+}
+
+tcsSetup::ParameterValues Example() {
+    tcsSetup::ParameterValues v;
+    v.polarity = 5;
+    v.deviceId = "05";
+    v.microstep = "16";
+    v.runCurrent = "1000";
+    v.idleCurrent = "500";
+    v.baud = "38400";
+    v.autostart = 1;
+    v.lca = "0";
+    v.hca = "100";
+    return v;
+}
+
+const char* const kExample = "5\r\n05\r\n16\r\n1000\r\n500\r\n38400\r\n0\r\n0\r\n1\r\n0\r\n0\r\n100\r\n";
+
+TEST(TcsParameterFile, WritesTheTwelveLinesAndReadsThemBack) {
+    EXPECT_EQ(tcsSetup::FormatParameterFile(Example()), kExample);
+    const auto parsed = tcsSetup::ParseParameterFile(kExample);
+    ASSERT_TRUE(parsed.values);
+    EXPECT_EQ(*parsed.values, Example());
+
+    tcsSetup::ParameterValues empty;  // lists showing nothing, a greyed box
+    empty.rt = 2;
+    EXPECT_EQ(tcsSetup::ParseParameterFile(tcsSetup::FormatParameterFile(empty)).values, empty);
+}
+
+TEST(TcsParameterFile, TheFirstBadLineIsNamedAndNothingIsTaken) {
+    auto withLine = [](int n, const std::string& text) {
+        std::string bytes;
+        int line = 1;
+        for (const char* p = kExample; *p; ++p) {
+            std::string one;
+            while (*p != '\r')
+                one += *p++;
+            ++p;  // LF
+            bytes += (line++ == n ? text : one) + "\r\n";
+        }
+        return bytes;
+    };
+    const std::pair<int, const char*> cases[] = {
+        {1, "x"}, {2, "100"}, {3, "8"}, {4, "150"}, {5, "1600"}, {6, "14400"}, {7, "3"}, {10, "-1"},
+    };
+    for (const auto& [line, text] : cases) {
+        const auto parsed = tcsSetup::ParseParameterFile(withLine(line, text));
+        EXPECT_FALSE(parsed.values) << line;
+        EXPECT_EQ(parsed.badLine, line) << text;
+    }
+    const auto shortFile = tcsSetup::ParseParameterFile("5\r\n05\r\n16\r\n");
+    EXPECT_FALSE(shortFile.values);
+    EXPECT_EQ(shortFile.badLine, 4);
+    EXPECT_TRUE(tcsSetup::ParseParameterFile(withLine(1, " 37 ")).values);  // blanks around a number
+}
+
+}  // namespace
