@@ -324,23 +324,22 @@ int main(int argc, char** argv) {
             server.addUsbDevice(device, usbDir + name, "USB" + std::to_string(index));
             ++index;
         }
-        for (const auto& device : o.cfg.usbDevices()) {
-            ::mkdir(usbDir.c_str(), 0755);
-            char name[32];
-            std::snprintf(name, sizeof name, "/dev%02d.sock", index);
-            server.addUsbDevice(device, usbDir + name, "USB" + std::to_string(index));
-            ++index;
-        }
+        // Each device on a socket of its own in `folder`: devNN.sock, logged as KIND and the number.
+        auto serveAll = [&](const std::vector<std::shared_ptr<sim::Device>>& list, const std::string& folder,
+                            const std::string& kind, int& next) {
+            for (const auto& device : list) {
+                ::mkdir(folder.c_str(), 0755);
+                char name[32];
+                std::snprintf(name, sizeof name, "/dev%02d.sock", next);
+                server.addUsbDevice(device, folder + name, kind + std::to_string(next));
+                ++next;
+            }
+        };
+        serveAll(o.cfg.usbDevices(), usbDir, "USB", index);
         if (index > 0)
             lines.push_back("ZRN_USB_DIR=" + usbDir);
         int hidIndex = 0;
-        for (const auto& device : o.cfg.hidDevices()) {
-            ::mkdir(hidDir.c_str(), 0755);
-            char name[32];
-            std::snprintf(name, sizeof name, "/dev%02d.sock", hidIndex);
-            server.addUsbDevice(device, hidDir + name, "HID" + std::to_string(hidIndex));
-            ++hidIndex;
-        }
+        serveAll(o.cfg.hidDevices(), hidDir, "HID", hidIndex);
         if (hidIndex > 0)
             lines.push_back("ZRN_HID_DIR=" + hidDir);
         for (const auto& line : o.more.startTcp(find, log))
