@@ -2,6 +2,10 @@
 
 DEPTH = 40
 
+# Statement lines a program may have: each counts as a line of the compile (the first is 1), and more
+# than 3,000,000 fail.
+MOST_STATEMENT_LINES = 2999999
+
 
 def deep_segment():
     lines = []

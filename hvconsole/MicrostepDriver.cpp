@@ -61,8 +61,13 @@ Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start
                      const Wait& wait) {
     if (!setupLink::Exchange(link, start))
         return Transfer::LinkFailed;
+    // The transfer time is a minimum from the start command on, however the wait went.
+    const long long started = platform::MonotonicMs();
     if (!wait())
         return Transfer::Cancelled;
+    const long long left = kTransferMs - (platform::MonotonicMs() - started);
+    if (left > 0)
+        platform::Sleep(static_cast<int>(left));
     std::string reply;
     if (!setupLink::Exchange(link, check, reply))
         return Transfer::LinkFailed;

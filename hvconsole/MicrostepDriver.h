@@ -32,8 +32,9 @@ using Wait = std::function<bool()>;
 bool PlainWait();  // the 2000 ms, blocking
 
 enum class Transfer { Done, DriverFailed, LinkFailed, Cancelled };
-// "RR" then "R2", or "RW" then "R4": starts the transfer, waits the time it takes and asks
-// whether the driver confirmed it (the check answers 1).
+// "RR" then "R2", or "RW" then "R4": starts the transfer, waits the time it takes (at least 2000 ms
+// after the start command, whatever `wait` did) and asks whether the driver confirmed it (the check
+// answers 1).
 Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
                      const Wait& wait = PlainWait);
 // Runs a transfer; one the driver does not confirm is reported, and what was switched off for it

@@ -34,6 +34,7 @@ ReadingDriver::ReadingDriver(QWidget* parent)
 
     connect(Timer1, &QTimer::timeout, this, &ReadingDriver::Timer1_Timer);
     connect(Cancel, &QPushButton::clicked, this, &ReadingDriver::Cancel_Click);
+    Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may end the 2000 ms early
     Timer1->start(kTickMs);
 }
 

@@ -18,6 +18,7 @@
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/SetupLists.h"
 #include "common/core/SetupText.h"
 #include "hvconsole/DIO.h"
@@ -461,12 +462,23 @@ void Setup::Command1_Click() {
     const auto settings = microstepDriver::ReadSettings(link_);
     if (!settings)
         return;
-    setupControls::SelectItem(MicrostepSelect, settings->microstep);
-    setupControls::SelectItem(RunCurrentSelect, settings->runCurrent);
-    setupControls::SelectItem(IdleCurrentSelect, settings->idleCurrent);
-    setupControls::SelectItem(IdleTimeSelect, settings->idleTime);
-    if (microstepDriver::Restore(link_, *remembered))
-        platform::MsgBox("Driver settings uploaded!");
+    // A value that is no item of its list is not shown as the one before it: the list is emptied
+    // and the message names it.
+    std::string unshown;
+    for (auto [list, name, value] : {std::tuple{MicrostepSelect, "DRVMS", &settings->microstep},
+                                     std::tuple{RunCurrentSelect, "DRVRC", &settings->runCurrent},
+                                     std::tuple{IdleCurrentSelect, "DRVIC", &settings->idleCurrent},
+                                     std::tuple{IdleTimeSelect, "DRVIT", &settings->idleTime}}) {
+        if (setupControls::SelectItem(list, *value))
+            continue;
+        list->setCurrentIndex(-1);
+        unshown += std::string(unshown.empty() ? "" : ", ") + name + " " +
+                   commandText::RemoveControlCharacters(value->substr(0, 16));
+    }
+    if (!microstepDriver::Restore(link_, *remembered))
+        return;
+    platform::MsgBox(unshown.empty() ? "Driver settings uploaded!"
+                                     : "Driver values not in the lists: " + unshown);
 }
 
 void Setup::Command2_Click() {

@@ -1,7 +1,6 @@
 #include "frmSelect.h"
 
 #include "common/ChoiceWindows.h"
-#include "common/ProgramEnd.h"
 #include "common/UsbDevices.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
@@ -24,11 +23,10 @@ bool frmSelect::Form_Load() {
     state.UsbHandle = 1;
     if (EnumerateDevices())
         return true;
+    // No device: back to the start window, where the user can try again or choose RS-485.
     hide();
     platform::MsgBox("Error finding USB device.");
     state.LinkOpen = false;
-    frmMain::ShowModalFrom(this, link_);
-    programEnd::EndProgram();
     return false;
 }
 

@@ -12,8 +12,8 @@ class frmSelect : public UsbChoiceWindow {
   public:
     explicit frmSelect(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    // Lists the devices. False when none was found: the main window has then been shown without a
-    // link and the program ended; this window is not to be shown.
+    // Lists the devices. False when none was found: the message has been shown, and this window is
+    // not to be shown (the start window stays).
     bool Form_Load();
     void cmdOK_Click();
     void cmdCancel_Click();

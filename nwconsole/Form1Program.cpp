@@ -193,9 +193,13 @@ void Form1::finishLoaderJob(QTimer* timer) {
         compileDecompile::DownloadProgram(setup);
     else
         compileDecompile::UploadProgram(setup);
-    Netbridge::OpenLink();
+    // A link that cannot be opened again is said once, and no gated button or tick uses it.
+    const bool reopened = Netbridge::OpenLink();
+    Netbridge::state.LinkOpen = reopened;
     jobPending_ = false;
     ResumePolling();
+    if (!reopened)
+        platform::MsgBox("Error opening socket!");
 }
 
 void Form1::DownloadTimer_Timer() {

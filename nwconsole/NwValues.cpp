@@ -50,6 +50,10 @@ std::optional<int> ReplyValue(const std::string& reply) {
     return v.value;
 }
 
+bool IsErrorReply(const std::string& reply) {
+    return !reply.empty() && reply[0] == '?';
+}
+
 std::optional<std::string> PosicheckText(int code) {
     static const char* const texts[] = {"IDLE",    "MOVING",    "CORRECTING", "STOPPING",  "ABORTING",
                                         "JOGGING", "HOMING",    "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",

@@ -19,6 +19,9 @@ std::optional<std::int16_t> PortValue(const std::string& text);
 // (an empty reply, "?PX"), so that the tick leaves the display as it was.
 std::optional<int> ReplyValue(const std::string& reply);
 
+// The device's error reply: "?" alone or "?" and the command.
+bool IsErrorReply(const std::string& reply);
+
 // "SLS": the closed-loop check's state text; nothing for 12 and codes outside the table.
 std::optional<std::string> PosicheckText(int code);
 // "LTS": "OFF", "WAITING", "ON", else the code in decimal.

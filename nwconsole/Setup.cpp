@@ -216,6 +216,24 @@ std::string Setup::ask(const std::string& command) {
     return reply;
 }
 
+std::optional<std::string> Setup::query(const std::string& command) {
+    const std::string reply = ask(command);
+    if (reply.empty() || nwValues::IsErrorReply(reply))
+        return std::nullopt;
+    return reply;
+}
+
+bool Setup::set(const std::string& command) {
+    const std::string reply = ask(command);
+    if (reply.empty())
+        return false;
+    if (nwValues::IsErrorReply(reply)) {
+        platform::MsgBox("Device refused " + command + " (" + reply + ")!");
+        return false;
+    }
+    return true;
+}
+
 void Setup::Form_Load() {
     if (Netbridge::state.FirmwareVersion < kFirmwareGate) {
         for (QWidget* w : std::initializer_list<QWidget*>{
@@ -292,42 +310,51 @@ void Setup::SetValues(const nwSetup::SetupValues& v) {
 }
 
 void Setup::UploadPar_Click() {
-    auto number = [](const std::string& reply) { return nwValues::ReplyValue(reply); };
-    if (auto v = number(ask("SLOAD"))) {
+    // The load's upload shows nothing; an upload that a failed exchange stopped shows no success.
+    const bool quiet = QuietUpload;
+    QuietUpload = false;
+    std::optional<std::string> r;
+    auto number = [&r] { return nwValues::ReplyValue(*r); };
+    auto text = [&](QLineEdit* box, const char* command) {
+        if (!(r = query(command)))
+            return false;
+        box->setText(platform::toQString(*r));
+        return true;
+    };
+    auto check = [&](QCheckBox* box, const char* command) {
+        if (!(r = query(command)))
+            return false;
+        if (auto v = number(); v && *v >= 0 && *v <= 2)
+            SetValue(box, *v);
+        return true;
+    };
+    if (!(r = query("SLOAD")))
+        return;
+    if (auto v = number()) {
         RunOnBoot->setChecked((*v & 1) != 0);
         RunOnBoot2->setChecked((*v & 2) != 0);
     }
-    if (auto v = number(ask("SL")))
+    if (!(r = query("SL")))
+        return;
+    if (auto v = number())
         PosicheckEnable->setChecked(*v == 1);
-    PosicheckTolRange->setText(platform::toQString(ask("SLT")));
-    PosicheckErrorRange->setText(platform::toQString(ask("SLE")));
-    PosicheckMaxAttempt->setText(platform::toQString(ask("SLA")));
-    PosicheckRatio->setText(platform::toQString(ask("SLR")));
-    IPAddr->setText(platform::toQString(ask("IP")));
-    if (auto v = number(ask("POL"))) {
+    if (!text(PosicheckTolRange, "SLT") || !text(PosicheckErrorRange, "SLE") ||
+        !text(PosicheckMaxAttempt, "SLA") || !text(PosicheckRatio, "SLR") || !text(IPAddr, "IP") ||
+        !(r = query("POL")))
+        return;
+    if (auto v = number()) {
         nwSetup::SetupValues values = Values();
         values.polarity = nwSetup::FromDeviceWord(*v);
         SetValues(values);
     }
     if (Netbridge::state.FirmwareVersion >= kFirmwareGate) {
-        auto check = [&](QCheckBox* box, const char* query) {
-            if (auto v = number(ask(query)); v && *v >= 0 && *v <= 2)
-                SetValue(box, *v);
-        };
-        Watchdog->setText(platform::toQString(ask("TOC")));
-        check(EnaDEC, "EDEC");
-        EOBOOT->setText(platform::toQString(ask("EOBOOT")));
-        DOBOOT->setText(platform::toQString(ask("DOBOOT")));
-        check(RZ, "RZ");
-        check(IERR, "IERR");
-        LCA->setText(platform::toQString(ask("LCA")));
-        HCA->setText(platform::toQString(ask("HCA")));
+        if (!text(Watchdog, "TOC") || !check(EnaDEC, "EDEC") || !text(EOBOOT, "EOBOOT") ||
+            !text(DOBOOT, "DOBOOT") || !check(RZ, "RZ") || !check(IERR, "IERR") || !text(LCA, "LCA") ||
+            !text(HCA, "HCA"))
+            return;
     }
-    if (QuietUpload) {
-        QuietUpload = false;
-        return;
-    }
-    platform::MsgBox("Settings uploaded!");
+    if (!quiet)
+        platform::MsgBox("Settings uploaded!");
 }
 
 void Setup::DownloadPar_Click() {
@@ -336,11 +363,10 @@ void Setup::DownloadPar_Click() {
         platform::MsgBox("Invalid IP address: " + TextOf(IPAddr) + ". Nothing was downloaded.");
         return;
     }
+    // The first setting that fails or is refused ends the download without the success message.
     for (const std::string& command : nwSetup::DownloadCommands(Values())) {
-        if (ask(command).empty()) {
-            // No success after a failed exchange; the rest is not sent.
+        if (!set(command))
             return;
-        }
     }
     platform::MsgBox("Settings downloaded!");
 }
@@ -348,7 +374,7 @@ void Setup::DownloadPar_Click() {
 void Setup::StoreToFlash_Click() {
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
-    if (ask("STORE").empty())
+    if (!set("STORE"))
         return;
     platform::MsgBox("Store to Flash done!");
 }
@@ -459,12 +485,14 @@ void Setup::Timer1_Timer() {
 void Setup::Command2_Click() {
     if (transferBusy())
         return;
-    ask("DRVMS=" + TextOf(MicrostepSelect));
-    ask("DRVRC=" + TextOf(RunCurrentSelect));
-    ask("DRVIC=" + TextOf(IdleCurrentSelect));
-    ask("DRVIT=" + TextOf(IdleTimeSelect));
-    ask("DRVDP=" + TextOf(DIRECT));
-    ask("DRVCK=0");
+    // The driver is written only with every value in the controller's copy.
+    for (const std::string& command :
+         {"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
+          "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect), "DRVDP=" + TextOf(DIRECT),
+          std::string("DRVCK=0")}) {
+        if (!set(command))
+            return;
+    }
     ask("SL=0");
     disablePosicheck();
     DriverWriteStep = 0;

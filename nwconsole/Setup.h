@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "nwconsole/NwSetupValues.h"
@@ -53,6 +54,10 @@ class Setup : public QDialog {
 
   private:
     std::string ask(const std::string& command);
+    // A query of the upload: its reply, nothing when the exchange failed or the device refused it.
+    std::optional<std::string> query(const std::string& command);
+    // A setting: true when the device took it; a refusal is shown, a failed exchange has been.
+    bool set(const std::string& command);
     void disablePosicheck();
     bool transferBusy() const;
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;

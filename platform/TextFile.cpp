@@ -1,10 +1,12 @@
 #include "TextFile.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,45 +35,35 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes, std::str
             *error = reason;
         return false;
     };
-    const auto failErrno = [&] { return fail(std::strerror(errno)); };
-    // A link is followed, so the file it names is replaced and the link stays. An existing file that
-    // may not be written is refused, and the new file keeps the old one's permissions.
-    std::string target = path;
-    bool existed = false;
-    mode_t mode = 0;
+    // An existing file that may not be written is refused.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return fail("not a file");
         if (::access(path.c_str(), W_OK) != 0)
-            return failErrno();
-        existed = true;
-        mode = st.st_mode & 07777;
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+            return fail(std::strerror(errno));
     }
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-    {
-        errno = 0;
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return failErrno();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const int err = errno;
-            out.close();
-            std::remove(temp.c_str());
-            return fail(std::strerror(err));
-        }
+    // A temporary file of a unique name, created new (a link planted under a guessed name is never
+    // followed), written and flushed to disk, then renamed over the target. A link to the target is
+    // followed, so the file it names is replaced and the link stays; the new file keeps the old one's
+    // permissions.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString().toStdString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size || !file.flush()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        return fail(reason);
     }
-    if ((existed && ::chmod(temp.c_str(), mode) != 0) || std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        return fail(std::strerror(err));
+    if (::fsync(file.handle()) != 0) {
+        const std::string reason = std::strerror(errno);
+        file.cancelWriting();
+        return fail(reason);
     }
+    if (!file.commit())
+        return fail(file.errorString().toStdString());
     return true;
 }
 

@@ -64,11 +64,18 @@ CompilerForm::CompilerForm(std::function<void(int status)> endProcess, QWidget* 
     w.label = [this](const std::string& text) { label->setText(platform::toQString(text)); };
     w.progress = [this](std::int32_t v) { Progress->setValue(v); };
     w.taskMax = [this](std::int32_t max) { CurrentTask->setRange(0, max); };
-    // The bar is redrawn only when its shown step changes: a redraw per item would slow long runs down.
+    // The bar is redrawn when its value has moved a step of 1/200, at most every 50 ms, and at its end: a
+    // redraw per item would slow long runs down.
     w.taskValue = [this](std::int32_t v) {
-        const auto step = [this](std::int64_t value) { return value * 200 / (CurrentTask->maximum() + 1); };
-        if (step(v) != step(CurrentTask->value()))
-            CurrentTask->setValue(v);
+        const std::int64_t step = std::int64_t{v} * 200 / (CurrentTask->maximum() + 1);
+        if (step == taskStep_)
+            return;
+        taskStep_ = step;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - taskShownAt_ < std::chrono::milliseconds(50) && v < CurrentTask->maximum())
+            return;
+        taskShownAt_ = now;
+        CurrentTask->setValue(v);
     };
     w.yield = [] { QCoreApplication::processEvents(); };
     w.messageBox = [](const std::string& text) { platform::MsgBox(text); };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 #include "progcompiler/lib/CompilerState.h"
@@ -52,6 +53,8 @@ class CompilerForm : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    std::chrono::steady_clock::time_point taskShownAt_{};
+    std::int64_t taskStep_ = -1;
     compiler::CompilerState state_;
     compiler::Run run_;
 };

@@ -129,7 +129,11 @@ void ReadLoaderJob() {
     if (!text)
         return;
     JobFileFound = true;
-    for (const std::string& line : platform::splitLinesCR(*text)) {
+    ApplyLoaderJob(*text);
+}
+
+void ApplyLoaderJob(const std::string& text) {
+    for (const std::string& line : platform::splitLinesCR(text)) {
         if (!line.empty())
             applyJobLine(line);
     }

@@ -51,6 +51,8 @@ void ResetLoaderState();
 
 // Fills the job settings from progloader_setup.txt in the program folder.
 void ReadLoaderJob();
+// Fills the job settings from the text of a job file.
+void ApplyLoaderJob(const std::string& text);
 
 // The per-model rules.
 bool ReadsBinaryRecords(const std::string& model);  // compiled file read as 8-byte records

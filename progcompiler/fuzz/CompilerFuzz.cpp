@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary program text through the compile stages, arbitrary bytes through the
-// decompile stages, as the run calls them. Byte 0 picks the side and the firmware, byte 1 the model.
+// decompile stages, as the run calls them, and arbitrary job files through the compiler's and the
+// loader's job readers. Byte 0 picks the side (bits 0-1), the firmware (bits 2-6) and its suffix
+// (bit 7), byte 1 the model.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -9,6 +11,8 @@
 #include "progcompiler/lib/files.h"
 #include "progcompiler/lib/opcodes.h"
 #include "progcompiler/lib/stages.h"
+#include "progloader/DownloadRun.h"
+#include "progloader/modVeltrunic.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ const char* const kModels[] = {"ZRN-HV", "KVX-43",   "KVX-44F",  "KVX-44S", "KVX
                                "KVX-90", "ZRN-TC-S", "ZRN-TC-L", "ZRN-GB",  "XRL-C3",  "XRL-X1"};
 const std::int32_t kFirmware[] = {0, 155, 156, 178, 217, 218, 331};
 
+enum Side { kCompile, kDecompile, kCompilerJob, kLoaderJob };
+
 void decompile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
     if (s.loadedCount < 2)
         return;
@@ -24,45 +30,79 @@ void decompile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
     compiler::AddSpace(s);
 }
 
+void compile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
+    compiler::Clean(s);
+    if (s.cleanOk == 1)
+        compiler::Token(s);
+    if (s.cleanOk == 1 && s.tokenOk == 1)
+        compiler::Check(s);
+    if (s.cleanOk == 1 && s.tokenOk == 1 && s.checkOk == 1)
+        compiler::Compile(s, ops);
+    if (s.generateOk != 1)
+        return;
+    // What the writer does with the lines, then the decoder on them.
+    for (std::int32_t k = 0; k < s.compiledCount; ++k) {
+        try {
+            if (auto r = compiler::encodeRecord(s.compiledLines[k]))
+                (void)compiler::decodeRecord(*r);
+        } catch (const compiler::EncodeError&) {
+        }
+    }
+    s.compiledLines.resize(static_cast<std::size_t>(s.compiledCount));
+    s.loadedCount = s.compiledCount;
+    decompile(s, ops);
+}
+
+// The compiler's job as the window's load reads it, then the opcode table it selects.
+void compilerJob(const std::string& text) {
+    compiler::CompilerState s;
+    compiler::applyCompilerJob(s, text);
+    (void)compiler::selectOpcodeTable(s);
+    (void)compiler::binaryInputRecordSize(s.jobModel);
+}
+
+// The loader's job, then the rules the job's settings select.
+void loaderJob(const std::string& text) {
+    using namespace modVeltrunic;
+    ResetLoaderState();
+    ApplyLoaderJob(text);
+    (void)DeviceAddressUsable();
+    (void)UsbModelTag(ModelName, UsbWindow::Download);
+    (void)UsbModelTag(ModelName, UsbWindow::Upload);
+    (void)progloader::DownloadRun::ComputePageEnd(CodeSpaceLines, CodeSpaceLines, PageSize(ModelName));
+    (void)Quoted(CompiledFileName);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    compiler::CompilerState s;
-    s.jobModel = kModels[data[1] % std::size(kModels)];
-    s.firmwareNumber = kFirmware[(data[0] & 0x7F) % std::size(kFirmware)];
-    if (data[0] & 0x40)
-        s.firmwareSuffix = "QZT";
-    const compiler::OpcodeTable ops = compiler::selectOpcodeTable(s);
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     try {
-        if (data[0] & 0x80) {
+        switch (data[0] & 0x03) {
+            case kCompilerJob:
+                compilerJob(bytes);
+                return 0;
+            case kLoaderJob:
+                loaderJob(bytes);
+                return 0;
+            default:
+                break;
+        }
+        compiler::CompilerState s;
+        s.jobModel = kModels[data[1] % std::size(kModels)];
+        s.firmwareNumber = kFirmware[((data[0] >> 2) & 0x1F) % std::size(kFirmware)];
+        if (data[0] & 0x80)
+            s.firmwareSuffix = "QZT";
+        const compiler::OpcodeTable ops = compiler::selectOpcodeTable(s);
+        if ((data[0] & 0x03) == kDecompile) {
             if (compiler::loadCompiledBytes(s, bytes))
                 decompile(s, ops);
             return 0;
         }
         s.orgProgram = bytes;
-        compiler::Clean(s);
-        if (s.cleanOk == 1)
-            compiler::Token(s);
-        if (s.cleanOk == 1 && s.tokenOk == 1)
-            compiler::Check(s);
-        if (s.cleanOk == 1 && s.tokenOk == 1 && s.checkOk == 1)
-            compiler::Compile(s, ops);
-        if (s.generateOk != 1)
-            return 0;
-        // What the writer does with the lines, then the decoder on them.
-        for (std::int32_t k = 0; k < s.compiledCount; ++k) {
-            try {
-                if (auto r = compiler::encodeRecord(s.compiledLines[k]))
-                    (void)compiler::decodeRecord(*r);
-            } catch (const compiler::EncodeError&) {
-            }
-        }
-        s.compiledLines.resize(static_cast<std::size_t>(s.compiledCount));
-        s.loadedCount = s.compiledCount;
-        decompile(s, ops);
+        compile(s, ops);
     } catch (const std::exception&) {
         // A run-time failure of a stage: the run writes it as the failure result.
     }

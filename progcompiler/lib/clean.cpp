@@ -10,27 +10,29 @@ namespace compiler {
 
 namespace {
 
+// The passes of CleanSpaces read a text and write the next form of it into `out`, which the caller
+// keeps from line to line so that no pass allocates.
+
 // Leading and trailing spaces only; tabs are still in the line at this point.
-std::string trimSpaces(const std::string& s) {
+std::string_view trimSpaces(std::string_view s) {
     std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     std::size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
 
-std::string removeTabs(const std::string& s) {
-    std::string out;
+void removeTabs(std::string_view s, std::string& out) {
+    out.clear();
     for (char c : s) {
         if (c != '\t')
             out += c;
     }
-    return out;
 }
 
 // Every run of spaces becomes one space, and no space stays next to a minus sign.
-std::string joinSpacesAndMinus(const std::string& s) {
-    std::string out;
+void joinSpacesAndMinus(std::string_view s, std::string& out) {
+    out.clear();
     char prev = '\0';
     std::size_t i = 0;
     while (i < s.size()) {
@@ -50,16 +52,15 @@ std::string joinSpacesAndMinus(const std::string& s) {
         prev = c;
         ++i;
     }
-    return out;
 }
 
-std::string cutComment(const std::string& s) {
+std::string_view cutComment(std::string_view s) {
     return s.substr(0, s.find_first_of("';"));
 }
 
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
-std::string spaceAfterOperators(const std::string& s) {
-    std::string out;
+void spaceAfterOperators(std::string_view s, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char next = i + 1 < s.size() ? s[i + 1] : '\0';
@@ -70,26 +71,24 @@ std::string spaceAfterOperators(const std::string& s) {
             noSpaceBefore = "=> ";
         } else if (c == '<') {
             noSpaceBefore = "<= ";
-        } else if ((c == 'F' && i > 0 && std::string_view("NTCOFU").find(prev) == std::string_view::npos) ||
-                   (c == '=' && i > 0)) {
+        } else if ((c == 'F' && i > 0 && !isIn(prev, "NTCOFU")) || (c == '=' && i > 0)) {
             noSpaceBefore = " ";
         } else if (c == 'E' && i > 1 && s[i - 2] == 'I' && s[i - 1] == 'L') {
             noSpaceBefore = " ";
-        } else if (std::string_view("*+/&|%").find(c) != std::string_view::npos) {
+        } else if (isIn(c, "*+/&|%")) {
             noSpaceBefore = "= ";
         } else {
             applies = false;
         }
         out += c;
-        if (applies && (next == '\0' || noSpaceBefore.find(next) == std::string_view::npos))
+        if (applies && (next == '\0' || !isIn(next, noSpaceBefore)))
             out += ' ';
     }
-    return out;
 }
 
 // A space before operators; a minus after a digit or an axis letter is spaced on both sides.
-std::string spaceBeforeOperators(const std::string& s) {
-    std::string out;
+void spaceBeforeOperators(std::string_view s, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         char prev = i > 0 ? s[i - 1] : '\0';
@@ -99,10 +98,10 @@ std::string spaceBeforeOperators(const std::string& s) {
                 out += ' ';
             out += c;
         } else if (c == '=') {
-            if (std::string_view("!>< ").find(prev) == std::string_view::npos || prev == '\0')
+            if (!isIn(prev, "!>< "))
                 out += ' ';
             out += c;
-        } else if (std::string_view("*+/%&|~").find(c) != std::string_view::npos) {
+        } else if (isIn(c, "*+/%&|~")) {
             if (!prevSpace)
                 out += ' ';
             out += c;
@@ -112,7 +111,6 @@ std::string spaceBeforeOperators(const std::string& s) {
             out += c;
         }
     }
-    return out;
 }
 
 // Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
@@ -183,57 +181,73 @@ std::string RemoveWhiteSpace(const std::string& text) {
 }
 
 std::string CleanSpaces(const std::string& line) {
-    std::string s = trimSpaces(line);
-    s = removeTabs(s);
-    s = joinSpacesAndMinus(s);
-    s = cutComment(s);
-    s = spaceAfterOperators(s);
-    s = spaceBeforeOperators(s);
-    return statementForm(s);
+    // Two buffers that the passes take turns to write.
+    thread_local std::string a, b;
+    std::string_view s = trimSpaces(line);
+    if (s.find('\t') != std::string_view::npos) {
+        removeTabs(s, a);
+        s = a;
+    }
+    joinSpacesAndMinus(s, b);
+    s = cutComment(b);
+    spaceAfterOperators(s, a);
+    spaceBeforeOperators(a, b);
+    return statementForm(b);
 }
 
 void Clean(CompilerState& state) {
     state.cleanOk = 0;
     state.cleanedCount = 1;
     state.cleanedLines.clear();
-    const std::string text = state.orgProgram + '\r';
-    if (text.size() <= 1) {
+    // The text is read in place, with a CR after its last character.
+    const std::string& text = state.orgProgram;
+    const std::size_t length = text.size() + 1;
+    if (text.empty()) {
         fail(state, "Nothing to compile!");
         return;
     }
     try {
-        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(text.size() + 1, INT32_MAX)));
+        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
         state.taskItem(0);
+        const auto crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+        const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        state.cleanedLines.reserve(std::min<std::size_t>(std::max(crs, lfs) + 1, kMaxLines));
         std::int32_t lineNumber = 1;
-        std::string collected;
+        std::string collected, numbered;
+        std::size_t start = 0;  // where the line being collected begins
         char prev = '\0';
-        for (std::size_t d = 0; d < text.size(); ++d) {
-            const char c = text[d];
+        for (std::size_t d = 0; d < length; ++d) {
+            const char c = d < text.size() ? text[d] : '\r';
             // A CR ends a line; so does an LF that does not follow a CR.
             bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
             bool lfAfterCr = c == '\n' && prev == '\r';
             prev = c;
-            if (lfAfterCr)
-                continue;
-            if (!lineEnd) {
-                collected += c;
+            if (lfAfterCr) {
+                start = d + 1;
                 continue;
             }
+            if (!lineEnd)
+                continue;
+            collected.assign(text, start, d - start);
+            start = d + 1;
             if (state.window.taskValue)
                 state.window.taskValue(static_cast<std::int32_t>(d + 1));
             if (state.cleanedCount % 10000 == 0 && state.window.yield)
                 state.window.yield();
             std::string cleaned = CleanSpaces(collected);
             if (!cleaned.empty()) {
-                state.cleanedLines.push_back(std::to_string(state.cleanedCount) + ' ' +
-                                             std::to_string(lineNumber) + ' ' + upperCase(cleaned));
+                numbered = std::to_string(state.cleanedCount);
+                numbered += ' ';
+                numbered += std::to_string(lineNumber);
+                numbered += ' ';
+                numbered += upperCase(std::move(cleaned));
+                state.cleanedLines.push_back(numbered);
                 ++state.cleanedCount;
                 if (state.cleanedCount > kMaxLines) {
                     fail(state, "Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
                     return;
                 }
             }
-            collected.clear();
             ++lineNumber;
         }
         state.cleanOk = 1;

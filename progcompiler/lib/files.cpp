@@ -47,10 +47,16 @@ JobReadResult ReadCompilerJob(CompilerState& state) {
     const auto text = platform::readFile(path);
     if (!text)
         return result;
+    result = applyCompilerJob(state, *text);
     result.found = true;
+    return result;
+}
+
+JobReadResult applyCompilerJob(CompilerState& state, const std::string& text) {
+    JobReadResult result;
     std::string version;
     bool haveVersion = false;
-    for (const auto& line : platform::splitLinesCR(*text)) {
+    for (const auto& line : platform::splitLinesCR(text)) {
         if (line.empty())
             continue;
         const std::string key = line.substr(0, 3);

@@ -33,6 +33,8 @@ struct JobReadResult {
 
 // Reads progcompiler_setup.txt into the job fields of state.
 JobReadResult ReadCompilerJob(CompilerState& state);
+// The same from the text of a job file (found is left false).
+JobReadResult applyCompilerJob(CompilerState& state, const std::string& text);
 
 // Reads the source file named by the job into orgProgram: 1 read, -1 not read.
 int loadSourceFile(CompilerState& state);

@@ -7,7 +7,21 @@
 namespace compiler {
 
 inline bool startsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
+    // The first character settles most tests without a call to compare the rest.
+    if (prefix.empty())
+        return true;
+    if (s.size() < prefix.size() || s[0] != prefix[0])
+        return false;
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when c is one of the characters of set (never for the character 0).
+inline bool isIn(char c, std::string_view set) {
+    for (char m : set) {
+        if (c == m)
+            return c != '\0';
+    }
+    return false;
 }
 
 // Character at a 1-based position, or 0 past the end.

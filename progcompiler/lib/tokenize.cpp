@@ -16,16 +16,22 @@ const std::string kAbsent = " ";
 // dropped is set when the line holds a sixth or later token.
 std::array<std::string, kFields> splitFields(const std::string& line, bool& dropped) {
     std::array<std::string, kFields> fields;
-    std::size_t f = 0;
+    // Each space starts the next field; a field past the last that holds anything is dropped.
+    std::size_t f = 0, from = 0;
     dropped = false;
-    for (char c : line) {
-        if (c == ' ') {
-            ++f;
-        } else if (f < kFields) {
-            fields[f] += c;
-        } else {
+    for (;;) {
+        const std::size_t space = line.find(' ', from);
+        const std::size_t end = space == std::string::npos ? line.size() : space;
+        if (f < kFields) {
+            fields[f].assign(line, from, end - from);
+        } else if (end > from) {
             dropped = true;
+            break;
         }
+        if (space == std::string::npos)
+            break;
+        from = space + 1;
+        ++f;
     }
     for (std::string& field : fields) {
         if (field.empty())

@@ -244,6 +244,14 @@ TEST_F(Setup, SaveAndOpenTheParameterFile) {
     EXPECT_EQ(s.HCA->text(), "33");
     EXPECT_EQ(s.IdleCounter->text(), "9");
     EXPECT_THAT(ui->openDialogs().back().title, "Open XRL-E1 Parameter File");
+
+    const std::string nowhere = folder.path() + "/missing/setup.par";
+    ui->answerSave(nowhere);
+    ui->expectMessage("Cannot write " + nowhere + "!");
+    s.Command1->click();
+    ui->answerSave("");
+    ui->expectMessage("No Parameter File Name!");
+    s.Command1->click();
 }
 
 TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {

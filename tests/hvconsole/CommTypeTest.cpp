@@ -55,7 +55,6 @@ TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
 TEST_F(StartWindow, UsbLeavesTheSettingsFileAlone) {
     CommType w{modVeltrunic::Link()};
     ui->expectMessage("Error finding USB device.");
-    ui->onModal();
     w.Command1->click();
     EXPECT_FALSE(readExeFile("commsetup.ini").has_value());
     EXPECT_EQ(state.LinkType, commLink::kLinkUsb);

@@ -16,6 +16,7 @@
 #include "hvconsole/ReadingDriver.h"
 #include "platform/TextFile.h"
 #include "tests/hvconsole/SetupFixture.h"
+#include "tests/support/ConsoleRig.h"
 
 namespace {
 
@@ -124,6 +125,21 @@ TEST_F(EZSetupTest, LoadReadsTheDriverTheDirectionAndTheMoves) {
     EXPECT_EQ(ui->modalWindows(), std::vector<std::string>{"ReadingDriver"});
 }
 
+// The progress window closing before its time (a timer that ran short) does not shorten the
+// transfer: R2 goes out 2000 ms after RR, and the driver confirms.
+TEST_F(EZSetupTest, TheTransferTimeIsAMinimumFromTheStartCommand) {
+    hv->setDriverSettings({8, 250, 500, 50});
+    ui->onModal([this](QDialog& w) {
+        clock->advance(1973);
+        w.accept();
+    });
+    waits.clear();
+    EZSetup w{modVeltrunic::Link()};
+    EXPECT_EQ(text(w.MicrostepSelect), "1600");
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_GE(waits[0], 1900);  // the rest of the 2000 ms, by the real clock
+}
+
 TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
     device({"EDIO=1"});
     hv->setDriverResponding(false);
@@ -160,7 +176,11 @@ TEST_F(EZSetupTest, WriteSendsTheDriverTheRetriedTransferThePolarityAndTheTable)
     w->PCKenable->setCurrentText("ON");
     w->DIOENABLE->setCurrentText("OFF");
     w->Target[2]->setText("-50");
-    passTransfer(1000);  // too early: the driver has not confirmed yet
+    // The driver does not confirm the first transfer.
+    sim::Fault notYet = testsupport::MakeFault(sim::FaultKind::Garbage, "R4", 1);
+    notYet.text = "0";
+    hv->faults().add(notYet);
+    passTransfer(2000);
     passTransfer(2000);
     ui->expectMessage("Settings downloaded and stored to flash!");
     QTest::mouseClick(w->Command2, Qt::LeftButton);

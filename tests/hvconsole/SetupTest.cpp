@@ -292,6 +292,24 @@ TEST_F(SetupTest, DriverReadWaitsForTheTransferAndRestoresWhatItSwitchedOff) {
     }
 }
 
+// Values the lists do not hold are named, their lists emptied, and no success is said.
+TEST_F(SetupTest, DriverReadOfValuesNotInTheListsNamesThem) {
+    hv->setDriverSettings({1, 0, 700, 30});
+    auto w = loaded();
+    w->MicrostepSelect->setCurrentText("50");
+    w->RunCurrentSelect->setCurrentText("1500");
+    ui->expectMessage("Driver values not in the lists: DRVMS 1, DRVRC 0");
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(text(w->MicrostepSelect), "");
+    EXPECT_EQ(text(w->RunCurrentSelect), "");
+    EXPECT_EQ(text(w->IdleCurrentSelect), "700");
+    EXPECT_EQ(text(w->IdleTimeSelect), "30");
+    EXPECT_EQ(sent().back(), "EO=1");  // what the read switched off is back
+    // A write now asks for the value instead of sending the old one.
+    ui->expectMessage("Select Microstep!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+}
+
 TEST_F(SetupTest, DriverWriteSendsTheListsAndTheDriverTakesThem) {
     device({"SL=1"});
     auto w = loaded();

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "hvconsole/CommType.h"
+#include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
@@ -142,7 +143,8 @@ void PrintTo(const NoDeviceCase& c, std::ostream* os) {
 
 class NoDevice : public DeviceChoice, public ::testing::WithParamInterface<NoDeviceCase> {};
 
-TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
+// No device: the message, and back to the start window, which stays usable; nothing ends.
+TEST_P(NoDevice, ReturnsToTheStartWindow) {
     std::vector<std::shared_ptr<sim::Device>> devices;
     for (const auto& product : GetParam().products)
         devices.push_back(std::make_shared<rig::NamedHv>(clock, "01", product));
@@ -152,20 +154,47 @@ TEST_P(NoDevice, OpensTheMainWindowWithoutALinkAndThenEnds) {
         failing = std::make_shared<FailingCount>(*usbCalls);
         platform::setUsbBackend(failing);
     }
-    bool linked = true;
     ui->expectMessage("Error finding USB device.");
-    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
     start->Command1->click();
-    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmMain"));
-    EXPECT_FALSE(linked);
+    EXPECT_THAT(ui->modalWindows(), IsEmpty());
+    EXPECT_FALSE(state.LinkOpen);
     EXPECT_THAT(usbCommands(), IsEmpty());
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(programEnds, 0);
     platform::setUsbBackend(usbCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, NoDevice,
                          ::testing::Values(NoDeviceCase{{"ZRN-GBQ01"}, false}, NoDeviceCase{{}, false},
                                            NoDeviceCase{{"ZRN-HVQ01"}, true}));
+
+// The device is unplugged while the main window polls; the user closes the main window and
+// chooses USB again: the start window comes back, and RS-485 still works from it.
+TEST_F(DeviceChoice, UsbLostThenChosenAgainReturnsToTheStartWindow) {
+    device->faults().add(rig::MakeFault(sim::FaultKind::Vanish, "MST"));
+    setUsbDevices({device});
+    ui->onModal([](QDialog& w) { pick(dynamic_cast<frmSelect&>(w), 0); });
+    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    ui->onModal([](QDialog& w) {
+        auto& main = dynamic_cast<frmMain&>(w);
+        main.Timer1_Timer();
+        main.Timer1_Timer();  // one message for the lost link
+        main.Command8->click();
+    });
+    start->Command1->click();
+    EXPECT_FALSE(state.LinkOpen);
+
+    ui->expectMessage("Error finding USB device.");
+    start->Command1->click();
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_FALSE(state.LinkOpen);
+
+    addSerialDevice(1, "01", 9600);
+    ui->onModal();
+    start->Command25->click();
+    EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain", "frmMain"));
+    EXPECT_EQ(programEnds, 0);
+}
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
     setUsbDevices({device});

@@ -273,4 +273,55 @@ TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenT
     compileDecompile::setProgramStarter({});
 }
 
+TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage) {
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        s.IPAddr->setText("192.168.1.60");
+        nw->faults().add(sim::parseFault("error:SLA=*:1"));
+        clearLogs();
+        ui->expectMessage("Device refused SLA=10 (?SLA=10)!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands(), (Strings{"SLOAD=0", "SL=0", "SLT=5", "SLE=1000", "SLA=10"}));
+        nw->faults().add(sim::parseFault("empty:SLE:1"));
+        clearLogs();
+        ui->expectMessage("Comm Error! No resposne to command: SLE.");
+        s.UploadPar_Click();
+        EXPECT_EQ(commands(), (Strings{"SLOAD", "SL", "SLT", "SLE"}));
+        // A refused driver setting writes nothing into the driver.
+        nw->faults().add(sim::parseFault("error:DRVIC=*:1"));
+        clearLogs();
+        ui->expectMessage("Device refused DRVIC=100 (?DRVIC=100)!");
+        s.Command2_Click();
+        EXPECT_EQ(commands(), (Strings{"DRVMS=2", "DRVRC=100", "DRVIC=100"}));
+        EXPECT_FALSE(s.Timer2->isActive());
+        // Read and Write are never under way together.
+        s.Command2_Click();
+        clearLogs();
+        s.Command1_Click();
+        EXPECT_TRUE(commands().empty());
+    });
+}
+
+TEST_F(NwJobs, EthernetAgainTakesTheNewPortForTheNextJobAndKeepsTheOpenLink) {
+    Form1* main = connect();
+    std::string jobFile;
+    compileDecompile::setProgramStarter([&](const std::string&) {
+        jobFile = platform::readFile(folder.exeFile("progloader_setup.txt")).value_or("");
+        platform::writeFileAtomic(folder.exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+        return true;
+    });
+    net()->clearEvents();
+    EXPECT_EQ(connect("127.0.0.1", "5009"), main);  // the same window, brought forward
+    EXPECT_TRUE(events().empty());
+    main->EraseCode_Click();
+    main->DownloadTimer_Timer();
+    ui->expectMessage("Done!");
+    ui->expectMessage("Error opening socket!");
+    main->DownloadTimer_Timer();
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_NE(jobFile.find("POR:5009\r\n"), std::string::npos);
+    EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5009 -> -1"}));
+    compileDecompile::setProgramStarter({});
+}
+
 }  // namespace

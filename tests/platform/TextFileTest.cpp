@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 
 #include <cstdio>
@@ -68,6 +69,39 @@ TEST(TextFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_FALSE(platform::writeFileAtomic(dir, "x"));  // a folder is not a file
+    std::filesystem::remove_all(dir);
+}
+
+// The temporary file is created new under a name nobody can plant a link at beforehand.
+TEST(TextFile, APlantedLinkBesideTheTargetIsNotFollowed) {
+    const std::string dir = ::testing::TempDir() + "/zrn-textfile-planted";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/result.txt", victim = dir + "/victim.txt";
+    ASSERT_TRUE(platform::writeFileAtomic(victim, "keep\r\n"));
+    for (const std::string& name :
+         {target + ".tmp" + std::to_string(::getpid()), target + ".tmp", target + "~"})
+        std::filesystem::create_symlink(victim, name);
+    ASSERT_TRUE(platform::writeFileAtomic(target, "new\r\n"));
+    EXPECT_EQ(platform::readFile(target), "new\r\n");
+    EXPECT_EQ(platform::readFile(victim), "keep\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TextFile, AFailedWriteTellsWhyAndLeavesTheTarget) {
+    const std::string dir = ::testing::TempDir() + "/zrn-textfile-failed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/folder");
+    std::string error;
+    EXPECT_FALSE(platform::writeFileAtomic(dir + "/missing/result.txt", "x", &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(platform::writeFileAtomic(dir + "/folder", "x", &error));
+    EXPECT_EQ(error, "not a file");
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder"));
+    // Nothing is left behind in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     std::filesystem::remove_all(dir);
 }
 
