@@ -18,7 +18,7 @@ bool AnyOf(const std::vector<std::string>& texts, const std::function<bool(const
 }
 
 std::string Stripped(const std::string& text, bool strip) {
-    return strip ? modVeltrunic::StripReplyPrefix(text) : text;
+    return strip ? bitHelpers::StripReplyPrefix(text) : text;
 }
 }  // namespace
 

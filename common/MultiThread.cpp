@@ -31,8 +31,11 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
       PauseProg(new QPushButton("Pause", this)),
       ContProg(new QPushButton("Cont", this)),
       Command1(new QPushButton("Close", this)),
-      Timer1(new QTimer(this)) {
+      Timer1(new QTimer(this)),
+      Timer2(new QTimer(this)) {
     setWindowTitle("Multi-Thread Control");
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(settings_.closeDelayMs);
     ProgSel0->setObjectName("ProgSel0");
     ProgSel1->setObjectName("ProgSel1");
     RunProg->setObjectName("RunProg");
@@ -49,7 +52,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
     for (int i = 0; i < 2; ++i) {
         ProgStatus[i] = new QLineEdit("Idle", this);
         ProgStatus[i]->setObjectName(QString("ProgStatus_%1").arg(i));
-        ProgIndex[i] = new QLineEdit("1", this);
+        ProgIndex[i] = new QLineEdit(platform::toQString(settings_.firstIndex), this);
         ProgIndex[i]->setObjectName(QString("ProgIndex_%1").arg(i));
         grid->addWidget(new QLabel(QString("Program %1").arg(i), this), i + 1, 0);
         grid->addWidget(ProgStatus[i], i + 1, 1);
@@ -75,6 +78,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
     connect(ContProg, &QPushButton::clicked, this, [this] { ContProg_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 }
 
 void MultiThread::showEvent(QShowEvent* event) {
@@ -110,20 +114,41 @@ void MultiThread::Timer1_Timer() {
     if (busy_ || link_.UsbLinkLost())
         return;
     ReentryScope busy(busy_);
-    for (int i = 0; i < 2; ++i) {
-        const std::string n = (settings_.blankBeforeThread ? " " : "") + std::to_string(i);
+    auto thread = [this](int i) { return (settings_.blankBeforeThread ? " " : "") + std::to_string(i); };
+    auto readState = [&](int i) {
         std::string reply;
-        if (!Exchange("SASTAT" + n, reply))
-            return;
+        if (!Exchange("SASTAT" + thread(i), reply))
+            return false;
         // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
-        if (const numbers::WholeNumber code = numbers::toInt32(reply)) {
-            if (const auto text = statusCodes::ProgramStateText(code.value))
-                ProgStatus[i]->setText(platform::toQString(*text));
-        }
-        reply.clear();
-        if (!Exchange("SPC" + n, reply))
-            return;
+        const numbers::WholeNumber code = numbers::toInt32(reply);
+        const auto text = code ? statusCodes::ProgramStateText(code.value) : std::nullopt;
+        if (text)
+            ProgStatus[i]->setText(platform::toQString(*text));
+        else if (settings_.clearUnknownState)
+            ProgStatus[i]->clear();
+        return true;
+    };
+    auto readCounter = [&](int i) {
+        std::string reply;
+        if (!Exchange("SPC" + thread(i), reply))
+            return false;
         ProgIndex[i]->setText(platform::toQString(reply));
+        return true;
+    };
+    if (settings_.countersFirst) {
+        for (int i = 0; i < 2; ++i) {
+            if (!readCounter(i))
+                return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!readState(i))
+                return;
+        }
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!readState(i) || !readCounter(i))
+            return;
     }
 }
 
@@ -148,7 +173,7 @@ void MultiThread::StopProg_Click() {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    if (Exchange("SR" + ThreadNumber() + "=0", reply))
+    if (Exchange("SR" + ThreadNumber() + "=0", reply) && settings_.stopAborts)
         Exchange("ABORT", reply);
 }
 
@@ -161,6 +186,16 @@ void MultiThread::ContProg_Click() {
 }
 
 void MultiThread::Command1_Click() {
+    if (settings_.closeDelayMs <= 0) {
+        threadWindow::Command1_Click(*this);
+        return;
+    }
+    Timer1->stop();
+    Timer2->start();
+}
+
+void MultiThread::Timer2_Timer() {
+    Timer2->stop();
     threadWindow::Command1_Click(*this);
 }
 

@@ -21,6 +21,13 @@ struct ThreadSettings {
     int intervalMs = 1;              // the poll timer
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
+    // A tick reads "SPC" of both threads, then "SASTAT" of both (else each thread's "SASTAT", "SPC").
+    bool countersFirst = false;
+    bool stopAborts = true;          // Stop sends "ABORT" after "SR<n>=0"
+    bool clearUnknownState = false;  // a state code without a text empties the box (else leaves it)
+    std::string firstIndex = "1";    // what the counter boxes show before the first reading
+    // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
+    int closeDelayMs = 0;
 };
 
 class MultiThread : public QDialog {
@@ -48,6 +55,7 @@ class MultiThread : public QDialog {
     QPushButton* ContProg;
     QPushButton* Command1;
     QTimer* Timer1;
+    QTimer* Timer2;  // the delayed unload after Close
 
     void Form_Load();  // runs when the window is first shown
     void Timer1_Timer();
@@ -56,6 +64,7 @@ class MultiThread : public QDialog {
     void PauseProg_Click();
     void ContProg_Click();
     void Command1_Click();
+    void Timer2_Timer();
 
     // However the window is closed, its serial port is closed again.
     void done(int result) override;

@@ -136,7 +136,7 @@ void SearchCom::TestPort() {
     try {
         commLink::SetUpPort(MSComm1, PortNumber, "9600");
         if (MSComm1.PortOpen()) {
-            AvailablePort = modVeltrunic::BitOr24(AvailablePort, modVeltrunic::shiftLeft(1, PortNumber - 1));
+            AvailablePort = bitHelpers::BitOr24(AvailablePort, bitHelpers::shiftLeft(1, PortNumber - 1));
             MSComm1.setPortOpen(false);
         }
     } catch (const std::exception&) {
@@ -154,7 +154,7 @@ void SearchCom::FindUsablePort() {
         Unload();
         return;
     }
-    if (modVeltrunic::BitAnd24(modVeltrunic::shiftRight(AvailablePort, PortNumber - 1), 1) != 0) {
+    if (bitHelpers::BitAnd24(bitHelpers::shiftRight(AvailablePort, PortNumber - 1), 1) != 0) {
         ShowProgress("Found Port " + std::to_string(PortNumber) + ".");
         AddProgress(30);
         MSComm1.RThreshold = 1;

@@ -54,8 +54,10 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("ID:", this));
+    top->addWidget(new QLabel(platform::toQString(settings_.idLabel), this));
     top->addWidget(DeviceID);
+    if (!settings_.commandLabel.empty())
+        top->addWidget(new QLabel(platform::toQString(settings_.commandLabel), this));
     top->addWidget(SendText, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -75,6 +77,11 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
 }
 
 void TerminalForm::Form_Load() {
+    if (!settings_.addressed) {
+        SendText->clear();
+        Pad->clear();
+        return;
+    }
     if (link_.link().LinkType == commLink::kLinkSerial) {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
         // Kept whatever the link's state, so closing always puts back the main window's address.
@@ -129,6 +136,13 @@ void TerminalForm::SendCommandLine() {
         if (command.empty())
             return;
         SendText->clear();
+        if (!settings_.addressed) {
+            terminalWindow::AppendPadText(*Pad, ">" + command + "\r\n");
+            std::string reply;
+            link_.SendReceive(command, reply);
+            terminalWindow::AppendPadText(*Pad, "<" + reply + "\r\n");
+            return;
+        }
         const std::string address = MakeAddress(platform::fromQString(DeviceID->text()), settings_);
         const bool usb = link_.link().LinkType == commLink::kLinkUsb;
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");

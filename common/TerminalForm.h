@@ -18,6 +18,12 @@ struct TerminalSettings {
     // The transcript's reply line after "<" when nothing is to be read, or nothing came.
     std::string broadcastSent = "BROADCAST SENT!";
     std::string noReply = "NO REPLY!";
+    // False for a link without addresses (Ethernet): the command goes out as typed, the transcript shows
+    // ">" + the command and "<" + the reply as it came, and the box beside the command line only shows
+    // what the console puts into it.
+    bool addressed = true;
+    std::string idLabel = "ID:";    // the label of that box
+    std::string commandLabel = "";  // a label in front of the command line ("" for none)
 };
 
 class TerminalForm : public QDialog {

@@ -67,7 +67,7 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
     bool listed = false;
     for (int index = 0; index < count; ++index) {
         usbResult = platform::fnVeltrunicComGetProductString(index, buffer, 0);
-        const std::string product = modVeltrunic::ByteArrayToString(buffer);
+        const std::string product = bitHelpers::ByteArrayToString(buffer);
         if (UpperCase(product).find(modelTag) == std::string::npos)
             continue;
         deviceList.addItem(platform::toQString(DeviceItemText(product, index)));

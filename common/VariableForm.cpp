@@ -18,8 +18,11 @@
 
 namespace consoleWindows {
 
+std::string VariableForm::LastCommand;
+
 namespace {
 constexpr int kKeyEnter = 13;
+constexpr int kKeyF1 = 112;
 constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
 
 QGroupBox* variableFrame(const char* caption, int first, int firstVariable,
@@ -49,9 +52,12 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
       CommandText(new QLineEdit(this)),
       Close(new QPushButton("Close", this)),
       Timer1(new QTimer(this)),
+      Timer2(new QTimer(this)),
       settings_(settings) {
     setWindowTitle("Variables");
-    CommandText->setObjectName("CommandText");
+    CommandText->setObjectName(platform::toQString(settings.commandBoxName));
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(settings.closeDelayMs);
     Close->setObjectName("Close");
     Timer1->setObjectName("Timer1");
     Close->setAutoDefault(false);
@@ -60,8 +66,10 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     auto* frames = new QHBoxLayout;
     frames->addWidget(variableFrame("Volatile Variables", 0, settings.firstVariable, V0, this));
     frames->addWidget(
-        variableFrame("Non-Volatile Variables", kVariables / 2, settings.firstVariable, V0, this));
+        variableFrame(settings.secondFrame.c_str(), kVariables / 2, settings.firstVariable, V0, this));
     auto* bottom = new QHBoxLayout;
+    if (!settings.commandLabel.empty())
+        bottom->addWidget(new QLabel(platform::toQString(settings.commandLabel), this));
     bottom->addWidget(CommandText, 1);
     bottom->addWidget(Close);
     auto* layout = new QVBoxLayout(this);
@@ -71,6 +79,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     CommandText->installEventFilter(this);
     connect(Close, &QPushButton::clicked, this, [this] { Close_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
     Form_Load();
 }
@@ -105,13 +114,26 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
             CommandText_KeyPress(kKeyEnter);
             return true;
         }
+        if (key == Qt::Key_F1 && settings_.recallCommand) {
+            CommandText_KeyPress(kKeyF1);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void VariableForm::CommandText_KeyPress(int keyCode) {
+    if (keyCode == kKeyF1 && settings_.recallCommand) {
+        CommandText->setText(platform::toQString(LastCommand));
+        return;
+    }
     if (keyCode != kKeyEnter || busy_)
         return;
+    if (settings_.recallCommand) {
+        LastCommand = platform::fromQString(CommandText->text());
+        if (LastCommand.empty())
+            return;
+    }
     ReentryScope busy(busy_);
     std::string reply;
     link_.SendReceive(platform::fromQString(CommandText->text()), reply);
@@ -119,6 +141,16 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
 }
 
 void VariableForm::Close_Click() {
+    if (settings_.closeDelayMs <= 0) {
+        reject();
+        return;
+    }
+    Timer1->stop();
+    Timer2->start();
+}
+
+void VariableForm::Timer2_Timer() {
+    Timer2->stop();
     reject();
 }
 

@@ -18,6 +18,13 @@ struct VariableSettings {
     int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
     bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
     int intervalMs = 10;            // the poll timer
+    std::string secondFrame = "Non-Volatile Variables";  // the caption of the frame of the last 50 boxes
+    std::string commandBoxName = "CommandText";          // the command line's name
+    std::string commandLabel = "";                       // a label in front of it ("" for none)
+    // F1 recalls the last command line (kept across openings); Enter on an empty line sends nothing.
+    bool recallCommand = false;
+    // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
+    int closeDelayMs = 0;
 };
 
 class VariableForm : public QDialog {
@@ -34,14 +41,18 @@ class VariableForm : public QDialog {
     QLineEdit* CommandText;
     QPushButton* Close;
     QTimer* Timer1;
+    QTimer* Timer2;  // the delayed unload after Close
+
+    static std::string LastCommand;  // the line Enter took last, when the window recalls it
 
     std::int32_t VariableIndex = 1;  // one more than the box the next tick reads
 
     void Form_Load();
     void Timer1_Timer();
     void PollNextVariable();
-    void CommandText_KeyPress(int keyCode);  // 13 Enter
+    void CommandText_KeyPress(int keyCode);  // 112 F1, 13 Enter
     void Close_Click();
+    void Timer2_Timer();
 
     // Every way of closing (Close, the title bar, Escape) hands the port back.
     void done(int result) override;

@@ -203,8 +203,7 @@ bool EZSetup::read() {
     if (!setupLink::Exchange(link_, "POL", reply))
         return false;
     if (const auto word = setupText::Number(reply))
-        direction->setCurrentText(modVeltrunic::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW"
-                                                                                                : "CW");
+        direction->setCurrentText(bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW" : "CW");
     if (!setupLink::Exchange(link_, "SL", reply))
         return false;
     PCKenable->setCurrentText(setupText::IsOne(reply) ? "ON" : "OFF");
@@ -215,8 +214,8 @@ bool EZSetup::read() {
 // stay as the device has them.
 std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
     const std::int32_t dir = setupControls::ListText(direction) == "CW" ? 0 : kDirectionBit;
-    const std::int32_t kept = modVeltrunic::BitAnd24(word, kPolarityKept - kDirectionBit - kEncoderX4);
-    return modVeltrunic::BitOr24(kept, modVeltrunic::BitOr24(dir, kEncoderX4));
+    const std::int32_t kept = bitHelpers::BitAnd24(word, kPolarityKept - kDirectionBit - kEncoderX4);
+    return bitHelpers::BitOr24(kept, bitHelpers::BitOr24(dir, kEncoderX4));
 }
 
 void EZSetup::Command2_Click() {
@@ -268,7 +267,7 @@ void EZSetup::Command2_Click() {
         return;
     if (const auto again = setupText::Number(reply)) {
         const std::int32_t value =
-            modVeltrunic::BitOr24(modVeltrunic::BitAnd24(*again, kPolarityKept), kEncoderX4);
+            bitHelpers::BitOr24(bitHelpers::BitAnd24(*again, kPolarityKept), kEncoderX4);
         if (!Exchange("POL= " + std::to_string(value)))
             return;
     }

@@ -295,8 +295,8 @@ void Setup::upload() {
                                   {"SLOAD",
                                    [this](const std::string& r) {
                                        if (const auto bits = setupText::Number(r)) {
-                                           RunOnBoot->setChecked(modVeltrunic::BitAnd24(*bits, 1) == 1);
-                                           RunOnBoot2->setChecked(modVeltrunic::BitAnd24(*bits, 2) == 2);
+                                           RunOnBoot->setChecked(bitHelpers::BitAnd24(*bits, 1) == 1);
+                                           RunOnBoot2->setChecked(bitHelpers::BitAnd24(*bits, 2) == 2);
                                        }
                                    }},
                                   {"DB",
@@ -339,16 +339,16 @@ std::int32_t Setup::polarityWord() const {
     std::int32_t word = 0;
     for (const auto& row : polarityRows_)
         if (row.high->isChecked())
-            word = modVeltrunic::BitOr24(word, row.bit);
+            word = bitHelpers::BitOr24(word, row.bit);
     if (EncoderX2->isChecked())
-        word = modVeltrunic::BitOr24(word, 256);
+        word = bitHelpers::BitOr24(word, 256);
     if (EncoderX4->isChecked())
-        word = modVeltrunic::BitOr24(word, 512);
+        word = bitHelpers::BitOr24(word, 512);
     return word;
 }
 
 void Setup::showPolarityWord(std::int32_t word) {
-    auto isSet = [word](std::int32_t bit) { return modVeltrunic::BitAnd24(word, bit) == bit; };
+    auto isSet = [word](std::int32_t bit) { return bitHelpers::BitAnd24(word, bit) == bit; };
     for (const auto& row : polarityRows_)
         (isSet(row.bit) ? row.high : row.low)->setChecked(true);
     if (!isSet(256) && !isSet(512))

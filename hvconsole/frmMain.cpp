@@ -423,7 +423,7 @@ void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
 }
 
 void frmMain::Form_Load() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     modVeltrunic::Loading = true;
     modVeltrunic::EditorOpen = false;
     state.ModelName = "ZRN-HV";
@@ -563,7 +563,7 @@ bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
 }
 
 void frmMain::Message(const std::string& text) {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     platform::MsgBox(text);
 }
 
@@ -578,7 +578,7 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
 void frmMain::Timer1_Timer() {
     if (!state.LinkOpen || PausePolling || Busy() || link_.ExchangeUnderWay())
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     if (!TickQuery("MM", reply, false))
         return;

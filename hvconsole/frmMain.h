@@ -19,6 +19,7 @@
 #include "common/Controls.h"
 #include "common/Lamp.h"
 #include "common/MotionButtons.h"
+#include "common/ReentryScope.h"
 #include "common/compileDecompile.h"
 #include "platform/SerialControl.h"
 
@@ -258,17 +259,7 @@ class frmMain : public QDialog {
     void Message(const std::string& text);
 
     // Held by a handler for its exchanges and messages: ticks arriving meanwhile return at once.
-    class BusyScope {
-      public:
-        explicit BusyScope(frmMain& w) : w_(w) { ++w_.busy_; }
-        ~BusyScope() { --w_.busy_; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-      private:
-        frmMain& w_;
-    };
-    bool Busy() const { return busy_ > 0; }
+    bool Busy() const { return busy_; }
 
     void done(int result) override;
 
@@ -297,6 +288,6 @@ class frmMain : public QDialog {
     bool TickQuery(const char* command, std::string& reply, bool tested);
     void ApplyFirmwareGates();
 
-    int busy_ = 0;
+    bool busy_ = false;
     bool unloaded_ = false;
 };

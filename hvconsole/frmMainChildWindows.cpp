@@ -37,7 +37,7 @@ void frmMain::ConnectCommandsAndChildWindows() {
 
 // The command line: the text goes out exactly as typed, also when it is empty.
 void frmMain::Send_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     if (!CheckedExchange(fromQString(SendText->text()), reply))
         return;
@@ -62,7 +62,7 @@ void frmMain::Command22_Click() {
 }
 
 void frmMain::ManualTerminal_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     SendReceive("DN", reply);
     ShowChildWindow([this, &reply] {
@@ -78,7 +78,7 @@ void frmMain::ManualTerminal_Click() {
 
 // Setup wants the program and the axis idle; it offers to stop them and goes on at once.
 void frmMain::SetupButton_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     if (fromQString(ProgStatus->text()) != "Idle") {
         if (!platform::AskYesNo("Program must be idle for setup.  Abort program?", platform::appTitle()))
@@ -112,7 +112,7 @@ void frmMain::Command23_Click() {
 
 // The program buttons act on the device's program with "SR="; only their exchanges' own messages show.
 void frmMain::SendProgramCommand(const std::string& command) {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     SendReceive(command, reply);
 }

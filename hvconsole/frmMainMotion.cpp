@@ -81,7 +81,7 @@ std::optional<std::int32_t> frmMain::BoxNumber(const std::string& text, const ch
 bool frmMain::ApplySpeedSettings() {
     if (!state.LinkOpen)
         return true;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     struct ProfileBox {
         QLineEdit* box;
         const char* label;
@@ -111,7 +111,7 @@ bool frmMain::ApplySpeedSettings() {
 }
 
 void frmMain::SendMotionCommand(const std::string& command) {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     if (!ApplySpeedSettings())
         return;
     SendCommand(command);
@@ -170,7 +170,7 @@ void frmMain::Command5_Click() {
 
 // DATUM moves to position 0 as an absolute move, also while the device is in incremental mode.
 void frmMain::Command3_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     const bool switched = fromQString(MM->text()) == "INC";
     if (switched)
@@ -208,7 +208,7 @@ void frmMain::Re_Click() {
 void frmMain::Command30_Click() {
     if (!state.LinkOpen)
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     if (!CheckedExchange("T" + fromQString(SetPosition->text()), reply))
         return;
@@ -218,7 +218,7 @@ void frmMain::Command30_Click() {
 
 // On-the-fly speed change: the acceleration as a number, then the new speed as typed.
 void frmMain::Command10_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     const std::string accelText = fromQString(otfacc->text());
     const auto accel = BoxNumber(accelText, "On-the-fly Accel", true);
     if (!accel)
@@ -241,7 +241,7 @@ void frmMain::Command9_Click() {
 
 // The acceleration profile changes only while the motor stands still.
 void frmMain::SetScurve(const char* command) {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     if (fromQString(Stat->text()) != "IDLE") {
         Message("Cannot set while running!");
         return;

@@ -44,7 +44,7 @@ void frmMain::ConnectOutputControls() {
 void frmMain::ToggleOutput(Lamp* lamp, const char* output) {
     if (!OutputLampsRead)
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     const int result = SendReceive(std::string(output) + (lamp->isLit() ? "=0" : "=1"), reply);
     if (reply == "?DIO enabled")
@@ -77,7 +77,7 @@ void frmMain::EnableStat_Click() {
 void frmMain::EnableLatch_Click() {
     if (!LatchAndSyncAllowed(state))
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     if (!CheckedExchange("LTS", reply))
         return;
@@ -91,7 +91,7 @@ void frmMain::EnableLatch_Click() {
 void frmMain::SyncEnableX_Click() {
     if (!LatchAndSyncAllowed(state))
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     const auto mode = SyncModeCode(fromQString(XSel->currentText()));
     if (!mode)
         return;

@@ -97,24 +97,24 @@ void frmMain::NewProg_Click() {
 }
 
 void frmMain::OpenProg_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     programText::OpenProgram(*OrgProgram, kProgramDialogs);
 }
 
 void frmMain::SaveProg_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     programText::SaveProgram(*OrgProgram, kProgramDialogs);
 }
 
 void frmMain::CompileAll_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     compileDecompile::CompileProgram(Jobs());
 }
 
 void frmMain::DownloadSAP_Click() {
     if (!state.LinkOpen)
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     std::string reply;
     SendReceive("SR=0", reply);
     if (!state.LinkOpen)  // the stop was not answered: the port cannot be handed to the loader
@@ -127,14 +127,14 @@ void frmMain::DownloadSAP_Click() {
 void frmMain::UploadSAP_Click() {
     if (!state.LinkOpen)
         return;
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     PausePolling = true;
     compileDecompile::UploadProgram(Jobs());
     PausePolling = false;
 }
 
 void frmMain::Command24_Click() {
-    BusyScope busy(*this);
+    ReentryScope busy(busy_);
     PausePolling = true;
     compileDecompile::ClearCodeSpace(Jobs());
     PausePolling = false;

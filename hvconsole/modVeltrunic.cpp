@@ -1,6 +1,7 @@
 #include "modVeltrunic.h"
 
 #include "common/LinkFrame.h"
+#include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "platform/Ui.h"
 
@@ -12,12 +13,6 @@ bool Loading = false;
 
 namespace {
 bool exchangeUnderWay = false;
-
-class ExchangeScope {
-  public:
-    ExchangeScope() { exchangeUnderWay = true; }
-    ~ExchangeScope() { exchangeUnderWay = false; }
-};
 
 const linkFrame::SerialRules& SerialRules() {
     static const linkFrame::SerialRules rules = [] {
@@ -81,7 +76,7 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
 int SendReceive(const std::string& command, std::string& reply) {
     if (exchangeUnderWay)
         return 0;
-    ExchangeScope scope;
+    ReentryScope scope(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
     return state.LinkType == commLink::kLinkUsb ? SendReceiveUsb(clean, reply)
                                                 : SendReceiveSerial(clean, reply);

@@ -141,13 +141,15 @@ void Form1::SetupButton_Click() {
 void Form1::ManualTerminal_Click() {
     const std::string ip = platform::fromQString(SN->text());
     childWindow::ShowChild(
-        Netbridge::Link(), PausePolling, [this, ip] { return std::make_unique<TerminalForm>(ip, this); },
+        Netbridge::Link(), PausePolling,
+        [this, ip] { return std::make_unique<TerminalForm>(Netbridge::Link(), ip, this); },
         [](const std::string& text) { platform::MsgBox(text); });
 }
 
 void Form1::Command4_Click() {
     childWindow::ShowChild(
-        Netbridge::Link(), PausePolling, [this] { return std::make_unique<VariableForm>(this); },
+        Netbridge::Link(), PausePolling,
+        [this] { return std::make_unique<VariableForm>(Netbridge::Link(), this); },
         [](const std::string& text) { platform::MsgBox(text); });
 }
 
@@ -155,6 +157,7 @@ void Form1::Command29_Click() {
     if (!LinkOpen() || Netbridge::state.FirmwareVersion < 220)
         return;
     childWindow::ShowChild(
-        Netbridge::Link(), PausePolling, [this] { return std::make_unique<MultiThread>(this); },
+        Netbridge::Link(), PausePolling,
+        [this] { return std::make_unique<MultiThread>(Netbridge::Link(), this); },
         [](const std::string& text) { platform::MsgBox(text); });
 }

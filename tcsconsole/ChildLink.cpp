@@ -3,6 +3,8 @@
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
 #include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
+#include "platform/Sleep.h"
 #include "platform/Ui.h"
 
 namespace tcsChild {
@@ -27,37 +29,55 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields) {
     }
 }
 
+ExchangeRules StandardRules() {
+    return {linkFrame::StandardWaits(1000), true, true};
+}
+
 std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const std::string& command,
-                        int srWaitMs, Outcome* outcome) {
+                        const ExchangeRules& exchange, Outcome* outcome) {
     Outcome dummy;
     Outcome& result = outcome ? *outcome : dummy;
-    if (!fields.ComStatus) {
+    if (exchange.needsLink && !fields.ComStatus) {
         result = Outcome::NotSent;
         return "";
     }
+    auto show = [&](const std::string& text) {
+        if (exchange.report)
+            platform::MsgBox(text);
+    };
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
-    rules.waits = linkFrame::StandardWaits(srWaitMs);
+    rules.waits = exchange.waits;
     const linkFrame::Reply r = linkFrame::SerialExchange(port, fields.ComAddress, clean, rules);
     if (r.status == linkFrame::ReplyStatus::Failed) {
         result = Outcome::Failed;
-        platform::MsgBox("Communication Error! " + r.failure);
+        show("Communication Error! " + r.failure);
         return "";
     }
     if (r.status != linkFrame::ReplyStatus::Answered) {
         result = Outcome::Failed;
         fields.ComStatus = false;
-        platform::MsgBox("No Reply to Command: " + clean);
+        show("No Reply to Command: " + clean);
         return "0";
     }
     if (r.text.empty() && clean.rfind("SA", 0) != 0) {
         result = Outcome::Failed;
         fields.ComStatus = false;
-        platform::MsgBox("No Response!");
+        show("No Response!");
         return "0";
     }
     result = Outcome::Answered;
     return r.text;
+}
+
+std::string CommandLineAddress(const std::string& box) {
+    const std::string digits = numbers::plainText(numbers::requireInt16(box));
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
+void WriteCommandLine(platform::SerialControl& port, const std::string& address, const std::string& command) {
+    linkFrame::WriteFrame(port, address, command);
+    linkFrame::WaitAfter(linkFrame::StandardWaits(1000), command);
 }
 
 }  // namespace tcsChild

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "common/CommandLineKeys.h"
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
 #include "common/ProgramTools.h"
@@ -379,7 +380,7 @@ void MainControlForm::Connect() {
     connect(Help, &QPushButton::clicked, this, &MainControlForm::Help_Click);
     connect(About, &QPushButton::clicked, this, &MainControlForm::About_Click);
     connect(SelectedDeviceID, &QComboBox::activated, this, [this] { SelectedDeviceID_Click(); });
-    SendTerminalText->installEventFilter(this);
+    commandLineKeys::Install(*SendTerminalText, [this](int key) { SendTerminalText_KeyDown(key); });
     auto click = [this](QPushButton* b, void (MainControlForm::*handler)()) {
         connect(b, &QPushButton::clicked, this, handler);
     };
@@ -516,7 +517,9 @@ void MainControlForm::ShowAddress(const std::string& address) {
 void MainControlForm::Form_Load() {
     PanelPreviousCommand_.clear();
     SelectedDeviceID->clear();
+    // The terminal box's addresses, "00" (every device) first.
     DeviceIDComboTerminal->clear();
+    DeviceIDComboTerminal->addItem("00");
     for (int n = 1; n <= 99; ++n) {
         SelectedDeviceID->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
         DeviceIDComboTerminal->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
@@ -719,19 +722,6 @@ void MainControlForm::SelectedDeviceID_Click() {
     SetStatus("Communication OK", 0, 255, 0);
     if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
         FirmwareVersion = *version;
-}
-
-// ---- the terminal box's keys
-
-bool MainControlForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SendTerminalText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F1 || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            SendTerminalText_KeyDown(key);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::int32_t MainControlForm::CountCompiledLines() {

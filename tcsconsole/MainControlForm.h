@@ -174,7 +174,6 @@ class MainControlForm : public QDialog {
   protected:
     void done(int result) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildLayout();
@@ -195,6 +194,7 @@ class MainControlForm : public QDialog {
     void LoaderJob(bool clear);
     // Hands the serial port to a modal child window made by `load` and takes it back.
     void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
+    void CloseForJob();
     void ReopenAfterJob();
 
     bool LinkOpen_ = false;

@@ -6,6 +6,9 @@
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/ProgramEditForm2.h"
 #include "tcsconsole/SetupParameters.h"
+#include "tcsconsole/TerminalForm.h"
+#include "tcsconsole/VariableForm.h"
+#include "tcsconsole/XThreadForm.h"
 
 using tcsConsole::FirmwareVersion;
 
@@ -31,9 +34,6 @@ void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialo
     }
 }
 
-void MainControlForm::Variable_Click() {}
-void MainControlForm::XThread_Click() {}
-void MainControlForm::ManualTerminal_Click() {}
 namespace {
 // The opener's link fields, copied into a child before it loads.
 template <typename Child>
@@ -52,6 +52,36 @@ void MainControlForm::Setup_Click() {
         HandFields(*setup, *this, LinkOpen_);
         setup->Form_Load();
         return setup;
+    });
+}
+
+void MainControlForm::Variable_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto variables = std::make_unique<VariableForm>(this);
+        HandFields(*variables, *this, LinkOpen_);
+        variables->Form_Load();
+        return variables;
+    });
+}
+
+void MainControlForm::XThread_Click() {
+    if (FirmwareVersion < 322)
+        return;
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto threads = std::make_unique<XThreadForm>(this);
+        HandFields(*threads, *this, LinkOpen_);
+        threads->Form_Load();
+        return threads;
+    });
+}
+
+// The terminal gets no link flag: it sends whenever its port is open.
+void MainControlForm::ManualTerminal_Click() {
+    ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
+        auto terminal = std::make_unique<TerminalForm>(this);
+        HandFields(*terminal, *this, true);
+        terminal->Form_Load();
+        return terminal;
     });
 }
 

@@ -79,13 +79,7 @@ void MainControlForm::LoaderJob(bool clear) {
                                 ComPortNumber, tcsStatus::BaudOfReply(db), tcsStatus::AddressOfName(name));
     setup.downloadJob = lines;
     setup.clearJob = lines;
-    setup.closeLink = [this] {
-        PausePolling = true;
-        platform::Sleep(100);
-        if (MSComm1.PortOpen())
-            MSComm1.setPortOpen(false);
-        platform::Sleep(100);
-    };
+    setup.closeLink = [this] { CloseForJob(); };
     setup.reopenLink = [this] { ReopenAfterJob(); };
     ReentryScope busy(busy_);
     if (clear)
@@ -108,16 +102,19 @@ void MainControlForm::UploadSAP_Click() {
                                               tcsStatus::BaudOfReply(db), tcsStatus::AddressOfName(name));
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
-    setup.closeLink = [this] {
-        PausePolling = true;
-        platform::Sleep(100);
-        if (MSComm1.PortOpen())
-            MSComm1.setPortOpen(false);
-        platform::Sleep(100);
-    };
+    setup.closeLink = [this] { CloseForJob(); };
     setup.reopenLink = [this] { ReopenAfterJob(); };
     ReentryScope busy(busy_);
     cd::UploadProgram(setup);
+}
+
+// Polling pauses and the port is closed while the loader has the line.
+void MainControlForm::CloseForJob() {
+    PausePolling = true;
+    platform::Sleep(100);
+    if (MSComm1.PortOpen())
+        MSComm1.setPortOpen(false);
+    platform::Sleep(100);
 }
 
 // The port comes back after every job, also one that failed half-way; a port that cannot be opened

@@ -22,7 +22,6 @@ namespace {
 const programText::DialogTexts kDialogs{"Veltrunic Program Files (*.prg)|*.prg", "Open Veltrunic Program",
                                         "Save Veltrunic Program As"};
 constexpr int kMaxDownloadLines = 1275;
-constexpr int kSrWaitMs = 1000;
 }  // namespace
 
 ProgramEditForm2::ProgramEditForm2(QWidget* parent) : QDialog(parent) {
@@ -81,7 +80,7 @@ void ProgramEditForm2::Form_Load() {
 }
 
 std::string ProgramEditForm2::SendReceive(const std::string& command) {
-    return tcsChild::SendReceive(MSComm1, *this, command, kSrWaitMs);
+    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules());
 }
 
 void ProgramEditForm2::Unload() {
@@ -127,10 +126,10 @@ void ProgramEditForm2::Command1_Click() {
 
 bool ProgramEditForm2::AskDevice(std::string& address, std::string& baud) {
     tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
-    const std::string name = tcsChild::SendReceive(MSComm1, *this, "DN", kSrWaitMs, &dn);
+    const std::string name = tcsChild::SendReceive(MSComm1, *this, "DN", tcsChild::StandardRules(), &dn);
     if (dn != tcsChild::Outcome::Answered)
         return false;
-    const std::string code = tcsChild::SendReceive(MSComm1, *this, "DB", kSrWaitMs, &db);
+    const std::string code = tcsChild::SendReceive(MSComm1, *this, "DB", tcsChild::StandardRules(), &db);
     if (db != tcsChild::Outcome::Answered)
         return false;
     address = tcsStatus::AddressOfName(name);

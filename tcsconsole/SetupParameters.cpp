@@ -19,7 +19,6 @@
 using tcsConsole::FirmwareVersion;
 
 namespace {
-constexpr int kSrWaitMs = 1000;
 constexpr int kDlGate = 317;
 constexpr int kGate = 322;
 
@@ -177,7 +176,7 @@ SetupParameters::~SetupParameters() {
 }
 
 std::string SetupParameters::SendReceive(const std::string& command) {
-    return tcsChild::SendReceive(MSComm1, *this, command, kSrWaitMs);
+    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules());
 }
 
 void SetupParameters::Form_Load() {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace modVeltrunic {
+namespace bitHelpers {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string StripReplyPrefix(const std::string& reply) {
     return reply.size() <= 3 ? std::string() : reply.substr(3);
 }
 
-}  // namespace modVeltrunic
+}  // namespace bitHelpers

@@ -1,4 +1,4 @@
-// Bit and text helpers of the link module: 24-bit bit words, powers-of-two scaling, reply texts.
+// Bit and text helpers of the links: 24-bit bit words, powers-of-two scaling, reply texts.
 // Arithmetic failures (overflow, division by zero) are thrown to the caller: std::overflow_error
 // and std::domain_error, each carrying its description.
 #pragma once
@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace modVeltrunic {
+namespace bitHelpers {
 
 // Bitwise AND / OR of the 24-bit digit strings of a and b, taken apart digit by digit from bit 23
 // down: a digit counts as set only when its quotient is exactly 1, so an operand of 2^24 or more
@@ -29,4 +29,14 @@ std::string ByteArrayToString(std::span<const unsigned char> buffer);
 // reply without its first three characters when it begins with "#", else reply unchanged.
 std::string StripReplyPrefix(const std::string& reply);
 
+}  // namespace bitHelpers
+
+// The link modules reach them by their own names too.
+namespace modVeltrunic {
+using bitHelpers::BitAnd24;
+using bitHelpers::BitOr24;
+using bitHelpers::ByteArrayToString;
+using bitHelpers::shiftLeft;
+using bitHelpers::shiftRight;
+using bitHelpers::StripReplyPrefix;
 }  // namespace modVeltrunic

@@ -6,7 +6,7 @@ namespace statusDecoders {
 
 namespace {
 bool Bit(int word, int n) {
-    return modVeltrunic::BitAnd24(word, 1 << n) != 0;
+    return bitHelpers::BitAnd24(word, 1 << n) != 0;
 }
 }  // namespace
 

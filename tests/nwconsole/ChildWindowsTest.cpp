@@ -42,9 +42,9 @@ TEST_F(NwTerminal, TranscriptAndF1AcrossOpenings) {
         EXPECT_EQ(t.DeviceID->text(), "192.168.1.50");
         EXPECT_TRUE(main->PausePolling);
         t.SendText->setText("VER");
-        t.SendText_KeyDown(Qt::Key_Return);
+        t.SendText_KeyPress(13);
         t.SendText->setText("FOO");
-        t.SendText_KeyDown(Qt::Key_Return);
+        t.SendText_KeyPress(13);
         EXPECT_EQ(t.Pad->toPlainText(), ">VER\n<V220\n>FOO\n<?FOO\n");
     });
     main->ManualTerminal_Click();
@@ -52,13 +52,13 @@ TEST_F(NwTerminal, TranscriptAndF1AcrossOpenings) {
     ui->onModal([&](QDialog& w) {
         auto& t = static_cast<TerminalForm&>(w);
         EXPECT_EQ(t.Pad->toPlainText(), "");
-        t.SendText_KeyDown(Qt::Key_F1);
+        t.SendText_KeyPress(112);
         EXPECT_EQ(t.SendText->text(), "FOO");
         t.SendText->clear();
         clearLogs();
-        t.SendText_KeyDown(Qt::Key_Return);  // an empty line sends nothing and clears the recall
+        t.SendText_KeyPress(13);  // an empty line sends nothing and clears the recall
         EXPECT_TRUE(commands().empty());
-        t.SendText_KeyDown(Qt::Key_F1);
+        t.SendText_KeyPress(112);
         EXPECT_EQ(t.SendText->text(), "");
     });
     main->ManualTerminal_Click();
@@ -79,6 +79,20 @@ TEST_F(NwVariables, OneVariablePerTickWrappingAfterV100AndCloseAfter100ms) {
         EXPECT_EQ(sent[99], "V 100");
         EXPECT_EQ(sent[100], "V 1");
         EXPECT_EQ(v.V0[11]->text(), "34");
+        // The command line: Enter sends, F1 brings the line back, an empty line sends nothing.
+        v.CommandText_KeyPress(112);
+        EXPECT_EQ(v.CommandText->text(), "");
+        v.CommandText->setText("V5=9");
+        v.CommandText_KeyPress(13);
+        EXPECT_EQ(commands().back(), "V5=9");
+        EXPECT_EQ(v.CommandText->text(), "");
+        v.CommandText_KeyPress(112);
+        EXPECT_EQ(v.CommandText->text(), "V5=9");
+        v.CommandText->clear();
+        clearLogs();
+        v.CommandText_KeyPress(13);
+        EXPECT_TRUE(commands().empty());
+        EXPECT_EQ(v.CommandText->objectName(), "SendText");
         v.Close_Click();
         EXPECT_FALSE(v.Timer1->isActive());
         EXPECT_EQ(v.Timer2->interval(), 100);
@@ -96,10 +110,11 @@ TEST_F(NwThreads, ThreadCommandsAndTheFirmwareGate) {
     ui->onModal([&](QDialog& w) {
         auto& t = static_cast<MultiThread&>(w);
         clearLogs();
-        t.ThreadCommand_Click(0);
+        t.StopProg_Click();
         t.ProgSel1->setChecked(true);
-        t.ThreadCommand_Click(1);
+        t.RunProg_Click();
         t.Timer1_Timer();
+        // Stop stops the thread alone; a tick reads both counters, then both states.
         EXPECT_EQ(commands(), (Strings{"SR0=0", "SR1=1", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
         EXPECT_EQ(t.ProgStatus[1]->text(), "Errored");  // nothing in the store to run
     });

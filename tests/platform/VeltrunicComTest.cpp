@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/UsbInProcess.h"
+#include "tests/support/UsbInProcess.h"
 #include "platform/VeltrunicCom.h"
 
 using namespace platform;

@@ -19,7 +19,7 @@ class TcsMain : public tcsrig::Fixture {
     // Replies the device gives instead of its own to one command.
     void answer(const std::shared_ptr<sim::TcsDevice>& d, const std::string& command,
                 const std::string& reply, int times = 0) {
-        sim::Fault f = tcsrig::MakeFault(sim::FaultKind::ErrorReply, command, times);
+        sim::Fault f = testsupport::MakeFault(sim::FaultKind::ErrorReply, command, times);
         f.text = reply;
         d->faults().add(f);
     }
@@ -50,7 +50,7 @@ TEST_F(TcsMain, RepliesLoseTheirPrefixAndALoneCrIsAnEmptyReply) {
     EXPECT_EQ(main->SendReceive("HSPD=2000"), "OK");
     d->setReplyPrefix(false);
     EXPECT_EQ(main->SendReceive("HSPD"), "2000");
-    d->faults().add(tcsrig::MakeFault(sim::FaultKind::EmptyReply, "PX", 1));
+    d->faults().add(testsupport::MakeFault(sim::FaultKind::EmptyReply, "PX", 1));
     std::string reply = "x";
     EXPECT_TRUE(main->Exchange("PX", reply));
     EXPECT_EQ(reply, "");
@@ -60,7 +60,7 @@ TEST_F(TcsMain, RepliesLoseTheirPrefixAndALoneCrIsAnEmptyReply) {
 TEST_F(TcsMain, AHundredEmptyReadsAreWaitedForTheHundredAndFirstIsATimeOut) {
     auto d = addDevice();
     auto main = loadMain();
-    sim::Fault slow = tcsrig::MakeFault(sim::FaultKind::Delay, "PX", 1);
+    sim::Fault slow = testsupport::MakeFault(sim::FaultKind::Delay, "PX", 1);
     slow.delayMs = 100;
     d->faults().add(slow);
     EXPECT_EQ(main->SendReceive("PX"), "0");  // the position, after 100 empty reads
@@ -83,7 +83,7 @@ TEST_F(TcsMain, APortFailureIsShownAndStopsPollingButTheProgramGoesOn) {
     addDevice();
     auto main = loadMain("01");
     ASSERT_TRUE(main->Timer1->isActive());
-    wire->vanish(1);
+    vanishPort(1);
     ui->expectMessage(StartsWith("Communication Error! "));
     ui->expectMessage(
         "Communication port not available!  Please select available communication port and try again.");
@@ -144,7 +144,7 @@ TEST_F(TcsMain, LoadOnAPortThatDoesNotExist) {
 
 TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {
     auto d = addDevice();
-    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
     ui->expectMessage("No Communication with device!");
     auto main = loadMain();
     EXPECT_EQ(status(*main), "No Communication");
@@ -156,7 +156,7 @@ TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {
 
 TEST_F(TcsMain, FirmwareBelow322DisablesTheNewerButtons) {
     for (int firmware : {321, 322}) {
-        bus.log().clear();
+        clearLogs();
         auto d = addDevice(firmware == 321 ? "01" : "02", 9600, firmware);
         auto main = loadMain(d->address());
         for (QPushButton* b :
@@ -191,9 +191,9 @@ TEST_F(TcsMain, HelpWithoutItsFileSaysSo) {
 TEST_F(TcsMain, UnloadClosesThePort) {
     addDevice();
     auto main = loadMain();
-    ASSERT_TRUE(wire->isOpen(1));
+    ASSERT_TRUE(portOpen(1));
     main->close();
-    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_FALSE(portOpen(1));
 }
 
 // ---- the poll
@@ -256,7 +256,7 @@ TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
     main->Timer1_Timer();
     ASSERT_TRUE(main->EnableStat->isChecked());
     d->command("PX=1234");
-    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "EO", 1));
+    d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "EO", 1));
     clearLog();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"CUR", "PX", "EX", "MST", "EO"}));
@@ -264,7 +264,7 @@ TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
     EXPECT_TRUE(main->EnableStat->isChecked());  // the time-out's "0" is not shown
     EXPECT_EQ(status(*main), "No Communication");
     // Lost link: only "DN", until the device answers it.
-    d->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "DN", 1));
+    d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DN", 1));
     clearLog();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), Frames{"DN"});
@@ -359,7 +359,7 @@ TEST_F(TcsMain, AVersionThatTimesOutInTheSwitchKeepsTheFirmware) {
     addDevice("01");
     auto second = addDevice("02", 9600, 330);
     auto main = loadMain();
-    second->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    second->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
     main->SelectedDeviceID->setCurrentText("02");
     main->SelectedDeviceID_Click();
     EXPECT_EQ(tcsConsole::FirmwareVersion, 315);

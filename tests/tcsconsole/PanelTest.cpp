@@ -103,7 +103,7 @@ TEST_F(TcsPanel, SCurveButtonsRefuseWhileMoving) {
     ui->expectMessage("Cannot set while running!");
     EXPECT_TRUE(after([&] { click(main->OnScurve); }).empty());
     main->Stat->setText("IDLE");
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::ErrorReply, "SCV=0", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::ErrorReply, "SCV=0", 1));
     ui->expectMessage("Error Setting Scurve!");
     click(main->OffScurve);
     main->Scurve->setChecked(false);
@@ -119,9 +119,9 @@ TEST_F(TcsPanel, TogglesReadTheDeviceFirstAndWriteNothingAfterAFailedRead) {
     main->EnableStat->setChecked(false);
     EXPECT_EQ(after([&] { click(main->EnableStat); }), (Frames{"EO", "EO=1"}));  // ticked now
     EXPECT_EQ(after([&] { click(main->EnableStat); }), (Frames{"EO", "EO=0"}));
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "DO3", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DO3", 1));
     EXPECT_EQ(after([&] { main->DOSet_Click(3); }), Frames{"DO3"});
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "EO", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "EO", 1));
     EXPECT_EQ(after([&] { click(main->EnableStat); }), Frames{"EO"});
     EXPECT_EQ(after([&] { main->DOSet_Click(1); }),
               (Frames{"DO1", "DO1=1"}));  // the link may be down: it still sends
@@ -151,12 +151,18 @@ TEST_F(TcsPanel, TheTerminalBoxSendsToItsAddressAndRecallsWithF1) {
     QTest::keyClick(main->SendTerminalText, Qt::Key_F1);
     EXPECT_EQ(main->SendTerminalText->text(), "VER");
     EXPECT_EQ(main->PanelPreviousCommand(), "VER");
+    main->DeviceIDComboTerminal->setCurrentText("00");
+    clearLog();
+    main->SendTerminalText->setText("STOP");
+    QTest::keyClick(main->SendTerminalText, Qt::Key_Return);
+    EXPECT_EQ(frames(), std::vector<std::string>{"@00STOP\r"});
+    EXPECT_EQ(main->ReceiveTerminalText->text(), "BROADCAST SENT!");
 }
 
 TEST_F(TcsPanel, CloseUnloadsTheWindowAndItsPort) {
     main->show();
     click(main->Command2);
-    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_FALSE(portOpen(1));
 }
 
 }  // namespace

@@ -18,18 +18,14 @@ namespace {
 class TcsTools : public tcsrig::Fixture {
   protected:
     TcsTools() {
+        linePort = 3;
+        addPort(3);
         device = addDevice("07", 19200);
-        wire.reset();
-        wire = std::make_unique<sim::InProcessSerial>(bus, 3);
-        main = std::make_unique<MainControlForm>();
-        main->ComAddress = "07";
-        main->Baudrate = "19200";
-        main->ComPortNumber = 3;
-        main->Form_Load();
+        main = loadMain("07", "19200");
         cd::setProgramStarter([this](const std::string& path) {
             const std::string name = path.substr(path.rfind('/') + 1);
             const std::string job = name == "progloader" ? cd::kLoaderJobFile : cd::kCompilerJobFile;
-            starts.push_back(name + (wire->isOpen(3) ? " (port open)" : " (port closed)") +
+            starts.push_back(name + (portOpen(3) ? " (port open)" : " (port closed)") +
                              (main->PausePolling ? " paused" : ""));
             jobs.push_back(platform::readFile(folder.exeFile(job)).value_or("<none>"));
             auto it = results.find(name);
@@ -67,7 +63,7 @@ TEST_F(TcsTools, DownloadWritesItsJobWithTheDevicesOwnAddressAndBaud) {
         jobs[0],
         "LIN: 510\r\nCOM:SERIAL\r\nPOR: 3\r\nBAU:19200\r\nDEV:07\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n"
         "MOD:ZRN-TC-S\r\n");
-    EXPECT_TRUE(wire->isOpen(3));
+    EXPECT_TRUE(portOpen(3));
     EXPECT_FALSE(main->PausePolling);
 }
 
@@ -88,7 +84,7 @@ TEST_F(TcsTools, UploadAndClearWriteTheirJobs) {
               "MOD:ZRN-TC-S\r\n");
     EXPECT_EQ(jobs[2], "MOD:ZRN-TC-S\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
     EXPECT_EQ(programText::BoxText(*main->OrgProgram), "X1000\r\nEND\r\n");
-    EXPECT_TRUE(wire->isOpen(3));
+    EXPECT_TRUE(portOpen(3));
 }
 
 TEST_F(TcsTools, AFailedDecompileKeepsTheText) {
@@ -102,7 +98,7 @@ TEST_F(TcsTools, AFailedDecompileKeepsTheText) {
 
 TEST_F(TcsTools, ASilentDeviceOrABadNameRunsNoLoader) {
     put("CompileOut.txt", "&01$000000\r\n\r\n");
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "DN", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DN", 1));
     ui->expectMessage("No Communication with device!");
     click(main->DownloadSAP);
     EXPECT_TRUE(starts.empty());
@@ -115,7 +111,7 @@ TEST_F(TcsTools, ASilentDeviceOrABadNameRunsNoLoader) {
 }
 
 TEST_F(TcsTools, ANameWithoutATwoDigitAddressRunsNoLoader) {
-    sim::Fault odd = tcsrig::MakeFault(sim::FaultKind::ErrorReply, "DN", 1);
+    sim::Fault odd = testsupport::MakeFault(sim::FaultKind::ErrorReply, "DN", 1);
     odd.text = "TCQ7";
     device->faults().add(odd);
     ui->expectMessage("No Communication with device!");
@@ -137,7 +133,7 @@ TEST_F(TcsTools, AMissingResultIsAFailureAndThePortComesBack) {
     ui->expectMessage("File " + folder.exeFile("DownloadOut.txt") + " does not exist!\r\n");
     click(main->DownloadSAP);
     EXPECT_FALSE(file("DownloadOut.txt"));
-    EXPECT_TRUE(wire->isOpen(3));
+    EXPECT_TRUE(portOpen(3));
     EXPECT_FALSE(main->PausePolling);
 }
 
@@ -146,7 +142,7 @@ TEST_F(TcsTools, APortThatCannotBeReopenedShowsAnInvalidPort) {
     results["progloader"] = {{"DownloadOut.txt", "Download Done!\r\n"}};
     cd::setProgramStarter([this](const std::string&) {
         put("DownloadOut.txt", "Download Done!\r\n");
-        wire->vanish(3);
+        vanishPort(3);
         return true;
     });
     ui->expectMessage("Done!");

@@ -57,7 +57,7 @@ TEST_F(TcsStart, ConnectWritesTheFileFirstAndHandsTheSettingsOver) {
     EXPECT_EQ(fileWhileShown, "COM1\r\n9600\r\n07\r\n");
     EXPECT_EQ(port, 1);
     EXPECT_EQ(address, "07");
-    EXPECT_FALSE(wire->isOpen(1));  // the main window closed its port
+    EXPECT_FALSE(portOpen(1));  // the main window closed its port
 }
 
 TEST_F(TcsStart, TwoDigitPortsAreNumberedByBothDigits) {

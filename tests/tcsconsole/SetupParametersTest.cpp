@@ -58,7 +58,7 @@ TEST_F(TcsSetup, UploadShowsThePolarityRowsAndTheBaud) {
     EXPECT_TRUE(w->HomePol2->isChecked());
     EXPECT_TRUE(w->dopol1->isChecked());
     EXPECT_EQ(w->baudCombo->currentText(), "9600");
-    sim::Fault six = tcsrig::MakeFault(sim::FaultKind::ErrorReply, "DB", 1);
+    sim::Fault six = testsupport::MakeFault(sim::FaultKind::ErrorReply, "DB", 1);
     six.text = "6";
     device->faults().add(six);
     w->baudCombo->setCurrentText("38400");
@@ -79,11 +79,11 @@ TEST_F(TcsSetup, AnUploadValueOutsideTheListsFails) {
 TEST_F(TcsSetup, WithoutPortOrLinkTheUploadSaysSoAndSendsNothing) {
     ui->expectMessage("Communication port not open!");
     auto a = open(322, false, false);
-    EXPECT_FALSE(wire->isOpen(1));
+    EXPECT_FALSE(portOpen(1));
     EXPECT_EQ(a->DeviceIDCombo->count(), 99);
     ui->expectMessage("Communication with device not open!");
     auto b = open(322, true, false);
-    EXPECT_TRUE(wire->isOpen(1));
+    EXPECT_TRUE(portOpen(1));
     EXPECT_TRUE(commands().empty());
 }
 
@@ -141,14 +141,14 @@ TEST_F(TcsSetup, TheIdAndBaudQuestions) {
 
 TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
     auto w = open(322);
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::Silence, "CURR=1000", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "CURR=1000", 1));
     ui->expectMessage("No Reply to Command: CURR=1000");
     clearLog();
     w->DownloadPar_Click();
     EXPECT_EQ(commands(), Frames{"CURR=1000"});
     w->Close_Click();
     auto again = open(322);
-    device->faults().add(tcsrig::MakeFault(sim::FaultKind::ErrorReply, "MS=16", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::ErrorReply, "MS=16", 1));
     ui->expectMessage("Error setting MS=16: the device answered ?MS=16");
     clearLog();
     again->DownloadPar_Click();
@@ -216,7 +216,7 @@ TEST_F(TcsSetup, TheMainWindowHandsItsPortOverAndTakesItBack) {
     EXPECT_EQ(commands().back(), "RT");  // the upload, and no poll in between
     EXPECT_TRUE(main->MSComm1.PortOpen());
     EXPECT_FALSE(main->PausePolling);
-    EXPECT_EQ(wire->openCount(1), 3);  // main, setup, main again
+    EXPECT_EQ(portOpenCount(1), 3);  // main, setup, main again
 }
 
 }  // namespace

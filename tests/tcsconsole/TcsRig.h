@@ -1,9 +1,8 @@
-// Test rig of the ZRN-TC-S console: ZRN-TC-S devices on one in-process RS-485 line at COM1, the
-// scripted dialogs, waits that advance the devices' clock, a fresh program folder that is also the
-// current folder, and a recorded program end.
+// Test rig of the ZRN-TC-S console: the shared console rig with ZRN-TC-S devices on one line (COM1
+// unless a test says otherwise), and a fresh program folder that is also the current folder, where
+// the console keeps its settings file.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QTest>
@@ -11,77 +10,50 @@
 #include <string>
 #include <vector>
 
-#include "common/ProgramEnd.h"
-#include "platform/Sleep.h"
-#include "sim/Bus.h"
-#include "sim/InProcessSerial.h"
 #include "sim/TcsDevice.h"
 #include "tcsconsole/MainControlForm.h"
-#include "tests/support/ScriptedUi.h"
-#include "tests/support/TempProgramFolder.h"
+#include "tests/support/ConsoleRig.h"
 
 namespace tcsrig {
 
-inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, int times = 0) {
-    sim::Fault f;
-    f.kind = kind;
-    f.command = command;
-    f.times = times;
-    return f;
-}
-
-class Fixture : public ::testing::Test {
+class Fixture : public testsupport::ConsoleRig<sim::TcsDevice> {
   protected:
     Fixture() {
         char cwd[4096];
         previousFolder_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
         EXPECT_EQ(chdir(folder.path().c_str()), 0);
-        platform::setSleepHook([this](int ms) {
-            waits.push_back(ms);
-            clock->advance(ms);
-        });
-        programEnd::resetEndRequested();
-        programEnd::setEndProgramHook([this] { ++programEnds; });
         tcsConsole::FirmwareVersion = 0;
+        addPort(linePort);
     }
     ~Fixture() override {
-        wire.reset();
-        programEnd::setEndProgramHook({});
-        platform::setSleepHook({});
         tcsConsole::FirmwareVersion = 0;
         EXPECT_EQ(chdir(previousFolder_.c_str()), 0);
     }
 
     std::shared_ptr<sim::TcsDevice> addDevice(const std::string& address = "01", int baud = 9600,
                                               int firmware = sim::TcsDevice::kFirmware) {
-        auto device = std::make_shared<sim::TcsDevice>(clock, address, baud);
-        device->setFirmware(firmware);
-        bus.add(device);
-        return device;
+        auto d = addSerialDevice(linePort, address, baud);
+        d->setFirmware(firmware);
+        return d;
     }
-    std::vector<std::string> frames() const { return bus.log().framesIn(); }
-    std::vector<std::string> commands() const { return bus.log().commandsIn(); }
-    void clearLog() { bus.log().clear(); }
+    std::vector<std::string> frames() const { return serialFrames(linePort); }
+    std::vector<std::string> commands() const { return serialCommands(linePort); }
+    void clearLog() { clearLogs(); }
 
-    // A main window loaded on COM1 at 9600 baud for the address.
-    std::unique_ptr<MainControlForm> loadMain(const std::string& address = "01") {
+    // A main window loaded on the line at 9600 baud for the address.
+    std::unique_ptr<MainControlForm> loadMain(const std::string& address = "01",
+                                              const std::string& baud = "9600") {
         auto main = std::make_unique<MainControlForm>();
         main->ComAddress = address;
-        main->Baudrate = "9600";
-        main->ComPortNumber = 1;
+        main->Baudrate = baud;
+        main->ComPortNumber = static_cast<std::int16_t>(linePort);
         main->Form_Load();
         return main;
     }
 
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedUiScope ui;
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    sim::Bus bus{clock};
-    std::unique_ptr<sim::InProcessSerial> wire = std::make_unique<sim::InProcessSerial>(bus, 1);
-    std::vector<int> waits;
-    int programEnds = 0;
+    int linePort = 1;
 
   private:
     std::string previousFolder_;

@@ -1,4 +1,4 @@
-#include "UsbInProcess.h"
+#include "tests/support/UsbInProcess.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "VeltrunicCom.h"
+#include "platform/VeltrunicCom.h"
 
 namespace platform {
 

@@ -1,0 +1,195 @@
+// The ZRN-TC-S terminal, variables and program threads windows, each on its own port.
+#include <gmock/gmock.h>
+
+#include "common/TerminalWindow.h"
+#include "tcsconsole/TerminalForm.h"
+#include "tcsconsole/VariableForm.h"
+#include "tcsconsole/XThreadForm.h"
+#include "tests/tcsconsole/TcsRig.h"
+
+using Frames = std::vector<std::string>;
+
+namespace {
+
+class TcsChildren : public tcsrig::Fixture {
+  protected:
+    template <class W>
+    std::unique_ptr<W> open(bool portStatus = true, bool link = true) {
+        auto w = std::make_unique<W>();
+        w->ComPortStatus = portStatus;
+        w->ComStatus = link;
+        w->ComAddress = "01";
+        w->Form_Load();
+        return w;
+    }
+    static void type(TerminalForm& t, const std::string& command) {
+        t.SendText->setText(QString::fromLatin1(command.c_str()));
+        QTest::keyClick(t.SendText, Qt::Key_Return);
+    }
+    std::vector<int> fixedWaits() const {
+        std::vector<int> fixed;
+        for (int w : waits)
+            if (w != 1)
+                fixed.push_back(w);
+        return fixed;
+    }
+    std::shared_ptr<sim::TcsDevice> device = addDevice("01", 9600, 322);
+};
+
+TEST_F(TcsChildren, TheTerminalKeepsTheExactTranscript) {
+    addDevice("07");
+    auto t = open<TerminalForm>();
+    EXPECT_EQ(t->DeviceID->text(), "01");
+    type(*t, "VER");
+    device->setReplyPrefix(true);
+    type(*t, "HSPD");
+    t->DeviceID->setText("7");
+    type(*t, "DN");
+    t->DeviceID->setText("0");
+    type(*t, "STOP");
+    t->DeviceID->setText("9");
+    type(*t, "PX");
+    EXPECT_EQ(
+        terminalWindow::PadText(*t->Pad),
+        ">@01VER\r\n<V322\r\n>@01HSPD\r\n<#011000\r\n>@07DN\r\n<TCQ07\r\n>@00STOP\r\n<BROADCAST SENT!\r\n"
+        ">@09PX\r\n<NO REPLY!\r\n");
+    EXPECT_EQ(frames(), (Frames{"@01VER\r", "@01HSPD\r", "@07DN\r", "@00STOP\r", "@09PX\r"}));
+    QTest::keyClick(t->SendText, Qt::Key_F1);
+    EXPECT_EQ(t->SendText->text(), "PX");
+}
+
+TEST_F(TcsChildren, TheTerminalWaitsByTheCommand) {
+    auto t = open<TerminalForm>();
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"GSX", {}}, {"SR0=1", {1000}}, {"ZH+", {200}}, {"STORE", {200}}, {"ZSR", {200, 1000}}};
+    for (const auto& [command, expected] : cases) {
+        waits.clear();
+        type(*t, command);
+        EXPECT_EQ(fixedWaits(), expected) << command;
+    }
+}
+
+TEST_F(TcsChildren, TheTerminalWithoutAPortLogsEveryCommand) {
+    ui->expectMessage("Communication port not open!");
+    auto t = open<TerminalForm>(false);
+    EXPECT_EQ(portOpenCount(1), 0);
+    type(*t, "VER");
+    EXPECT_EQ(terminalWindow::PadText(*t->Pad), ">@01VER\r\n<Com Port Error\r\n");
+    t->DeviceID->setText("x");
+    ui->expectMessage("Communication Error! Type mismatch");
+    type(*t, "VER");
+}
+
+TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
+    device->command("V7=-12");
+    auto v = open<VariableForm>();
+    sim::Fault dollar = testsupport::MakeFault(sim::FaultKind::ErrorReply, "V3", 1);
+    dollar.text = "$01P5";
+    device->faults().add(dollar);
+    sim::Fault prefixed = testsupport::MakeFault(sim::FaultKind::ErrorReply, "V4", 1);
+    prefixed.text = "#0177";
+    device->faults().add(prefixed);
+    v->Timer1_Timer();
+    Frames expected;
+    for (int n = 0; n < 32; ++n)
+        expected.push_back("V" + std::to_string(n));
+    EXPECT_EQ(commands(), expected);
+    EXPECT_EQ(v->V0[7]->text(), "-12");
+    EXPECT_EQ(v->V0[3]->text(), "$01P5");
+    EXPECT_EQ(v->V0[4]->text(), "77");
+    EXPECT_EQ(v->V0[31]->text(), "0");
+}
+
+TEST_F(TcsChildren, ALostDeviceIsReportedOnceAndTheBoxesEmpty) {
+    auto v = open<VariableForm>();
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2", 1));
+    ui->expectMessage("No Reply to Command: V2");
+    v->Timer1_Timer();
+    EXPECT_FALSE(v->ComStatus);
+    EXPECT_EQ(commands(), (Frames{"V0", "V1", "V2"}));
+    EXPECT_EQ(v->V0[2]->text(), "0");
+    EXPECT_EQ(v->V0[3]->text(), "");
+    clearLog();
+    v->Timer1_Timer();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(v->V0[0]->text(), "");
+    // The command line still sends, to the address box's device.
+    v->DeviceID->setText("1");
+    v->SendText->setText("V5=9");
+    QTest::keyClick(v->SendText, Qt::Key_Return);
+    EXPECT_EQ(frames(), Frames{"@01V5=9\r"});
+    EXPECT_EQ(device->variable(5), 9);
+}
+
+TEST_F(TcsChildren, ThreadsArePolledInOrderAndStoppedWithAbort) {
+    auto x = open<XThreadForm>();
+    EXPECT_TRUE(x->ProgSel0->isChecked());
+    sim::Fault paused = testsupport::MakeFault(sim::FaultKind::ErrorReply, "SASTAT0", 1);
+    paused.text = "2";
+    device->faults().add(paused);
+    sim::Fault odd = testsupport::MakeFault(sim::FaultKind::ErrorReply, "SASTAT1", 1);
+    odd.text = "3";
+    device->faults().add(odd);
+    x->ProgStatus1->setText("Running");
+    x->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    EXPECT_EQ(x->ProgStatus0->text(), "Paused");
+    EXPECT_EQ(x->ProgStatus1->text(), "Running");  // 3 leaves it
+    const std::pair<QPushButton*, Frames> buttons[] = {
+        {x->PauseProg, {"SR0=2", "ABORT"}}, {x->RunProg, {"SR0=1"}}, {x->ContProg, {"SR0=3"}}};
+    for (const auto& [button, expected] : buttons) {
+        clearLog();
+        click(button);
+        EXPECT_EQ(commands(), expected);
+    }
+    x->ProgSel1->setChecked(true);
+    clearLog();
+    click(x->StopProg);
+    EXPECT_EQ(commands(), (Frames{"SR1=0", "ABORT"}));
+}
+
+TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
+    auto x = open<XThreadForm>();
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "SPC0", 2));
+    ui->expectMessage("No Reply to Command: SPC0");
+    x->Timer1_Timer();
+    clearLog();
+    x->Timer1_Timer();  // quiet
+    EXPECT_EQ(commands(), Frames{"SPC0"});
+    clearLog();
+    x->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    EXPECT_EQ(x->ProgIndex0->text(), "0");
+}
+
+TEST_F(TcsChildren, EachWindowTakesThePortAndHandsItBackHoweverItCloses) {
+    auto main = loadMain();
+    const std::pair<QPushButton*, std::string> buttons[] = {{main->ManualTerminal, "TerminalForm"},
+                                                            {main->Variable, "VariableForm"},
+                                                            {main->XThread, "XThreadForm"}};
+    for (const auto& [button, name] : buttons) {
+        clearLog();
+        bool mainClosed = false;
+        ui->onModal([&](QDialog& w) {
+            EXPECT_EQ(w.objectName().toStdString(), name);
+            mainClosed = !main->MSComm1.PortOpen();
+            EXPECT_TRUE(portOpen(1));  // the child's own
+            main->Timer1_Timer();
+            // left open: closed like by its title bar
+        });
+        click(button);
+        EXPECT_TRUE(mainClosed) << name;
+        EXPECT_TRUE(commands().empty()) << name;  // no poll while the child was open
+        EXPECT_TRUE(main->MSComm1.PortOpen()) << name;
+        EXPECT_FALSE(main->PausePolling) << name;
+    }
+}
+
+TEST_F(TcsChildren, TheThreadsWindowNeedsFirmware322) {
+    device->setFirmware(321);
+    auto main = loadMain();
+    main->XThread_Click();
+    EXPECT_TRUE(ui->modalWindows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The ZRN-TC-S program editor: its guards, its compile into the list, the jobs on its own port, and
+// the main window's text left as it was.
+#include <gmock/gmock.h>
+
+#include "common/ProgramText.h"
+#include "common/core/JobFiles.h"
+#include "platform/TextFile.h"
+#include "tcsconsole/ProgramEditForm2.h"
+#include "tests/tcsconsole/TcsRig.h"
+
+namespace cd = compileDecompile;
+using Frames = std::vector<std::string>;
+
+namespace {
+
+class TcsEditor : public tcsrig::Fixture {
+  protected:
+    TcsEditor() {
+        cd::setProgramStarter([this](const std::string& path) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            starts.push_back(name + (portOpen(1) ? " (port open)" : " (port closed)"));
+            const std::string job = name == "progloader" ? cd::kLoaderJobFile : cd::kCompilerJobFile;
+            jobs.push_back(platform::readFile(folder.exeFile(job)).value_or("<none>"));
+            for (const auto& [file, bytes] : results[name])
+                EXPECT_TRUE(platform::writeFileAtomic(folder.exeFile(file), bytes));
+            return true;
+        });
+    }
+    ~TcsEditor() override { cd::setProgramStarter({}); }
+
+    std::unique_ptr<ProgramEditForm2> open(bool portStatus, bool link) {
+        auto w = std::make_unique<ProgramEditForm2>();
+        w->ComPortStatus = portStatus;
+        w->ComStatus = link;
+        w->ComAddress = "01";
+        w->Form_Load();
+        return w;
+    }
+
+    std::shared_ptr<sim::TcsDevice> device = addDevice();
+    std::vector<std::string> starts, jobs;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> results;
+};
+
+TEST_F(TcsEditor, GuardsAnswerByTheLinkFlagAlone) {
+    auto w = open(false, false);
+    EXPECT_FALSE(portOpen(1));
+    ui->expectMessage("Communication not open!").expectMessage("Communication not open!");
+    w->DownloadSAP_Click();
+    w->UploadSAP_Click();
+    w->Close_Click();
+    auto linked = open(true, true);
+    EXPECT_TRUE(portOpen(1));
+    ui->expectMessage("Nothing to download!");
+    linked->DownloadSAP_Click();
+    EXPECT_TRUE(commands().empty());
+    linked->Close_Click();
+    EXPECT_FALSE(portOpen(1));
+}
+
+TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) {
+    auto w = open(true, true);
+    programText::SetBoxText(*w->OrgProgram, "X1000\r\nEND\r\n");
+    results["progcompiler"] = {{"CompileOut.txt", "&01$001000\r\n&02$000000\r\n\r\n"}};
+    ui->expectMessage("Done!");
+    w->Command1_Click();
+    ASSERT_EQ(w->CompileList->count(), 2);
+    EXPECT_EQ(w->CompileList->item(1)->text(), "&02$000000");
+    results["progloader"] = {{"DownloadOut.txt", "Download Done!\r\n"}};
+    ui->expectMessage("Done!");
+    w->DownloadSAP_Click();
+    EXPECT_EQ(commands(), (Frames{"SR=0", "ABORT", "DN", "DB"}));
+    EXPECT_EQ(starts.back(), "progloader (port closed)");
+    EXPECT_EQ(
+        jobs.back(),
+        "LIN: 510\r\nCOM:SERIAL\r\nPOR: 1\r\nBAU:9600\r\nDEV:01\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n"
+        "MOD:ZRN-TC-S\r\n");
+    EXPECT_TRUE(portOpen(1));
+}
+
+TEST_F(TcsEditor, UploadReplacesTheTextOnlyAfterASuccessfulDecompile) {
+    auto w = open(true, true);
+    programText::SetBoxText(*w->OrgProgram, "KEEP\r\n");
+    results["progloader"] = {{"UploadOut.txt", "&01$000000\r\n"}};
+    results["progcompiler"] = {{"DecompileOut.prg", "FAILED DECOMPILE\r\nNo program\r\n"}};
+    ui->expectMessage("FAILED DECOMPILE\r\nNo program\r\n");
+    w->UploadSAP_Click();
+    EXPECT_EQ(programText::BoxText(*w->OrgProgram), "KEEP\r\n");
+    results["progcompiler"] = {{"DecompileOut.prg", "END\r\n"}};
+    ui->expectMessage("Done!");
+    w->UploadSAP_Click();
+    EXPECT_EQ(programText::BoxText(*w->OrgProgram), "END\r\n");
+}
+
+TEST_F(TcsEditor, TheMainWindowsTextStaysAsItWas) {
+    auto main = loadMain();
+    programText::SetBoxText(*main->OrgProgram, "MAIN\r\n");
+    std::string shown;
+    ui->onModal([&](QDialog& w) {
+        auto& editor = dynamic_cast<ProgramEditForm2&>(w);
+        shown = programText::BoxText(*editor.OrgProgram);
+        EXPECT_TRUE(editor.ComStatus);
+        programText::SetBoxText(*editor.OrgProgram, "CHANGED\r\n");
+    });
+    click(main->OpenText);
+    EXPECT_EQ(shown, "MAIN\r\n");
+    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "MAIN\r\n");
+    EXPECT_TRUE(main->MSComm1.PortOpen());
+}
+
+}  // namespace
