@@ -62,7 +62,7 @@ std::int16_t FindConfigurator(std::int16_t& usbDeviceIndex) {
     for (int i = 0; i < count; ++i) {
         unsigned char buffer[257] = {};
         l.UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComGetProductString(i, buffer, 0));
-        std::string text = modVeltrunic::ByteArrayToString(buffer);
+        std::string text = bitHelpers::ByteArrayToString(buffer);
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return std::toupper(c); });
         if (text.find(kTag) != std::string::npos) {

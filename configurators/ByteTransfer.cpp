@@ -49,7 +49,7 @@ std::array<DioMotionRow, 4>& DioMotionRows() {
 void WriteConfigByte(Run& run, int value) {
     for (int k = 1; k <= 8; ++k) {
         std::string reply;
-        bool one = modVeltrunic::BitAnd24(value & 0xFF, modVeltrunic::shiftLeft(1, k - 1)) != 0;
+        bool one = bitHelpers::BitAnd24(value & 0xFF, bitHelpers::shiftLeft(1, k - 1)) != 0;
         ConfigSendReceive(one ? "E=0" : "E=1", reply);
         if (run.tdh)
             platform::Sleep(5);
@@ -84,7 +84,7 @@ std::int16_t ReadConfigByte(Run& run) {
             return -1;
         }
         if (f == adapterLink::FLevel::High)
-            value = modVeltrunic::BitOr24(value, weight);
+            value = bitHelpers::BitOr24(value, weight);
         weight *= 2;
     }
     return static_cast<std::int16_t>(value);
@@ -97,7 +97,7 @@ void WriteTargetPos(Run& run, int row) {
 
 void WriteHighSpeed(Run& run, int row) {
     for (int k = 0; k < 2 && !run.TransferAbort; ++k)
-        WriteConfigByte(run, modVeltrunic::shiftRight(DioMotionRows()[row].HighSpeed, 8 * k) & 255);
+        WriteConfigByte(run, bitHelpers::shiftRight(DioMotionRows()[row].HighSpeed, 8 * k) & 255);
 }
 
 void ReadTargetPos(Run& run, int row) {
@@ -117,7 +117,7 @@ void ReadHighSpeed(Run& run, int row) {
         std::int16_t b = ReadConfigByte(run);
         if (b < 0)
             return;
-        value |= modVeltrunic::shiftLeft(b, 8 * k);
+        value |= bitHelpers::shiftLeft(b, 8 * k);
     }
     DioMotionRows()[row].HighSpeed = value;
 }

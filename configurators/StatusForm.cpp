@@ -433,8 +433,8 @@ bool StatusForm::ReadField(int field) {
             }
             break;
         case kClockMode:
-            ClockModeSetting = static_cast<std::int16_t>(modVeltrunic::BitAnd24(b, 1));
-            Temperature = static_cast<std::int16_t>(modVeltrunic::shiftRight(b, 1) * 2);
+            ClockModeSetting = static_cast<std::int16_t>(bitHelpers::BitAnd24(b, 1));
+            Temperature = static_cast<std::int16_t>(bitHelpers::shiftRight(b, 1) * 2);
             break;
         case kVersion:
             VersionSetting = b;

@@ -14,6 +14,7 @@
 
 #include "common/Controls.h"
 #include "common/Lamp.h"
+#include "common/ParameterFileButtons.h"
 #include "common/core/Numbers.h"
 #include "configurators/ByteTransfer.h"
 #include "configurators/ParameterFile.h"
@@ -370,23 +371,17 @@ std::string frmMain::ParameterFileText() const {
 }
 
 void frmMain::OpenParam_Click() {
-    platform::FileChoice choice =
-        platform::ShowOpen({"Open ZRN-TD Parameter File", "ZRN-TD Parameter Files (*.par)|*.par", "*.par"});
-    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+    std::optional<parameterFileButtons::OpenedFile> file = parameterFileButtons::OpenParameters(
+        {"Open ZRN-TD Parameter File", "ZRN-TD Parameter Files (*.par)|*.par", "*.par"});
+    if (!file)
         return;
-    std::optional<std::string> bytes = platform::readFile(choice.fileName);
-    if (!bytes) {
-        platform::MsgBox("Cannot read the parameter file " + choice.fileName + ".");
-        return;
-    }
     std::array<int, 8> sizes{};
     auto lists = SettingLists();
     for (std::size_t i = 0; i < lists.size(); ++i)
         sizes[i] = lists[i]->count();
-    parameterFile::Parsed parsed = parameterFile::Parse(*bytes, sizes);
+    parameterFile::Parsed parsed = parameterFile::Parse(file->bytes, sizes);
     if (parsed.badLine != 0) {
-        platform::MsgBox("Line " + std::to_string(parsed.badLine) + " of the parameter file " +
-                         choice.fileName + " is not valid; nothing was loaded.");
+        parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
         return;
     }
     for (std::size_t i = 0; i < lists.size(); ++i)
@@ -400,19 +395,6 @@ void frmMain::OpenParam_Click() {
 }
 
 void frmMain::SaveParam_Click() {
-    platform::FileChoice choice =
-        platform::ShowSave({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Parameter File Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::writeFileAtomic(choice.fileName, ParameterFileText())) {
-        platform::MsgBox("Cannot write the parameter file " + choice.fileName + ".");
-        return;
-    }
-    platform::MsgBox("Save Parameters to file done!");
+    parameterFileButtons::SaveParameters({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                                         ParameterFileText());
 }

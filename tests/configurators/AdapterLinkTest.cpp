@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "configurators/AdapterLink.h"
-#include "platform/UsbInProcess.h"
 #include "platform/ZelkoHid.h"
 #include "tests/configurators/Rig.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/UsbInProcess.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "configurators/AdapterLink.h"
 #include "configurators/ByteTransfer.h"
-#include "platform/UsbInProcess.h"
 #include "tests/configurators/Rig.h"
+#include "tests/support/UsbInProcess.h"
 
 namespace {
 

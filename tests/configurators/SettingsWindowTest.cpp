@@ -235,8 +235,8 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
         ASSERT_TRUE(platform::writeFileAtomic(in, platform::joinLinesCRLF(lines)));
         frmMain w(Program::Td);
         ui->answerOpen(in);
-        ui->expectMessage("Line " + std::to_string(c.line) + " of the parameter file " + in +
-                          " is not valid; nothing was loaded.");
+        ui->expectMessage("Line " + std::to_string(c.line) + " of " + in +
+                          " holds no valid setting; nothing was loaded.");
         w.OpenParam_Click();
         EXPECT_EQ(w.MicrostepSelect->currentIndex(), 0) << c.line;
         EXPECT_EQ(w.TargetPos[0]->text().toStdString(), "1000") << c.line;
@@ -247,7 +247,7 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
     ASSERT_TRUE(platform::writeFileAtomic(in, platform::joinLinesCRLF(lines)));
     frmMain w(Program::Td);
     ui->answerOpen(in);
-    ui->expectMessage("Line 24 of the parameter file " + in + " is not valid; nothing was loaded.");
+    ui->expectMessage("Line 24 of " + in + " holds no valid setting; nothing was loaded.");
     w.OpenParam_Click();
 }
 
@@ -260,7 +260,7 @@ TEST_F(SettingsWindow, SaveWithoutNameOrPlaceIsSaidAndCancelIsSilent) {
     w.SaveParam_Click();
     const std::string nowhere = folder.exeFile("missing/folder/x.par");
     ui->answerSave(nowhere);
-    ui->expectMessage("Cannot write the parameter file " + nowhere + ".");
+    ui->expectMessage("The parameter file " + nowhere + " could not be written.");
     w.SaveParam_Click();
     ui->cancelOpen();
     w.OpenParam_Click();
