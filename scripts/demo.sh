@@ -35,6 +35,7 @@ if [ ! -x "$bin/zrnsim" ]; then
   echo "Built so far:"; ls "$bin" "$bin/EXE" 2>/dev/null || true
   exit 0
 fi
+# Serial ports are paced at their baud rate (the simulator's default), so the demo runs as on a real line.
 "$bin/zrnsim" --dir "$run" "${sim_args[@]}" --log "$run/frames.log" >"$run/env" &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null' EXIT
