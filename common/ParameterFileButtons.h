@@ -1,10 +1,11 @@
-// The Open and Save buttons of the setup windows' parameter files: the file dialogs, the messages and
-// the whole-file write. What the lines mean stays with each window.
+// The Open and Save buttons of the setup windows' parameter files that report every failure: the
+// setup windows' file buttons with this wording. What the lines mean stays with each window.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "common/SetupFiles.h"
 #include "platform/Ui.h"
 
 namespace parameterFileButtons {
@@ -16,10 +17,7 @@ void SaveParameters(const platform::FileDialogSpec& dialog, const std::string& b
 
 // Open: the chosen file's name and bytes. Nothing for a cancelled dialog, an empty name or one holding
 // "*" (silently), a missing file ("File " + name + " does not exist!") or an unreadable one.
-struct OpenedFile {
-    std::string name;
-    std::string bytes;
-};
+using OpenedFile = setupFiles::Chosen;
 std::optional<OpenedFile> OpenParameters(const platform::FileDialogSpec& dialog);
 
 // A file whose line n cannot be taken: says so; nothing of the file was applied.

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "common/core/CommandText.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -34,7 +34,7 @@ void FillList(QComboBox* list, const std::vector<std::string>& items) {
 
 bool NumbersValid(const std::vector<NumberField>& fields) {
     for (const auto& f : fields) {
-        if (!setupText::Number(FieldText(f.field))) {
+        if (!numbers::replyInt32(FieldText(f.field))) {
             platform::MsgBox("Enter a number for " + f.label + "!");
             return false;
         }

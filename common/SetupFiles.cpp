@@ -4,7 +4,7 @@
 
 namespace setupFiles {
 
-std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec) {
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec, const Messages& messages) {
     const auto choice = platform::ShowOpen(spec);
     if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
         return std::nullopt;
@@ -13,17 +13,21 @@ std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec) {
         return std::nullopt;
     }
     auto bytes = platform::readFile(choice.fileName);
-    if (!bytes)
+    if (!bytes) {
+        if (messages.reportUnreadable)
+            platform::MsgBox("File " + choice.fileName + " could not be read.");
         return std::nullopt;
+    }
     return Chosen{choice.fileName, std::move(*bytes)};
 }
 
-void ReportBadLine(const std::string& name, int line) {
-    platform::MsgBox("Error in line " + std::to_string(line) + " of " + name + "!");
+void ReportBadLine(const std::string& name, int line, const Messages& messages) {
+    platform::MsgBox(messages.badLine ? messages.badLine(name, line)
+                                      : "Error in line " + std::to_string(line) + " of " + name + "!");
 }
 
 void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
-                    const std::string& bytes) {
+                    const std::string& bytes, const Messages& messages) {
     const auto choice = platform::ShowSave(spec);
     if (choice.cancelled)
         return;
@@ -33,8 +37,11 @@ void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noN
     }
     if (choice.fileName.find('*') != std::string::npos)
         return;
-    if (platform::writeFileAtomic(choice.fileName, bytes))
+    if (platform::writeFileAtomic(choice.fileName, bytes)) {
         platform::MsgBox("Save Parameters to file done!");
+    } else if (messages.reportWriteFailure) {
+        platform::MsgBox("The parameter file " + choice.fileName + " could not be written.");
+    }
 }
 
 }  // namespace setupFiles

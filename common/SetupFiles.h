@@ -13,29 +13,38 @@ struct Chosen {
     std::string bytes;
 };
 
+// Where a window words its file messages apart from the setup windows' own.
+struct Messages {
+    // The bad-line message: "Error in line N of NAME!" when null.
+    std::string (*badLine)(const std::string& name, int line) = nullptr;
+    bool reportUnreadable = false;    // "File NAME could not be read." (else silent)
+    bool reportWriteFailure = false;  // "The parameter file NAME could not be written." (else silent)
+};
+
 // Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file is
-// reported; an unreadable one ends silently.
-std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec);
+// reported; an unreadable one ends silently unless the messages report it.
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec, const Messages& messages = {});
 
 // A file whose line does not hold its value: nothing of it is taken.
-void ReportBadLine(const std::string& name, int line);
+void ReportBadLine(const std::string& name, int line, const Messages& messages = {});
 
 // Asks for a file to open and parses it whole (parse gives the values or the first bad line);
 // a bad line is reported. The parse's result, without values when nothing is to be taken.
 template <class Parse>
-auto OpenChosenFile(const platform::FileDialogSpec& spec, Parse parse) -> decltype(parse(std::string())) {
-    const auto file = ReadChosenFile(spec);
+auto OpenChosenFile(const platform::FileDialogSpec& spec, Parse parse, const Messages& messages = {})
+    -> decltype(parse(std::string())) {
+    const auto file = ReadChosenFile(spec, messages);
     if (!file)
         return {};
     auto parsed = parse(file->bytes);
     if (parsed.badLine > 0)
-        ReportBadLine(file->name, parsed.badLine);
+        ReportBadLine(file->name, parsed.badLine, messages);
     return parsed;
 }
 
 // Asks for a name and writes the bytes through a temporary file. Cancel and a name with "*" end
 // silently, an empty name shows noNameMessage; a written file shows "Save Parameters to file done!".
 void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
-                    const std::string& bytes);
+                    const std::string& bytes, const Messages& messages = {});
 
 }  // namespace setupFiles

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/core/CommandText.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "platform/TextFile.h"
 
 namespace basicSetupFile {
@@ -67,12 +67,12 @@ const std::vector<std::string>& TorqueItems() {
 }
 
 std::string StepsText(const std::string& reply) {
-    const auto microstep = setupText::Number(reply);
+    const auto microstep = numbers::replyInt32(reply);
     return microstep ? std::to_string(200LL * *microstep) : std::string();
 }
 
 std::string TorqueText(const std::string& reply) {
-    const auto mA = setupText::Number(reply);
+    const auto mA = numbers::replyInt32(reply);
     if (!mA)
         return {};
     long long hundreds = *mA / 100;

@@ -13,7 +13,7 @@
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/BasicSetupFile.h"
 #include "hvconsole/ReadingDriver.h"
 #include "hvconsole/modVeltrunic.h"
@@ -202,11 +202,11 @@ bool EZSetup::read() {
     std::string reply;
     if (!setupLink::Exchange(link_, "POL", reply))
         return false;
-    if (const auto word = setupText::Number(reply))
+    if (const auto word = numbers::replyInt32(reply))
         direction->setCurrentText(bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW" : "CW");
     if (!setupLink::Exchange(link_, "SL", reply))
         return false;
-    PCKenable->setCurrentText(setupText::IsOne(reply) ? "ON" : "OFF");
+    PCKenable->setCurrentText(numbers::isOne(reply) ? "ON" : "OFF");
     return moveTable::Read(link_, [this](int m, int f, std::int32_t value) { showField(m, f, value); });
 }
 
@@ -248,7 +248,7 @@ void EZSetup::Command2_Click() {
     std::string reply;
     if (!Exchange("POL", reply))
         return;
-    const auto word = setupText::Number(reply);
+    const auto word = numbers::replyInt32(reply);
     if (word && !Exchange("POL= " + std::to_string(directionPolarity(*word))))
         return;
     std::vector<std::string> commands;
@@ -265,7 +265,7 @@ void EZSetup::Command2_Click() {
         return;
     if (!Exchange("POL", reply))
         return;
-    if (const auto again = setupText::Number(reply)) {
+    if (const auto again = numbers::replyInt32(reply)) {
         const std::int32_t value =
             bitHelpers::BitOr24(bitHelpers::BitAnd24(*again, kPolarityKept), kEncoderX4);
         if (!Exchange("POL= " + std::to_string(value)))

@@ -1,7 +1,7 @@
 #include "MicrostepDriver.h"
 
 #include "common/SetupLink.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 
@@ -21,7 +21,7 @@ std::optional<bool> queryOn(const commLink::ConsoleLink& link, const std::string
     std::string reply;
     if (!setupLink::Exchange(link, name, reply))
         return std::nullopt;
-    const bool on = setupText::IsOne(reply);
+    const bool on = numbers::isOne(reply);
     if (seen)
         seen(name, on);
     if (on && switchOff && !setupLink::Exchange(link, name + "=0"))
@@ -71,7 +71,7 @@ Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start
     std::string reply;
     if (!setupLink::Exchange(link, check, reply))
         return Transfer::LinkFailed;
-    return setupText::IsOne(reply) ? Transfer::Done : Transfer::DriverFailed;
+    return numbers::isOne(reply) ? Transfer::Done : Transfer::DriverFailed;
 }
 
 bool Confirmed(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,

@@ -2,7 +2,7 @@
 
 #include "common/SetupLink.h"
 #include "common/core/CommandText.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "platform/TextFile.h"
 
 namespace moveTable {
@@ -41,7 +41,7 @@ bool Read(const commLink::ConsoleLink& link,
             std::string reply;
             if (!setupLink::Exchange(link, FieldName(m, f), reply))
                 return false;
-            if (const auto value = setupText::Number(reply))
+            if (const auto value = numbers::replyInt32(reply))
                 show(m, f, *value);
         }
     }
@@ -53,7 +53,7 @@ bool Write(const commLink::ConsoleLink& link, const Table& table) {
         Move move = table[m];
         std::vector<std::int32_t> values{move.type};
         for (const auto* text : NumberTexts(move))
-            values.push_back(setupText::Number(*text).value_or(0));
+            values.push_back(numbers::replyInt32(*text).value_or(0));
         for (int f = 0; f < kFields; ++f)
             if (!setupLink::Exchange(link, FieldName(m, f) + "=" + std::to_string(values[f])))
                 return false;
@@ -85,7 +85,7 @@ ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) 
             ++index;
             return std::nullopt;
         }
-        return setupText::Number(commandText::RemoveControlCharacters(lines[index++]));
+        return numbers::replyInt32(commandText::RemoveControlCharacters(lines[index++]));
     };
     auto bad = [&index] { return ParseResult{std::nullopt, static_cast<int>(index)}; };
     for (auto& move : table) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
-#include "common/core/SetupText.h"
 #include "platform/TextFile.h"
 
 namespace parameterFile {
@@ -28,7 +28,7 @@ TextCheck itemOf(const std::vector<std::string>& items) {
     return [&items](const std::string& t) { return setupLists::Contains(items, t); };
 }
 
-const TextCheck kNumber = [](const std::string& t) { return setupText::Number(t).has_value(); };
+const TextCheck kNumber = [](const std::string& t) { return numbers::replyInt32(t).has_value(); };
 
 // Lines 2 to 24 in file order; line 1 is the polarity word.
 const std::vector<Line>& lines() {
@@ -78,7 +78,7 @@ ParseResult Parse(const std::string& bytes) {
     };
     Values values;
     const auto polarity = lineText(0);
-    const auto word = polarity ? setupText::Number(*polarity) : std::nullopt;
+    const auto word = polarity ? numbers::replyInt32(*polarity) : std::nullopt;
     if (!word)
         return {std::nullopt, 1};
     values.polarity = *word;
@@ -93,7 +93,7 @@ ParseResult Parse(const std::string& bytes) {
                 return {std::nullopt, number};
             values.*line.text = *t;
         } else {
-            const auto state = setupText::Number(*t);
+            const auto state = numbers::replyInt32(*t);
             if (!state || (*state != 0 && *state != 1))
                 return {std::nullopt, number};
             values.*line.state = *state;

@@ -19,8 +19,8 @@
 #include "common/SetupLink.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
-#include "common/core/SetupText.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/MicrostepDriver.h"
 #include "hvconsole/modVeltrunic.h"
@@ -43,7 +43,7 @@ int state(const QCheckBox* box) {
 
 // A state reply 0 or 1 becomes the box's state; anything else leaves it as it is.
 void showState(QCheckBox* box, const std::string& reply) {
-    const auto value = setupText::Number(reply);
+    const auto value = numbers::replyInt32(reply);
     if (value == 0 || value == 1)
         box->setChecked(*value == 1);
 }
@@ -275,7 +275,7 @@ void Setup::upload() {
     };
     auto showBox = [](QCheckBox* box) -> Show { return [box](const std::string& r) { showState(box, r); }; };
     auto showOne = [](QCheckBox* box) -> Show {
-        return [box](const std::string& r) { box->setChecked(setupText::IsOne(r)); };
+        return [box](const std::string& r) { box->setChecked(numbers::isOne(r)); };
     };
 
     std::vector<std::pair<std::string, Show>> steps;
@@ -294,14 +294,14 @@ void Setup::upload() {
     steps.insert(steps.end(), {
                                   {"SLOAD",
                                    [this](const std::string& r) {
-                                       if (const auto bits = setupText::Number(r)) {
+                                       if (const auto bits = numbers::replyInt32(r)) {
                                            RunOnBoot->setChecked(bitHelpers::BitAnd24(*bits, 1) == 1);
                                            RunOnBoot2->setChecked(bitHelpers::BitAnd24(*bits, 2) == 2);
                                        }
                                    }},
                                   {"DB",
                                    [this](const std::string& r) {
-                                       if (const auto code = setupText::Number(r))
+                                       if (const auto code = numbers::replyInt32(r))
                                            setupControls::SelectItem(baudCombo, setupLists::BaudText(*code));
                                    }},
                                   {"SL", showOne(PosicheckEnable)},
@@ -316,7 +316,7 @@ void Setup::upload() {
                                    }},
                                   {"POL",
                                    [this](const std::string& r) {
-                                       if (const auto word = setupText::Number(r))
+                                       if (const auto word = numbers::replyInt32(r))
                                            showPolarityWord(*word);
                                    }},
                                   {"EDIO", showOne(DIOenable)},
@@ -381,7 +381,7 @@ void Setup::DownloadPar_Click() {
     if (!setupControls::NumbersValid(numbers))
         return;
     auto whole = [](const QLineEdit* field) {
-        return std::to_string(*setupText::Number(setupControls::FieldText(field)));
+        return std::to_string(*numbers::replyInt32(setupControls::FieldText(field)));
     };
 
     std::vector<std::string> first{"SR=0", "ABORT"};

@@ -77,7 +77,7 @@ void readNumber(const std::string& line, const std::string& value, T& setting, l
     if (v) {
         setting = static_cast<T>(*v);
     } else if (JobError.empty()) {
-        JobError = "Invalid number in job file: " + line;
+        JobError = "Invalid number in job file: " + Quoted(line);
     }
 }
 

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "common/Controls.h"
+#include "common/SetupFiles.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
-#include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tcsconsole/MainControlForm.h"
@@ -441,38 +441,21 @@ void SetupParameters::Apply(const tcsSetup::ParameterValues& v) {
     HCA->setText(platform::toQString(v.hca));
 }
 
+namespace {
+std::string badLineText(const std::string& name, int line) {
+    return "Line " + std::to_string(line) + " of " + name + " holds no valid value; nothing was loaded.";
+}
+}  // namespace
+
 void SetupParameters::SaveParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowSave({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Parameter File Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (platform::writeFileAtomic(choice.fileName, tcsSetup::FormatParameterFile(Values())))
-        platform::MsgBox("Save Parameters to file done!");
+    setupFiles::SaveChosenFile({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""},
+                               "No Parameter File Name!", tcsSetup::FormatParameterFile(Values()));
 }
 
 void SetupParameters::OpenParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowOpen({"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"});
-    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
-        return;
-    }
-    const auto bytes = platform::readFile(choice.fileName);
-    if (!bytes)
-        return;
-    const tcsSetup::ParseResult parsed = tcsSetup::ParseParameterFile(*bytes);
-    if (!parsed.values) {
-        platform::MsgBox("Line " + std::to_string(parsed.badLine) + " of " + choice.fileName +
-                         " holds no valid value; nothing was loaded.");
-        return;
-    }
-    Apply(*parsed.values);
+    const tcsSetup::ParseResult parsed = setupFiles::OpenChosenFile(
+        {"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"},
+        tcsSetup::ParseParameterFile, {badLineText});
+    if (parsed.values)
+        Apply(*parsed.values);
 }

@@ -120,6 +120,17 @@ std::int16_t requireInt16(std::string_view text) {
     return static_cast<std::int16_t>(require(toInt16(text)));
 }
 
+std::optional<std::int32_t> replyInt32(std::string_view reply) {
+    const auto n = toInt32(reply);
+    if (!n)
+        return std::nullopt;
+    return n.value;
+}
+
+bool isOne(std::string_view reply) {
+    return replyInt32(reply) == 1;
+}
+
 WholeNumber leadingInt32(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size() && isBlank(text[pos]))

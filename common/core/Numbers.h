@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ WholeNumber toInt16(std::string_view text);
 // std::invalid_argument ("Type mismatch", also for an empty text) or std::overflow_error ("Overflow").
 std::int32_t requireInt32(std::string_view text);
 std::int16_t requireInt16(std::string_view text);
+
+// A device reply (or a typed or file-loaded value) as a whole number, converted as toInt32;
+// nullopt when the text is no number or the value does not fit 32 bits.
+std::optional<std::int32_t> replyInt32(std::string_view reply);
+// A reply that is the number 1 (a setting that is on, a transfer that worked).
+bool isOne(std::string_view reply);
 
 // Integer value of a reply or file text: the number at the start of the text after any blanks
 // (sign, digits, fraction rounded halves to even); reading stops at the first character that does

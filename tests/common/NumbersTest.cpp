@@ -96,6 +96,20 @@ TEST(Numbers, RequireThrowsTheRunTimeErrors) {
     }
 }
 
+TEST(Numbers, ReplyAsWholeNumber) {
+    // Unlike leadingInt32, a reply with anything after the number is no number, and so is "?".
+    EXPECT_EQ(numbers::replyInt32(" 12 "), 12);
+    EXPECT_EQ(numbers::replyInt32("2.5"), 2);
+    EXPECT_EQ(numbers::replyInt32("12 mm"), std::nullopt);
+    EXPECT_EQ(numbers::replyInt32("?"), std::nullopt);
+    EXPECT_EQ(numbers::replyInt32(""), std::nullopt);
+    EXPECT_EQ(numbers::replyInt32("2147483648"), std::nullopt);
+    EXPECT_TRUE(numbers::isOne("1"));
+    EXPECT_TRUE(numbers::isOne("1.0"));
+    EXPECT_FALSE(numbers::isOne("0"));
+    EXPECT_FALSE(numbers::isOne("?1"));
+}
+
 TEST(Numbers, LeadingNumberOfAReply) {
     const Case cases[] = {
         {"226", 226, Failure::None}, {"  -15", -15, Failure::None}, {"12 mm", 12, Failure::None},

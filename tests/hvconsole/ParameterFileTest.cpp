@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/core/CommandText.h"
-#include "common/core/SetupText.h"
+#include "common/core/Numbers.h"
 #include "hvconsole/ParameterFile.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The whole loader process in the test: job file, window, link to the simulated ZRN-HV, result.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,12 +52,12 @@ class InitialTest : public ::testing::Test {
 
 TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
     struct Case {
-        const char* job;  // nullptr: no job file
-        const char* download;
-        const char* upload;
+        std::optional<std::string> job;  // none: no job file
+        std::string download;
+        std::string upload;
     };
     const Case cases[] = {
-        {nullptr, "DOWNLOAD FAILED!\r\nCould not find configuration file\r\n",
+        {std::nullopt, "DOWNLOAD FAILED!\r\nCould not find configuration file\r\n",
          "UPLOAD FAILED!\r\nCould not find configuration file\r\n"},
         {"OPE:upload\r\nCOM:SERIAL\r\n", "DOWNLOAD FAILED!\r\nUnknown operation!\r\n",
          "UPLOAD FAILED!\r\nUnknown operation!\r\n"},
@@ -64,6 +66,9 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
         {"OPE:CLEAR\r\nLIN:85\r\nCOM:RS232\r\n", "DOWNLOAD FAILED!\r\nUnknown communication method!\r\n",
          "<none>"},
         {"OPE:UPLOAD\r\nLIN:85\r\n", "<none>", "UPLOAD FAILED!\r\nUnknown communication method!\r\n"},
+        // a failure line quotes at most 64 characters of what it names
+        {"OPE:UPLOAD\r\nLIN:1\x01" + std::string(100000, '2') + "\r\n", "<none>",
+         "UPLOAD FAILED!\r\nInvalid number in job file: LIN:1" + std::string(58, '2') + "\r\n"},
         // a device address that is not two digits never reaches a frame
         {"OPE:CLEAR\r\nLIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:0\x01\r\n",
          "DOWNLOAD FAILED!\r\nInvalid device address in job file: DEV:0\r\n", "<none>"},
@@ -83,10 +88,10 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
         std::remove((folder.path() + "/UploadOut.txt").c_str());
         std::remove((folder.path() + "/progloader_setup.txt").c_str());
         if (c.job)
-            writeJob(c.job);
+            writeJob(*c.job);
         Initial().Form_Load();
-        EXPECT_EQ(result("DownloadOut.txt"), c.download) << (c.job ? c.job : "no job");
-        EXPECT_EQ(result("UploadOut.txt"), c.upload) << (c.job ? c.job : "no job");
+        EXPECT_EQ(result("DownloadOut.txt"), c.download) << c.job.value_or("no job").substr(0, 80);
+        EXPECT_EQ(result("UploadOut.txt"), c.upload) << c.job.value_or("no job").substr(0, 80);
     }
     EXPECT_TRUE(ui->modalWindows().empty());
 }
