@@ -28,7 +28,10 @@ struct ThreadSettings {
     std::string firstIndex = "1";    // what the counter boxes show before the first reading
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
-    bool emptyStateIsIdle = false;  // an empty state reply (nothing sent, the link unusable) shows "Idle"
+    bool pauseAborts = false;          // Pause sends "ABORT" after "SR<n>=2"
+    bool stopAtEmptyReply = false;     // an empty reply (a lost link) ends the tick
+    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
+    bool emptyStateIsIdle = false;     // an empty state reply (nothing sent, the link unusable) shows "Idle"
     // The close hands the port back only while the link is usable: after a lost link the port stays
     // open for the main window's search for the device.
     bool closeOnlyWhileLinked = false;
