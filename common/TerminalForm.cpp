@@ -49,7 +49,11 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
     Pad->setFont(courier);
     Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Pad->setMinimumSize(480, 300);
-    DeviceID->setMaximumWidth(50);
+    // A two-digit address, or (without addresses) the device's IP address.
+    if (settings_.addressed)
+        DeviceID->setMaximumWidth(50);
+    else
+        DeviceID->setMinimumWidth(DeviceID->fontMetrics().horizontalAdvance("255.255.255.255") + 12);
     for (QPushButton* b : {Command2, Close})
         b->setAutoDefault(false);
 

@@ -168,25 +168,19 @@ void Form1::buildWindow() {
     auto* command11 = controls::Button(this, "Command11", "SCV");
     auto* command12 = controls::Button(this, "Command12", "TRAP");
 
-    std::vector<std::pair<const char*, QWidget*>> controlItems;
+    std::vector<QPushButton*> controlButtons;
     for (const CommandButton& b : CommandButtons()) {
         QPushButton* button = controls::Button(this, b.name, b.caption);
         connect(button, &QPushButton::clicked, this, [this, &b] { CommandButton_Click(b); });
         if (std::string(b.command).rfind("SR=", 0) != 0)
-            controlItems.push_back({nullptr, button});
+            controlButtons.push_back(button);
     }
     RunProg = Button("RunProg");
     StopProg = Button("StopProg");
     PauseProg = Button("PauseProg");
     ContProg = Button("ContProg");
     for (QPushButton* b : {command3, command11, command12})
-        controlItems.push_back({nullptr, b});
-    controlItems.push_back({"High Speed", SetSpeed});
-    controlItems.push_back({"Low Speed", LSpeed});
-    controlItems.push_back({"Accel", Accel});
-    controlItems.push_back({"Decel", Decel});
-    controlItems.push_back({"Position", SetPosition});
-    controlItems.push_back({nullptr, EnableStat});
+        controlButtons.push_back(b);
 
     auto* status = Frame(this, "Status",
                          {{"Position", Pos},
@@ -225,7 +219,23 @@ void Form1::buildWindow() {
                            {nullptr, PauseProg},
                            {nullptr, ContProg}},
                           2);
-    auto* control = Frame(this, "Control", controlItems, 6);
+    // "Control": the command buttons, then the speed and position boxes under their labels.
+    auto* control = new QGroupBox("Control", this);
+    auto* controlLayout = new QVBoxLayout(control);
+    auto* buttonGrid = new QGridLayout;
+    for (std::size_t i = 0; i < controlButtons.size(); ++i)
+        buttonGrid->addWidget(controlButtons[i], static_cast<int>(i / 6), static_cast<int>(i % 6));
+    controlLayout->addLayout(buttonGrid);
+    auto* boxGrid = new QGridLayout;
+    int column = 0;
+    for (auto [label, box] :
+         {std::pair{"High Speed", SetSpeed}, std::pair{"Low Speed", LSpeed}, std::pair{"Accel", Accel},
+          std::pair{"Decel", Decel}, std::pair{"Position", SetPosition}}) {
+        boxGrid->addWidget(new QLabel(label, control), 0, column);
+        boxGrid->addWidget(box, 1, column++);
+    }
+    boxGrid->addWidget(EnableStat, 1, column);
+    controlLayout->addLayout(boxGrid);
     auto* otf = Frame(this, "On-The-Fly-Speed",
                       {{"Speed", SSPDX},
                        {"Accel", otfacc},

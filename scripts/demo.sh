@@ -24,8 +24,11 @@ case "$prog" in
     # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port); the start window shows its address.
     sim_args=(--nw 5001)
     export ZRN_NW_IP=127.0.0.1 ;;
+  tdhconfig|tdconfig)
+    # The CFG9 adapter on HID with the program's microstep driver behind it.
+    sim_args=(--cfg-hid "$prog") ;;
   *)
-    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, nwconsole)" >&2
+    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, gbconsole, nwconsole, tdhconfig, tdconfig)" >&2
     exit 2 ;;
 esac
 

@@ -50,6 +50,8 @@ class Device {
     // The command a USB block carries: its bytes before the first zero byte. A model whose commands hold
     // bytes of any value reads the block itself.
     virtual std::string usbCommandText(const unsigned char* block, int length) const;
+    // A USB or HID transport opened the device for a client.
+    virtual void opened() {}
 
     FaultSet& faults() { return faults_; }
     bool replyPrefix() const;  // "RT": replies begin with "#" and the address

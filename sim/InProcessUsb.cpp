@@ -9,8 +9,11 @@
 namespace sim {
 
 InProcessUsbBackend::InProcessUsbBackend(std::vector<std::shared_ptr<Device>> devices,
-                                         std::shared_ptr<FrameLog> log)
-    : devices_(std::move(devices)), gone_(devices_.size(), false), log_(std::move(log)) {}
+                                         std::shared_ptr<FrameLog> log, std::string channel)
+    : devices_(std::move(devices)),
+      gone_(devices_.size(), false),
+      log_(std::move(log)),
+      channel_(std::move(channel)) {}
 
 std::vector<std::shared_ptr<Device>> InProcessUsbBackend::present() const {
     std::vector<std::shared_ptr<Device>> list;
@@ -53,6 +56,7 @@ int InProcessUsbBackend::open(int index, platform::UsbHandleT& handle) {
         return 0;
     handle = nextHandle_++;
     handles_[handle] = list[index];
+    list[index]->opened();
     return 1;
 }
 
@@ -75,7 +79,7 @@ int InProcessUsbBackend::sendRecv(platform::UsbHandleT handle, const unsigned ch
         return 0;
     UsbBlock block{};
     std::memcpy(block.data(), out, static_cast<std::size_t>(outLen));
-    UsbAnswer answer = answerUsbBlock(*it->second, block, "USB" + std::to_string(index), *log_);
+    UsbAnswer answer = answerUsbBlock(*it->second, block, channel_ + std::to_string(index), *log_);
     if (answer.vanish)
         gone_[index] = true;
     if (!answer.replied || answer.delayMs > readTimeoutMs_) {

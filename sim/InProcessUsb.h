@@ -19,7 +19,9 @@ namespace sim {
 
 class InProcessUsbBackend : public platform::UsbBackend {
   public:
-    InProcessUsbBackend(std::vector<std::shared_ptr<Device>> devices, std::shared_ptr<FrameLog> log);
+    // Frames are logged under `channel` and the device's index ("USB0", ...).
+    InProcessUsbBackend(std::vector<std::shared_ptr<Device>> devices, std::shared_ptr<FrameLog> log,
+                        std::string channel = "USB");
 
     int getNumDevices(int& count) override;
     int getProductString(int index, unsigned char* buffer, int flags) override;
@@ -39,6 +41,7 @@ class InProcessUsbBackend : public platform::UsbBackend {
     std::vector<std::shared_ptr<Device>> devices_;
     std::vector<bool> gone_;
     std::shared_ptr<FrameLog> log_;
+    std::string channel_;
     std::map<platform::UsbHandleT, std::shared_ptr<Device>> handles_;
     platform::UsbHandleT nextHandle_ = 0x101;
     int readTimeoutMs_ = 5000;

@@ -337,6 +337,8 @@ void Server::serveClient(Client& client) {
         bool held = std::any_of(clients_.begin(), clients_.end(),
                                 [&](const auto& c) { return c->device == &dev && c->opened && c->fd >= 0; });
         client.opened = !held && !dev.device->faults().takeOpenFailure();
+        if (client.opened)
+            dev.device->opened();
         reply = {usbsocket::kOpen, client.opened ? '1' : '0'};
     } else if (buffer[0] == usbsocket::kExchange && n == usbsocket::kExchangeMessage) {
         UsbBlock block{};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/CfgDevices.h"
 #include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
@@ -54,7 +55,8 @@ const char* const kUsage =
     "  --no-pace               serial ports pass bytes at once instead of at their baud rate\n";
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "zrnsim: " << problem << "\n" << kUsage << sim::LoaderDevices::kUsage;
+    std::cerr << "zrnsim: " << problem << "\n"
+              << kUsage << sim::LoaderDevices::kUsage << sim::CfgDevices::kUsage;
     std::exit(2);
 }
 
@@ -104,6 +106,7 @@ struct Options {
     std::map<std::string, std::string> gbs, products;  // ZRN-GB on USB: address -> product string
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
+    sim::CfgDevices cfg;      // the configuration adapters
     int nwPort = -1;          // -1: no ZRN-NW
     std::string nwDriver;
 };
@@ -113,7 +116,7 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage << sim::LoaderDevices::kUsage;
+            std::cout << kUsage << sim::LoaderDevices::kUsage << sim::CfgDevices::kUsage;
             std::exit(0);
         }
         if (arg == "--no-pace") {
@@ -173,7 +176,7 @@ Options parse(int argc, char** argv) {
             o.prefixed.push_back(value);
         } else {
             try {
-                if (!o.more.take(arg, value))
+                if (!o.more.take(arg, value) && !o.cfg.take(arg, value))
                     usage("unknown option " + arg);
             } catch (const std::invalid_argument& e) {
                 usage(e.what());
@@ -186,7 +189,7 @@ Options parse(int argc, char** argv) {
         if (o.hvs.count(address))
             usage("two devices at " + address);
     }
-    if (o.hvs.empty() && o.gbs.empty() && o.more.empty() && o.nwPort < 0)
+    if (o.hvs.empty() && o.gbs.empty() && o.more.empty() && o.cfg.empty() && o.nwPort < 0)
         usage("no device given");
     return o;
 }
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
     }
     try {
         o.more.build(clock, log, buses);
+        o.cfg.build(clock);
     } catch (const std::invalid_argument& e) {
         usage(e.what());
     }
@@ -286,6 +290,7 @@ int main(int argc, char** argv) {
     }
 
     std::string usbDir = o.dir + "/usb";
+    std::string hidDir = o.dir + "/hid";
     sim::Server server(log);
     server.setPaced(o.paced);
     std::vector<std::string> lines;
@@ -319,14 +324,31 @@ int main(int argc, char** argv) {
             server.addUsbDevice(device, usbDir + name, "USB" + std::to_string(index));
             ++index;
         }
+        // Each device on a socket of its own in `folder`: devNN.sock, logged as KIND and the number.
+        auto serveAll = [&](const std::vector<std::shared_ptr<sim::Device>>& list, const std::string& folder,
+                            const std::string& kind, int& next) {
+            for (const auto& device : list) {
+                ::mkdir(folder.c_str(), 0755);
+                char name[32];
+                std::snprintf(name, sizeof name, "/dev%02d.sock", next);
+                server.addUsbDevice(device, folder + name, kind + std::to_string(next));
+                ++next;
+            }
+        };
+        serveAll(o.cfg.usbDevices(), usbDir, "USB", index);
         if (index > 0)
             lines.push_back("ZRN_USB_DIR=" + usbDir);
+        int hidIndex = 0;
+        serveAll(o.cfg.hidDevices(), hidDir, "HID", hidIndex);
+        if (hidIndex > 0)
+            lines.push_back("ZRN_HID_DIR=" + hidDir);
         for (const auto& line : o.more.startTcp(find, log))
             lines.push_back(line);
     } catch (const std::exception& e) {
         std::cerr << "zrnsim: " << e.what() << "\n";
         server.stop();
         ::rmdir(usbDir.c_str());
+        ::rmdir(hidDir.c_str());
         return 1;
     }
     server.start();
@@ -339,5 +361,6 @@ int main(int argc, char** argv) {
     o.more.stopTcp();
     server.stop();
     ::rmdir(usbDir.c_str());
+    ::rmdir(hidDir.c_str());
     return 0;
 }

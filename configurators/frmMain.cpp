@@ -1,0 +1,400 @@
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/Controls.h"
+#include "common/Lamp.h"
+#include "common/ParameterFileButtons.h"
+#include "common/core/Numbers.h"
+#include "configurators/ByteTransfer.h"
+#include "configurators/ParameterFile.h"
+#include "platform/TextFile.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+
+using configurator::Program;
+
+namespace {
+
+const char* const kRowNames[4] = {"'00'", "'01'", "'10'", "'11'"};
+
+QString Tenths(int tenths) {
+    return QLocale().toString(tenths / 10.0, 'g', QLocale::FloatingPointShortest);
+}
+
+QLineEdit* ReadOnlyBox(QWidget* parent, const char* name) {
+    QLineEdit* box = controls::TextBox(parent, name, "0");
+    box->setReadOnly(true);
+    box->setEnabled(false);
+    box->setStyleSheet("background-color: #c0c0c0; color: black;");
+    box->setMaximumWidth(60);
+    return box;
+}
+
+void AddRow(QGridLayout* grid, int row, const char* label, QWidget* control, const char* unit = nullptr) {
+    grid->addWidget(new QLabel(label), row, 0);
+    grid->addWidget(control, row, 1);
+    if (unit)
+        grid->addWidget(new QLabel(unit), row, 2);
+}
+
+}  // namespace
+
+frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(program) {
+    const bool tdh = program_ == Program::Tdh;
+    const char* title = tdh ? "ZRN-TD-H Configurator" : "ZRN TD Configurator";
+    setObjectName("frmMain");
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    TitleLabel = controls::Label(this, "TitleLabel", title);
+    QFont big = TitleLabel->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    TitleLabel->setFont(big);
+    VersionLabel = controls::Label(this, "VersionLabel", tdh ? "Version 1.4" : "Version 2.4");
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
+
+    MicrostepSelect = controls::Combo(this, "MicrostepSelect", false);
+    RunCurrentSelect = controls::Combo(this, "RunCurrentSelect", false);
+    IdleCurrentSelect = controls::Combo(this, "IdleCurrentSelect", false);
+    IdleTimeSelect = controls::Combo(this, "IdleTimeSelect", false);
+    DirPolSelect = controls::Combo(this, "DirPolSelect", false);
+    ClockModeSelect = controls::Combo(this, "ClockModeSelect", false);
+    DriverMode = controls::Combo(this, "DriverMode", false);
+    AlarmDisable = controls::Combo(this, "AlarmDisable", false);
+    if (tdh)
+        PFDSelect = controls::Combo(this, "PFDSelect", false);
+    Temperature = ReadOnlyBox(this, "Temperature");
+    VER = ReadOnlyBox(this, "VER");
+    for (int r = 0; r < 4; ++r) {
+        auto name = [r](const char* base) { return QString("%1_%2").arg(base).arg(r); };
+        EnaLamp[r] = new Lamp(this, Qt::red);
+        EnaLamp[r]->setObjectName(name("EnaLamp"));
+        DirLamp[r] = new Lamp(this, Qt::red);
+        DirLamp[r]->setObjectName(name("DirLamp"));
+        MoveType[r] = controls::Combo(this, name("MoveType").toLatin1().constData(), false);
+        AccelType[r] = controls::Combo(this, name("AccelType").toLatin1().constData(), false);
+        TargetPos[r] = controls::TextBox(this, name("TargetPos").toLatin1().constData(), "1000");
+        HighSpeed[r] = controls::TextBox(this, name("HighSpeed").toLatin1().constData(), "1000");
+    }
+    ReadCfgData = controls::Button(this, "ReadCfgData", "Read");
+    WriteCfgData = controls::Button(this, "WriteCfgData", "Write");
+    cmdExit = controls::Button(this, "cmdExit", "Close");
+    if (!tdh) {
+        OpenParam = controls::Button(this, "OpenParam", "Open");
+        SaveParam = controls::Button(this, "SaveParam", "Save");
+    }
+    // The lamps of the presets are fixed: row 0 DIR, row 2 both, row 3 ENA.
+    const bool ena[4] = {false, false, true, true};
+    const bool dir[4] = {true, false, true, false};
+    for (int r = 0; r < 4; ++r) {
+        EnaLamp[r]->setLit(ena[r]);
+        DirLamp[r]->setLit(dir[r]);
+    }
+
+    // Layout: title, then the setting frames beside each other, the presets, the buttons.
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    head->addWidget(picture);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(TitleLabel);
+    titles->addWidget(VersionLabel);
+    head->addLayout(titles);
+    head->addStretch();
+    top->addLayout(head);
+
+    auto* frames = new QHBoxLayout;
+    auto frame = [&](const char* caption) {
+        auto* box = new QGroupBox(caption, this);
+        auto* grid = new QGridLayout(box);
+        frames->addWidget(box, 0, Qt::AlignTop);
+        return grid;
+    };
+    QGridLayout* micro = frame("Microstep");
+    AddRow(micro, 0, "Microstep", MicrostepSelect);
+    QGridLayout* current = frame("Current");
+    AddRow(current, 0, "Run Current", RunCurrentSelect, "Amp");
+    AddRow(current, 1, "Idle Current", IdleCurrentSelect, "Amp");
+    AddRow(current, 2, "Idle Time", IdleTimeSelect, "Sec");
+    QGridLayout* settings = frame("Settings");
+    AddRow(settings, 0, "Dir Polarity", DirPolSelect);
+    AddRow(settings, 1, "Clock Mode", ClockModeSelect);
+    AddRow(settings, 2, tdh ? "Controller/Driver" : "Operation Mode", DriverMode);
+    AddRow(settings, 3, tdh ? "Over Temp Shutdown" : "Over Temp Alarm", AlarmDisable);
+    if (tdh)
+        AddRow(settings, 4, "PFD", PFDSelect);
+    QGridLayout* readings = frame("Readings");
+    AddRow(readings, 0, "Temperature", Temperature, "C");
+    AddRow(readings, 1, "Version", VER);
+    top->addLayout(frames);
+
+    auto* presets = new QGroupBox("Motion DIO Parameters", this);
+    auto* grid = new QGridLayout(presets);
+    const char* headings[] = {"", "ENA", "DIR", "Move Type", "Accel Rate", "Target Pos", "Speed (pps)"};
+    for (int c = 0; c < 7; ++c)
+        grid->addWidget(new QLabel(headings[c]), 0, c, Qt::AlignCenter);
+    for (int r = 0; r < 4; ++r) {
+        grid->addWidget(new QLabel(kRowNames[r]), r + 1, 0);
+        grid->addWidget(EnaLamp[r], r + 1, 1, Qt::AlignCenter);
+        grid->addWidget(DirLamp[r], r + 1, 2, Qt::AlignCenter);
+        grid->addWidget(MoveType[r], r + 1, 3);
+        grid->addWidget(AccelType[r], r + 1, 4);
+        grid->addWidget(TargetPos[r], r + 1, 5);
+        grid->addWidget(HighSpeed[r], r + 1, 6);
+    }
+    top->addWidget(presets);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {ReadCfgData, WriteCfgData, OpenParam, SaveParam, cmdExit}) {
+        if (b)
+            buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ReadCfgData, &QPushButton::clicked, this, &frmMain::ReadCfgData_Click);
+    connect(WriteCfgData, &QPushButton::clicked, this, &frmMain::WriteCfgData_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    if (OpenParam) {
+        connect(OpenParam, &QPushButton::clicked, this, &frmMain::OpenParam_Click);
+        connect(SaveParam, &QPushButton::clicked, this, &frmMain::SaveParam_Click);
+    }
+    FillLists();
+}
+
+void frmMain::FillLists() {
+    const bool tdh = program_ == Program::Tdh;
+    for (int k = 0; k < (tdh ? 45 : 25); ++k) {
+        RunCurrentSelect->addItem(Tenths(k + 1));
+        IdleCurrentSelect->addItem(Tenths(k + 1));
+    }
+    for (int k = 0; k < 100; ++k)
+        IdleTimeSelect->addItem(Tenths(k + 1));
+    if (tdh)
+        MicrostepSelect->addItems({"1/2", "1/8", "1/10", "1/16", "1/20", "1/32", "1/40", "1/64"});
+    else
+        MicrostepSelect->addItems({"Full", "1/2", "1/4", "1/16"});
+    DirPolSelect->addItems({"CW", "CCW"});
+    ClockModeSelect->addItems({"One Clk", "Two Clk"});
+    DriverMode->addItems({"Driver", "Controller"});
+    if (!tdh)
+        DriverMode->addItem("Auto Run");
+    AlarmDisable->addItems({"ON", "OFF"});
+    if (PFDSelect)
+        PFDSelect->addItems({"Slow", "Mixed", "Fast"});
+    for (int r = 0; r < 4; ++r) {
+        MoveType[r]->addItems({"JOG-", "JOG+", "INC", "ABS"});
+        AccelType[r]->addItems({"Lowest", "Low", "Medium", "High", "Highest"});
+    }
+    for (QComboBox* list : findChildren<QComboBox*>())
+        list->setCurrentIndex(0);
+}
+
+std::array<QComboBox*, 8> frmMain::SettingLists() const {
+    return {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect,
+            DirPolSelect,    ClockModeSelect,  DriverMode,        AlarmDisable};
+}
+
+void frmMain::SetDioEnabled(bool enabled, bool accel) {
+    DriverMode->setEnabled(enabled);
+    AlarmDisable->setEnabled(enabled);
+    for (int r = 0; r < 4; ++r) {
+        MoveType[r]->setEnabled(enabled);
+        HighSpeed[r]->setEnabled(enabled);
+        TargetPos[r]->setEnabled(enabled);
+        AccelType[r]->setEnabled(enabled && accel);
+    }
+}
+
+void frmMain::EnableDioControls() {
+    SetDioEnabled(true, true);
+}
+
+void frmMain::EnableDioControlsNoAccel() {
+    SetDioEnabled(true, false);
+}
+
+void frmMain::DisableDioControls() {
+    SetDioEnabled(false, false);
+}
+
+// Selects the entry; a value with no entry keeps the previous choice and is named in `unknown`.
+bool frmMain::Select(QComboBox* list, int index, const char* what, std::string& unknown) {
+    if (index >= 0 && index < list->count()) {
+        list->setCurrentIndex(index);
+        return true;
+    }
+    unknown += std::string(unknown.empty() ? "" : ", ") + what;
+    return false;
+}
+
+void frmMain::ReadCfgData_Click() {
+    StatusForm status(program_, this, this);
+    status.writingPar = false;
+    status.operationType = 1;
+    status.operationResult = 0;
+    status.setWindowTitle("Reading Configuration Data");
+    platform::ShowModal(status);
+    if (status.operationResult != 1)
+        return;
+    readDone_ = true;
+    ShowRead(status);
+}
+
+void frmMain::ShowRead(const StatusForm& s) {
+    std::string unknown;
+    Select(MicrostepSelect, s.MicroStepSetting, "Microstep", unknown);
+    Select(RunCurrentSelect, s.RunCurrentSetting - 1, "Run Current", unknown);
+    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, "Idle Current", unknown);
+    Select(IdleTimeSelect, s.IdleTimeSetting - 1, "Idle Time", unknown);
+    Select(ClockModeSelect, s.ClockModeSetting, "Clock Mode", unknown);
+    Select(DirPolSelect, s.DirPolSetting, "Dir Polarity", unknown);
+    VER->setText(QString::number(s.VersionSetting));
+    Temperature->setText(QString::number(s.Temperature));
+    const int version = s.VersionSetting;
+    const bool tdh = program_ == Program::Tdh;
+    if (tdh)
+        Select(PFDSelect, s.PFDSetting, "PFD", unknown);
+    if (tdh || version >= 20) {
+        Select(DriverMode, s.DriverMode, "Driver Mode", unknown);
+        Select(AlarmDisable, s.AlarmDisable, "Over Temp", unknown);
+        auto& rows = byteTransfer::DioMotionRows();
+        for (int r = 0; r < 4; ++r) {
+            if (rows[r].MoveType < 0 || rows[r].MoveType > 3)
+                rows[r].MoveType = 0;
+            if (rows[r].AccelType < 0 || rows[r].AccelType > 4)
+                rows[r].AccelType = 0;
+            MoveType[r]->setCurrentIndex(rows[r].MoveType);
+            TargetPos[r]->setText(QString::number(rows[r].TargetPos));
+            HighSpeed[r]->setText(QString::number(rows[r].HighSpeed));
+            if (tdh || version >= configurator::kAccelVersion)
+                AccelType[r]->setCurrentIndex(rows[r].AccelType);
+        }
+    }
+    if (!unknown.empty())
+        platform::MsgBox("The driver sent a value with no entry in the list for: " + unknown +
+                         ". The previous choice is kept.");
+}
+
+void frmMain::WriteCfgData_Click() {
+    if (program_ == Program::Td && !readDone_) {
+        platform::MsgBox(
+            "Please read the driver's settings first: the driver version decides what is written.");
+        return;
+    }
+    std::array<std::int32_t, 4> speeds{}, positions{};
+    for (int r = 0; r < 4; ++r) {
+        numbers::WholeNumber speed = numbers::toInt32(platform::fromQString(HighSpeed[r]->text()));
+        if (speed.failure == numbers::Failure::Overflow || (speed && speed.value > 20000)) {
+            platform::MsgBox("High Speed must be <= 20000.");
+            return;
+        }
+        if (!speed) {
+            platform::MsgBox("High Speed must be a number.");
+            return;
+        }
+        if (speed.value < 1) {
+            platform::MsgBox("High Speed must be > 0.");
+            return;
+        }
+        numbers::WholeNumber pos = numbers::toInt32(platform::fromQString(TargetPos[r]->text()));
+        if (!pos) {
+            platform::MsgBox("Target Pos must be a whole number from -2147483648 to 2147483647.");
+            return;
+        }
+        speeds[r] = speed.value;
+        positions[r] = pos.value;
+    }
+    StatusForm status(program_, this, this);
+    status.writingPar = true;
+    status.operationType = 2;
+    status.operationResult = 0;
+    status.MicroStepSetting = static_cast<std::int16_t>(MicrostepSelect->currentIndex());
+    // The driver counts currents in tenths of an ampere, as the lists show them from 0.1 A.
+    status.RunCurrentSetting = static_cast<std::int16_t>(RunCurrentSelect->currentIndex() + 1);
+    status.IdleCurrentSetting = static_cast<std::int16_t>(IdleCurrentSelect->currentIndex() + 1);
+    status.ClockModeSetting = static_cast<std::int16_t>(ClockModeSelect->currentIndex());
+    status.DirPolSetting = static_cast<std::int16_t>(DirPolSelect->currentIndex());
+    status.DriverMode = static_cast<std::int16_t>(DriverMode->currentIndex());
+    status.AlarmDisable = static_cast<std::int16_t>(AlarmDisable->currentIndex());
+    if (PFDSelect)
+        status.PFDSetting = static_cast<std::int16_t>(PFDSelect->currentIndex());
+    status.IdleTimeSetting = static_cast<std::int16_t>(IdleTimeSelect->currentIndex() + 1);
+    status.VersionSetting =
+        static_cast<std::int16_t>(numbers::toInt16(platform::fromQString(VER->text())).value);
+    auto& rows = byteTransfer::DioMotionRows();
+    for (int r = 0; r < 4; ++r) {
+        rows[r].MoveType = static_cast<std::int16_t>(MoveType[r]->currentIndex());
+        rows[r].AccelType = static_cast<std::int16_t>(AccelType[r]->currentIndex());
+        rows[r].TargetPos = positions[r];
+        rows[r].HighSpeed = speeds[r];
+    }
+    status.setWindowTitle("Writing Configuration Data");
+    platform::ShowModal(status);
+    if (status.operationResult != 1)
+        platform::MsgBox("Error Writing Parameters!");
+}
+
+void frmMain::cmdExit_Click() {
+    close();
+}
+
+std::string frmMain::ParameterFileText() const {
+    parameterFile::Values v;
+    auto lists = SettingLists();
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        v.lists[i] = lists[i]->currentIndex();
+    for (int r = 0; r < 4; ++r) {
+        v.rows[r].moveType = MoveType[r]->currentIndex();
+        v.rows[r].accelType = AccelType[r]->currentIndex();
+        v.rows[r].targetPos = platform::fromQString(TargetPos[r]->text());
+        v.rows[r].highSpeed = platform::fromQString(HighSpeed[r]->text());
+    }
+    return parameterFile::Text(v);
+}
+
+void frmMain::OpenParam_Click() {
+    std::optional<parameterFileButtons::OpenedFile> file = parameterFileButtons::OpenParameters(
+        {"Open ZRN-TD Parameter File", "ZRN-TD Parameter Files (*.par)|*.par", "*.par"});
+    if (!file)
+        return;
+    std::array<int, 8> sizes{};
+    auto lists = SettingLists();
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        sizes[i] = lists[i]->count();
+    parameterFile::Parsed parsed = parameterFile::Parse(file->bytes, sizes);
+    if (parsed.badLine != 0) {
+        parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
+        return;
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        lists[i]->setCurrentIndex(parsed.values.lists[i]);
+    for (int r = 0; r < 4; ++r) {
+        MoveType[r]->setCurrentIndex(parsed.values.rows[r].moveType);
+        AccelType[r]->setCurrentIndex(parsed.values.rows[r].accelType);
+        TargetPos[r]->setText(platform::toQString(parsed.values.rows[r].targetPos));
+        HighSpeed[r]->setText(platform::toQString(parsed.values.rows[r].highSpeed));
+    }
+}
+
+void frmMain::SaveParam_Click() {
+    parameterFileButtons::SaveParameters({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                                         ParameterFileText());
+}

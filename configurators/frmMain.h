@@ -1,0 +1,70 @@
+// The settings window of both configurators: the driver's settings and its four motion presets, Read and
+// Write through the transfer window, and (ZRN TD) the parameter file.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "configurators/StatusForm.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Lamp;
+
+class frmMain : public QWidget, public configurator::DioControlSets {
+    Q_OBJECT
+
+  public:
+    explicit frmMain(configurator::Program program, QWidget* parent = nullptr);
+
+    QLabel* TitleLabel;
+    QLabel* VersionLabel;
+    QComboBox* MicrostepSelect;
+    QComboBox* RunCurrentSelect;
+    QComboBox* IdleCurrentSelect;
+    QComboBox* IdleTimeSelect;
+    QComboBox* DirPolSelect;
+    QComboBox* ClockModeSelect;
+    QComboBox* DriverMode;
+    QComboBox* AlarmDisable;
+    QComboBox* PFDSelect = nullptr;  // ZRN-TD-H only
+    QLineEdit* Temperature;
+    QLineEdit* VER;
+    std::array<Lamp*, 4> EnaLamp{};
+    std::array<Lamp*, 4> DirLamp{};
+    std::array<QComboBox*, 4> MoveType{};
+    std::array<QComboBox*, 4> AccelType{};
+    std::array<QLineEdit*, 4> TargetPos{};
+    std::array<QLineEdit*, 4> HighSpeed{};
+    QPushButton* ReadCfgData;
+    QPushButton* WriteCfgData;
+    QPushButton* cmdExit;
+    QPushButton* OpenParam = nullptr;  // ZRN TD only
+    QPushButton* SaveParam = nullptr;
+
+    void ReadCfgData_Click();
+    void WriteCfgData_Click();
+    void cmdExit_Click();
+    void OpenParam_Click();
+    void SaveParam_Click();
+
+    void EnableDioControls() override;
+    void EnableDioControlsNoAccel() override;
+    void DisableDioControls() override;
+
+    // The 24 lines of the parameter file from the controls, each ended by CR LF.
+    std::string ParameterFileText() const;
+
+  private:
+    void FillLists();
+    void ShowRead(const StatusForm& status);
+    void SetDioEnabled(bool enabled, bool accel);
+    bool Select(QComboBox* list, int index, const char* what, std::string& unknown);
+    std::array<QComboBox*, 8> SettingLists() const;
+
+    configurator::Program program_;
+    bool readDone_ = false;  // a read has completed: the version box holds the driver's version
+};

@@ -1,0 +1,5 @@
+#include "configurators/RunConfigurator.h"
+
+int main(int argc, char* argv[]) {
+    return configurator::RunConfigurator(argc, argv, configurator::Program::Tdh, "tdhconfig");
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <string>
+#include <vector>
+
+#include "configurators/frmMain.h"
+#include "platform/TextFile.h"
+#include "tests/configurators/Rig.h"
+
+namespace {
+
+using configurator::Program;
+using sim::CfgDriver;
+
+class SettingsWindow : public cfgtest::Rig {
+  protected:
+    // The next transfer window runs to its end.
+    void ExpectTransfer() {
+        ui->onModal([](QDialog& w) {
+            auto& status = static_cast<StatusForm&>(w);
+            for (int i = 0; i < 200 && status.isVisible(); ++i)
+                status.StatusTimer_Timer();
+        });
+    }
+    std::string Chosen(const QComboBox* list) const { return list->currentText().toStdString(); }
+};
+
+struct ListCase {
+    Program program;
+    const char* name;
+    int count;
+    const char* first;
+    const char* last;
+};
+
+TEST_F(SettingsWindow, ListsHoldTheProgramsEntries) {
+    const ListCase cases[] = {
+        {Program::Tdh, "RunCurrentSelect", 45, "0.1", "4.5"},
+        {Program::Td, "RunCurrentSelect", 25, "0.1", "2.5"},
+        {Program::Tdh, "IdleTimeSelect", 100, "0.1", "10"},
+        {Program::Td, "IdleCurrentSelect", 25, "0.1", "2.5"},
+        {Program::Tdh, "MicrostepSelect", 8, "1/2", "1/64"},
+        {Program::Td, "MicrostepSelect", 4, "Full", "1/16"},
+        {Program::Tdh, "DriverMode", 2, "Driver", "Controller"},
+        {Program::Td, "DriverMode", 3, "Driver", "Auto Run"},
+        {Program::Tdh, "PFDSelect", 3, "Slow", "Fast"},
+        {Program::Td, "AccelType_3", 5, "Lowest", "Highest"},
+        {Program::Tdh, "MoveType_0", 4, "JOG-", "ABS"},
+        {Program::Td, "AlarmDisable", 2, "ON", "OFF"},
+    };
+    for (const auto& c : cases) {
+        frmMain w(c.program);
+        auto* list = w.findChild<QComboBox*>(c.name);
+        ASSERT_NE(list, nullptr) << c.name;
+        EXPECT_EQ(list->count(), c.count) << c.name;
+        EXPECT_EQ(list->itemText(0).toStdString(), c.first) << c.name;
+        EXPECT_EQ(list->itemText(list->count() - 1).toStdString(), c.last) << c.name;
+        EXPECT_EQ(list->currentIndex(), 0) << c.name;
+    }
+    frmMain td(Program::Td);
+    EXPECT_EQ(td.findChild<QComboBox*>("PFDSelect"), nullptr);
+    EXPECT_EQ(td.windowTitle().toStdString(), "ZRN TD Configurator");
+    EXPECT_EQ(td.VER->text().toStdString(), "0");
+}
+
+TEST_F(SettingsWindow, ReadShowsTheDriverAndMendsAnUnknownMoveType) {
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    driver.settings()[3] = 1;       // idle time 0.1 s
+    driver.settings()[10 + 8] = 7;  // move type of '01'
+    driver.settings()[1] = 45;      // run current 4.5 A
+    frmMain w(Program::Tdh);
+    ExpectTransfer();
+    w.ReadCfgData_Click();
+    EXPECT_EQ(w.IdleTimeSelect->currentIndex(), 0);
+    EXPECT_EQ(Chosen(w.RunCurrentSelect), "4.5");
+    EXPECT_EQ(Chosen(w.MoveType[1]), "JOG-");
+    EXPECT_EQ(byteTransfer::DioMotionRows()[1].MoveType, 0);
+    EXPECT_EQ(w.TargetPos[3]->text().toStdString(), "400000");
+    EXPECT_EQ(w.VER->text().toStdString(), "14");
+    EXPECT_EQ(w.Temperature->text().toStdString(), "36");
+}
+
+TEST_F(SettingsWindow, ValueWithoutEntryKeepsThePreviousChoiceAndSaysSo) {
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    driver.settings()[7] = 5;  // driver mode
+    driver.settings()[9] = 3;  // PFD
+    frmMain w(Program::Tdh);
+    w.DriverMode->setCurrentIndex(1);
+    ExpectTransfer();
+    ui->expectMessage(
+        "The driver sent a value with no entry in the list for: PFD, Driver Mode. The previous "
+        "choice is kept.");
+    w.ReadCfgData_Click();
+    EXPECT_EQ(Chosen(w.DriverMode), "Controller");
+    EXPECT_EQ(Chosen(w.PFDSelect), "Slow");
+    EXPECT_EQ(Chosen(w.MicrostepSelect), "1/16");  // the others are shown
+}
+
+TEST_F(SettingsWindow, TdVersionGatesKeepAndDisableTheirControls) {
+    for (int version : {19, 24, 28}) {
+        Plug(cfgtest::Via::Hid, CfgDriver::Profile::Td, version);
+        frmMain w(Program::Td);
+        w.DriverMode->setCurrentIndex(2);
+        w.AccelType[0]->setCurrentIndex(4);
+        w.TargetPos[0]->setText("77");
+        ExpectTransfer();
+        w.ReadCfgData_Click();
+        EXPECT_EQ(w.VER->text().toStdString(), std::to_string(version));
+        EXPECT_EQ(w.DriverMode->isEnabled(), version >= 20) << version;
+        EXPECT_EQ(Chosen(w.DriverMode), version >= 20 ? "Driver" : "Auto Run") << version;
+        EXPECT_EQ(w.TargetPos[0]->text().toStdString(), version >= 20 ? "1000" : "77") << version;
+        EXPECT_EQ(w.AccelType[0]->isEnabled(), version >= 28) << version;
+        EXPECT_EQ(Chosen(w.AccelType[0]), version >= 28 ? "Medium" : "Highest") << version;
+    }
+}
+
+struct SpeedCase {
+    const char* row2;
+    const char* message;  // nullptr: the write goes ahead
+};
+
+TEST_F(SettingsWindow, SpeedsAndPositionsAreCheckedBeforeAnythingIsSent) {
+    const SpeedCase cases[] = {
+        {"20001", "High Speed must be <= 20000."},
+        {"0", "High Speed must be > 0."},
+        {"-5", "High Speed must be > 0."},
+        {"fast", "High Speed must be a number."},
+        {"20000", nullptr},
+    };
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    for (const auto& c : cases) {
+        frmMain w(Program::Tdh);
+        w.HighSpeed[3]->setText("99999");  // a later row is not looked at
+        w.HighSpeed[2]->setText(c.row2);
+        if (c.message) {
+            ui->expectMessage(c.message);
+        } else {
+            w.HighSpeed[3]->setText("1");
+            ExpectTransfer();
+        }
+        ClearCommands();
+        w.WriteCfgData_Click();
+        EXPECT_EQ(Commands().empty(), c.message != nullptr) << c.row2;
+    }
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.writes()[0][10 + 16 + 5], 0x20);  // 20000, low byte first
+    EXPECT_EQ(driver.writes()[0][10 + 16 + 6], 0x4E);
+
+    frmMain w(Program::Tdh);
+    w.TargetPos[1]->setText("12x");
+    ui->expectMessage("Target Pos must be a whole number from -2147483648 to 2147483647.");
+    w.WriteCfgData_Click();
+}
+
+TEST_F(SettingsWindow, FailedWriteIsSaid) {
+    setUsbDevices({});
+    frmMain w(Program::Tdh);
+    ExpectTransfer();
+    ui->expectMessage("Cannot find Torqwell configurator");
+    ui->expectMessage("Error Writing Parameters!");
+    w.WriteCfgData_Click();
+}
+
+TEST_F(SettingsWindow, TdWritesOnlyAfterARead) {
+    auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
+    frmMain w(Program::Td);
+    ui->expectMessage("Please read the driver's settings first: the driver version decides what is written.");
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(usbCommands().empty());
+    ExpectTransfer();
+    w.ReadCfgData_Click();
+    ExpectTransfer();
+    w.WriteCfgData_Click();
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.writes()[0].size(), 41u);
+}
+
+// A parameter file whose every line differs from the window's defaults.
+std::string SampleFile(int extraLines = 0) {
+    std::vector<std::string> lines = {" 2 ", " 24 ", " 3 ", " 99 ", " 1 ", " 1 ", " 2 ", " 1 "};
+    for (int r = 0; r < 4; ++r) {
+        lines.push_back(" " + std::to_string(3 - r) + " ");
+        lines.push_back(" " + std::to_string(r + 1) + " ");
+        lines.push_back(std::to_string(-100 * (r + 1)));
+        lines.push_back(" 15" + std::to_string(r) + "0 ");
+    }
+    for (int i = 0; i < extraLines; ++i)
+        lines.push_back(" 0 ");
+    return platform::joinLinesCRLF(lines);
+}
+
+TEST_F(SettingsWindow, ParameterFileRoundTripsByteForByte) {
+    const std::string in = folder.exeFile("in.par"), out = folder.exeFile("out.par");
+    ASSERT_TRUE(platform::writeFileAtomic(in, SampleFile()));
+    frmMain w(Program::Td);
+    ui->answerOpen(in);
+    w.OpenParam_Click();
+    EXPECT_EQ(Chosen(w.IdleTimeSelect), "10");
+    EXPECT_EQ(Chosen(w.DriverMode), "Auto Run");
+    EXPECT_EQ(w.HighSpeed[0]->text().toStdString(), " 1500 ");
+    EXPECT_EQ(w.VER->text().toStdString(), "0");
+    ui->answerSave(out);
+    ui->expectMessage("Save Parameters to file done!");
+    w.SaveParam_Click();
+    EXPECT_EQ(platform::readFile(out), SampleFile());
+    ASSERT_EQ(ui->saveDialogs().size(), 1u);
+    EXPECT_EQ(ui->saveDialogs()[0].title, "Save Setup Parameters As");
+    EXPECT_EQ(ui->openDialogs()[0].filter, "ZRN-TD Parameter Files (*.par)|*.par");
+}
+
+TEST_F(SettingsWindow, ParameterFileOfMoreLinesLoadsItsFirst24) {
+    const std::string in = folder.exeFile("long.par"), out = folder.exeFile("out.par");
+    ASSERT_TRUE(platform::writeFileAtomic(in, SampleFile(3)));
+    frmMain w(Program::Td);
+    ui->answerOpen(in);
+    w.OpenParam_Click();
+    ui->answerSave(out);
+    ui->expectMessage("Save Parameters to file done!");
+    w.SaveParam_Click();
+    EXPECT_EQ(platform::readFile(out), SampleFile());
+}
+
+TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
+    struct Bad {
+        int line;
+        std::string text;
+    };
+    const Bad cases[] = {{3, " x "}, {2, " 25 "}, {9, " 4 "}, {10, " 5 "}, {1, " -1 "}};
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
+        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+        const std::string in = folder.exeFile("bad.par");
+        ASSERT_TRUE(platform::writeFileAtomic(in, platform::joinLinesCRLF(lines)));
+        frmMain w(Program::Td);
+        ui->answerOpen(in);
+        ui->expectMessage("Line " + std::to_string(c.line) + " of " + in +
+                          " holds no valid setting; nothing was loaded.");
+        w.OpenParam_Click();
+        EXPECT_EQ(w.MicrostepSelect->currentIndex(), 0) << c.line;
+        EXPECT_EQ(w.TargetPos[0]->text().toStdString(), "1000") << c.line;
+    }
+    std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
+    lines.resize(23);
+    const std::string in = folder.exeFile("short.par");
+    ASSERT_TRUE(platform::writeFileAtomic(in, platform::joinLinesCRLF(lines)));
+    frmMain w(Program::Td);
+    ui->answerOpen(in);
+    ui->expectMessage("Line 24 of " + in + " holds no valid setting; nothing was loaded.");
+    w.OpenParam_Click();
+}
+
+TEST_F(SettingsWindow, SaveWithoutNameOrPlaceIsSaidAndCancelIsSilent) {
+    frmMain w(Program::Td);
+    ui->cancelSave();
+    w.SaveParam_Click();
+    ui->answerSave("");
+    ui->expectMessage("No Parameter File Name!");
+    w.SaveParam_Click();
+    const std::string nowhere = folder.exeFile("missing/folder/x.par");
+    ui->answerSave(nowhere);
+    ui->expectMessage("The parameter file " + nowhere + " could not be written.");
+    w.SaveParam_Click();
+    ui->cancelOpen();
+    w.OpenParam_Click();
+}
+
+}  // namespace
