@@ -111,13 +111,16 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || link_.UsbLinkLost())
+    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
+        (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;
     ReentryScope busy(busy_);
     auto thread = [this](int i) { return (settings_.blankBeforeThread ? " " : "") + std::to_string(i); };
     auto readState = [&](int i) {
         std::string reply;
         if (!Exchange("SASTAT" + thread(i), reply))
+            return false;
+        if (settings_.stopAtEmptyReply && reply.empty())
             return false;
         // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
         const numbers::WholeNumber code = numbers::toInt32(reply);
@@ -133,7 +136,7 @@ void MultiThread::Timer1_Timer() {
         if (!Exchange("SPC" + thread(i), reply))
             return false;
         ProgIndex[i]->setText(platform::toQString(reply));
-        return true;
+        return !(settings_.stopAtEmptyReply && reply.empty());
     };
     if (settings_.countersFirst) {
         for (int i = 0; i < 2; ++i) {
@@ -161,7 +164,9 @@ void MultiThread::SendThreadCommand(int action) {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
+    if (Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply) && action == 2 &&
+        settings_.pauseAborts)
+        Exchange("ABORT", reply);
 }
 
 void MultiThread::RunProg_Click() {

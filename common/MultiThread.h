@@ -28,6 +28,9 @@ struct ThreadSettings {
     std::string firstIndex = "1";    // what the counter boxes show before the first reading
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
+    bool pauseAborts = false;          // Pause sends "ABORT" after "SR<n>=2"
+    bool stopAtEmptyReply = false;     // an empty reply (a lost link) ends the tick
+    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
 };
 
 class MultiThread : public QDialog {

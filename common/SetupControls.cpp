@@ -1,5 +1,6 @@
 #include "SetupControls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -30,6 +31,21 @@ void FillList(QComboBox* list, const std::vector<std::string>& items) {
     for (const auto& item : items)
         list->addItem(platform::toQString(item));
     list->setCurrentIndex(-1);
+}
+
+int CheckValue(const QCheckBox* box) {
+    switch (box->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void SetCheckValue(QCheckBox* box, int value) {
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 bool NumbersValid(const std::vector<NumberField>& fields) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -17,6 +18,11 @@ std::string ListText(const QComboBox* list);
 bool SelectItem(QComboBox* list, const std::string& text);
 // Adds the items; nothing is selected.
 void FillList(QComboBox* list, const std::vector<std::string>& items);
+
+// A check box's state as a parameter file holds it: 0 clear, 1 checked, 2 grayed.
+int CheckValue(const QCheckBox* box);
+// Sets that state (2 needs a tri-state box); any other number clears the box.
+void SetCheckValue(QCheckBox* box, int value);
 
 // A text box that goes to the device as a number, by the name the user knows it.
 struct NumberField {

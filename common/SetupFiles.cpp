@@ -15,7 +15,8 @@ std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec, const
     auto bytes = platform::readFile(choice.fileName);
     if (!bytes) {
         if (messages.reportUnreadable)
-            platform::MsgBox("File " + choice.fileName + " could not be read.");
+            platform::MsgBox(messages.unreadable ? messages.unreadable(choice.fileName)
+                                                 : "File " + choice.fileName + " could not be read.");
         return std::nullopt;
     }
     return Chosen{choice.fileName, std::move(*bytes)};
@@ -40,7 +41,9 @@ void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noN
     if (platform::writeFileAtomic(choice.fileName, bytes)) {
         platform::MsgBox("Save Parameters to file done!");
     } else if (messages.reportWriteFailure) {
-        platform::MsgBox("The parameter file " + choice.fileName + " could not be written.");
+        platform::MsgBox(messages.writeFailure
+                             ? messages.writeFailure(choice.fileName)
+                             : "The parameter file " + choice.fileName + " could not be written.");
     }
 }
 

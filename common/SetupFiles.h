@@ -19,6 +19,9 @@ struct Messages {
     std::string (*badLine)(const std::string& name, int line) = nullptr;
     bool reportUnreadable = false;    // "File NAME could not be read." (else silent)
     bool reportWriteFailure = false;  // "The parameter file NAME could not be written." (else silent)
+    // Other wordings of those two reports (null: the ones above).
+    std::string (*unreadable)(const std::string& name) = nullptr;
+    std::string (*writeFailure)(const std::string& name) = nullptr;
 };
 
 // Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file is

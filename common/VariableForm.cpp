@@ -23,16 +23,17 @@ std::string VariableForm::LastCommand;
 namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyF1 = 112;
-constexpr int kRows = 10;  // per frame: 50 boxes in 5 columns of 10
 
-QGroupBox* variableFrame(const char* caption, int first, int firstVariable,
+QGroupBox* variableFrame(const char* caption, int first, const VariableSettings& settings,
                          std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(5);
-    for (int k = first; k < first + VariableForm::kVariables / 2; ++k) {
-        const int row = (k - first) % kRows;
-        const int column = (k - first) / kRows * 2;
+    const int rows = settings.rowsPerFrame;
+    const int firstVariable = settings.firstVariable;
+    for (int k = first; k < first + settings.count / 2; ++k) {
+        const int row = (k - first) % rows;
+        const int column = (k - first) / rows * 2;
         boxes[k] = new QLineEdit("0", frame);
         boxes[k]->setObjectName(QString("V0_%1").arg(k));
         // Wide enough for any 32-bit value.
@@ -54,6 +55,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
       Timer1(new QTimer(this)),
       Timer2(new QTimer(this)),
       settings_(settings) {
+    settings_.count = std::clamp(settings_.count, 2, kVariables);
     setWindowTitle("Variables");
     CommandText->setObjectName(platform::toQString(settings.commandBoxName));
     Timer2->setObjectName("Timer2");
@@ -64,9 +66,8 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     Timer1->setInterval(settings.intervalMs);
 
     auto* frames = new QHBoxLayout;
-    frames->addWidget(variableFrame("Volatile Variables", 0, settings.firstVariable, V0, this));
-    frames->addWidget(
-        variableFrame(settings.secondFrame.c_str(), kVariables / 2, settings.firstVariable, V0, this));
+    frames->addWidget(variableFrame("Volatile Variables", 0, settings_, V0, this));
+    frames->addWidget(variableFrame(settings_.secondFrame.c_str(), settings_.count / 2, settings_, V0, this));
     auto* bottom = new QHBoxLayout;
     if (!settings.commandLabel.empty())
         bottom->addWidget(new QLabel(platform::toQString(settings.commandLabel), this));
@@ -92,18 +93,36 @@ void VariableForm::Form_Load() {
 }
 
 void VariableForm::Timer1_Timer() {
-    if (busy_ || link_.UsbLinkLost())
+    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
+        (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;
-    PollNextVariable();
+    if (!settings_.wholeTableEachTick) {
+        PollNextVariable();
+        return;
+    }
+    // An empty reply (the link lost or its handle closed) ends the tick there, so a lost link costs
+    // one time-out a tick, not one per variable.
+    ReentryScope busy(busy_);
+    for (int k = 0; k < settings_.count; ++k) {
+        std::string reply;
+        link_.SendReceive(VariableQuery(k + settings_.firstVariable), reply);
+        V0[k]->setText(platform::toQString(reply));
+        if (reply.empty())
+            return;
+    }
+}
+
+std::string VariableForm::VariableQuery(int variable) const {
+    return (settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable);
 }
 
 void VariableForm::PollNextVariable() {
     ReentryScope busy(busy_);
     std::string reply;
     const int variable = VariableIndex - 1 + settings_.firstVariable;
-    link_.SendReceive((settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable), reply);
+    link_.SendReceive(VariableQuery(variable), reply);
     V0[VariableIndex - 1]->setText(platform::toQString(reply));
-    if (++VariableIndex > kVariables)
+    if (++VariableIndex > settings_.count)
         VariableIndex = 1;
 }
 

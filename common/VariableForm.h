@@ -25,6 +25,11 @@ struct VariableSettings {
     bool recallCommand = false;
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
+    int count = 100;  // the variables shown (2 to kVariables), half in each frame
+    // Every variable on each tick, the tick ending at the first empty reply (or one variable a tick).
+    bool wholeTableEachTick = false;
+    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
+    int rowsPerFrame = 10;
 };
 
 class VariableForm : public QDialog {
@@ -37,7 +42,7 @@ class VariableForm : public QDialog {
 
     static constexpr int kVariables = 100;
 
-    std::array<QLineEdit*, kVariables> V0{};  // box k shows variable k + firstVariable
+    std::array<QLineEdit*, kVariables> V0{};  // box k (below count) shows variable k + firstVariable
     QLineEdit* CommandText;
     QPushButton* Close;
     QTimer* Timer1;
@@ -61,6 +66,8 @@ class VariableForm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::string VariableQuery(int variable) const;  // "V 7" or "V7"
+
     VariableSettings settings_;
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;

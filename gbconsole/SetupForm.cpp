@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/Controls.h"
+#include "common/SetupControls.h"
+#include "common/SetupFiles.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -26,25 +28,17 @@ bool Bit(int word, int value) {
     return modVeltrunic::BitAnd24(word, value) == value;
 }
 
-int CheckState(const QCheckBox* box) {
-    switch (box->checkState()) {
-        case Qt::Checked:
-            return 1;
-        case Qt::PartiallyChecked:
-            return 2;
-        default:
-            return 0;
-    }
-}
+using setupControls::CheckValue;
+using setupControls::FieldText;
+using setupControls::SetCheckValue;
 
-void SetCheckState(QCheckBox* box, int state) {
-    box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
-// The box's text as it goes into a command: no control characters.
-std::string BoxCommand(const QLineEdit* box) {
-    return commandText::RemoveControlCharacters(fromQString(box->text()));
-}
+// The parameter file's messages.
+const setupFiles::Messages kFileMessages{
+    [](const std::string& name, int line) {
+        return "Line " + std::to_string(line) + " of " + name + " is not valid; nothing was taken.";
+    },
+    true, true, [](const std::string& name) { return "Cannot read " + name + "!"; },
+    [](const std::string& name) { return "Cannot write " + name + "!"; }};
 
 // A reply taken as a whole number: empty counts as 0, anything else that is no number is nothing.
 std::optional<int> SettingNumber(const std::string& reply) {
@@ -192,9 +186,10 @@ void SetupForm::Form_Load() {
         platform::MsgBox("Communication not open!");
         return;
     }
+    std::vector<std::string> items;
     for (int n = 0; n < 100; ++n)
-        DN->addItem(QString("%1").arg(n, 2, 10, QChar('0')));
-    DN->setCurrentIndex(-1);
+        items.push_back(n < 10 ? "0" + std::to_string(n) : std::to_string(n));
+    setupControls::FillList(DN, items);
     Upload_Click();
 }
 
@@ -211,10 +206,8 @@ void SetupForm::Upload_Click() {
 
 bool SetupForm::ReadSettings() {
     const std::string name = SendReceive("DN");
-    const int item = name.size() >= 4 ? DN->findText(toQString(name.substr(3, 2))) : -1;
-    if (item < 0)
+    if (name.size() < 4 || !setupControls::SelectItem(DN, name.substr(3, 2)))
         return false;
-    DN->setCurrentIndex(item);
     const auto version = gbStatus::FirmwareNumber(SendReceive("VER"));
     if (!version)
         return false;
@@ -307,11 +300,11 @@ void SetupForm::Command4_Click() {
         }
         return write(word + numbers::plainText(n.value));
     };
-    const std::string number = fromQString(DN->currentText());
-    bool linked = DN->currentIndex() < 0 || number.size() != 2 || write("DN=GBQ" + number);
-    linked = linked && write("POL=" + numbers::blankText(PolarityWord())) &&
-             write("LCA=" + BoxCommand(LCA)) && write("HCA=" + BoxCommand(HCA)) &&
-             write("DOBOOT=" + BoxCommand(DOBOOT)) && write("EOBOOT=" + BoxCommand(EOBOOT));
+    const std::string number = setupControls::ListText(DN);
+    bool linked = number.size() != 2 || write("DN=GBQ" + number);
+    linked = linked && write("POL=" + numbers::blankText(PolarityWord())) && write("LCA=" + FieldText(LCA)) &&
+             write("HCA=" + FieldText(HCA)) && write("DOBOOT=" + FieldText(DOBOOT)) &&
+             write("EOBOOT=" + FieldText(EOBOOT));
     const int autoRun =
         (RunOnBoot->checkState() == Qt::Checked ? 1 : 0) + (RunOnBoot1->checkState() == Qt::Checked ? 2 : 0);
     linked = linked && write("SLOAD=" + numbers::blankText(autoRun)) &&
@@ -337,12 +330,12 @@ gbSetupFile::Values SetupForm::Values() const {
     v.polarity = PolarityWord();
     v.doBoot = fromQString(DOBOOT->text());
     v.eoBoot = fromQString(EOBOOT->text());
-    v.runOnBoot = CheckState(RunOnBoot);
-    v.runOnBoot1 = CheckState(RunOnBoot1);
-    v.deviceNumber = DN->currentIndex() < 0 ? "" : fromQString(DN->currentText());
+    v.runOnBoot = CheckValue(RunOnBoot);
+    v.runOnBoot1 = CheckValue(RunOnBoot1);
+    v.deviceNumber = setupControls::ListText(DN);
     v.lca = fromQString(LCA->text());
     v.hca = fromQString(HCA->text());
-    v.disableLimit = CheckState(DisableLimit);
+    v.disableLimit = CheckValue(DisableLimit);
     v.runCurrent = fromQString(RunCurrent->text());
     v.idleCurrent = fromQString(IdleCurrent->text());
     v.idleCounter = fromQString(IdleCounter->text());
@@ -355,46 +348,29 @@ void SetupForm::Apply(const gbSetupFile::Values& v) {
     EOBOOT->setText(toQString(v.eoBoot));
     for (QCheckBox* box : {RunOnBoot, RunOnBoot1, DisableLimit})
         box->setTristate(true);
-    SetCheckState(RunOnBoot, v.runOnBoot);
-    SetCheckState(RunOnBoot1, v.runOnBoot1);
-    DN->setCurrentIndex(v.deviceNumber.empty() ? -1 : DN->findText(toQString(v.deviceNumber)));
+    SetCheckValue(RunOnBoot, v.runOnBoot);
+    SetCheckValue(RunOnBoot1, v.runOnBoot1);
+    if (v.deviceNumber.empty() || !setupControls::SelectItem(DN, v.deviceNumber))
+        DN->setCurrentIndex(-1);
     LCA->setText(toQString(v.lca));
     HCA->setText(toQString(v.hca));
-    SetCheckState(DisableLimit, v.disableLimit);
+    SetCheckValue(DisableLimit, v.disableLimit);
     RunCurrent->setText(toQString(v.runCurrent));
     IdleCurrent->setText(toQString(v.idleCurrent));
     IdleCounter->setText(toQString(v.idleCounter));
 }
 
 void SetupForm::Command1_Click() {
-    const platform::FileChoice choice =
-        platform::ShowSave({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Parameter File Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::writeFileAtomic(choice.fileName, gbSetupFile::FileBytes(Values()))) {
-        platform::MsgBox("Cannot write " + choice.fileName + "!");
-        return;
-    }
-    platform::MsgBox("Save Parameters to file done!");
+    setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                               "No Parameter File Name!", gbSetupFile::FileBytes(Values()), kFileMessages);
 }
 
 void SetupForm::Command2_Click() {
-    const platform::FileChoice choice =
-        platform::ShowOpen({"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"});
-    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+    const auto file = setupFiles::ReadChosenFile(
+        {"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"}, kFileMessages);
+    if (!file)
         return;
-    if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
-        return;
-    }
-    const auto bytes = platform::readFile(choice.fileName);
-    gbSetupFile::Parsed parsed = bytes ? gbSetupFile::ParseFile(*bytes) : gbSetupFile::Parsed{};
+    gbSetupFile::Parsed parsed = gbSetupFile::ParseFile(file->bytes);
     // A device number the list does not hold (no list without a link) cannot be shown.
     if (parsed.values && !parsed.values->deviceNumber.empty() &&
         DN->findText(toQString(parsed.values->deviceNumber)) < 0) {
@@ -402,9 +378,7 @@ void SetupForm::Command2_Click() {
         parsed.badLine = 6;
     }
     if (!parsed.values) {
-        platform::MsgBox(parsed.badLine > 0 ? "Line " + std::to_string(parsed.badLine) + " of " +
-                                                  choice.fileName + " is not valid; nothing was taken."
-                                            : "Cannot read " + choice.fileName + "!");
+        setupFiles::ReportBadLine(file->name, parsed.badLine, kFileMessages);
         return;
     }
     Apply(*parsed.values);

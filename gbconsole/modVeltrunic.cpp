@@ -74,6 +74,16 @@ std::string SendReceive(bool& linkFlag, const std::string& command, bool message
     return {};
 }
 
+commLink::ConsoleLink WindowLink() {
+    commLink::ConsoleLink link =
+        commLink::MakeConsoleLink(state, [](const std::string& command, std::string& reply) {
+            UsbSendReceive(command, reply);
+            return 0;
+        });
+    link.ExchangeUnderWay = ExchangeUnderWay;
+    return link;
+}
+
 bool ReopenDevice() {
     state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
     return state.UsbResult != 0;

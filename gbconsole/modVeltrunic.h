@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/ConsoleLink.h"
 #include "common/LinkState.h"
 
 namespace modVeltrunic {
@@ -30,6 +31,10 @@ bool ExchangeUnderWay();
 // "SA") clears the flag, closes the handle and shows "Communication Error!" (before the close when
 // messageFirst), and the reply is empty.
 std::string SendReceive(bool& linkFlag, const std::string& command, bool messageFirst);
+
+// The link of the variables and thread windows: UsbSendReceive directly (its result unused, no
+// message, no link flag); their ticks rest while an exchange of SendReceive is under way.
+commLink::ConsoleLink WindowLink();
 
 // Opens the device chosen at start-up again (after a loader job); true when it opened.
 bool ReopenDevice();
