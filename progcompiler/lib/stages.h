@@ -17,7 +17,4 @@ void Compile(CompilerState& state, const OpcodeTable& ops);  // sets generateOk
 void Decompile(CompilerState& state, const OpcodeTable& ops);  // sets decompileOk
 void AddSpace(CompilerState& state);
 
-// The message a stage that is not part of this build leaves in compileMsg or decompileMsg.
-constexpr const char* kStageMissing = "Stage not available: ";
-
 }  // namespace compiler

@@ -90,30 +90,4 @@ std::string crlf(const std::vector<std::string>& lines) {
     return platform::joinLinesCRLF(lines);
 }
 
-bool compileStagesBuilt() {
-    const auto missing = [](const compiler::CompilerState& s) {
-        return s.compileMsg.rfind(compiler::kStageMissing, 0) == 0;
-    };
-    compiler::CompilerState s;
-    compiler::Clean(s);
-    if (missing(s))
-        return false;
-    compiler::Token(s);
-    if (missing(s))
-        return false;
-    compiler::Check(s);
-    if (missing(s))
-        return false;
-    compiler::Compile(s, compiler::OpcodeTable{});
-    return !missing(s);
-}
-
-bool decompileStagesBuilt() {
-    compiler::CompilerState s;
-    s.compiledLines = {"CV1", "CV2"};
-    s.loadedCount = 2;
-    compiler::Decompile(s, compiler::OpcodeTable{});
-    return s.decompileMsg.rfind(compiler::kStageMissing, 0) != 0;
-}
-
 }  // namespace progtest

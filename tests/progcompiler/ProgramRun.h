@@ -34,8 +34,4 @@ class ProgramRun {
 // "a\r\nb\r\n" from {"a", "b"}.
 std::string crlf(const std::vector<std::string>& lines);
 
-// True when the compile stages of this build are the real ones (not the stand-ins).
-bool compileStagesBuilt();
-bool decompileStagesBuilt();
-
 }  // namespace progtest

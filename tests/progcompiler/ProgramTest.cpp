@@ -144,13 +144,7 @@ TEST(ProgramTest, BadFirmwareVersionFailsTheJob) {
 }
 
 // A compile through the real stages.
-class CompiledProgram : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!progtest::compileStagesBuilt())
-            GTEST_SKIP() << "compile stages not in this build";
-    }
-};
+class CompiledProgram : public ::testing::Test {};
 
 TEST_F(CompiledProgram, TextFormEndsWithAnEmptyLineAndCountsIt) {
     ProgramRun p;

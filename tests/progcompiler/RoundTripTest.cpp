@@ -20,10 +20,6 @@ void PrintTo(const RoundTrip& c, std::ostream* os) {
 
 class CompileDecompileCompile : public ::testing::TestWithParam<RoundTrip> {
   protected:
-    void SetUp() override {
-        if (!progtest::compileStagesBuilt())
-            GTEST_SKIP() << "compile stages not in this build";
-    }
     // One compile of source in p's folder; the compiled program's bytes.
     static std::string compile(const ProgramRun& p, const std::string& model, const std::string& source) {
         p.writeJob({"MOD:" + model, "OPE:COMPILE", "FIL:" + source});
@@ -98,8 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The largest program the compiler writes (every compiled line index in use) decompiles, and one
 // compiled line more is a failed compile.
 TEST_F(CompileDecompileCompile, LargestCompiledProgramDecompiles) {
-    if (!progtest::decompileStagesBuilt())
-        GTEST_SKIP() << "decompile stages not in this build";
     // PS0, 999,999 assignments of three lines, two one-line statements, XX: 3,000,001 lines.
     std::string source = "PRG 0\r\n";
     source.reserve(8 * 1000000);

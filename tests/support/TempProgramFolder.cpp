@@ -17,8 +17,10 @@ TempProgramFolder::~TempProgramFolder() {
 }
 
 void TempProgramFolder::linkBatchPrograms() const {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(ZRN_EXE_DIR, ec)) {
+    // Only the two programs: job and result files that a run by hand left in the build's folder must
+    // not reach a test.
+    for (const char* name : {"progcompiler", "progloader"}) {
+        const std::filesystem::directory_entry entry(std::filesystem::path(ZRN_EXE_DIR) / name);
         if (!entry.is_regular_file())
             continue;
         // A hard link (or a copy), not a symbolic one: a program that finds its folder through its
