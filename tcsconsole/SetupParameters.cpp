@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/Controls.h"
+#include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
@@ -40,19 +41,8 @@ bool Select(QComboBox* box, const std::string& text) {
     box->setCurrentIndex(index);
     return true;
 }
-int CheckValue(const QCheckBox* box) {
-    switch (box->checkState()) {
-        case Qt::Checked:
-            return 1;
-        case Qt::PartiallyChecked:
-            return 2;
-        default:
-            return 0;
-    }
-}
-void SetCheckValue(QCheckBox* box, int value) {
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
+using setupControls::CheckValue;
+using setupControls::SetCheckValue;
 void Fill(QComboBox* box, const std::vector<std::string>& items) {
     box->clear();
     for (const std::string& item : items)
