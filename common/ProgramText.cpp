@@ -1,8 +1,13 @@
 #include "common/ProgramText.h"
 
+#include <QDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 
+#include "common/Controls.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"
@@ -77,6 +82,30 @@ void SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes
 
 void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
     SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box)));
+}
+
+EditorControls BuildEditor(QDialog& window) {
+    EditorControls c;
+    window.setObjectName("ProgramEditForm");
+    window.setWindowTitle("Program Editor");
+    c.OrgProgram = new QPlainTextEdit(&window);
+    c.OrgProgram->setObjectName("OrgProgram");
+    c.OrgProgram->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    c.NewProg = controls::Button(&window, "NewProg", "New");
+    c.OpenProg = controls::Button(&window, "OpenProg", "Open");
+    c.SaveProg = controls::Button(&window, "SaveProg", "Save");
+    c.Command1 = controls::Button(&window, "Command1", "Compile");
+    c.DownloadSAP = controls::Button(&window, "DownloadSAP", "Download");
+    c.UploadSAP = controls::Button(&window, "UploadSAP", "Upload");
+    c.Close = controls::Button(&window, "Close", "Close");
+    auto* grid = new QGridLayout(&window);
+    grid->addWidget(c.OrgProgram, 0, 0, 1, 7);
+    int column = 0;
+    for (QPushButton* b :
+         {c.NewProg, c.OpenProg, c.SaveProg, c.Command1, c.DownloadSAP, c.UploadSAP, c.Close})
+        grid->addWidget(b, 1, column++);
+    window.resize(640, 520);
+    return c;
 }
 
 }  // namespace programText

@@ -6,7 +6,9 @@
 
 #include "platform/Ui.h"
 
+class QDialog;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace programText {
 
@@ -38,5 +40,13 @@ void NewProgram(QPlainTextEdit& box);
 void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
 // Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs.
 void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);
+
+// The controls of a program editor window: the program box over one row of its seven buttons.
+struct EditorControls {
+    QPlainTextEdit* OrgProgram;
+    QPushButton *NewProg, *OpenProg, *SaveProg, *Command1, *DownloadSAP, *UploadSAP, *Close;
+};
+// Builds them into the window, laid out, each named after its member.
+EditorControls BuildEditor(QDialog& window);
 
 }  // namespace programText

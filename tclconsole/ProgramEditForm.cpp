@@ -1,9 +1,5 @@
 #include "ProgramEditForm.h"
 
-#include <QFontDatabase>
-#include <QGridLayout>
-
-#include "common/Controls.h"
 #include "common/ProgramText.h"
 #include "common/compileDecompile.h"
 #include "platform/Ui.h"
@@ -13,24 +9,15 @@
 using modTcl::state;
 
 ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(main) {
-    setObjectName("ProgramEditForm");
-    setWindowTitle("Program Editor");
-    OrgProgram = new QPlainTextEdit(this);
-    OrgProgram->setObjectName("OrgProgram");
-    OrgProgram->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    NewProg = controls::Button(this, "NewProg", "New");
-    OpenProg = controls::Button(this, "OpenProg", "Open");
-    SaveProg = controls::Button(this, "SaveProg", "Save");
-    Command1 = controls::Button(this, "Command1", "Compile");
-    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
-    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
-    Close = controls::Button(this, "Close", "Close");
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(OrgProgram, 0, 0, 1, 7);
-    int column = 0;
-    for (QPushButton* b : {NewProg, OpenProg, SaveProg, Command1, DownloadSAP, UploadSAP, Close})
-        grid->addWidget(b, 1, column++);
-    resize(640, 520);
+    const programText::EditorControls c = programText::BuildEditor(*this);
+    OrgProgram = c.OrgProgram;
+    NewProg = c.NewProg;
+    OpenProg = c.OpenProg;
+    SaveProg = c.SaveProg;
+    Command1 = c.Command1;
+    DownloadSAP = c.DownloadSAP;
+    UploadSAP = c.UploadSAP;
+    Close = c.Close;
     const auto texts = [] { return programText::ModelDialogTexts(state.ModelName); };
     connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
     connect(OpenProg, &QPushButton::clicked, this,
