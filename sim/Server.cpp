@@ -224,15 +224,18 @@ void Server::vanish(const std::string& channel) {
     }
     requested_ = true;
     wake();
-    if (!thread_.joinable()) {
-        for (auto& p : ptys_) {
-            if (p->channel == channel)
-                closePty(*p);
-        }
-        for (auto& d : usb_) {
-            if (d->channel == channel)
-                closeUsb(*d);
-        }
+    if (!thread_.joinable())
+        closeChannel(channel);
+}
+
+void Server::closeChannel(const std::string& channel) {
+    for (auto& p : ptys_) {
+        if (p->channel == channel)
+            closePty(*p);
+    }
+    for (auto& d : usb_) {
+        if (d->channel == channel)
+            closeUsb(*d);
     }
 }
 
@@ -452,16 +455,8 @@ void Server::takeRequests() {
         std::lock_guard lock(requestMutex_);
         vanishing.swap(vanishRequests_);
     }
-    for (const std::string& channel : vanishing) {
-        for (auto& p : ptys_) {
-            if (p->channel == channel)
-                closePty(*p);
-        }
-        for (auto& d : usb_) {
-            if (d->channel == channel)
-                closeUsb(*d);
-        }
-    }
+    for (const std::string& channel : vanishing)
+        closeChannel(channel);
 }
 
 // Waits for a terminal or socket to have something, or for `due`. An exact moment is met by waking a

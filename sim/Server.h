@@ -70,6 +70,7 @@ class Server {
     void serveClient(Client& client);
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
+    void closeChannel(const std::string& channel);
     void arrive(Pty& pty, std::int64_t nowNs);
     void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs);
     void queue(Pending pending);
