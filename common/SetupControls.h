@@ -1,6 +1,7 @@
 // How the setup windows read and fill their text boxes and drop-down lists.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,10 @@ struct Choice {
 };
 // Every list must have a selection; the first without one shows its message.
 bool AllSelected(const std::vector<Choice>& lists);
+
+// One exchange of a setup window: false when it failed (and has said so); else the device's reply.
+using Exchange = std::function<bool(const std::string& command, std::string& reply)>;
+// The Store button: asks first, sends "STORE" and shows whether the device answered "OK".
+void StoreToFlash(const Exchange& exchange);
 
 }  // namespace setupControls

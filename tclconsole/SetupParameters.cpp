@@ -375,12 +375,10 @@ void SetupParameters::SetSN_Click() {
         platform::MsgBox(kNotOpen);
         return;
     }
-    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
-        return;
-    const std::string reply = SendReceive("STORE");
-    if (!state.LinkOpen)
-        return;
-    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return state.LinkOpen;
+    });
 }
 
 void SetupParameters::Close_Click() {

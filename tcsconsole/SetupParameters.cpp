@@ -358,12 +358,10 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
-        return;
-    const std::string reply = SendReceive("STORE");
-    if (!ComStatus)
-        return;
-    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return ComStatus;
+    });
 }
 
 void SetupParameters::Unload() {
