@@ -218,7 +218,8 @@ std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
 std::string textProgram(const CompilerState& state, std::int32_t& records) {
     std::string out;
     // Every line's characters (a replaced jump line can leave a few unused ones behind) and its CR LF.
-    out.reserve(state.compiledLines.characters() + 2 * (static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
+    out.reserve(state.compiledLines.characters() +
+                2 * (static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
     for (std::int32_t k = 0; k <= state.compiledCount; ++k) {
         state.taskItem(k);
         if (k < state.compiledCount)

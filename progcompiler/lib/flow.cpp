@@ -129,7 +129,8 @@ FlowPlan planFlow(const CompilerState& state) {
                 repeats.pop_back();
             } else {
                 // Above the first block word lies the main program, which PRG opens.
-                plan.partner[r] = unexpected(lastBlockWord != kRunsOut ? state.tokens.word(lastBlockWord) : "PRG");
+                plan.partner[r] =
+                    unexpected(lastBlockWord != kRunsOut ? state.tokens.word(lastBlockWord) : "PRG");
             }
         }
     }
