@@ -1,7 +1,10 @@
 #include "Controls.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+
+#include "platform/WidgetText.h"
 
 namespace controls {
 
@@ -13,14 +16,25 @@ W* Named(W* w, const char* name) {
 }
 }  // namespace
 
-QGroupBox* Frame(QWidget* parent, const char* caption) {
+QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout) {
     auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
-    box->setLayout(new QGridLayout);
+    box->setLayout(layout ? layout : new QGridLayout);
     return box;
 }
 
 QGridLayout* GridOf(QGroupBox* frame) {
-    return static_cast<QGridLayout*>(frame->layout());
+    auto* grid = qobject_cast<QGridLayout*>(frame->layout());
+    Q_ASSERT(grid);
+    return grid;
+}
+
+int Row(QGridLayout* grid, const char* caption, QWidget* control, const char* unit) {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+    grid->addWidget(control, row, 1);
+    if (unit)
+        grid->addWidget(new QLabel(QString::fromLatin1(unit)), row, 2);
+    return row;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
@@ -32,6 +46,12 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 
 QLineEdit* TextBox(QWidget* parent, const char* name, const char* text) {
     return Named(new QLineEdit(QString::fromLatin1(text), parent), name);
+}
+
+QLineEdit* Display(QWidget* parent, const char* name, const char* text) {
+    QLineEdit* box = TextBox(parent, name, text);
+    box->setReadOnly(true);
+    return box;
 }
 
 QLabel* Label(QWidget* parent, const char* name, const char* caption) {
@@ -54,8 +74,29 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
     return Named(new QCheckBox(QString::fromLatin1(caption), parent), name);
 }
 
+QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
+    return Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
+}
+
 Lamp* NamedLamp(QWidget* parent, const char* name) {
     return Named(new Lamp(parent), name);
+}
+
+QWidget* LampRow(Lamp* lamp, const char* caption) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(lamp);
+    line->addWidget(new QLabel(QString::fromLatin1(caption)), 1);
+    return row;
+}
+
+void SetText(QLineEdit* box, const std::string& text) {
+    box->setText(platform::toQString(text));
+}
+
+void SetText(QLabel* label, const std::string& text) {
+    label->setText(platform::toQString(text));
 }
 
 }  // namespace controls

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
+#include <string>
 
 #include "common/Lamp.h"
 
@@ -17,14 +19,28 @@ namespace controls {
 // Buttons never act as a dialog's default button: Enter in a text box must not click one.
 QPushButton* Button(QWidget* parent, const char* name, const char* caption);
 QLineEdit* TextBox(QWidget* parent, const char* name, const char* text = "");
+// A read-only text box that shows what the device reports.
+QLineEdit* Display(QWidget* parent, const char* name, const char* text = "");
 QLabel* Label(QWidget* parent, const char* name, const char* caption);
 QLabel* Caption(QWidget* parent, const char* caption);  // a label no code refers to
 QComboBox* Combo(QWidget* parent, const char* name, bool editable);
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
+QRadioButton* Option(QWidget* parent, const char* name, const char* caption);
 Lamp* NamedLamp(QWidget* parent, const char* name);
-// A captioned frame whose controls sit on a grid; GridOf gives that grid.
-QGroupBox* Frame(QWidget* parent, const char* caption);
+// A lamp with its caption on the right, as one row.
+QWidget* LampRow(Lamp* lamp, const char* caption);
+
+// A captioned frame whose controls sit on a grid (GridOf gives it), or on `layout` when given.
+// A frame made without parent takes its controls into its own tab order; placed on the window, that
+// order joins the window's at the end.
+QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout = nullptr);
 QGridLayout* GridOf(QGroupBox* frame);
+// Puts the caption, the control and, when given, the unit on the grid's next row; gives that row.
+int Row(QGridLayout* grid, const char* caption, QWidget* control, const char* unit = nullptr);
+
+// Shows bytes (Windows-1252) in a box or a label.
+void SetText(QLineEdit* box, const std::string& text);
+void SetText(QLabel* label, const std::string& text);
 
 }  // namespace controls
 

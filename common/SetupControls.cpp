@@ -19,7 +19,11 @@ std::string ListText(const QComboBox* list) {
     return list->currentIndex() < 0 ? std::string() : platform::fromQString(list->currentText());
 }
 
-bool SelectItem(QComboBox* list, const std::string& text) {
+bool SelectItem(QComboBox* list, const std::string& text, EmptyText empty) {
+    if (text.empty() && empty == EmptyText::SelectsNothing) {
+        list->setCurrentIndex(-1);
+        return true;
+    }
     const int index = list->findText(platform::toQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         return false;
@@ -44,8 +48,18 @@ int CheckValue(const QCheckBox* box) {
     }
 }
 
-void SetCheckValue(QCheckBox* box, int value) {
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+bool SetCheckValue(QCheckBox* box, int value, OtherValue other) {
+    Qt::CheckState state = Qt::Unchecked;
+    if (value == 1)
+        state = Qt::Checked;
+    else if (value == 2)
+        state = Qt::PartiallyChecked;  // Qt makes the box tri-state
+    else if (value != 0 && other == OtherValue::Checks)
+        state = Qt::Checked;
+    else if (value != 0 && other == OtherValue::Refused)
+        return false;
+    box->setCheckState(state);
+    return true;
 }
 
 bool NumbersValid(const std::vector<NumberField>& fields) {
@@ -66,6 +80,15 @@ bool AllSelected(const std::vector<Choice>& lists) {
         }
     }
     return true;
+}
+
+void StoreToFlash(const Exchange& exchange) {
+    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
+        return;
+    std::string reply;
+    if (!exchange("STORE", reply))
+        return;
+    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
 }
 
 }  // namespace setupControls

@@ -1,6 +1,7 @@
 // How the setup windows read and fill their text boxes and drop-down lists.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,21 @@ namespace setupControls {
 std::string FieldText(const QLineEdit* field);
 // The selected item's text; empty when nothing is selected.
 std::string ListText(const QComboBox* list);
+// What SelectItem makes of an empty text: no item like any other text that is none, or "select nothing"
+// (where a console keeps an empty selection as an empty line).
+enum class EmptyText { IsNoItem, SelectsNothing };
 // Selects the item with that text; false (and the list unchanged) when there is none.
-bool SelectItem(QComboBox* list, const std::string& text);
+bool SelectItem(QComboBox* list, const std::string& text, EmptyText empty = EmptyText::IsNoItem);
 // Adds the items; nothing is selected.
 void FillList(QComboBox* list, const std::vector<std::string>& items);
 
 // A check box's state as a parameter file holds it: 0 clear, 1 checked, 2 grayed.
 int CheckValue(const QCheckBox* box);
-// Sets that state (2 needs a tri-state box); any other number clears the box.
-void SetCheckValue(QCheckBox* box, int value);
+// What SetCheckValue makes of a number other than 0, 1 and 2: a clear box, a checked box, or a refusal
+// (false, the box unchanged).
+enum class OtherValue { Clears, Checks, Refused };
+// Sets that state (2 makes the box tri-state); other numbers as `other` says.
+bool SetCheckValue(QCheckBox* box, int value, OtherValue other = OtherValue::Clears);
 
 // A text box that goes to the device as a number, by the name the user knows it.
 struct NumberField {
@@ -39,5 +46,10 @@ struct Choice {
 };
 // Every list must have a selection; the first without one shows its message.
 bool AllSelected(const std::vector<Choice>& lists);
+
+// One exchange of a setup window: false when it failed (and has said so); else the device's reply.
+using Exchange = std::function<bool(const std::string& command, std::string& reply)>;
+// The Store button: asks first, sends "STORE" and shows whether the device answered "OK".
+void StoreToFlash(const Exchange& exchange);
 
 }  // namespace setupControls

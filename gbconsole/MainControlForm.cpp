@@ -29,11 +29,6 @@ using platform::toQString;
 namespace {
 constexpr const char* kIdentity = "ZRN-GB-A-USB  ";
 
-int Number(const std::string& reply) {
-    const auto n = numbers::leadingInt32(reply);
-    return n ? n.value : 0;
-}
-
 QLineEdit* StatusBox(QWidget* parent, const char* name, const char* text) {
     QLineEdit* box = controls::TextBox(parent, name, text);
     box->setReadOnly(true);
@@ -468,7 +463,7 @@ void MainControlForm::PollGroup() {
             const std::string mm = SendReceive("MM");
             if (IsErrorReply(mm, "MM"))
                 return;
-            MoveMode->setText(toQString(gbStatus::MoveModeText(Number(mm))));
+            MoveMode->setText(toQString(gbStatus::MoveModeText(numbers::leadingInt32(mm).value)));
             // Two reads of the status word; an error reply to either leaves the state text and darkens
             // the lamps.
             std::string mst = SendReceive("MST");
@@ -479,7 +474,8 @@ void MainControlForm::PollGroup() {
                     lamp->setLit(false);
                 return;
             }
-            const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(Number(mst));
+            const statusDecoders::MotorStatus s =
+                statusDecoders::DecodeMotorStatus(numbers::leadingInt32(mst).value);
             Stat->setText(toQString(s.text));
             PosLim->setLit(s.posLim);
             Home->setLit(s.home);
@@ -490,13 +486,13 @@ void MainControlForm::PollGroup() {
             const std::string di = SendReceive("DI");
             if (IsErrorReply(di, "DI"))
                 return;
-            const auto in = statusDecoders::BitLamps(Number(di), 2);
+            const auto in = statusDecoders::BitLamps(numbers::leadingInt32(di).value, 2);
             In1->setLit(in[0]);
             In2->setLit(in[1]);
             const std::string dout = SendReceive("DO");
             if (IsErrorReply(dout, "DO"))
                 return;
-            const auto out = statusDecoders::BitLamps(Number(dout), 2);
+            const auto out = statusDecoders::BitLamps(numbers::leadingInt32(dout).value, 2);
             DO1->setLit(out[0]);
             DO2->setLit(out[1]);
             return;
@@ -515,18 +511,18 @@ void MainControlForm::PollGroup() {
             const std::string eo = SendReceive("EO");
             if (IsErrorReply(eo, "EO"))
                 return;
-            const int enabled = Number(eo);
+            const int enabled = numbers::leadingInt32(eo).value;
             if (enabled == 0 || enabled == 1)
                 SetEnable(enabled == 1);
             const std::string ccr = SendReceive("CCR");
             if (IsErrorReply(ccr, "CCR"))
                 return;
-            curCurrent->setText(toQString(numbers::plainText(Number(ccr))));
+            curCurrent->setText(toQString(numbers::plainText(numbers::leadingInt32(ccr).value)));
             if (FirmwareVersion < 300)
                 return;
             const std::string ps = SendReceive("PS");
             if (!IsErrorReply(ps, "PS"))
-                curSpeed->setText(toQString(numbers::plainText(Number(ps))));
+                curSpeed->setText(toQString(numbers::plainText(numbers::leadingInt32(ps).value)));
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/Controls.h"
 #include "hvconsole/EZSetup.h"
 #include "hvconsole/Setup.h"
 #include "platform/Ui.h"
@@ -11,17 +12,13 @@
 ChooseSetup::ChooseSetup(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent),
       link_(std::move(link)),
-      Command1(new QPushButton("Basic", this)),
-      Command2(new QPushButton("Advanced", this)),
-      Command3(new QPushButton("Close", this)) {
+      Command1(controls::Button(this, "Command1", "Basic")),
+      Command2(controls::Button(this, "Command2", "Advanced")),
+      Command3(controls::Button(this, "Command3", "Close")) {
     setWindowTitle("Setup");
-    Command1->setObjectName("Command1");
-    Command2->setObjectName("Command2");
-    Command3->setObjectName("Command3");
 
     auto* layout = new QVBoxLayout(this);
     for (QPushButton* b : {Command1, Command2, Command3}) {
-        b->setAutoDefault(false);
         b->setMinimumWidth(160);
         layout->addWidget(b);
     }

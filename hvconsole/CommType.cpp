@@ -7,6 +7,7 @@
 #include "common/Controls.h"
 #include "common/ProgramEnd.h"
 #include "common/SearchCom.h"
+#include "common/StartWindow.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "hvconsole/frmMain.h"
@@ -45,31 +46,17 @@ CommType::CommType(commLink::ConsoleLink link, QWidget* parent)
     Comport[1] = controls::Label(this, "Comport", "Baud Rate:");
     Label3 = controls::Label(this, "Label3", "Device ID:");
     Image1 = controls::Label(this, "Image1", "ZRN");
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setStyleSheet("font: bold 28px; color: white; background: #1d4f91; padding: 8px;");
-    Label4->setStyleSheet("font: bold 16px;");
     Label1->setStyleSheet("font-weight: bold;");
 
     auto* top = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
-    head->addWidget(Image1);
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(Label4);
-    titles->addWidget(Label2);
-    head->addLayout(titles, 1);
-    top->addLayout(head);
+    top->addLayout(startWindow::Head(Image1, Label4, Label2));
     auto* links = new QHBoxLayout;
     links->addWidget(Command1);
     links->addWidget(Command25);
     top->addLayout(links);
     top->addWidget(Label1);
     auto* grid = new QGridLayout;
-    grid->addWidget(Comport[0], 0, 0);
-    grid->addWidget(combo, 0, 1);
-    grid->addWidget(Comport[1], 1, 0);
-    grid->addWidget(baudCom, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(DeviceIDCombo, 2, 1);
+    startWindow::AddSerialRows(grid, {Comport[0], Comport[1], Label3}, {combo, baudCom, DeviceIDCombo});
     top->addLayout(grid);
     auto* search = new QHBoxLayout;
     search->addWidget(SearchZRN);
@@ -105,9 +92,7 @@ void CommType::LoadCommSettings() {
 }
 
 void CommType::SaveCommSettings() {
-    serialSettingsFile::Write(CommSettingsPath(),
-                              {fromQString(combo->currentText()), fromQString(baudCom->currentText()),
-                               fromQString(DeviceIDCombo->currentText())});
+    serialSettingsFile::Write(CommSettingsPath(), startWindow::ListTexts({combo, baudCom, DeviceIDCombo}));
 }
 
 // A port or address that cannot be used falls back to the first-run default.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Controls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "platform/Ui.h"
@@ -14,15 +15,13 @@ DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(s
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     auto* layout = new QVBoxLayout(this);
-    auto* frame = new QGroupBox("DIO Control", this);
-    buildRows(new QGridLayout(frame));
+    auto* frame = controls::Frame(this, "DIO Control");
+    buildRows(controls::GridOf(frame));
     layout->addWidget(frame);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        QPushButton* b = controls::Button(this, name, caption);
         buttons->addWidget(b);
         return b;
     };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "common/Controls.h"
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
@@ -47,74 +48,56 @@ const char kClosedLoopResolution[] =
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
+    using namespace controls;
     auto* layout = new QGridLayout(this);
-    auto named = [](auto* w, const QString& name) {
-        w->setObjectName(name);
-        return w;
-    };
-    auto helpButton = [&](const char* name) {
-        auto* b = named(new QPushButton("?"), name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto row = [](QGridLayout* grid, const char* label, QWidget* w, const char* unit, QPushButton* helpB) {
-        const int r = grid->rowCount();
-        grid->addWidget(new QLabel(label), r, 0);
-        grid->addWidget(w, r, 1);
-        if (unit)
-            grid->addWidget(new QLabel(unit), r, 2);
-        grid->addWidget(helpB, r, 3);
+    // A row of caption, control and unit, with its help button "?" at the end.
+    auto helpRow = [](QGridLayout* grid, const char* caption, QWidget* control, const char* unit,
+                      const char* helpName) {
+        const int r = Row(grid, caption, control, unit);
+        QPushButton* help = Button(grid->parentWidget(), helpName, "?");
+        grid->addWidget(help, r, 3);
+        return help;
     };
 
-    auto* driver = new QGroupBox("Driver Settings", this);
-    auto* dg = new QGridLayout(driver);
-    MicrostepSelect = named(new QComboBox, "MicrostepSelect");
-    RunCurrentSelect = {named(new QComboBox, "RunCurrentSelect_0"),
-                        named(new QComboBox, "RunCurrentSelect_1")};
-    Command6 = helpButton("Command6");
-    Command7 = helpButton("Command7");
-    Command8 = helpButton("Command8");
-    row(dg, "Step Resolution", MicrostepSelect, "steps/rev", Command6);
-    row(dg, "Running Torque", RunCurrentSelect[0], "%", Command7);
-    row(dg, "Holding Torque", RunCurrentSelect[1], "%", Command8);
+    auto* driver = Frame(this, "Driver Settings");
+    QGridLayout* dg = GridOf(driver);
+    MicrostepSelect = Combo(driver, "MicrostepSelect", false);
+    Command6 = helpRow(dg, "Step Resolution", MicrostepSelect, "steps/rev", "Command6");
+    RunCurrentSelect[0] = Combo(driver, "RunCurrentSelect_0", false);
+    Command7 = helpRow(dg, "Running Torque", RunCurrentSelect[0], "%", "Command7");
+    RunCurrentSelect[1] = Combo(driver, "RunCurrentSelect_1", false);
+    Command8 = helpRow(dg, "Holding Torque", RunCurrentSelect[1], "%", "Command8");
     layout->addWidget(driver, 0, 0);
 
-    auto* dir = new QGroupBox("Direction", this);
-    auto* rg = new QGridLayout(dir);
-    direction = named(new QComboBox, "direction");
-    Command9 = helpButton("Command9");
-    row(rg, "Plus Direction", direction, nullptr, Command9);
+    auto* dir = Frame(this, "Direction");
+    direction = Combo(dir, "direction", false);
+    Command9 = helpRow(GridOf(dir), "Plus Direction", direction, nullptr, "Command9");
     layout->addWidget(dir, 1, 0);
 
-    auto* loop = new QGroupBox("Closed-Loop", this);
-    auto* lg = new QGridLayout(loop);
-    PCKenable = named(new QComboBox, "PCKenable");
-    Command5 = helpButton("Command5");
-    row(lg, "Enabled", PCKenable, nullptr, Command5);
+    auto* loop = Frame(this, "Closed-Loop");
+    PCKenable = Combo(loop, "PCKenable", false);
+    Command5 = helpRow(GridOf(loop), "Enabled", PCKenable, nullptr, "Command5");
     layout->addWidget(loop, 2, 0);
 
-    auto* dio = new QGroupBox("DIO Control", this);
-    auto* og = new QGridLayout(dio);
-    DIOENABLE = named(new QComboBox, "DIOENABLE");
-    Command4 = helpButton("Command4");
-    row(og, "Enabled", DIOENABLE, nullptr, Command4);
+    auto* dio = Frame(this, "DIO Control");
+    QGridLayout* og = GridOf(dio);
+    DIOENABLE = Combo(dio, "DIOENABLE", false);
+    Command4 = helpRow(og, "Enabled", DIOENABLE, nullptr, "Command4");
     auto* moves = new QGridLayout;
     og->addWidget(new QLabel("Move Code"), og->rowCount(), 0);
     og->addLayout(moves, og->rowCount(), 0, 1, 4);
     buildRows(moves);
     layout->addWidget(dio, 0, 1, 5, 1);
 
-    auto* rw = new QGroupBox("Read/Write", this);
-    auto* bg = new QHBoxLayout(rw);
-    Command3 = named(new QPushButton("Read"), "Command3");
-    Command2 = named(new QPushButton("Write"), "Command2");
-    OpenParameters = named(new QPushButton("Open"), "OpenParameters");
-    SaveParameters = named(new QPushButton("Save"), "SaveParameters");
-    Command1 = named(new QPushButton("Close"), "Command1");
-    for (auto* b : {Command3, Command2, OpenParameters, SaveParameters, Command1}) {
-        b->setAutoDefault(false);
+    auto* bg = new QHBoxLayout;
+    auto* rw = Frame(this, "Read/Write", bg);
+    Command3 = Button(rw, "Command3", "Read");
+    Command2 = Button(rw, "Command2", "Write");
+    OpenParameters = Button(rw, "OpenParameters", "Open");
+    SaveParameters = Button(rw, "SaveParameters", "Save");
+    Command1 = Button(rw, "Command1", "Close");
+    for (auto* b : {Command3, Command2, OpenParameters, SaveParameters, Command1})
         bg->addWidget(b);
-    }
     layout->setRowStretch(3, 1);  // left frames at their own height, Read/Write at the bottom
     layout->addWidget(rw, 4, 0);
 

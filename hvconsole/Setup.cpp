@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/Controls.h"
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
@@ -31,14 +32,16 @@ namespace {
 
 constexpr int kFirstNewFirmware = 226;  // TOC, EOBOOT, DOBOOT, LCA, HCA, EDEC, IERR, RZ, Auto Run 1
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 int state(const QCheckBox* box) {
     return box->isChecked() ? 1 : 0;
+}
+
+// Buttons that keep Qt's auto-default: the first of them shown, "DIO Control Setup", is the
+// window's default button, which Enter clicks.
+QPushButton* AutoDefaultButton(QWidget* parent, const char* name, const char* caption) {
+    QPushButton* b = controls::Button(parent, name, caption);
+    b->setAutoDefault(true);
+    return b;
 }
 
 // A state reply 0 or 1 becomes the box's state; anything else leaves it as it is.
@@ -65,19 +68,20 @@ Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), lin
 }
 
 void Setup::buildControls() {
+    using namespace controls;
     auto* layout = new QGridLayout(this);
 
     // Polarity/Setup: one group per High/Low pair, Low selected.
-    auto* polarity = new QGroupBox("Polarity/Setup", this);
-    auto* pg = new QGridLayout(polarity);
+    auto* polarity = Frame(this, "Polarity/Setup");
+    QGridLayout* pg = GridOf(polarity);
     pg->addWidget(new QLabel("High"), 0, 1);
     pg->addWidget(new QLabel("Low"), 0, 2);
     auto pair = [&](const char* row, QRadioButton*& high, const char* highName, QRadioButton*& low,
                     const char* lowName) {
         const int r = pg->rowCount();
         pg->addWidget(new QLabel(row), r, 0);
-        high = named(new QRadioButton("High"), highName);
-        low = named(new QRadioButton("Low"), lowName);
+        high = Option(polarity, highName, "High");
+        low = Option(polarity, lowName, "Low");
         auto* group = new QButtonGroup(polarity);
         group->addButton(high);
         group->addButton(low);
@@ -100,9 +104,9 @@ void Setup::buildControls() {
         pg->addWidget(new QLabel("2X"), r, 2);
         pg->addWidget(new QLabel("4X"), r, 3);
         pg->addWidget(new QLabel("Encoder"), r + 1, 0);
-        EncoderX1 = named(new QRadioButton(), "EncoderX1");
-        EncoderX2 = named(new QRadioButton("x2"), "EncoderX2");
-        EncoderX4 = named(new QRadioButton("x4"), "EncoderX4");
+        EncoderX1 = Option(polarity, "EncoderX1", "");
+        EncoderX2 = Option(polarity, "EncoderX2", "x2");
+        EncoderX4 = Option(polarity, "EncoderX4", "x4");
         auto* group = new QButtonGroup(polarity);
         for (auto* b : {EncoderX1, EncoderX2, EncoderX4})
             group->addButton(b);
@@ -118,92 +122,81 @@ void Setup::buildControls() {
         {2048, InPolHigh, InPolLow},     {4096, SAPolHigh, SAPolLow},     {8192, EOPolHigh, EOPolLow}};
     layout->addWidget(polarity, 0, 0, 3, 1);
 
-    auto textField = [](const char* name, const char* initial) {
-        return named(new QLineEdit(initial), name);
-    };
-    auto labelled = [](QGridLayout* grid, const char* label, QWidget* w, const char* unit = nullptr) {
-        const int r = grid->rowCount();
-        grid->addWidget(new QLabel(label), r, 0);
-        grid->addWidget(w, r, 1);
-        if (unit)
-            grid->addWidget(new QLabel(unit), r, 2);
-    };
-
-    auto* comm = new QGroupBox("Communication Setup", this);
-    auto* cg = new QGridLayout(comm);
-    baudCombo = named(new QComboBox, "baudCombo");
-    DeviceIDCombo = named(new QComboBox, "DeviceIDCombo");
-    Watchdog = textField("Watchdog", "0");
-    RT = named(new QCheckBox("ID appended to response"), "RT");
-    labelled(cg, "Baud Rate", baudCombo);
-    labelled(cg, "Device ID", DeviceIDCombo);
-    labelled(cg, "Time-out Counter", Watchdog, "ms");
+    auto* comm = Frame(this, "Communication Setup");
+    QGridLayout* cg = GridOf(comm);
+    baudCombo = Combo(comm, "baudCombo", false);
+    DeviceIDCombo = Combo(comm, "DeviceIDCombo", false);
+    Watchdog = TextBox(comm, "Watchdog", "0");
+    RT = Check(comm, "RT", "ID appended to response");
+    Row(cg, "Baud Rate", baudCombo);
+    Row(cg, "Device ID", DeviceIDCombo);
+    Row(cg, "Time-out Counter", Watchdog, "ms");
     cg->addWidget(RT, cg->rowCount(), 0, 1, 3);
     layout->addWidget(comm, 0, 1);
 
-    auto* posicheck = new QGroupBox("Posicheck Control", this);
-    auto* sg = new QGridLayout(posicheck);
-    PosicheckEnable = named(new QCheckBox, "PosicheckEnable");
-    PosicheckRatio = textField("PosicheckRatio", "1");
-    PosicheckMaxAttempt = textField("PosicheckMaxAttempt", "1");
-    PosicheckTolRange = textField("PosicheckTolRange", "1");
-    PosicheckErrorRange = textField("PosicheckErrorRange", "1");
-    labelled(sg, "Enable", PosicheckEnable);
-    labelled(sg, "Ratio", PosicheckRatio);
-    labelled(sg, "Max Attempt", PosicheckMaxAttempt);
-    labelled(sg, "Tol Range", PosicheckTolRange);
-    labelled(sg, "Error Range", PosicheckErrorRange);
+    auto* posicheck = Frame(this, "Posicheck Control");
+    QGridLayout* sg = GridOf(posicheck);
+    PosicheckEnable = Check(posicheck, "PosicheckEnable", "");
+    PosicheckRatio = TextBox(posicheck, "PosicheckRatio", "1");
+    PosicheckMaxAttempt = TextBox(posicheck, "PosicheckMaxAttempt", "1");
+    PosicheckTolRange = TextBox(posicheck, "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextBox(posicheck, "PosicheckErrorRange", "1");
+    Row(sg, "Enable", PosicheckEnable);
+    Row(sg, "Ratio", PosicheckRatio);
+    Row(sg, "Max Attempt", PosicheckMaxAttempt);
+    Row(sg, "Tol Range", PosicheckTolRange);
+    Row(sg, "Error Range", PosicheckErrorRange);
     layout->addWidget(posicheck, 1, 1);
 
-    auto* dio = new QGroupBox("DIO Control", this);
-    auto* dg = new QGridLayout(dio);
-    DIOenable = named(new QCheckBox("Enable"), "DIOenable");
-    Command4 = named(new QPushButton("DIO Control Setup"), "Command4");
+    auto* dio = Frame(this, "DIO Control");
+    QGridLayout* dg = GridOf(dio);
+    DIOenable = Check(dio, "DIOenable", "Enable");
+    Command4 = AutoDefaultButton(dio, "Command4", "DIO Control Setup");
     dg->addWidget(DIOenable, 0, 0);
     dg->addWidget(Command4, 0, 1);
     layout->addWidget(dio, 2, 1);
 
-    auto* misc = new QGroupBox("Misc Settings", this);
-    auto* mg = new QGridLayout(misc);
-    EnaDEC = named(new QCheckBox("Enable Decel"), "EnaDEC");
-    IERR = named(new QCheckBox("IERR"), "IERR");
-    RZ = named(new QCheckBox("RZ"), "RZ");
-    LCA = textField("LCA", "0");
-    HCA = textField("HCA", "0");
-    DOBOOT = textField("DOBOOT", "0");
-    EOBOOT = textField("EOBOOT", "0");
-    RunOnBoot = named(new QCheckBox("Auto Run 0"), "RunOnBoot");
-    RunOnBoot2 = named(new QCheckBox("Auto Run 1"), "RunOnBoot2");
+    auto* misc = Frame(this, "Misc Settings");
+    QGridLayout* mg = GridOf(misc);
+    EnaDEC = Check(misc, "EnaDEC", "Enable Decel");
+    IERR = Check(misc, "IERR", "IERR");
+    RZ = Check(misc, "RZ", "RZ");
+    LCA = TextBox(misc, "LCA", "0");
+    HCA = TextBox(misc, "HCA", "0");
+    DOBOOT = TextBox(misc, "DOBOOT", "0");
+    EOBOOT = TextBox(misc, "EOBOOT", "0");
+    RunOnBoot = Check(misc, "RunOnBoot", "Auto Run 0");
+    RunOnBoot2 = Check(misc, "RunOnBoot2", "Auto Run 1");
     mg->addWidget(EnaDEC, 0, 0);
     mg->addWidget(IERR, 0, 1);
     mg->addWidget(RZ, 0, 2);
-    labelled(mg, "LCA", LCA);
-    labelled(mg, "HCA", HCA);
-    labelled(mg, "DO Boot", DOBOOT);
-    labelled(mg, "EO Boot", EOBOOT);
+    Row(mg, "LCA", LCA);
+    Row(mg, "HCA", HCA);
+    Row(mg, "DO Boot", DOBOOT);
+    Row(mg, "EO Boot", EOBOOT);
     mg->addWidget(RunOnBoot, mg->rowCount(), 0);
     mg->addWidget(RunOnBoot2, mg->rowCount() - 1, 1);
     layout->addWidget(misc, 0, 2);
 
-    auto* driver = new QGroupBox("Driver Settings", this);
-    auto* vg = new QGridLayout(driver);
-    MicrostepSelect = named(new QComboBox, "MicrostepSelect");
-    RunCurrentSelect = named(new QComboBox, "RunCurrentSelect");
-    IdleCurrentSelect = named(new QComboBox, "IdleCurrentSelect");
-    IdleTimeSelect = named(new QComboBox, "IdleTimeSelect");
-    Command1 = named(new QPushButton("Read"), "Command1");
-    Command2 = named(new QPushButton("Write"), "Command2");
-    labelled(vg, "uStepping", MicrostepSelect);
-    labelled(vg, "Run Curr", RunCurrentSelect, "mA");
-    labelled(vg, "Idle Curr", IdleCurrentSelect, "mA");
-    labelled(vg, "Idle Time", IdleTimeSelect, "c-sec");
+    auto* driver = Frame(this, "Driver Settings");
+    QGridLayout* vg = GridOf(driver);
+    MicrostepSelect = Combo(driver, "MicrostepSelect", false);
+    RunCurrentSelect = Combo(driver, "RunCurrentSelect", false);
+    IdleCurrentSelect = Combo(driver, "IdleCurrentSelect", false);
+    IdleTimeSelect = Combo(driver, "IdleTimeSelect", false);
+    Command1 = AutoDefaultButton(driver, "Command1", "Read");
+    Command2 = AutoDefaultButton(driver, "Command2", "Write");
+    Row(vg, "uStepping", MicrostepSelect);
+    Row(vg, "Run Curr", RunCurrentSelect, "mA");
+    Row(vg, "Idle Curr", IdleCurrentSelect, "mA");
+    Row(vg, "Idle Time", IdleTimeSelect, "c-sec");
     vg->addWidget(Command1, vg->rowCount(), 0);
     vg->addWidget(Command2, vg->rowCount() - 1, 1);
     layout->addWidget(driver, 1, 2);
 
-    auto* joystick = new QGroupBox("Joystick Control", this);
-    auto* jg = new QGridLayout(joystick);
-    joyenable = named(new QCheckBox("Enable"), "joyenable");
+    auto* joystick = Frame(this, "Joystick Control");
+    QGridLayout* jg = GridOf(joystick);
+    joyenable = Check(joystick, "joyenable", "Enable");
     jg->addWidget(joyenable, 0, 0);
     // The joystick settings: control, label, command.
     const std::tuple<QLineEdit*&, const char*, const char*, const char*> joystickRows[] = {
@@ -212,14 +205,14 @@ void Setup::buildControls() {
         {NegInnerX, "NegInnerX", "Neg Inner", "JL2="},    {PosInnerX, "PosInnerX", "Pos Inner", "JL3="},
         {PosOuterX, "PosOuterX", "Pos Outer", "JL4="}};
     for (const auto& [field, name, label, command] : joystickRows) {
-        field = textField(name, "0");
-        labelled(jg, label, field);
+        field = TextBox(joystick, name, "0");
+        Row(jg, label, field);
         joystick_.push_back({field, label, command});
         connect(field, &QLineEdit::textEdited, this,
                 [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
     }
-    JoyOn = named(new QPushButton("ON"), "JoyOn");
-    JoyOff = named(new QPushButton("OFF"), "JoyOff");
+    JoyOn = AutoDefaultButton(joystick, "JoyOn", "ON");
+    JoyOff = AutoDefaultButton(joystick, "JoyOff", "OFF");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
     layout->addWidget(joystick, 2, 2);
@@ -227,15 +220,13 @@ void Setup::buildControls() {
     connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
 
     auto* buttons = new QHBoxLayout;
-    OpenParameters = named(new QPushButton("Open"), "OpenParameters");
-    SaveParameters = named(new QPushButton("Save"), "SaveParameters");
-    DownloadPar = named(new QPushButton("Down"), "DownloadPar");
-    UploadPar = named(new QPushButton("Upload"), "UploadPar");
-    Command3 = named(new QPushButton("Close"), "Command3");
-    for (auto* b : {OpenParameters, SaveParameters, DownloadPar, UploadPar, Command3}) {
-        b->setAutoDefault(false);
+    OpenParameters = Button(this, "OpenParameters", "Open");
+    SaveParameters = Button(this, "SaveParameters", "Save");
+    DownloadPar = Button(this, "DownloadPar", "Down");
+    UploadPar = Button(this, "UploadPar", "Upload");
+    Command3 = Button(this, "Command3", "Close");
+    for (auto* b : {OpenParameters, SaveParameters, DownloadPar, UploadPar, Command3})
         buttons->addWidget(b);
-    }
     layout->addLayout(buttons, 3, 0, 1, 3);
 
     connect(UploadPar, &QPushButton::clicked, this, &Setup::UploadPar_Click);

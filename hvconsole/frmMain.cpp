@@ -19,6 +19,7 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
+using controls::SetText;
 using platform::fromQString;
 using platform::toQString;
 
@@ -47,30 +48,6 @@ const char* const kFeaturesFrom222[] = {" - Error handling in stand-alone", " - 
 std::optional<int> ReplyValue(const std::string& reply) {
     const numbers::WholeNumber n = numbers::toInt32(reply);
     return n ? std::optional<int>(n.value) : std::nullopt;
-}
-
-void SetText(QLineEdit* box, const std::string& text) {
-    box->setText(toQString(text));
-}
-
-QLineEdit* Display(QWidget* parent, const char* name, const char* text = "") {
-    QLineEdit* box = controls::TextBox(parent, name, text);
-    box->setReadOnly(true);
-    return box;
-}
-
-// A lamp with its caption on the right, as one row.
-QWidget* LampRow(Lamp* lamp, const char* caption) {
-    auto* row = new QWidget;
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(lamp);
-    l->addWidget(new QLabel(QString::fromLatin1(caption)), 1);
-    return row;
-}
-
-QGroupBox* Frame(const char* caption) {
-    return new QGroupBox(QString::fromLatin1(caption));
 }
 }  // namespace
 
@@ -213,8 +190,8 @@ void frmMain::BuildLayout() {
         narrow->setMaximumWidth(90);
 
     // Device identity.
-    auto* device = Frame("Device");
-    auto* dl = new QGridLayout(device);
+    auto* device = Frame(nullptr, "Device");
+    QGridLayout* dl = GridOf(device);
     dl->addWidget(new QLabel("ID:"), 0, 0);
     dl->addWidget(ID, 0, 1);
     dl->addWidget(new QLabel("Firmware:"), 1, 0);
@@ -224,8 +201,8 @@ void frmMain::BuildLayout() {
     dl->setColumnStretch(1, 1);
 
     // Motion status.
-    auto* status = Frame("Status");
-    auto* sl = new QGridLayout(status);
+    auto* status = Frame(nullptr, "Status");
+    QGridLayout* sl = GridOf(status);
     sl->addWidget(new QLabel("Position"), 0, 0);
     sl->addWidget(Pos, 0, 1);
     sl->addWidget(ResetPos, 0, 2);
@@ -256,8 +233,8 @@ void frmMain::BuildLayout() {
     sl->addLayout(lamps, 0, 3, 7, 1);
 
     // Move profile and motion buttons.
-    auto* motion = Frame("Motion");
-    auto* ml = new QGridLayout(motion);
+    auto* motion = Frame(nullptr, "Motion");
+    QGridLayout* ml = GridOf(motion);
     const std::array<std::pair<const char*, QLineEdit*>, 5> profile = {{{"High Speed", SetSpeed},
                                                                         {"Low Speed", LSpeed},
                                                                         {"Accel", Accel},
@@ -287,8 +264,8 @@ void frmMain::BuildLayout() {
     ml->addLayout(buttons, 0, 2, 8, 1);
     ml->setRowStretch(7, 1);
 
-    auto* onTheFly = Frame("On-The-Fly-Speed");
-    auto* ol = new QGridLayout(onTheFly);
+    auto* onTheFly = Frame(nullptr, "On-The-Fly-Speed");
+    QGridLayout* ol = GridOf(onTheFly);
     ol->addWidget(new QLabel("Accel"), 0, 0);
     ol->addWidget(otfacc, 0, 1);
     ol->addWidget(new QLabel("Speed"), 1, 0);
@@ -299,8 +276,8 @@ void frmMain::BuildLayout() {
     ol->addWidget(Command9, 4, 0, 1, 2);
 
     // Inputs and outputs.
-    auto* dio = Frame("DIO Status");
-    auto* il = new QGridLayout(dio);
+    auto* dio = Frame(nullptr, "DIO Status");
+    QGridLayout* il = GridOf(dio);
     const std::array<std::pair<Lamp*, const char*>, 6> inputs = {{{StartDI, "DI1/Start"},
                                                                   {AbortDI, "DI2/Abort/Clr"},
                                                                   {In1, "DI3/Sel 1"},
@@ -314,8 +291,8 @@ void frmMain::BuildLayout() {
     il->addWidget(LampRow(AlarmDO, "DO2/Alarm"), 1, 1);
     il->addWidget(DIOENABLE, 2, 1);
 
-    auto* control = Frame("Control");
-    auto* cl = new QGridLayout(control);
+    auto* control = Frame(nullptr, "Control");
+    QGridLayout* cl = GridOf(control);
     cl->addWidget(EnableStat, 0, 0, 1, 2);
     cl->addWidget(LampRow(Alarm, "Alarm"), 1, 0, 1, 2);
     cl->addWidget(new QLabel("AI1"), 2, 0);
@@ -323,8 +300,8 @@ void frmMain::BuildLayout() {
     cl->addWidget(new QLabel("AI2"), 3, 0);
     cl->addWidget(AI2, 3, 1);
 
-    auto* latch = Frame("Latch");
-    auto* ll = new QGridLayout(latch);
+    auto* latch = Frame(nullptr, "Latch");
+    QGridLayout* ll = GridOf(latch);
     ll->addWidget(EnableLatch, 0, 0, 1, 2);
     ll->addWidget(new QLabel("Status"), 1, 0);
     ll->addWidget(LatchStat, 1, 1);
@@ -333,8 +310,8 @@ void frmMain::BuildLayout() {
     ll->addWidget(new QLabel("Encoder"), 3, 0);
     ll->addWidget(LatchEnc, 3, 1);
 
-    auto* sync = Frame("Sync Output");
-    auto* yl = new QGridLayout(sync);
+    auto* sync = Frame(nullptr, "Sync Output");
+    QGridLayout* yl = GridOf(sync);
     yl->addWidget(new QLabel("Sync Cfg"), 0, 0);
     yl->addWidget(XSel, 0, 1);
     yl->addWidget(new QLabel("Sync Pos"), 1, 0);
@@ -347,8 +324,8 @@ void frmMain::BuildLayout() {
     yl->addWidget(SyncStat, 4, 1);
 
     // Command line.
-    auto* commandLine = Frame("Command Line");
-    auto* kl = new QGridLayout(commandLine);
+    auto* commandLine = Frame(nullptr, "Command Line");
+    QGridLayout* kl = GridOf(commandLine);
     kl->addWidget(new QLabel("Command"), 0, 0);
     kl->addWidget(SendText, 0, 1);
     kl->addWidget(Send, 0, 2);
@@ -356,8 +333,8 @@ void frmMain::BuildLayout() {
     kl->addWidget(ReplyText, 1, 1, 1, 2);
 
     // Program text, jobs and threads.
-    auto* program = Frame("Program");
-    auto* pl = new QVBoxLayout(program);
+    auto* pl = new QVBoxLayout;
+    auto* program = Frame(nullptr, "Program", pl);
     pl->addWidget(OrgProgram);
     const std::array<std::vector<QWidget*>, 2> programRows = {{
         {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,

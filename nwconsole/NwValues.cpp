@@ -1,6 +1,5 @@
 #include "NwValues.h"
 
-#include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 
 namespace nwValues {
@@ -33,21 +32,6 @@ std::optional<std::int16_t> PortValue(const std::string& text) {
     if (port < 1 || port > 65535)
         return std::nullopt;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(port));
-}
-
-std::optional<int> ReplyValue(const std::string& reply) {
-    const std::size_t first = reply.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::nullopt;
-    const std::size_t last = reply.find_last_not_of(' ');
-    const std::string number = reply.substr(first, last - first + 1);
-    const std::size_t digits = (number[0] == '-' || number[0] == '+') ? 1 : 0;
-    if (digits >= number.size() || number.find_first_not_of("0123456789", digits) != std::string::npos)
-        return std::nullopt;
-    const numbers::WholeNumber v = numbers::toInt32(number);
-    if (!v)
-        return std::nullopt;
-    return v.value;
 }
 
 bool IsErrorReply(const std::string& reply) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core/Numbers.h"
+
 namespace nwValues {
 
 // A dotted IPv4 address: four numbers 0 to 255 without blanks or leading zeros ("192.168.1.50").
@@ -15,9 +17,11 @@ bool IsDottedIPv4(const std::string& text);
 // the same bits in a signed number).
 std::optional<std::int16_t> PortValue(const std::string& text);
 
-// A reply read as a whole number: digits with an optional sign and blanks around; nothing otherwise
-// (an empty reply, "?PX"), so that the tick leaves the display as it was.
-std::optional<int> ReplyValue(const std::string& reply);
+// A reply read as a whole number: digits with an optional sign and spaces around; nothing otherwise
+// (an empty reply, "?PX", "1.5"), so that the tick leaves the display as it was.
+inline std::optional<int> ReplyValue(const std::string& reply) {
+    return numbers::replyInt32(reply, numbers::ReplyForm::Digits);
+}
 
 // The device's error reply: "?" alone or "?" and the command.
 bool IsErrorReply(const std::string& reply);

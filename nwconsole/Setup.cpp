@@ -15,6 +15,7 @@
 
 #include "common/Controls.h"
 #include "common/ReentryScope.h"
+#include "common/SetupControls.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
@@ -38,31 +39,18 @@ std::string TextOf(const QLineEdit* box) {
     return platform::fromQString(box->text());
 }
 std::string TextOf(const QComboBox* box) {
-    return platform::fromQString(box->currentText());
+    return setupControls::ListText(box);
 }
-int ValueOf(const QCheckBox* box) {
-    switch (box->checkState()) {
-        case Qt::Checked:
-            return 1;
-        case Qt::PartiallyChecked:
-            return 2;
-        default:
-            return 0;
-    }
-}
+// A check box shows 0 clear, 2 grayed, any other number checked.
 void SetValue(QCheckBox* box, int value) {
-    box->setCheckState(value == 0 ? Qt::Unchecked : value == 2 ? Qt::PartiallyChecked : Qt::Checked);
+    setupControls::SetCheckValue(box, value, setupControls::OtherValue::Checks);
 }
-// A list shows a value by selecting its entry; a value that is no entry leaves the list as it was.
+// A value that is no entry of its list leaves the list as it was.
 void Select(QComboBox* box, const std::string& text) {
-    const int i = box->findText(platform::toQString(text));
-    if (i >= 0)
-        box->setCurrentIndex(i);
+    setupControls::SelectItem(box, text);
 }
-void Fill(QComboBox* box, const std::vector<std::string>& entries) {
-    for (const std::string& e : entries)
-        box->addItem(platform::toQString(e));
-}
+using setupControls::CheckValue;
+using setupControls::FillList;
 
 }  // namespace
 
@@ -242,11 +230,11 @@ void Setup::Form_Load() {
             w->setEnabled(false);
     }
     DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
-    Fill(MicrostepSelect, nwSetup::MicrostepEntries());
-    Fill(RunCurrentSelect, nwSetup::CurrentEntries());
-    Fill(IdleCurrentSelect, nwSetup::CurrentEntries());
-    Fill(IdleTimeSelect, nwSetup::IdleTimeEntries());
-    Fill(DIRECT, nwSetup::DirectionEntries());
+    FillList(MicrostepSelect, nwSetup::MicrostepEntries());
+    FillList(RunCurrentSelect, nwSetup::CurrentEntries());
+    FillList(IdleCurrentSelect, nwSetup::CurrentEntries());
+    FillList(IdleTimeSelect, nwSetup::IdleTimeEntries());
+    FillList(DIRECT, nwSetup::DirectionEntries());
     for (QComboBox* list : {RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, MicrostepSelect, DIRECT})
         list->setCurrentIndex(0);
     QuietUpload = true;
@@ -258,7 +246,7 @@ nwSetup::SetupValues Setup::Values() const {
     for (int g = 0; g < nwSetup::kPolarityGroups; ++g)
         v.polarity.high[g] = PolHigh[g]->isChecked();
     v.polarity.encoder = EncoderX4->isChecked() ? 4 : EncoderX2->isChecked() ? 2 : 1;
-    v.posicheckEnable = ValueOf(PosicheckEnable);
+    v.posicheckEnable = CheckValue(PosicheckEnable);
     v.ratio = TextOf(PosicheckRatio);
     v.maxAttempt = TextOf(PosicheckMaxAttempt);
     v.tolRange = TextOf(PosicheckTolRange);
@@ -268,15 +256,15 @@ nwSetup::SetupValues Setup::Values() const {
     v.idleCurrent = TextOf(IdleCurrentSelect);
     v.idleTime = TextOf(IdleTimeSelect);
     v.direct = TextOf(DIRECT);
-    v.runOnBoot = ValueOf(RunOnBoot);
+    v.runOnBoot = CheckValue(RunOnBoot);
     v.ipAddr = TextOf(IPAddr);
-    v.runOnBoot2 = ValueOf(RunOnBoot2);
-    v.enaDec = ValueOf(EnaDEC);
+    v.runOnBoot2 = CheckValue(RunOnBoot2);
+    v.enaDec = CheckValue(EnaDEC);
     v.doBoot = TextOf(DOBOOT);
     v.eoBoot = TextOf(EOBOOT);
     v.watchdog = TextOf(Watchdog);
-    v.rz = ValueOf(RZ);
-    v.ierr = ValueOf(IERR);
+    v.rz = CheckValue(RZ);
+    v.ierr = CheckValue(IERR);
     v.lca = TextOf(LCA);
     v.hca = TextOf(HCA);
     return v;

@@ -19,7 +19,7 @@ int threadNumber(const std::string& rest) {
 }  // namespace
 
 TclDevice::TclDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvDevice(std::move(clock), std::move(address), baud, geometry) {
+    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry, {kStoreLines, kPageLines, 100}) {
     tag_ = "TCQ";
     name_ = tag_ + this->address();
     id_ = "Torqwell-TC";
@@ -32,20 +32,6 @@ TclDevice::TclDevice(std::shared_ptr<Clock> clock, std::string address, int baud
 
 std::string TclDevice::productString() const {
     return "ZRN-TC-L TCQ" + address();
-}
-
-std::map<long long, std::string> TclDevice::storedLines() const {
-    auto guard = lock();
-    return programs_.lines();
-}
-
-long long TclDevice::variable(int n) const {
-    auto guard = lock();
-    return tclVars_.at(static_cast<std::size_t>(n));
-}
-
-long long TclDevice::programLines() const {
-    return programs_.used();
 }
 
 void TclDevice::registerTclCommands() {
@@ -92,24 +78,6 @@ void TclDevice::registerTclCommands() {
     };
     perThread("SASTAT", &Thread::state);
     perThread("SPC", &Thread::pc);
-    // Variables V0 .. V99: "V 5" or "V5" reads, "V5=12" writes.
-    on("V", [this](const std::string& rest) -> std::optional<std::string> {
-        const std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
-        const std::size_t eq = text.find('=');
-        const std::string number = text.substr(0, eq);
-        if (number.empty() || number.size() > 2 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return std::nullopt;
-        long long& v = tclVars_[static_cast<std::size_t>(std::stoi(number))];
-        if (eq == std::string::npos)
-            return std::to_string(v);
-        auto value = parseNumber(text.substr(eq + 1));
-        if (!value)
-            return std::nullopt;
-        v = *value;
-        return kOk;
-    });
-    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
 }
 
 void TclDevice::advanceTo(std::int64_t nowMs) {

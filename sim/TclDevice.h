@@ -7,12 +7,11 @@
 // itself (or is aborted), "$" + address + "STOP" when a STOP has ramped it down.
 #pragma once
 
-#include "sim/HvDevice.h"
-#include "sim/ProgramStore.h"
+#include "sim/HvStoreDevice.h"
 
 namespace sim {
 
-class TclDevice : public HvDevice {
+class TclDevice : public HvStoreDevice {
   public:
     static constexpr int kStoreLines = 1275;
     static constexpr int kPageLines = 85;
@@ -21,19 +20,14 @@ class TclDevice : public HvDevice {
               HvGeometry geometry = HvGeometry());
 
     std::string productString() const override;
-    std::map<long long, std::string> storedLines() const;
-    long long variable(int n) const;  // V0 .. V99
 
   protected:
     void advanceTo(std::int64_t nowMs) override;
-    long long programLines() const override;
     std::string takeUnsolicited() override;
 
   private:
     void registerTclCommands();
 
-    ProgramStore programs_{kStoreLines, kPageLines, true, false};
-    std::array<long long, 100> tclVars_{};
     long long do3_ = 0;
     long long edo_ = 0, cm_ = 1, curr_ = 1000, curi_ = 500, curt_ = 500, slm_ = 1, ar_ = 0;
     bool wasMoving_ = false;

@@ -3,7 +3,7 @@
 namespace sim {
 
 TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvDevice(std::move(clock), std::move(address), baud, geometry) {
+    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry, {kStoreLines, kPageLines, 32}) {
     tag_ = "TCQ";
     name_ = tag_ + this->address();
     id_ = "ZRN-TC-S Stepper Controller";
@@ -73,25 +73,6 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
         outputs_ = rest[2] == '1' ? (outputs_ | bit) : (outputs_ & ~bit);
         return kOk;
     });
-    // Variables V0 .. V31: "V5" or "V 5" reads, "V5=12" writes.
-    on("V", [this](const std::string& rest) -> std::optional<std::string> {
-        const std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
-        const std::size_t eq = text.find('=');
-        const std::string number = text.substr(0, eq);
-        if (number.empty() || number.size() > 2 ||
-            number.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(number) >= static_cast<int>(tcsVars_.size()))
-            return std::nullopt;
-        long long& v = tcsVars_[static_cast<std::size_t>(std::stoi(number))];
-        if (eq == std::string::npos)
-            return std::to_string(v);
-        auto value = parseNumber(text.substr(eq + 1));
-        if (!value)
-            return std::nullopt;
-        v = *value;
-        return kOk;
-    });
-    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
     since(322, "L");
     since(322, "HL");
     since(317, "DL");
@@ -99,20 +80,6 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
 
 std::string TcsDevice::productString() const {
     return "ZRN-TC-S TCQ" + address();
-}
-
-std::map<long long, std::string> TcsDevice::storedLines() const {
-    auto guard = lock();
-    return programs_.lines();
-}
-
-long long TcsDevice::variable(int n) const {
-    auto guard = lock();
-    return tcsVars_.at(static_cast<std::size_t>(n));
-}
-
-long long TcsDevice::programLines() const {
-    return programs_.used();
 }
 
 void TcsDevice::since(int version, const std::string& word) {

@@ -4,12 +4,11 @@
 // too.
 #pragma once
 
-#include "sim/HvDevice.h"
-#include "sim/ProgramStore.h"
+#include "sim/HvStoreDevice.h"
 
 namespace sim {
 
-class TcsDevice : public HvDevice {
+class TcsDevice : public HvStoreDevice {
   public:
     static constexpr int kStoreLines = 510;
     static constexpr int kPageLines = 85;
@@ -19,18 +18,11 @@ class TcsDevice : public HvDevice {
               HvGeometry geometry = HvGeometry());
 
     std::string productString() const override;
-    std::map<long long, std::string> storedLines() const;
-    long long variable(int n) const;  // V0 .. V31
-
-  protected:
-    long long programLines() const override;
 
   private:
     // A word that firmware below `version` does not know.
     void since(int version, const std::string& word);
 
-    ProgramStore programs_{kStoreLines, kPageLines, true, false};
-    std::array<long long, 32> tcsVars_{};
     long long curr_ = 1000, curi_ = 500, ms_ = 16, dl_ = 0, outputs_ = 0;
 };
 

@@ -35,13 +35,6 @@ const char* const kGreen = "background: rgb(0, 255, 0);";
 const char* const kRed = "background: rgb(255, 0, 0);";
 const char* const kGrey = "background: rgb(128, 128, 128);";
 
-std::optional<std::int32_t> Number(const std::string& reply) {
-    const numbers::WholeNumber n = numbers::toInt32(reply);
-    if (!n)
-        return std::nullopt;
-    return n.value;
-}
-
 // A number the load must have: its absence is a failure of the load.
 std::int32_t Required(const std::string& reply) {
     return numbers::requireInt32(reply);
@@ -645,7 +638,7 @@ void MainControlForm::SetLinked(bool linked, const char* text) {
 }
 
 void MainControlForm::ReadSyncSettings() {
-    if (auto mode = Number(SendReceive("SYNC"))) {
+    if (auto mode = numbers::replyInt32(SendReceive("SYNC"))) {
         if (*mode == 1)
             XSel->setCurrentText("=");
         else if (*mode == 2)
@@ -653,7 +646,7 @@ void MainControlForm::ReadSyncSettings() {
         else if (*mode == 3)
             XSel->setCurrentText(">");
     }
-    const auto position = Number(SendReceive("SYNP"));
+    const auto position = numbers::replyInt32(SendReceive("SYNP"));
     SyncPos->setText(toQString(numbers::plainText(position.value_or(0))));
 }
 
@@ -751,7 +744,7 @@ void MainControlForm::SelectedDeviceID_Click() {
 void MainControlForm::ReadFirmware() {
     const std::string ver = SendReceive("VER");
     Version->setText(toQString(ver));
-    if (auto v = Number(ver.size() > 1 ? ver.substr(1, 3) : std::string())) {
+    if (auto v = numbers::replyInt32(ver.size() > 1 ? ver.substr(1, 3) : std::string())) {
         state.FirmwareVersion = *v;
         modTcl::FirmwareVersionText = ver.substr(1);
         Command10->setEnabled(state.FirmwareVersion >= 327);
@@ -811,14 +804,14 @@ void MainControlForm::RunGroup(int group) {
         case 4:
             for (auto [query, box] :
                  {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
-                if (auto v = Number(Ask(query)))
+                if (auto v = numbers::replyInt32(Ask(query)))
                     box->setText(toQString(statusCodes::LatchStateText(*v).value_or(std::to_string(*v))));
             }
-            if (auto v = Number(Ask("CUR")))
+            if (auto v = numbers::replyInt32(Ask("CUR")))
                 CurCurrent->setText(toQString(numbers::plainText(*v)));
             break;
         case 5:
-            if (auto v = Number(Ask("MST"))) {
+            if (auto v = numbers::replyInt32(Ask("MST"))) {
                 const auto s = statusDecoders::DecodeMotorStatus(*v);
                 Stat->setText(toQString(s.text));
                 PosLim->setLit(s.posLim);
@@ -827,18 +820,18 @@ void MainControlForm::RunGroup(int group) {
                 LatchIn->setLit(s.latchIn);
                 ZIndex->setLit(s.zIndex);
             }
-            if (auto v = Number(Ask("SLS"))) {
+            if (auto v = numbers::replyInt32(Ask("SLS"))) {
                 if (auto text = statusCodes::PosicheckText(*v))
                     PosicheckStatus->setText(toQString(*text));
             }
             break;
         case 6:
-            if (auto v = Number(Ask("DI"))) {
+            if (auto v = numbers::replyInt32(Ask("DI"))) {
                 const auto lit = statusDecoders::BitLamps(*v, 6);
                 for (std::size_t i = 0; i < In.size(); ++i)
                     In[i]->setLit(lit[i]);
             }
-            if (auto v = Number(Ask("DO"))) {
+            if (auto v = numbers::replyInt32(Ask("DO"))) {
                 const auto lit = statusDecoders::BitLamps(*v, 3);
                 DO1->setLit(lit[0]);
                 DO2->setLit(lit[1]);
@@ -846,17 +839,17 @@ void MainControlForm::RunGroup(int group) {
             }
             break;
         case 7:
-            if (auto v = Number(Ask("SASTAT"))) {
+            if (auto v = numbers::replyInt32(Ask("SASTAT"))) {
                 if (auto text = statusCodes::ProgramStateText(*v))
                     ProgStatus->setText(toQString(*text));
             }
             break;
         case 8:
-            if (auto v = Number(Ask("SCV")))
+            if (auto v = numbers::replyInt32(Ask("SCV")))
                 Scv->setLit(*v == 1);
-            if (auto v = Number(Ask("EO")))
+            if (auto v = numbers::replyInt32(Ask("EO")))
                 EnableStat->setChecked(*v == 1);
-            if (auto v = Number(Ask("MM")))
+            if (auto v = numbers::replyInt32(Ask("MM")))
                 MoveMode->setText(*v == 1 ? "INC" : "ABS");
             break;
         default:

@@ -6,6 +6,8 @@
 
 #include "common/Controls.h"
 #include "common/ProgramEnd.h"
+#include "common/SetupControls.h"
+#include "common/StartWindow.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/ProgramFolder.h"
@@ -22,11 +24,7 @@ namespace sst = serialSettingsText;
 namespace {
 // Shows the text when the list holds it; false when it does not.
 bool Select(QComboBox* list, const std::string& text) {
-    const int at = list->findText(toQString(text));
-    if (at < 0 || text.empty())
-        return false;
-    list->setCurrentIndex(at);
-    return true;
+    return setupControls::SelectItem(list, text);
 }
 }  // namespace
 
@@ -41,30 +39,15 @@ SelectComForm::SelectComForm(QWidget* parent) : QWidget(parent) {
     SearchAllZRN = controls::Button(this, "SearchAllZRN", "Search All");
     Close = controls::Button(this, "Close", "Exit");
     Label2 = controls::Label(this, "Label2", "Version XXX");
-    auto* image = controls::Caption(this, "ZRN");
-    image->setAlignment(Qt::AlignCenter);
-    image->setStyleSheet("font: bold 28px; color: white; background: #1d4f91; padding: 8px;");
-    auto* software = controls::Caption(this, "ZRN-TC Software");
-    software->setStyleSheet("font: bold 16px;");
     auto* heading = controls::Caption(this, "Serial Settings");
     heading->setStyleSheet("font-weight: bold;");
 
     auto* top = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
-    head->addWidget(image);
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(software);
-    titles->addWidget(Label2);
-    head->addLayout(titles, 1);
-    top->addLayout(head);
+    top->addLayout(startWindow::Head(controls::Caption(this, "ZRN"),
+                                     controls::Caption(this, "ZRN-TC Software"), Label2));
     top->addWidget(heading);
     auto* grid = new QGridLayout;
-    grid->addWidget(controls::Caption(this, "COM Port:"), 0, 0);
-    grid->addWidget(combo, 0, 1);
-    grid->addWidget(controls::Caption(this, "Baud Rate:"), 1, 0);
-    grid->addWidget(baudCom, 1, 1);
-    grid->addWidget(controls::Caption(this, "Device ID:"), 2, 0);
-    grid->addWidget(DeviceIDCombo, 2, 1);
+    startWindow::AddSerialRows(grid, startWindow::SerialCaptions(this), {combo, baudCom, DeviceIDCombo});
     top->addLayout(grid);
     auto* search = new QHBoxLayout;
     search->addWidget(SearchZRN);
@@ -105,9 +88,7 @@ void SelectComForm::ReadSettings() {
 }
 
 void SelectComForm::WriteSettings() {
-    if (!serialSettingsFile::Write(SettingsPath(),
-                                   {fromQString(combo->currentText()), fromQString(baudCom->currentText()),
-                                    fromQString(DeviceIDCombo->currentText())}))
+    if (!serialSettingsFile::Write(SettingsPath(), startWindow::ListTexts({combo, baudCom, DeviceIDCombo})))
         platform::MsgBox("The serial settings could not be written to " + SettingsPath());
 }
 

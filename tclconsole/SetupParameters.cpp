@@ -9,9 +9,10 @@
 
 #include "common/Controls.h"
 #include "common/ParameterFileButtons.h"
+#include "common/SetupControls.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
-#include "common/core/SerialSettingsText.h"
+#include "common/core/SetupLists.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -20,6 +21,7 @@
 using modTcl::state;
 using platform::fromQString;
 using platform::toQString;
+using setupControls::CheckValue;
 using tclSetup::SetupValues;
 
 namespace {
@@ -38,27 +40,14 @@ std::int32_t Whole(const std::string& reply) {
     return n.value;
 }
 
-int State(const QCheckBox* box) {
-    switch (box->checkState()) {
-        case Qt::Checked:
-            return 1;
-        case Qt::PartiallyChecked:
-            return 2;
-        default:
-            return 0;
-    }
-}
+// A state or list entry that the box or list cannot show ends the upload like a reply that is no number.
 void SetState(QCheckBox* box, int value) {
-    if (value < 0 || value > 2)
+    if (!setupControls::SetCheckValue(box, value, setupControls::OtherValue::Refused))
         throw NotANumber();
-    box->setTristate(value == 2 || box->isTristate());
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 void SetList(QComboBox* list, const std::string& text) {
-    const int at = list->findText(toQString(text));
-    if (at < 0)
+    if (!setupControls::SelectItem(list, text))
         throw NotANumber();
-    list->setCurrentIndex(at);
 }
 std::string Text(const QLineEdit* box) {
     return fromQString(box->text());
@@ -253,12 +242,10 @@ void SetupParameters::Form_Load() {
                 w->setEnabled(false);
         }
     }
-    for (const char* baud : {"9600", "19200", "38400", "57600", "115200"})
-        baudCombo->addItem(baud);
-    for (int id = 1; id <= 99; ++id)
-        DeviceIDCombo->addItem(toQString(serialSettingsText::TwoDigits(id)));
-    baudCombo->setCurrentText("9600");
-    DeviceIDCombo->setCurrentText("01");
+    setupControls::FillList(baudCombo, setupLists::BaudItems());
+    setupControls::FillList(DeviceIDCombo, setupLists::DeviceIdItems());
+    setupControls::SelectItem(baudCombo, "9600");
+    setupControls::SelectItem(DeviceIDCombo, "01");
     UploadPar_Click();
 }
 
@@ -323,7 +310,7 @@ bool SetupParameters::Upload() {
         return false;
     const std::string baud = tclSetup::BaudOfCode(Whole(reply));
     if (!baud.empty())
-        baudCombo->setCurrentText(toQString(baud));
+        setupControls::SelectItem(baudCombo, baud);
     if (!ask("DN"))
         return false;
     SetList(DeviceIDCombo, reply.size() > 3 ? reply.substr(3, 2) : std::string());
@@ -388,12 +375,10 @@ void SetupParameters::SetSN_Click() {
         platform::MsgBox(kNotOpen);
         return;
     }
-    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
-        return;
-    const std::string reply = SendReceive("STORE");
-    if (!state.LinkOpen)
-        return;
-    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return state.LinkOpen;
+    });
 }
 
 void SetupParameters::Close_Click() {
@@ -425,7 +410,7 @@ SetupValues SetupParameters::Values() const {
     v.lca = Text(LCA);
     v.hca = Text(HCA);
     v.watchdog = Text(Watchdog);
-    v.posicheckEnable = State(PosicheckEnable);
+    v.posicheckEnable = CheckValue(PosicheckEnable);
     v.runCurrent = Text(RunCurrent);
     v.idleCurrent = Text(IdleCurrent);
     v.idleTime = Text(IdleTime);
@@ -434,17 +419,17 @@ SetupValues SetupParameters::Values() const {
     v.maxAttempt = Text(PosicheckMaxAttempt);
     v.ratio = Text(PosicheckRatio);
     v.minTol = Text(PosicheckMinTol);
-    v.runOnBoot = State(RunOnBoot);
-    v.runOnBoot2 = State(RunOnBoot2);
-    v.ierr = State(IERR);
-    v.edo = State(EDOEnable);
-    v.ar = State(AREnable);
-    v.decEnable = State(DecEnable);
-    v.rt = State(RT);
-    v.rz = State(RZ);
+    v.runOnBoot = CheckValue(RunOnBoot);
+    v.runOnBoot2 = CheckValue(RunOnBoot2);
+    v.ierr = CheckValue(IERR);
+    v.edo = CheckValue(EDOEnable);
+    v.ar = CheckValue(AREnable);
+    v.decEnable = CheckValue(DecEnable);
+    v.rt = CheckValue(RT);
+    v.rz = CheckValue(RZ);
     v.ena485 = Ena485->isChecked();
-    v.deviceId = fromQString(DeviceIDCombo->currentText());
-    v.baud = fromQString(baudCombo->currentText());
+    v.deviceId = setupControls::ListText(DeviceIDCombo);
+    v.baud = setupControls::ListText(baudCombo);
     return v;
 }
 

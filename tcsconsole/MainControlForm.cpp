@@ -13,6 +13,7 @@
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
 #include "common/core/StatusCodes.h"
 #include "platform/HelpViewer.h"
@@ -659,7 +660,7 @@ void MainControlForm::Timer1_Timer() {
     SetText(EncPos, reply);
     if (!Exchange("MST", reply))
         return;
-    if (const auto word = tcsStatus::ReplyNumber(reply)) {
+    if (const auto word = numbers::replyInt32(reply)) {
         const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(*word);
         SetText(Stat, s.text);
         NegLim->setLit(s.negLim);
@@ -668,24 +669,24 @@ void MainControlForm::Timer1_Timer() {
     }
     if (!Exchange("EO", reply))
         return;
-    if (const auto eo = tcsStatus::ReplyNumber(reply))
+    if (const auto eo = numbers::replyInt32(reply))
         EnableStat->setChecked(*eo == 1);
     if (FirmwareVersion >= kFirstGate) {
         if (!Exchange("MM", reply))
             return;
-        if (const auto mm = tcsStatus::ReplyNumber(reply))
+        if (const auto mm = numbers::replyInt32(reply))
             SetText(MoveMode, statusCodes::MoveModeText(*mm));
         if (!Exchange("DO", reply))
             return;
-        if (const auto outputs = tcsStatus::ReplyNumber(reply))
+        if (const auto outputs = numbers::replyInt32(reply))
             InPosDO->setLit(*outputs == 1);
         if (!Exchange("SPC", reply))
             return;
-        if (const auto index = tcsStatus::ReplyNumber(reply))
+        if (const auto index = numbers::replyInt32(reply))
             SetText(ProgIndex, std::to_string(*index));
         if (!Exchange("SASTAT", reply))
             return;
-        if (const auto state = tcsStatus::ReplyNumber(reply)) {
+        if (const auto state = numbers::replyInt32(reply)) {
             if (const auto text = statusCodes::ProgramStateText(*state))
                 SetText(ProgStatus, *text);
         }

@@ -7,9 +7,10 @@
 #include "common/Controls.h"
 #include "common/ProgramEnd.h"
 #include "common/SearchCom.h"
+#include "common/SetupControls.h"
+#include "common/StartWindow.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
-#include "common/core/SetupLists.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -20,11 +21,7 @@ const serialSearch::SearchSettings kSearch{"Search ZRN Device", "TCQ", 30, "ZRN-
 
 // Selects the entry with the text; false when there is none.
 bool Select(QComboBox* box, const std::string& text) {
-    const int index = box->findText(platform::toQString(text));
-    if (index < 0)
-        return false;
-    box->setCurrentIndex(index);
-    return true;
+    return setupControls::SelectItem(box, text);
 }
 
 std::string TextOf(const QComboBox* box) {
@@ -54,12 +51,7 @@ SelectComForm::SelectComForm(QWidget* parent) : QDialog(parent) {
     top->addWidget(controls::Caption(this, "Version 315"));
     auto* frame = new QGroupBox("Serial Settings", this);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(controls::Caption(frame, "COM Port:"), 0, 0);
-    grid->addWidget(combo, 0, 1);
-    grid->addWidget(controls::Caption(frame, "Baud Rate:"), 1, 0);
-    grid->addWidget(baudCom, 1, 1);
-    grid->addWidget(controls::Caption(frame, "Device ID:"), 2, 0);
-    grid->addWidget(DeviceIDCombo, 2, 1);
+    startWindow::AddSerialRows(grid, startWindow::SerialCaptions(frame), {combo, baudCom, DeviceIDCombo});
     top->addWidget(frame);
     auto* buttons = new QGridLayout;
     buttons->addWidget(Command25, 0, 0);
@@ -80,12 +72,7 @@ void SelectComForm::Form_Load() {
     combo->clear();
     baudCom->clear();
     DeviceIDCombo->clear();
-    for (int n = 1; n <= serialSettingsText::kMaxPort; ++n)
-        combo->addItem(QString("COM%1").arg(n));
-    for (const std::string& baud : setupLists::BaudItems())
-        baudCom->addItem(platform::toQString(baud));
-    for (const std::string& id : setupLists::DeviceIdItems())
-        DeviceIDCombo->addItem(platform::toQString(id));
+    serialSearch::FillSerialLists({combo, baudCom, DeviceIDCombo});
     Select(baudCom, "9600");
     const bool exists = platform::fileExists(kSettingsFile);
     const serialSettingsFile::SerialSettings s =
@@ -100,7 +87,7 @@ void SelectComForm::Form_Load() {
 }
 
 void SelectComForm::WriteSettings() {
-    if (!serialSettingsFile::Write(kSettingsFile, {TextOf(combo), TextOf(baudCom), TextOf(DeviceIDCombo)}))
+    if (!serialSettingsFile::Write(kSettingsFile, startWindow::ListTexts({combo, baudCom, DeviceIDCombo})))
         platform::MsgBox(std::string("Cannot write ") + kSettingsFile + ": the settings are not kept.");
 }
 

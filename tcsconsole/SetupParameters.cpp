@@ -24,30 +24,18 @@ constexpr int kDlGate = 317;
 constexpr int kGate = 322;
 
 std::string TextOf(const QComboBox* box) {
-    return box->currentIndex() < 0 ? std::string() : platform::fromQString(box->currentText());
+    return setupControls::ListText(box);
 }
 std::string TextOf(const QLineEdit* box) {
     return platform::fromQString(box->text());
 }
 // Selects the entry; "" selects nothing. False for a text that is no entry.
 bool Select(QComboBox* box, const std::string& text) {
-    if (text.empty()) {
-        box->setCurrentIndex(-1);
-        return true;
-    }
-    const int index = box->findText(platform::toQString(text));
-    if (index < 0)
-        return false;
-    box->setCurrentIndex(index);
-    return true;
+    return setupControls::SelectItem(box, text, setupControls::EmptyText::SelectsNothing);
 }
 using setupControls::CheckValue;
+using setupControls::FillList;
 using setupControls::SetCheckValue;
-void Fill(QComboBox* box, const std::vector<std::string>& items) {
-    box->clear();
-    for (const std::string& item : items)
-        box->addItem(platform::toQString(item));
-}
 }  // namespace
 
 SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
@@ -171,15 +159,12 @@ std::string SetupParameters::SendReceive(const std::string& command) {
 
 void SetupParameters::Form_Load() {
     tcsChild::OpenPort(MSComm1, *this);
-    Fill(DeviceIDCombo, setupLists::DeviceIdItems());
+    FillList(DeviceIDCombo, setupLists::DeviceIdItems());
     Select(DeviceIDCombo, "01");
-    Fill(baudCombo, setupLists::BaudItems());
-    Fill(RunCurrentSelect, tcsSetup::CurrentItems());
-    Fill(IdleCurrentSelect, tcsSetup::CurrentItems());
-    Fill(Microstep, tcsSetup::MicrostepItems());
-    RunCurrentSelect->setCurrentIndex(-1);
-    IdleCurrentSelect->setCurrentIndex(-1);
-    Microstep->setCurrentIndex(-1);
+    FillList(baudCombo, setupLists::BaudItems());
+    FillList(RunCurrentSelect, tcsSetup::CurrentItems());
+    FillList(IdleCurrentSelect, tcsSetup::CurrentItems());
+    FillList(Microstep, tcsSetup::MicrostepItems());
     Select(baudCombo, "9600");
     UploadPar_Click();
 }
@@ -373,12 +358,10 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
-        return;
-    const std::string reply = SendReceive("STORE");
-    if (!ComStatus)
-        return;
-    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return ComStatus;
+    });
 }
 
 void SetupParameters::Unload() {

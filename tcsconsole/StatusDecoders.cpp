@@ -26,17 +26,10 @@ MotorStatus DecodeMotorStatus(int word) {
     return s;
 }
 
-std::optional<int> ReplyNumber(const std::string& reply) {
-    const numbers::WholeNumber n = numbers::toInt32(reply);
-    if (!n)
-        return std::nullopt;
-    return n.value;
-}
-
 std::optional<int> FirmwareNumber(const std::string& versionText) {
     if (versionText.size() < 2)
         return std::nullopt;
-    return ReplyNumber(versionText.substr(1, 3));
+    return numbers::replyInt32(versionText.substr(1, 3));
 }
 
 std::string AddressOfName(const std::string& deviceName) {
@@ -48,7 +41,7 @@ bool IsModelName(const std::string& deviceName) {
 }
 
 std::string BaudOfReply(const std::string& reply) {
-    const std::optional<int> code = ReplyNumber(reply);
+    const std::optional<int> code = numbers::replyInt32(reply);
     return code ? setupLists::BaudText(*code) : std::string();
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/core/Numbers.h"
+
 namespace tcsStatus {
 
 // The motor status word ("MST"): bit 0 "MOVING", 1 "ACCEL", 2 "DECEL", 6 "-LIM ERR", 7 "+LIM ERR" (the
@@ -18,7 +20,9 @@ struct MotorStatus {
 MotorStatus DecodeMotorStatus(int word);
 
 // A reply read as a whole number (halves to even); nothing when it holds no number.
-std::optional<int> ReplyNumber(const std::string& reply);
+inline std::optional<int> ReplyNumber(const std::string& reply) {
+    return numbers::replyInt32(reply);
+}
 
 // The firmware number in characters 2 to 4 of a "VER" text ("V315" gives 315); nothing when they hold
 // no number (as the "0" of a time-out).

@@ -9,9 +9,9 @@
 #include "common/Controls.h"
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
+#include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "platform/WidgetText.h"
-#include "tcsconsole/StatusDecoders.h"
 
 XThreadForm::XThreadForm(QWidget* parent) : QDialog(parent) {
     setObjectName("XThreadForm");
@@ -108,7 +108,7 @@ void XThreadForm::Timer1_Timer() {
         const std::string reply = SendReceive("SASTAT" + std::to_string(t), &ok);
         if (!ok)
             return;
-        if (const auto state = tcsStatus::ReplyNumber(reply)) {
+        if (const auto state = numbers::replyInt32(reply)) {
             if (const auto text = statusCodes::ProgramStateText(*state))
                 states[t]->setText(platform::toQString(*text));
         }

@@ -120,7 +120,16 @@ std::int16_t requireInt16(std::string_view text) {
     return static_cast<std::int16_t>(require(toInt16(text)));
 }
 
-std::optional<std::int32_t> replyInt32(std::string_view reply) {
+std::optional<std::int32_t> replyInt32(std::string_view reply, ReplyForm form) {
+    if (form == ReplyForm::Digits) {
+        const size_t first = reply.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+            return std::nullopt;
+        reply = reply.substr(first, reply.find_last_not_of(' ') - first + 1);
+        const size_t sign = (reply[0] == '-' || reply[0] == '+') ? 1 : 0;
+        if (sign == reply.size() || reply.find_first_not_of("0123456789", sign) != std::string_view::npos)
+            return std::nullopt;
+    }
     const auto n = toInt32(reply);
     if (!n)
         return std::nullopt;

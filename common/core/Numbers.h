@@ -37,16 +37,22 @@ WholeNumber toInt16(std::string_view text);
 std::int32_t requireInt32(std::string_view text);
 std::int16_t requireInt16(std::string_view text);
 
-// A device reply (or a typed or file-loaded value) as a whole number, converted as toInt32;
-// nullopt when the text is no number or the value does not fit 32 bits.
-std::optional<std::int32_t> replyInt32(std::string_view reply);
+// What a reply must hold to be read as a number.
+enum class ReplyForm {
+    Decimal,  // as toInt32: blanks around a sign, digits and a fraction, rounded halves to even
+    Digits,   // spaces around an optional sign and digits only: no point, no fraction, no tab
+};
+
+// A device reply (or a typed or file-loaded value) as a whole number; nullopt when the text does not
+// have the form, or the value does not fit 32 bits.
+std::optional<std::int32_t> replyInt32(std::string_view reply, ReplyForm form = ReplyForm::Decimal);
 // A reply that is the number 1 (a setting that is on, a transfer that worked).
 bool isOne(std::string_view reply);
 
 // Integer value of a reply or file text: the number at the start of the text after any blanks
 // (sign, digits, fraction rounded halves to even); reading stops at the first character that does
 // not belong to it, and a text without a number there gives 0 ("12 mm" gives 12, "?ERR" and ""
-// give 0). Only Overflow can fail.
+// give 0). Only Overflow can fail, with the value 0.
 WholeNumber leadingInt32(std::string_view text);
 
 // Decimal text of n without a leading blank ("5", "-5").

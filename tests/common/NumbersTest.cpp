@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "common/core/Numbers.h"
 
@@ -108,6 +110,27 @@ TEST(Numbers, ReplyAsWholeNumber) {
     EXPECT_TRUE(numbers::isOne("1.0"));
     EXPECT_FALSE(numbers::isOne("0"));
     EXPECT_FALSE(numbers::isOne("?1"));
+}
+
+TEST(Numbers, ReplyOfDigitsOnly) {
+    using numbers::ReplyForm;
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"0", 0},
+        {"-150", -150},
+        {"+7", 7},
+        {" 12 ", 12},
+        {"1.5", std::nullopt},
+        {"12.", std::nullopt},
+        {"\t12", std::nullopt},
+        {"+", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"1 2", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const auto& [reply, value] : cases)
+        EXPECT_EQ(numbers::replyInt32(reply, ReplyForm::Digits), value) << '"' << reply << '"';
 }
 
 TEST(Numbers, LeadingNumberOfAReply) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gbconsole/SetupParameterFile.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -38,18 +39,7 @@ TEST(SetupFile, WritesTwelveLinesAndReadsThemBack) {
 
 TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
     const std::string good = gbSetupFile::FileBytes(Sample());
-    auto withLine = [&](int n, const std::string& text) {
-        std::string out;
-        int line = 1;
-        std::size_t start = 0;
-        while (start < good.size()) {
-            std::size_t end = good.find("\r\n", start);
-            out += (line == n ? text : good.substr(start, end - start)) + "\r\n";
-            start = end + 2;
-            ++line;
-        }
-        return out;
-    };
+    auto withLine = [&](int n, const std::string& text) { return testsupport::WithLine(good, n, text); };
     struct Case {
         std::string bytes;
         int badLine;

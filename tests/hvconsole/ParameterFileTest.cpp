@@ -3,6 +3,7 @@
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "hvconsole/ParameterFile.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ TEST(ParameterFile, ReadsBackWhatItWrote) {
 }
 
 TEST(ParameterFile, AcceptsBareCarriageReturnsAndBlanksAroundNumbers) {
-    std::string text = kSampleFile;
-    std::string bare;
-    for (char c : text)
-        if (c != '\n')
-            bare += c;
+    std::string bare = testsupport::WithoutLf(kSampleFile);
     bare.replace(0, 3, " 290 ");
     const auto result = parameterFile::Parse(bare);
     ASSERT_TRUE(result.values);
@@ -72,14 +69,7 @@ TEST(ParameterFile, ReportsTheFirstBadLine) {
         {10, "1"},   {11, "150"}, {13, "0"}, {20, "5x"}, {24, ""},   {24, "-1"},
     };
     for (const auto& c : cases) {
-        auto lines = std::string(kSampleFile);
-        // Replace line c.line (1-based) by c.text.
-        std::size_t start = 0;
-        for (int i = 1; i < c.line; ++i)
-            start = lines.find("\r\n", start) + 2;
-        const std::size_t end = lines.find("\r\n", start);
-        lines.replace(start, end - start, c.text);
-        const auto result = parameterFile::Parse(lines);
+        const auto result = parameterFile::Parse(testsupport::WithLine(kSampleFile, c.line, c.text));
         EXPECT_FALSE(result.values) << c.line << " " << c.text;
         EXPECT_EQ(result.badLine, c.line) << c.text;
     }

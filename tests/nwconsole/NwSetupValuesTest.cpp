@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "nwconsole/NwSetupValues.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -101,19 +102,7 @@ TEST(NwParameterFile, TwentyTwoLinesRoundTrip) {
 }
 
 TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
-    auto lines = [] {
-        std::vector<std::string> out;
-        std::string bytes = nwSetup::FormatParameterFile(Sample());
-        for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos; bytes.erase(0, at + 2))
-            out.push_back(bytes.substr(0, at));
-        return out;
-    };
-    auto join = [](const std::vector<std::string>& ls) {
-        std::string b;
-        for (const auto& l : ls)
-            b += l + "\r\n";
-        return b;
-    };
+    const std::string good = nwSetup::FormatParameterFile(Sample());
     struct Case {
         int line;  // 1-based, the line replaced
         const char* text;
@@ -122,19 +111,17 @@ TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
         {1, "abc"}, {2, " 3 "}, {7, "1"}, {8, "150"}, {9, ""}, {10, "101"}, {11, "2"}, {15, " 3 "}, {20, "x"},
     };
     for (const Case& c : cases) {
-        auto ls = lines();
-        ls[static_cast<std::size_t>(c.line - 1)] = c.text;
-        const auto r = nwSetup::ParseParameterFile(join(ls), nwSetup::SetupValues{});
+        const auto r =
+            nwSetup::ParseParameterFile(testsupport::WithLine(good, c.line, c.text), nwSetup::SetupValues{});
         EXPECT_FALSE(r.values) << c.line;
         EXPECT_EQ(r.badLine, c.line) << c.text;
     }
-    auto shortFile = lines();
+    auto shortFile = testsupport::Lines(good);
     shortFile.resize(21);
-    EXPECT_EQ(nwSetup::ParseParameterFile(join(shortFile), nwSetup::SetupValues{}).badLine, 22);
+    EXPECT_EQ(nwSetup::ParseParameterFile(testsupport::JoinLines(shortFile), nwSetup::SetupValues{}).badLine,
+              22);
     // Lines that end at CR alone or LF alone read the same.
-    std::string crOnly = nwSetup::FormatParameterFile(Sample());
-    for (std::size_t at; (at = crOnly.find("\r\n")) != std::string::npos;)
-        crOnly.erase(at + 1, 1);
+    const std::string crOnly = testsupport::WithoutLf(good);
     EXPECT_EQ(nwSetup::ParseParameterFile(crOnly, nwSetup::SetupValues{}).values, Sample());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tclconsole/SetupValues.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -69,17 +70,7 @@ TEST(ParameterFile, RoundTripKeepsEveryValueAndTheRatio) {
 
 TEST(ParameterFile, ABadLineIsNamedAndNothingIsTaken) {
     const std::string good = tclSetup::FormatParameterFile(SetupValues());
-    auto withLine = [&](int n, const std::string& text) {
-        std::string out;
-        int line = 1;
-        std::size_t start = 0;
-        for (std::size_t at = good.find("\r\n"); at != std::string::npos; at = good.find("\r\n", start)) {
-            out += (line == n ? text : good.substr(start, at - start)) + "\r\n";
-            start = at + 2;
-            ++line;
-        }
-        return out;
-    };
+    auto withLine = [&](int n, const std::string& text) { return testsupport::WithLine(good, n, text); };
     struct Case {
         int line;
         const char* text;

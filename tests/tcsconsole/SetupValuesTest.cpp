@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tcsconsole/SetupValues.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -44,18 +45,7 @@ TEST(TcsParameterFile, WritesTheTwelveLinesAndReadsThemBack) {
 }
 
 TEST(TcsParameterFile, TheFirstBadLineIsNamedAndNothingIsTaken) {
-    auto withLine = [](int n, const std::string& text) {
-        std::string bytes;
-        int line = 1;
-        for (const char* p = kExample; *p; ++p) {
-            std::string one;
-            while (*p != '\r')
-                one += *p++;
-            ++p;  // LF
-            bytes += (line++ == n ? text : one) + "\r\n";
-        }
-        return bytes;
-    };
+    auto withLine = [](int n, const std::string& text) { return testsupport::WithLine(kExample, n, text); };
     const std::pair<int, const char*> cases[] = {
         {1, "x"}, {2, "100"}, {3, "8"}, {4, "150"}, {5, "1600"}, {6, "14400"}, {7, "3"}, {10, "-1"},
     };
