@@ -486,6 +486,11 @@ void MainControlForm::TimedOut() {
 void MainControlForm::PortFailed(const std::string& description) {
     Timer1->stop();
     platform::MsgBox("Communication Error! " + description);
+    PortUnavailable();
+}
+
+// The port is marked unusable, and the user is asked to choose another.
+void MainControlForm::PortUnavailable() {
     ComPortStatus = false;
     LinkOpen_ = false;
     SetStatus("Invalid Port", 128, 128, 128);
@@ -522,13 +527,7 @@ void MainControlForm::Form_Load() {
     } catch (const platform::ControlError&) {
         if (MSComm1.PortOpen())
             MSComm1.setPortOpen(false);
-        ComPortStatus = false;
-        LinkOpen_ = false;
-        SetStatus("Invalid Port", 128, 128, 128);
-        ShowAddress(ComAddress);
-        ShowLinkLost();
-        platform::MsgBox(
-            "Communication port not available!  Please select available communication port and try again.");
+        PortUnavailable();
         return;
     }
     ComPortStatus = true;
