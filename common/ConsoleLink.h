@@ -2,6 +2,7 @@
 // window must use, and the port routines. A window never reaches for a console's globals.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,16 @@ struct ConsoleLink {
     bool UsbLinkLost() const { return Usb() && !state->LinkOpen; }
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;
+};
+
+// The link fields a child window gets from its opener before it loads, where the window sets up a
+// serial port of its own.
+struct ChildLinkFields {
+    bool ComStatus = false;      // the device answers; a failed exchange clears it
+    bool ComPortStatus = false;  // the opener's port was open: the window opens its own
+    std::int16_t ComPortNumber = 1;
+    std::string ComAddress = "01";
+    std::string Baudrate = "9600";
 };
 
 // A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.

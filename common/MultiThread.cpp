@@ -89,11 +89,13 @@ void MultiThread::showEvent(QShowEvent* event) {
 
 void MultiThread::Form_Load() {
     loaded_ = true;
-    if (ComStatus && link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
+    if ((settings_.openOnPortStatus ? ComPortStatus : ComStatus) &&
+        link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
         !link_.link().SerialPort->PortOpen()) {
         try {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
+            ComStatus = false;
             link_.link().LinkOpen = false;
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }
@@ -166,8 +168,9 @@ void MultiThread::SendThreadCommand(int action) {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    if (Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply) && action == 2 &&
-        settings_.pauseAborts)
+    const bool sent = Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
+    const bool aborts = (action == 2 && settings_.pauseAborts) || (action == 0 && settings_.stopAborts);
+    if (aborts && (sent || settings_.abortAfterFailure))
         Exchange("ABORT", reply);
 }
 
@@ -176,12 +179,7 @@ void MultiThread::RunProg_Click() {
 }
 
 void MultiThread::StopProg_Click() {
-    if (busy_)
-        return;
-    ReentryScope busy(busy_);
-    std::string reply;
-    if (Exchange("SR" + ThreadNumber() + "=0", reply) && settings_.stopAborts)
-        Exchange("ABORT", reply);
+    SendThreadCommand(0);
 }
 
 void MultiThread::PauseProg_Click() {

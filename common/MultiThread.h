@@ -35,22 +35,21 @@ struct ThreadSettings {
     // The close hands the port back only while the link is usable: after a lost link the port stays
     // open for the main window's search for the device.
     bool closeOnlyWhileLinked = false;
+    // The load sets up the port when ComPortStatus is set (the opener's port was open), else when
+    // ComStatus is.
+    bool openOnPortStatus = false;
+    // "ABORT" follows a pause or stop also when the command before it failed.
+    bool abortAfterFailure = false;
 };
 
-class MultiThread : public QDialog {
+// The link fields are set by the launcher before the window is shown.
+class MultiThread : public QDialog, public commLink::ChildLinkFields {
     Q_OBJECT
     commLink::ConsoleLink link_;  // the link this window is given
     ThreadSettings settings_;
 
   public:
     MultiThread(commLink::ConsoleLink link, const ThreadSettings& settings, QWidget* parent = nullptr);
-
-    // Link fields, set by the launcher before the window is shown.
-    bool ComStatus = false;  // the link is usable
-    bool ComPortStatus = false;
-    std::int16_t ComPortNumber = 1;
-    std::string ComAddress;
-    std::string Baudrate;
 
     QRadioButton* ProgSel0;
     QRadioButton* ProgSel1;

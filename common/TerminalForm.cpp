@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "common/TerminalWindow.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -77,7 +79,8 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Close, &QPushButton::clicked, this, [this] { Close_Click(); });
 
-    Form_Load();
+    if (settings_.loadAtCreation)
+        Form_Load();
 }
 
 void TerminalForm::Form_Load() {
@@ -138,8 +141,10 @@ std::string TerminalForm::MakeAddress(const std::string& text, const TerminalSet
 
 void TerminalForm::SendCommandLine() {
     try {
-        const std::string command = platform::fromQString(SendText->text());
+        std::string command = platform::fromQString(SendText->text());
         PreviousCommand = command;
+        if (settings_.ownExchange)
+            command = commandText::RemoveControlCharacters(command);
         if (command.empty())
             return;
         SendText->clear();
@@ -158,6 +163,10 @@ void TerminalForm::SendCommandLine() {
         if (!settings_.unlinkedReply.empty() && !link_.link().LinkOpen) {
             terminalWindow::AppendPadText(*Pad, "<" + settings_.unlinkedReply + "\r\n");
             SelectTranscriptEnd();
+            return;
+        }
+        if (settings_.ownExchange) {
+            OwnExchange(address, command);
             return;
         }
         std::string reply;
@@ -180,6 +189,29 @@ void TerminalForm::SendCommandLine() {
     } catch (const std::exception& e) {
         platform::MsgBox(std::string("Communication Error! ") + e.what());
     }
+}
+
+void TerminalForm::OwnExchange(const std::string& address, const std::string& command) {
+    platform::SerialControl* port = link_.link().SerialPort;
+    if (port == nullptr)
+        throw platform::ControlError("no serial control");
+    linkFrame::WriteFrame(*port, address, command);
+    linkFrame::WaitAfter(settings_.ownExchange->waits, command);
+    terminalWindow::AppendPadText(*Pad, "<");
+    if (address == "00") {
+        terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");
+    } else {
+        const linkFrame::Reply r =
+            linkFrame::ReadReply(*port, *settings_.ownExchange, [this](char c, const std::string&) {
+                if (c != '\r')
+                    terminalWindow::AppendPadText(*Pad, std::string(1, c));
+                return true;
+            });
+        if (r.status == linkFrame::ReplyStatus::Failed)
+            throw std::runtime_error(r.failure);
+        terminalWindow::AppendPadText(*Pad, r.answered() ? "\r\n" : settings_.noReply + "\r\n");
+    }
+    SelectTranscriptEnd();
 }
 
 // Selects the line end of the last transcript line, so the box shows its end, then hands the focus

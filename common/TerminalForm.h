@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
+
 #include "common/ConsoleLink.h"
+#include "common/LinkFrame.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,6 +33,13 @@ struct TerminalSettings {
     // A negative result of the exchange is a silence: the characters that came before it are shown,
     // then noReply.
     bool replySoFarOnSilence = false;
+    // Set: instead of the link's exchange, the window writes each frame on the link's serial port
+    // itself, waits and reads the reply with these rules: "<" after the waits, then each reply
+    // character as it arrives, then the line's end (noReply after a silence; an empty line is an
+    // answer). Control characters leave the command line first, so a line of them sends nothing.
+    std::optional<linkFrame::SerialRules> ownExchange;
+    // False: the opener calls Form_Load once it has set the window's link.
+    bool loadAtCreation = true;
 };
 
 class TerminalForm : public QDialog {
@@ -67,6 +77,7 @@ class TerminalForm : public QDialog {
 
   private:
     void SendCommandLine();
+    void OwnExchange(const std::string& address, const std::string& command);
     void SelectTranscriptEnd();
 
     // DeviceAddress as it was when the window loaded over the serial link.

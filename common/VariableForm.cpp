@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/ReentryScope.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -26,14 +27,14 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyF1 = 112;
 
-QGroupBox* variableFrame(const char* caption, int first, const VariableSettings& settings,
+QGroupBox* variableFrame(const std::string& caption, int first, int count, const VariableSettings& settings,
                          std::array<QLineEdit*, VariableForm::kVariables>& boxes, QWidget* parent) {
-    auto* frame = new QGroupBox(caption, parent);
+    auto* frame = new QGroupBox(platform::toQString(caption), parent);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(5);
     const int rows = settings.rowsPerFrame;
     const int firstVariable = settings.firstVariable;
-    for (int k = first; k < first + settings.count / 2; ++k) {
+    for (int k = first; k < first + count; ++k) {
         const int row = (k - first) % rows;
         const int column = (k - first) / rows * 2;
         boxes[k] = new QLineEdit("0", frame);
@@ -68,8 +69,11 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     Timer1->setInterval(settings.intervalMs);
 
     auto* frames = new QHBoxLayout;
-    frames->addWidget(variableFrame("Volatile Variables", 0, settings_, V0, this));
-    frames->addWidget(variableFrame(settings_.secondFrame.c_str(), settings_.count / 2, settings_, V0, this));
+    const int perFrame =
+        settings_.count / static_cast<int>(std::max<std::size_t>(settings_.frames.size(), 1));
+    for (std::size_t f = 0; f < settings_.frames.size(); ++f)
+        frames->addWidget(variableFrame(settings_.frames[f], static_cast<int>(f) * perFrame, perFrame,
+                                        settings_, V0, this));
     auto* bottom = new QHBoxLayout;
     if (settings.commandLine) {
         DeviceID = new QLineEdit("01", this);
@@ -86,6 +90,11 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     bottom->addWidget(Close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(frames);
+    if (!settings.note.empty()) {
+        auto* note = new QLabel(platform::toQString(settings.note), this);
+        note->setObjectName("Label3");
+        layout->addWidget(note);
+    }
     layout->addLayout(bottom);
 
     CommandText->installEventFilter(this);
@@ -93,7 +102,8 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
-    Form_Load();
+    if (settings_.loadAtCreation)
+        Form_Load();
 }
 
 void VariableForm::Form_Load() {
@@ -122,7 +132,7 @@ void VariableForm::Timer1_Timer() {
         std::string reply;
         link_.SendReceive(VariableQuery(k + settings_.firstVariable), reply);
         V0[k]->setText(platform::toQString(reply));
-        if (reply.empty())
+        if (reply.empty() && settings_.tickEndsAtEmptyReply)
             return;
     }
 }
@@ -174,7 +184,9 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
             return;
     }
     ReentryScope busy(busy_);
-    const std::string command = platform::fromQString(CommandText->text());
+    std::string command = platform::fromQString(CommandText->text());
+    if (settings_.cleanCommandLine)
+        command = commandText::RemoveControlCharacters(command);
     if (settings_.commandLine) {
         if (command.empty())
             return;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
 #include "common/ConsoleLink.h"
 
 class QLineEdit;
@@ -20,16 +22,20 @@ struct VariableSettings {
     int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
     bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
     int intervalMs = 10;            // the poll timer
-    std::string secondFrame = "Non-Volatile Variables";  // the caption of the frame of the last 50 boxes
-    std::string commandBoxName = "CommandText";          // the command line's name
-    std::string commandLabel = "";                       // a label in front of it ("" for none)
+    // The frames' captions; the boxes are shared out evenly among them, in order.
+    std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
+    std::string note;                            // a line under the frames ("" for none)
+    std::string commandBoxName = "CommandText";  // the command line's name
+    std::string commandLabel = "";               // a label in front of it ("" for none)
     // F1 recalls the last command line (kept across openings); Enter on an empty line sends nothing.
     bool recallCommand = false;
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
     int count = 100;  // the variables shown (2 to kVariables), half in each frame
-    // Every variable on each tick, the tick ending at the first empty reply (or one variable a tick).
+    // Every variable on each tick, the tick ending at the first empty reply unless told otherwise
+    // (or one variable a tick).
     bool wholeTableEachTick = false;
+    bool tickEndsAtEmptyReply = true;
     bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
     int rowsPerFrame = 10;
     bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
@@ -37,6 +43,10 @@ struct VariableSettings {
     // line goes out through this, with the box's text, instead of the link's exchange. An empty line
     // sends nothing; what it throws is shown as "Communication Error! " and the description.
     std::function<void(const std::string& addressText, const std::string& command)> commandLine;
+    // Control characters leave the command line before it is looked at, so a line of them sends nothing.
+    bool cleanCommandLine = false;
+    // False: the opener calls Form_Load once it has set the window's link.
+    bool loadAtCreation = true;
 };
 
 class VariableForm : public QDialog {

@@ -6,7 +6,7 @@ consoleWindows::VariableSettings Settings() {
     s.firstVariable = 1;
     s.blankBeforeNumber = true;
     s.intervalMs = 1;
-    s.secondFrame = "Volatile Variables";
+    s.frames = {"Volatile Variables", "Volatile Variables"};
     s.commandBoxName = "SendText";
     s.commandLabel = "Command:";
     s.recallCommand = true;

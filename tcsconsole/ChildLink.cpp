@@ -29,6 +29,13 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields) {
     }
 }
 
+void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const LinkFields& fields) {
+    link.LinkType = commLink::kLinkSerial;
+    link.LinkOpen = fields.ComPortStatus;
+    link.DeviceAddress = fields.ComAddress;
+    link.SerialPort = &port;
+}
+
 ExchangeRules StandardRules() {
     return {linkFrame::StandardWaits(1000), true, true};
 }

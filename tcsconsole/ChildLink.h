@@ -4,26 +4,39 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/ConsoleLink.h"
 #include "common/LinkFrame.h"
 #include "platform/SerialControl.h"
 
 namespace tcsChild {
 
-struct LinkFields {
-    bool ComStatus = false;      // the device answers; a failed exchange clears it
-    bool ComPortStatus = false;  // the opener's port was open: the window opens its own
-    std::int16_t ComPortNumber = 1;
-    std::string ComAddress = "01";
-    std::string Baudrate = "9600";
-};
+using LinkFields = commLink::ChildLinkFields;
 
 // Opens the window's own port while ComPortStatus is set; a port that cannot be opened is reported
 // ("Communication Error! " and the description) and the link marked unusable.
 void OpenPort(platform::SerialControl& port, LinkFields& fields);
 // Closes it again (also when a failure on the way left it in any state).
 void ClosePort(platform::SerialControl& port, const LinkFields& fields);
+
+// The link of a shared window on the window's own port MSComm1: `link` is its state (filled by
+// LinkAtLoad), its port routines OpenPort and ClosePort above, its exchange `exchange`. The window may
+// be under construction: it is only used when the link is.
+template <class Window>
+commLink::ConsoleLink OwnPortLink(commLink::LinkState& link, Window* window,
+                                  commLink::Exchange exchange = {}) {
+    commLink::ConsoleLink l;
+    l.state = &link;
+    l.SendReceive = std::move(exchange);
+    l.OpenPort = [window] { OpenPort(window->MSComm1, *window); };
+    l.ClosePort = [window] { ClosePort(window->MSComm1, *window); };
+    return l;
+}
+// The link state as the fields say at load: serial on the window's port at ComAddress, usable while
+// the opener's port was open.
+void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const LinkFields& fields);
 
 enum class Outcome { Answered, Failed, NotSent };
 

@@ -1,44 +1,21 @@
-// The terminal window of the ZRN-TC-S console: free commands to a chosen address on the window's own
-// serial port, with a transcript that can be saved.
+// The terminal window of the ZRN-TC-S console: the shared terminal on the window's own serial port,
+// which it opens at load from the link fields the opener hands it.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <string>
-
+#include "common/TerminalForm.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 
-class TerminalForm : public QDialog, public tcsChild::LinkFields {
+class TerminalForm : public consoleWindows::TerminalForm, public tcsChild::LinkFields {
     Q_OBJECT
   public:
     explicit TerminalForm(QWidget* parent = nullptr);
-    ~TerminalForm() override;
 
-    // The command line at the last Enter, recalled by F1; kept while the program runs.
-    static std::string PreviousCommand;
-
-    QLabel* Label1;
-    QLineEdit* DeviceID;
-    QLineEdit* SendText;
-    QPlainTextEdit* Pad;
-    QPushButton* Command2;  // Save
-    QPushButton* Close;
     platform::SerialControl MSComm1;
 
+    // Hands the link fields to the window's link, then runs the load.
     void Form_Load();
-    void SendText_KeyDown(int key);
-    void Command2_Click();
-    void Close_Click();
-
-  protected:
-    void done(int result) override;
 
   private:
-    void Send(const std::string& command);
-    void Unload();
-    bool unloaded_ = false;
+    commLink::LinkState port_;  // the window's own port as its link
 };

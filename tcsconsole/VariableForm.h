@@ -1,43 +1,30 @@
-// The variables window of the ZRN-TC-S console: V0 to V31, all read on every tick, and a command line,
-// on the window's own serial port.
+// The variables window of the ZRN-TC-S console: the shared variables window with V0 to V31, all read
+// on every tick, and a command line to the address box's device, on the window's own serial port.
 #pragma once
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <array>
+#include <string>
 
+#include "common/VariableForm.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 
-class VariableForm : public QDialog, public tcsChild::LinkFields {
+class VariableForm : public consoleWindows::VariableForm, public tcsChild::LinkFields {
     Q_OBJECT
   public:
     static constexpr int kVariables = 32;
 
     explicit VariableForm(QWidget* parent = nullptr);
-    ~VariableForm() override;
 
-    QLineEdit* DeviceID;
-    QLineEdit* SendText;
-    QTimer* Timer1;
-    std::array<QLineEdit*, kVariables> V0{};  // box n shows Vn
-    QPushButton* Close;
+    QLineEdit* SendText;  // the command line
     platform::SerialControl MSComm1;
 
+    // The poll's exchange: no waits, nothing sent while ComStatus is clear.
     std::string SendReceive(const std::string& command);
 
+    // Hands the link fields to the window's link, then runs the load.
     void Form_Load();
-    void Timer1_Timer();
-    void SendText_KeyDown(int key);
-    void Close_Click();
-
-  protected:
-    void done(int result) override;
 
   private:
-    void Unload();
-    bool busy_ = false;  // a tick or a command line (and its messages) is under way
-    bool unloaded_ = false;
+    void SendCommandLine(const std::string& addressText, const std::string& command);
+    commLink::LinkState port_;  // the window's own port as its link
 };

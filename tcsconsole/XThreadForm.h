@@ -1,27 +1,17 @@
-// The program threads window of the ZRN-TC-S console: run, pause, continue and stop program 0 or 1,
-// with their states and program counters polled on the window's own serial port.
+// The program threads window of the ZRN-TC-S console: the shared threads window on the window's own
+// serial port, with its own exchange (no waits, the link flag not consulted, one report per lost link).
 #pragma once
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
+#include <string>
 
+#include "common/MultiThread.h"
 #include "platform/SerialControl.h"
-#include "tcsconsole/ChildLink.h"
 
-class XThreadForm : public QDialog, public tcsChild::LinkFields {
+class XThreadForm : public consoleWindows::MultiThread {
     Q_OBJECT
   public:
     explicit XThreadForm(QWidget* parent = nullptr);
-    ~XThreadForm() override;
 
-    QTimer* Timer1;
-    QPushButton* Command1;  // Close
-    QRadioButton* ProgSel0;
-    QRadioButton* ProgSel1;
-    QPushButton *RunProg, *PauseProg, *ContProg, *StopProg;
     QLineEdit *ProgStatus0, *ProgStatus1, *ProgIndex0, *ProgIndex1;
     platform::SerialControl MSComm1;
 
@@ -29,21 +19,10 @@ class XThreadForm : public QDialog, public tcsChild::LinkFields {
     // it answers again.
     std::string SendReceive(const std::string& command, bool* answered = nullptr);
 
+    // Hands the link fields to the window's link, then runs the load.
     void Form_Load();
-    void Timer1_Timer();
-    void RunProg_Click();
-    void PauseProg_Click();
-    void ContProg_Click();
-    void StopProg_Click();
-    void Command1_Click();
-
-  protected:
-    void done(int result) override;
 
   private:
-    void ThreadCommand(char digit, bool abortAfter);
-    void Unload();
-    bool busy_ = false;
-    bool reported_ = false;  // a failure has been shown and the device has not answered since
-    bool unloaded_ = false;
+    commLink::LinkState port_;  // the window's own port as its link
+    bool reported_ = false;     // a failure has been shown and the device has not answered since
 };

@@ -80,6 +80,16 @@ TEST_F(TcsChildren, TheTerminalWithoutAPortLogsEveryCommand) {
     type(*t, "VER");
 }
 
+TEST_F(TcsChildren, TheTerminalShowsAnEmptyReplyLineAndSendsNoControlCharacters) {
+    auto t = open<TerminalForm>();
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::EmptyReply, "PX", 1));
+    type(*t, "PX");
+    type(*t, "\t");
+    type(*t, "V\t1");
+    EXPECT_EQ(terminalWindow::PadText(*t->Pad), ">@01PX\r\n<\r\n>@01V1\r\n<0\r\n");
+    EXPECT_EQ(frames(), (Frames{"@01PX\r", "@01V1\r"}));
+}
+
 TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
     device->command("V7=-12");
     auto v = open<VariableForm>();
@@ -121,6 +131,15 @@ TEST_F(TcsChildren, ALostDeviceIsReportedOnceAndTheBoxesEmpty) {
     EXPECT_EQ(device->variable(5), 9);
 }
 
+TEST_F(TcsChildren, WithoutTheLinkVariablesAreNotPolledAndEveryBoxEmpties) {
+    auto v = open<VariableForm>(true, false);
+    v->Timer1_Timer();
+    EXPECT_TRUE(commands().empty());
+    for (int n = 0; n < VariableForm::kVariables; ++n)
+        EXPECT_EQ(v->V0[n]->text(), "") << n;
+    EXPECT_EQ(v->windowTitle(), "Standalone Variables");
+}
+
 TEST_F(TcsChildren, ThreadsArePolledInOrderAndStoppedWithAbort) {
     auto x = open<XThreadForm>();
     EXPECT_TRUE(x->ProgSel0->isChecked());
@@ -160,6 +179,15 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     x->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
+}
+
+TEST_F(TcsChildren, ThreadCommandsGoOutWithoutTheLinkFlagAndAbortAlsoAfterAFailure) {
+    auto x = open<XThreadForm>(true, false);
+    EXPECT_TRUE(portOpen(1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "SR0=2", 1));
+    ui->expectMessage("No Reply to Command: SR0=2");
+    click(x->PauseProg);
+    EXPECT_EQ(commands(), (Frames{"SR0=2", "ABORT"}));
 }
 
 TEST_F(TcsChildren, EachWindowTakesThePortAndHandsItBackHoweverItCloses) {
