@@ -188,7 +188,7 @@ void axisSetting(Generator& g, const Statement& s, SlotPair slots, std::int32_t 
     if (v->variable) {
         g.emitOp(slots.variable, variableUnpacked ? v->text() : packed(v->number, axis));
     } else {
-        g.emitOp(slots.value, g.fourAxis || g.twoAxis ? plainPacked(v->number, axis) : s.t3);
+        g.emitOp(slots.value, g.fourAxis || g.twoAxis ? plainPacked(v->number, axis) : std::string(s.t3));
     }
 }
 
@@ -239,7 +239,7 @@ bool sCurve(Generator& g, const Statement& s) {
         if (v->variable) {
             g.emitOp(slots.variable, g.group1 ? v->text() : packed(v->number, 0));
         } else {
-            g.emitOp(slots.value, g.fourAxis || g.twoAxis ? packed(v->number, 0) : s.t3);
+            g.emitOp(slots.value, g.fourAxis || g.twoAxis ? packed(v->number, 0) : std::string(s.t3));
         }
         return true;
     }
