@@ -10,27 +10,27 @@ namespace compiler {
 
 namespace {
 
-// The passes of CleanSpaces read a text and write the next form of it into `out`, which the caller
-// keeps from line to line so that no pass allocates.
+// The passes of CleanSpaces read a text and write the next form of it into a buffer, which the caller
+// keeps from line to line so that no pass allocates; each returns the text it wrote.
 
-// Writes a pass's characters into its output, sized beforehand for the most the pass can write; the
-// output is cut to what was written when the writer goes.
+// Writes a pass's characters into a buffer at least as long as the most the pass can write.
 class Writer {
   public:
-    Writer(std::string& out, std::size_t most) : out_(out) {
-        out_.resize(most);
-        end_ = out_.data();
+    Writer(std::string& buffer, std::size_t most) {
+        if (buffer.size() < most)
+            buffer.resize(most);
+        begin_ = end_ = buffer.data();
     }
-    ~Writer() { out_.resize(static_cast<std::size_t>(end_ - out_.data())); }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
 
     void put(char c) { *end_++ = c; }
     void dropLast() { --end_; }
-    bool empty() const { return end_ == out_.data(); }
+    bool empty() const { return end_ == begin_; }
+    std::string_view text() const {
+        return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
+    }
 
   private:
-    std::string& out_;
+    char* begin_;
     char* end_;
 };
 
@@ -43,16 +43,17 @@ std::string_view trimSpaces(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-void removeTabs(std::string_view s, std::string& out) {
+std::string_view removeTabs(std::string_view s, std::string& out) {
     Writer w(out, s.size());
     for (char c : s) {
         if (c != '\t')
             w.put(c);
     }
+    return w.text();
 }
 
 // Every run of spaces becomes one space, and no space stays next to a minus sign.
-void joinSpacesAndMinus(std::string_view s, std::string& out) {
+std::string_view joinSpacesAndMinus(std::string_view s, std::string& out) {
     Writer w(out, s.size());
     char prev = '\0';
     std::size_t i = 0;
@@ -74,6 +75,7 @@ void joinSpacesAndMinus(std::string_view s, std::string& out) {
         prev = c;
         ++i;
     }
+    return w.text();
 }
 
 std::string_view cutComment(std::string_view s) {
@@ -84,7 +86,7 @@ std::string_view cutComment(std::string_view s) {
 }
 
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
-void spaceAfterOperators(std::string_view s, std::string& out) {
+std::string_view spaceAfterOperators(std::string_view s, std::string& out) {
     Writer w(out, 2 * s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -127,10 +129,11 @@ void spaceAfterOperators(std::string_view s, std::string& out) {
         if (!isIn(next, noSpaceBefore))
             w.put(' ');
     }
+    return w.text();
 }
 
 // A space before operators; a minus after a digit or an axis letter is spaced on both sides.
-void spaceBeforeOperators(std::string_view s, std::string& out) {
+std::string_view spaceBeforeOperators(std::string_view s, std::string& out) {
     Writer w(out, 3 * s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -174,6 +177,7 @@ void spaceBeforeOperators(std::string_view s, std::string& out) {
                 break;
         }
     }
+    return w.text();
 }
 
 // Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
@@ -196,7 +200,7 @@ std::string splitAxisTargets(const std::string& s) {
 }
 
 // The final form of statements whose words and operands are written together.
-std::string statementForm(const std::string& s) {
+std::string statementForm(std::string s) {
     if (charAt(s, 1) == 'I' && charAt(s, 2) != 'F')
         return RemoveWhiteSpace(s);
     if (isAxisLetter(charAt(s, 1)))
@@ -246,15 +250,12 @@ std::string CleanSpaces(std::string_view line) {
     // Two buffers that the passes take turns to write.
     thread_local std::string a, b;
     std::string_view s = trimSpaces(line);
-    if (s.find('\t') != std::string_view::npos) {
-        removeTabs(s, a);
-        s = a;
-    }
-    joinSpacesAndMinus(s, b);
-    s = cutComment(b);
-    spaceAfterOperators(s, a);
-    spaceBeforeOperators(a, b);
-    return statementForm(b);
+    if (s.find('\t') != std::string_view::npos)
+        s = removeTabs(s, a);
+    s = cutComment(joinSpacesAndMinus(s, b));
+    s = spaceAfterOperators(s, a);
+    s = spaceBeforeOperators(s, b);
+    return statementForm(std::string(s));
 }
 
 void Clean(CompilerState& state) {

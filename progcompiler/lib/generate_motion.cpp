@@ -132,7 +132,7 @@ bool arcAndCircle(Generator& g, const Statement& s) {
         return false;
     if (s.count != 1)
         Generator::fail("Token Error!");
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     int argStart;  // 1-based
     bool negative;
     std::string mask;

@@ -86,7 +86,7 @@ bool positionsAndHandWheel(Generator& g, const Statement& s) {
 }
 
 bool numberedOutputs(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "SR")) {
         if (w.size() == 3 && inRange(w[2], '0', '3'))
             writeConstant(g, s, Slot::SR_value, packedValue, digit(w[2]));
@@ -133,7 +133,7 @@ std::int32_t axisAfter(const std::string& word, std::size_t letterPos) {
 }
 
 bool syncOutput(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "SYNOFF")) {
         g.emitOp(Slot::SYNOFF, std::to_string(axisAfter(w, 7)));
     } else if (startsWith(w, "SYNON")) {
@@ -159,7 +159,7 @@ bool syncOutput(Generator& g, const Statement& s) {
 }
 
 bool driver(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "EO")) {
         if (w.size() == 2)
             writeEither(g, s, {Slot::EO_value, Slot::EO_var});
@@ -193,7 +193,7 @@ void axisSetting(Generator& g, const Statement& s, SlotPair slots, std::int32_t 
 }
 
 bool joystick(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "JOYENA")) {
         std::optional<Value> v = valueOf(s.t3);
         if (!v)
@@ -251,7 +251,7 @@ bool sCurve(Generator& g, const Statement& s) {
 }
 
 bool delayAndSingles(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (w == "DELAY") {
         if (std::optional<Value> v = valueOf(s.t3))
             g.emit((v->variable ? "DV" : "DD") + v->text());
