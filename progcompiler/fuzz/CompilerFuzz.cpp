@@ -43,13 +43,12 @@ void compile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
     // What the writer does with the lines, then the decoder on them.
     for (std::int32_t k = 0; k < s.compiledCount; ++k) {
         try {
-            if (auto r = compiler::encodeRecord(s.compiledLines[k]))
+            if (auto r = compiler::encodeRecord(std::string(s.compiledLines[k])))
                 (void)compiler::decodeRecord(*r);
         } catch (const compiler::EncodeError&) {
         }
     }
-    s.compiledLines.resize(static_cast<std::size_t>(s.compiledCount));
-    s.loadedCount = s.compiledCount;
+    s.loadedCount = static_cast<std::int32_t>(s.compiledLines.size());
     decompile(s, ops);
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "progcompiler/lib/LineStore.h"
+#include "progcompiler/lib/TokenTable.h"
+
 namespace compiler {
 
 // What the stages see of the window. Every hook may be empty (tests, no window).
@@ -54,14 +57,14 @@ struct CompilerState {
     std::array<std::int32_t, 5> prgStart{-1, -1, -1, -1, -1};
     std::array<std::int32_t, 33> subStart{};
 
-    // Line arrays: they grow with the program; kMaxLines bounds them.
+    // The lines between the stages. Each grows with the program, to at most kMaxLines (compiled lines
+    // kMaxCompiledLines); a stage empties the lines it has used once the next form of them exists.
     std::vector<std::string> decompiledLines;
-    std::vector<std::string> compiledLines;
-    std::vector<std::string> cleanedLines;
-    std::vector<std::int32_t> sourceLineNumbers;
-    std::vector<std::string> token1, token2, token3, token4, token5;
-    std::vector<std::string> tokenNumber;
-    std::vector<bool> tokensDropped;  // the statement had more than five tokens
+    LineStore compiledLines;
+    // Cleaned line k (from 1) is element k - 1: its statement text and the source line it came from.
+    LineStore cleanedLines;
+    std::vector<std::int32_t> cleanedLineNumbers;
+    TokenTable tokens;
 
     WindowHooks window;
 

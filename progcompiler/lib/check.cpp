@@ -270,27 +270,27 @@ std::string checkRules(const LineCheck& c, const std::string& t1, const std::str
 }
 
 // HPHOME and LPHOME lines: the direction in token2, the position without its colon in token3.
-void splitHomePosition(std::string& token2, std::string& token3, std::string& tokenNumber) {
-    if (token2.size() < 3) {
-        if (startsWith(token3, ":"))
-            token3 = token3.substr(1);
+void splitHomePosition(TokenTable& tokens, std::size_t row, TokenLine& line) {
+    if (line.t2.size() < 3) {
+        if (startsWith(line.t3, ":"))
+            tokens.setHomePosition(row, TokenTable::HomePosition::AfterColon);
     } else {
-        token3 = token2.substr(2);
-        token2 = token2.substr(0, 1);
-        tokenNumber = "3";
+        tokens.setHomePosition(row, TokenTable::HomePosition::AfterDirection);
+        tokens.setCount(row, 3, line.dropped);
     }
+    tokens.read(row, line);
 }
 
 void failAt(CompilerState& state, const std::string& message, std::size_t row) {
     state.compileMsg = message;
-    state.compileLineNumber = state.sourceLineNumbers[row];
+    state.compileLineNumber = state.tokens.lineNumber(row);
 }
 
 // After the first END only subroutine blocks follow, one at a time.
 bool checkSubroutineBlocks(CompilerState& state, std::size_t firstEnd) {
     bool inside = false;
-    for (std::size_t i = firstEnd + 1; i < state.token1.size(); ++i) {
-        const std::string& word = state.token1[i];
+    for (std::size_t i = firstEnd + 1; i < state.tokens.size(); ++i) {
+        const std::string_view word = state.tokens.word(i);
         if (word == "SUB") {
             if (inside) {
                 failAt(state, "Extra SUB!", i);
@@ -316,11 +316,13 @@ bool checkNumbersUsedOnce(CompilerState& state) {
         std::size_t second = SIZE_MAX;
     };
     std::map<std::pair<std::string, std::int32_t>, Uses> uses;
-    for (std::size_t i = 0; i < state.token1.size(); ++i) {
-        const std::string& word = state.token1[i];
+    TokenLine line;
+    for (std::size_t i = 0; i < state.tokens.size(); ++i) {
+        const std::string_view word = state.tokens.word(i);
         if (word != "SUB" && word != "PRG")
             continue;
-        auto [it, fresh] = uses.try_emplace({word, toLong(state.token2[i])}, Uses{i});
+        state.tokens.read(i, line);
+        auto [it, fresh] = uses.try_emplace({line.t1, toLong(line.t2)}, Uses{i});
         if (!fresh && it->second.second == SIZE_MAX)
             it->second.second = i;
     }
@@ -379,23 +381,23 @@ std::string CheckProg(const std::string& token1, const std::string& token2, cons
 void Check(CompilerState& state) {
     state.checkOk = 0;
     try {
-        const std::size_t rows = state.token1.size();
+        const std::size_t rows = state.tokens.size();
         state.setTaskMax(static_cast<std::int32_t>(rows));
+        TokenLine line;
         for (std::size_t i = 0; i < rows; ++i) {
             state.taskItem(static_cast<std::int32_t>(i));
-            if (startsWith(state.token1[i], "HPHOME") || startsWith(state.token1[i], "LPHOME")) {
-                splitHomePosition(state.token2[i], state.token3[i], state.tokenNumber[i]);
-            }
+            state.tokens.read(i, line);
+            if (startsWith(line.t1, "HPHOME") || startsWith(line.t1, "LPHOME"))
+                splitHomePosition(state.tokens, i, line);
             std::string result =
-                CheckProg(state.token1[i], state.token2[i], state.token3[i], state.token4[i], state.token5[i],
-                          static_cast<int>(toLong(state.tokenNumber[i])), state.jobModel);
+                CheckProg(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, state.jobModel);
             if (result != kOk) {
                 failAt(state, result, i);
                 return;
             }
         }
         std::size_t firstEnd = 0;
-        while (firstEnd < rows && state.token1[firstEnd] != "END")
+        while (firstEnd < rows && state.tokens.word(firstEnd) != "END")
             ++firstEnd;
         if (firstEnd == rows) {
             state.compileMsg = "Missing END!";

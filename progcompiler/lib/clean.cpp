@@ -151,12 +151,11 @@ std::string statementForm(const std::string& s) {
     return s;
 }
 
-std::string upperCase(std::string s) {
+void upperCase(std::string& s) {
     for (char& c : s) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     }
-    return s;
 }
 
 void fail(CompilerState& state, const std::string& message) {
@@ -180,7 +179,7 @@ std::string RemoveWhiteSpace(const std::string& text) {
     return out;
 }
 
-std::string CleanSpaces(const std::string& line) {
+std::string CleanSpaces(std::string_view line) {
     // Two buffers that the passes take turns to write.
     thread_local std::string a, b;
     std::string_view s = trimSpaces(line);
@@ -199,6 +198,7 @@ void Clean(CompilerState& state) {
     state.cleanOk = 0;
     state.cleanedCount = 1;
     state.cleanedLines.clear();
+    state.cleanedLineNumbers.clear();
     // The text is read in place, with a CR after its last character.
     const std::string& text = state.orgProgram;
     const std::size_t length = text.size() + 1;
@@ -209,11 +209,13 @@ void Clean(CompilerState& state) {
     try {
         state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
         state.taskItem(0);
+        // At most one cleaned line per line end, and about as many characters as the source has.
         const auto crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
         const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        state.cleanedLines.reserve(std::min<std::size_t>(std::max(crs, lfs) + 1, kMaxLines));
+        const std::size_t lines = std::min<std::size_t>(std::max(crs, lfs) + 1, kMaxLines);
+        state.cleanedLines.reserve(lines, text.size());
+        state.cleanedLineNumbers.reserve(lines);
         std::int32_t lineNumber = 1;
-        std::string collected, numbered;
         std::size_t start = 0;  // where the line being collected begins
         char prev = '\0';
         for (std::size_t d = 0; d < length; ++d) {
@@ -228,7 +230,7 @@ void Clean(CompilerState& state) {
             }
             if (!lineEnd)
                 continue;
-            collected.assign(text, start, d - start);
+            const std::string_view collected(text.data() + start, d - start);
             start = d + 1;
             if (state.window.taskValue)
                 state.window.taskValue(static_cast<std::int32_t>(d + 1));
@@ -236,12 +238,9 @@ void Clean(CompilerState& state) {
                 state.window.yield();
             std::string cleaned = CleanSpaces(collected);
             if (!cleaned.empty()) {
-                numbered = std::to_string(state.cleanedCount);
-                numbered += ' ';
-                numbered += std::to_string(lineNumber);
-                numbered += ' ';
-                numbered += upperCase(std::move(cleaned));
-                state.cleanedLines.push_back(numbered);
+                upperCase(cleaned);
+                state.cleanedLines.push_back(cleaned);
+                state.cleanedLineNumbers.push_back(lineNumber);
                 ++state.cleanedCount;
                 if (state.cleanedCount > kMaxLines) {
                     fail(state, "Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
@@ -251,6 +250,8 @@ void Clean(CompilerState& state) {
             ++lineNumber;
         }
         state.cleanOk = 1;
+        // Every later stage works on the cleaned lines.
+        std::string().swap(state.orgProgram);
     } catch (const std::exception&) {
         fail(state, "General Error!");
     }

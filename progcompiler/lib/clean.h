@@ -2,16 +2,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "progcompiler/lib/CompilerState.h"
 
 namespace compiler {
 
-// Fills cleanedLines ("k n TEXT") and cleanedCount from orgProgram; sets cleanOk, or compileMsg on failure.
+// Fills cleanedLines, cleanedLineNumbers and cleanedCount from orgProgram, then empties orgProgram; sets
+// cleanOk, or compileMsg on failure.
 void Clean(CompilerState& state);
 
 // One raw source line (no line end) to its cleaned text, not yet upper-cased; may be empty.
-std::string CleanSpaces(const std::string& line);
+std::string CleanSpaces(std::string_view line);
 
 // The first character, then every later character that is not a space.
 std::string RemoveWhiteSpace(const std::string& text);

@@ -354,7 +354,7 @@ class Decoder {
         for (std::int32_t i = 0; i < s_.loadedCount; ++i) {
             s_.taskItem(i);
             i_ = i;
-            const std::string& line = s_.compiledLines[i];
+            const std::string line(s_.compiledLines[i]);
             const std::string text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
             if (!text.empty()) {
                 store(text);
@@ -378,10 +378,10 @@ class Decoder {
         return teachCounter_++;
     }
 
-    const std::string& lineBack(int k) const {
+    std::string lineBack(int k) const {
         if (i_ - k < 0)
             throw DecompileError("No line before the first");
-        return s_.compiledLines[i_ - k];
+        return std::string(s_.compiledLines[i_ - k]);
     }
     std::string operand(int k) const { return decodeOperand(lineBack(k), ops_, model_); }
     std::string argument2(int k) const { return decodeAxisArgument2(lineBack(k), ops_); }

@@ -104,8 +104,8 @@ int loadSourceFile(CompilerState& state) {
 namespace {
 
 // Stores one loaded line; false once more than `limit` lines were met.
-bool storeLoaded(CompilerState& state, std::string line, std::int64_t limit) {
-    state.compiledLines.push_back(std::move(line));
+bool storeLoaded(CompilerState& state, std::string_view line, std::int64_t limit) {
+    state.compiledLines.push_back(line);
     if (static_cast<std::int64_t>(state.compiledLines.size()) > limit) {
         state.lineOverflow = true;
         state.decompileDone = false;
@@ -121,7 +121,7 @@ bool loadTextProgram(CompilerState& state, const std::string& bytes) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
         // Every file the compiler writes: its compiled lines and the empty last line.
-        if (!storeLoaded(state, std::move(lines[i]), std::int64_t{kMaxCompiledLines} + 1))
+        if (!storeLoaded(state, lines[i], std::int64_t{kMaxCompiledLines} + 1))
             return false;
     }
     return true;
@@ -172,10 +172,9 @@ bool loadCompiledBytes(CompilerState& state, const std::string& bytes) {
 
 namespace {
 
-const std::string& compiledLine(const CompilerState& state, std::int32_t k) {
-    static const std::string empty;
+std::string_view compiledLine(const CompilerState& state, std::int32_t k) {
     return k >= 0 && static_cast<std::size_t>(k) < state.compiledLines.size() ? state.compiledLines[k]
-                                                                              : empty;
+                                                                              : std::string_view();
 }
 
 void appendRecord(std::string& out, const std::uint8_t* bytes) {
@@ -197,6 +196,7 @@ void appendAddressHeader(std::string& out, char kind, int number, std::int32_t a
 // The binary program: 36 address headers, one record per line, the end record. Throws EncodeError.
 std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
     std::string out;
+    out.reserve(8 * (36 + static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
     for (int n = 0; n < 4; ++n)
         appendAddressHeader(out, 'P', n, state.prgStart[n]);
     for (int n = 0; n < 32; ++n)
@@ -204,7 +204,7 @@ std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
     records = 36;
     for (std::int32_t k = 0; k < state.compiledCount; ++k) {
         state.taskItem(k);
-        const auto record = encodeRecord(compiledLine(state, k));
+        const auto record = encodeRecord(std::string(compiledLine(state, k)));
         if (!record)
             throw EncodeError("Empty instruction at line " + std::to_string(k));
         appendRecord(out, record->data());
@@ -217,9 +217,13 @@ std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
 
 std::string textProgram(const CompilerState& state, std::int32_t& records) {
     std::string out;
+    // Every line's characters (a replaced jump line can leave a few unused ones behind) and its CR LF.
+    out.reserve(state.compiledLines.characters() +
+                2 * (static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
     for (std::int32_t k = 0; k <= state.compiledCount; ++k) {
         state.taskItem(k);
-        out += k < state.compiledCount ? compiledLine(state, k) : std::string();
+        if (k < state.compiledCount)
+            out += compiledLine(state, k);
         out += "\r\n";
     }
     records = state.compiledCount + 1;

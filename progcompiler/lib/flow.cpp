@@ -15,7 +15,7 @@ struct IfFrame {
     std::vector<std::int32_t> chainJumps;  // ELSEIF's first JR: waits for ENDIF
 };
 
-std::int32_t unexpected(const std::string& blockWord) {
+std::int32_t unexpected(std::string_view blockWord) {
     if (blockWord == "PRG")
         return kUnexpectedPrg;
     if (blockWord == "END")
@@ -59,7 +59,7 @@ std::string flowMessage(std::int32_t end) {
 // Blocks of one kind nest among themselves only; a block word (PRG, END, SUB, ENDSUB) may not lie
 // inside any block. Backward scans never look at token line 0.
 FlowPlan planFlow(const CompilerState& state) {
-    const std::size_t rows = state.token1.size();
+    const std::size_t rows = state.tokens.size();
     FlowPlan plan;
     plan.partner.assign(rows, kRunsOut);
     plan.chainEnd.assign(rows, kRunsOut);
@@ -72,7 +72,7 @@ FlowPlan planFlow(const CompilerState& state) {
             plan.partner[from] = to;
     };
     for (std::size_t r = 0; r < rows; ++r) {
-        const std::string& word = state.token1[r];
+        const std::string_view word = state.tokens.word(r);
         const auto i = static_cast<std::int32_t>(r);
         if (isBlockKeyword(word)) {
             for (const IfFrame& f : ifs) {
@@ -129,7 +129,8 @@ FlowPlan planFlow(const CompilerState& state) {
                 repeats.pop_back();
             } else {
                 // Above the first block word lies the main program, which PRG opens.
-                plan.partner[r] = unexpected(lastBlockWord != kRunsOut ? state.token1[lastBlockWord] : "PRG");
+                plan.partner[r] =
+                    unexpected(lastBlockWord != kRunsOut ? state.tokens.word(lastBlockWord) : "PRG");
             }
         }
     }
@@ -158,7 +159,7 @@ int comparison(const std::string& cmp) {
 }
 
 // A forward jump; its distance is set when every line has been emitted.
-void emitForward(Generator& g, const std::string& prefix, std::int32_t partner, std::int32_t runOutExtra) {
+void emitForward(Generator& g, const char* prefix, std::int32_t partner, std::int32_t runOutExtra) {
     failIfBlocked(partner);
     g.pendingJumps.push_back(PendingJump{g.next(), partner, runOutExtra, prefix});
     g.emit(prefix);

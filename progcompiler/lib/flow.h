@@ -42,7 +42,7 @@ struct PendingJump {
     std::int32_t line;     // index of the jump line in compiledLines
     std::int32_t partner;  // partner token line, or kRunsOut
     std::int32_t runOutExtra;
-    std::string prefix;  // "JR" or "JO"
+    const char* prefix;  // "JR" or "JO"
 };
 
 }  // namespace compiler

@@ -1,5 +1,6 @@
 #include "progcompiler/lib/generate.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "progcompiler/lib/generator.h"
@@ -18,11 +19,11 @@ Generator::Generator(CompilerState& s, const OpcodeTable& table)
       group1(isSingleAxisGroup1(s.jobModel)),
       group2(isSingleAxisGroup2(s.jobModel)) {}
 
-void Generator::emit(std::string line) {
+void Generator::emit(std::string_view line) {
     if (state.compiledLines.size() >= static_cast<std::size_t>(kMaxCompiledLines)) {
         fail("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
     }
-    state.compiledLines.push_back(std::move(line));
+    state.compiledLines.push_back(line);
     state.compiledCount = next();
 }
 
@@ -39,20 +40,15 @@ void Generator::compileStatement(const Statement& s) {
 }
 
 void Generator::run() {
-    const std::size_t rows = state.token1.size();
+    const std::size_t rows = state.tokens.size();
     flow = planFlow(state);
     firstLine.assign(rows, 0);
     std::size_t checked = 0;
+    TokenLine line;
     for (std::size_t i = 0; i < rows; ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
-        const Statement s{i,
-                          state.token1[i],
-                          state.token2[i],
-                          state.token3[i],
-                          state.token4[i],
-                          state.token5[i],
-                          static_cast<int>(toLong(state.tokenNumber[i])),
-                          i < state.tokensDropped.size() && state.tokensDropped[i]};
+        state.tokens.read(i, line);
+        const Statement s{i, line.t1, line.t2, line.t3, line.t4, line.t5, line.count, line.dropped};
         firstLine[i] = next();
         try {
             compileStatement(s);
@@ -69,18 +65,19 @@ void Generator::run() {
             }
         } catch (const StatementError& e) {
             state.compileMsg = e.what();
-            state.compileLineNumber = state.sourceLineNumbers[i];
+            state.compileLineNumber = state.tokens.lineNumber(i);
             return;
         } catch (const std::exception&) {
             state.compileMsg = "General Error!";
-            state.compileLineNumber = state.sourceLineNumbers[i];
+            state.compileLineNumber = state.tokens.lineNumber(i);
             return;
         }
     }
     const auto end = next();
     for (const PendingJump& j : pendingJumps) {
         std::int32_t target = j.partner >= 0 ? firstLine[j.partner] + 1 : end + j.runOutExtra;
-        state.compiledLines[j.line] = j.prefix + std::to_string(target - j.line);
+        state.compiledLines.replace(static_cast<std::size_t>(j.line),
+                                    std::string(j.prefix) + std::to_string(target - j.line));
     }
     state.generateOk = 1;
 }
@@ -89,7 +86,11 @@ void Compile(CompilerState& state, const OpcodeTable& ops) {
     state.generateOk = 0;
     state.compiledLines.clear();
     state.compiledCount = 0;
-    state.setTaskMax(static_cast<std::int32_t>(state.token1.size()));
+    // Most statements compile to one to five short lines; pages reserved but not written take no memory.
+    const std::size_t rows = state.tokens.size();
+    state.compiledLines.reserve(std::min<std::size_t>(rows * 8, kMaxCompiledLines),
+                                state.tokens.statementCharacters() + rows * 4);
+    state.setTaskMax(static_cast<std::int32_t>(state.tokens.size()));
     Generator(state, ops).run();
 }
 
@@ -129,11 +130,11 @@ std::string getAxisSelect(const std::string& word) {
     return std::to_string(bit(charAt(word, 4)) + bit(charAt(word, 5)));
 }
 
-bool isBitNot(const std::string& text) {
+bool isBitNot(std::string_view text) {
     return startsWith(text, "~");
 }
 
-bool isBlockKeyword(const std::string& text) {
+bool isBlockKeyword(std::string_view text) {
     return isOneOf(text, {"PRG", "END", "ENDSUB", "SUB"});
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/opcodes.h"
@@ -15,7 +16,7 @@ void Compile(CompilerState& state, const OpcodeTable& ops);
 // The axis-pair mask of an arc or circle word from its 4th and 5th characters: X 1, Y 2, Z 4, other 8.
 std::string getAxisSelect(const std::string& word);
 
-bool isBitNot(const std::string& text);
-bool isBlockKeyword(const std::string& text);
+bool isBitNot(std::string_view text);
+bool isBlockKeyword(std::string_view text);
 
 }  // namespace compiler

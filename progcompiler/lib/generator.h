@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progcompiler/lib/CompilerState.h"
@@ -49,7 +50,7 @@ class Generator {
     bool combinedHomeInForce() const { return fourAxis && state.combinedHome; }
 
     // Appends one compiled line.
-    void emit(std::string line);
+    void emit(std::string_view line);
     // Appends "&" + the slot's code + "$" + value.
     void emitOp(Slot slot, const std::string& value);
     [[noreturn]] static void fail(const std::string& message) { throw StatementError(message); }

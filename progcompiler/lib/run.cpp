@@ -109,11 +109,7 @@ void Run::compileStage() {
             s_.showLabel("Compiling: Creating assembly...");
             s_.showProgress(800);
             stages_.compile(s_, opcodes_);
-            for (auto* v : {&s_.token1, &s_.token2, &s_.token3, &s_.token4, &s_.token5, &s_.tokenNumber}) {
-                v->clear();
-            }
-            s_.sourceLineNumbers.clear();
-            s_.tokensDropped.clear();
+            s_.tokens.clear();
             s_.compileDone = s_.generateOk == 1;
             s_.runStage = 0;
             s_.showProgress(900);

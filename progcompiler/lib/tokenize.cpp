@@ -1,75 +1,52 @@
 #include "progcompiler/lib/tokenize.h"
 
-#include <array>
 #include <exception>
 #include <stdexcept>
-#include <string>
 
 namespace compiler {
 
-namespace {
-
-// Fields of a cleaned line: the cleaned number, the source line number, then up to five tokens.
-constexpr std::size_t kFields = 7;
-const std::string kAbsent = " ";
-
-// dropped is set when the line holds a sixth or later token.
-std::array<std::string, kFields> splitFields(const std::string& line, bool& dropped) {
-    std::array<std::string, kFields> fields;
-    // Each space starts the next field; a field past the last that holds anything is dropped.
-    std::size_t f = 0, from = 0;
+int splitTokens(std::string_view statement, std::array<std::string_view, kTokens>& tokens, bool& dropped) {
+    tokens.fill({});
     dropped = false;
+    std::size_t t = 0, from = 0;
     for (;;) {
-        const std::size_t space = line.find(' ', from);
-        const std::size_t end = space == std::string::npos ? line.size() : space;
-        if (f < kFields) {
-            fields[f].assign(line, from, end - from);
+        const std::size_t space = statement.find(' ', from);
+        const std::size_t end = space == std::string_view::npos ? statement.size() : space;
+        if (t < kTokens) {
+            tokens[t] = statement.substr(from, end - from);
         } else if (end > from) {
             dropped = true;
             break;
         }
-        if (space == std::string::npos)
+        if (space == std::string_view::npos)
             break;
         from = space + 1;
-        ++f;
+        ++t;
     }
-    for (std::string& field : fields) {
-        if (field.empty())
-            field = kAbsent;
-    }
-    return fields;
+    int count = 0;
+    for (std::string_view token : tokens)
+        count += token.empty() ? 0 : 1;
+    return count;
 }
-
-}  // namespace
 
 void Token(CompilerState& state) {
     state.tokenOk = 0;
     try {
         const std::size_t rows =
             state.cleanedCount > 1 ? static_cast<std::size_t>(state.cleanedCount - 1) : 0;
-        std::vector<std::string>* tokens[] = {&state.token1, &state.token2, &state.token3, &state.token4,
-                                              &state.token5};
-        state.sourceLineNumbers.assign(rows, 0);
-        state.tokenNumber.assign(rows, "0");
-        state.tokensDropped.assign(rows, false);
-        for (auto* column : tokens)
-            column->assign(rows, kAbsent);
+        if (rows != state.cleanedLines.size() || rows != state.cleanedLineNumbers.size())
+            throw std::logic_error("cleaned lines and their count differ");
+        TokenTable& table = state.tokens;
+        table.assign(std::move(state.cleanedLines), std::move(state.cleanedLineNumbers));
+        state.cleanedLines.clear();
+        state.cleanedLineNumbers.clear();
+        std::array<std::string_view, kTokens> tokens;
         for (std::size_t i = 0; i < rows; ++i) {
             bool dropped = false;
-            std::array<std::string, kFields> fields = splitFields(state.cleanedLines.at(i), dropped);
-            state.tokensDropped[i] = dropped;
-            state.sourceLineNumbers[i] = std::stoi(fields[1]);
-            int count = 0;
-            for (std::size_t t = 0; t < 5; ++t) {
-                if (fields[t + 2] != kAbsent)
-                    ++count;
-                (*tokens[t])[i] = std::move(fields[t + 2]);
-            }
-            state.tokenNumber[i] = std::to_string(count);
+            const int count = splitTokens(table.statement(i), tokens, dropped);
+            table.setCount(i, count, dropped);
             state.taskItem(static_cast<std::int32_t>(i));
         }
-        state.cleanedLines.clear();
-        state.cleanedLines.shrink_to_fit();
         state.tokenOk = 1;
     } catch (const std::exception&) {
         state.compileMsg = "General Error!";

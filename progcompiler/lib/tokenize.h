@@ -1,11 +1,21 @@
-// Token stage: splits every cleaned line into its source line number and at most five tokens.
+// Token stage: finds the tokens of every cleaned line and counts them.
 #pragma once
+
+#include <array>
+#include <string_view>
 
 #include "progcompiler/lib/CompilerState.h"
 
 namespace compiler {
 
-// Fills sourceLineNumbers, token1..token5 and tokenNumber from cleanedLines, then empties cleanedLines.
+// The tokens of a token line: a statement has at most five.
+constexpr std::size_t kTokens = 5;
+
+// Takes cleanedLines and their line numbers into the token table and counts the tokens of each line.
 void Token(CompilerState& state);
+
+// The first five tokens of a statement text. Each space starts the next token, so two spaces in a row
+// leave an empty one. Returns how many are not empty; dropped is set when a later token holds anything.
+int splitTokens(std::string_view statement, std::array<std::string_view, kTokens>& tokens, bool& dropped);
 
 }  // namespace compiler

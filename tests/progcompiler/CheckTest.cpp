@@ -20,10 +20,11 @@ CompilerState tokenized(const std::string& source, const std::string& model) {
 // CheckProg on the one statement of a source line, as cleaning and the tokenizer deliver it.
 std::string checkLine(const std::string& source, const std::string& model = "ZRN-HV") {
     CompilerState s = tokenized(source, model);
-    if (s.token1.size() != 1)
+    if (s.tokens.size() != 1)
         return "no single line";
-    return CheckProg(s.token1[0], s.token2[0], s.token3[0], s.token4[0], s.token5[0],
-                     std::stoi(s.tokenNumber[0]), model);
+    TokenLine t;
+    s.tokens.read(0, t);
+    return CheckProg(t.t1, t.t2, t.t3, t.t4, t.t5, t.count, model);
 }
 
 struct LineCase {
@@ -174,16 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckStage, SplitsTheJoinedHomePosition) {
     CompilerState state = tokenized("PRG 0\r\nHPHOMEX+:100\r\nLPHOMEY - :200\r\nEND\r\n", "ZRN-HV");
-    state.token2[1] = "+:100";  // the joined form
-    state.token3[1] = " ";
-    state.tokenNumber[1] = "2";
+    state.tokens.setStatement(1, "HPHOMEX +:100");  // the joined form: token2 "+:100", no token3
+    TokenLine joined;
+    state.tokens.read(1, joined);
+    ASSERT_EQ(joined.t2, "+:100");
+    ASSERT_EQ(joined.t3, " ");
+    ASSERT_EQ(joined.count, 2);
     Check(state);
     ASSERT_EQ(state.checkOk, 1);
-    EXPECT_EQ(state.token2[1], "+");
-    EXPECT_EQ(state.token3[1], "100");
-    EXPECT_EQ(state.tokenNumber[1], "3");
-    EXPECT_EQ(state.token2[2], "-");
-    EXPECT_EQ(state.token3[2], "200");
+    TokenLine first, second;
+    state.tokens.read(1, first);
+    state.tokens.read(2, second);
+    EXPECT_EQ(first.t2, "+");
+    EXPECT_EQ(first.t3, "100");
+    EXPECT_EQ(first.count, 3);
+    EXPECT_EQ(second.t2, "-");
+    EXPECT_EQ(second.t3, "200");
 }
 
 }  // namespace

@@ -60,6 +60,16 @@ TEST(RemoveWhiteSpace, KeepsTheFirstCharacterEvenWhenItIsASpace) {
     EXPECT_EQ(RemoveWhiteSpace(""), "");
 }
 
+// The cleaned lines as "k n TEXT": number k from 1, source line n, the statement text.
+std::vector<std::string> numbered(const CompilerState& state) {
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < state.cleanedLines.size(); ++k) {
+        lines.push_back(std::to_string(k + 1) + " " + std::to_string(state.cleanedLineNumbers[k]) + " " +
+                        std::string(state.cleanedLines[k]));
+    }
+    return lines;
+}
+
 CompilerState cleaned(const std::string& source) {
     CompilerState state;
     state.orgProgram = source;
@@ -84,12 +94,12 @@ TEST(Clean, NumbersLinesAcrossCommentsAndBlankLines) {
     CompilerState state = cleaned("' one\r\n; two\r\n\r\n   \r\nv1=v2-3\r\nPRG 0\r\nend");
     ASSERT_EQ(state.cleanOk, 1);
     EXPECT_EQ(state.cleanedCount, 4);
-    EXPECT_EQ(state.cleanedLines, (std::vector<std::string>{"1 5 V1 = V2 - 3", "2 6 PRG 0", "3 7 END"}));
+    EXPECT_EQ(numbered(state), (std::vector<std::string>{"1 5 V1 = V2 - 3", "2 6 PRG 0", "3 7 END"}));
 }
 
 TEST(Clean, LoneLineFeedEndsALine) {
     CompilerState state = cleaned("PRG 0\nEND\n");
-    EXPECT_EQ(state.cleanedLines, (std::vector<std::string>{"1 1 PRG 0", "2 2 END"}));
+    EXPECT_EQ(numbered(state), (std::vector<std::string>{"1 1 PRG 0", "2 2 END"}));
 }
 
 TEST(Clean, TheThreeMillionthCleanedLineOverflows) {

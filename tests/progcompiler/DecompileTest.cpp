@@ -195,7 +195,8 @@ TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
     const auto decodeEnds = [](int ends) {
         compiler::CompilerState s;
         s.jobModel = "KVX-44T";
-        s.compiledLines.assign(static_cast<std::size_t>(ends), "XX");
+        for (int k = 0; k < ends; ++k)
+            s.compiledLines.push_back("XX");
         s.loadedCount = ends;
         compiler::decompileProgram(s, compiler::selectOpcodeTable(s));
         return s;

@@ -72,7 +72,7 @@ TEST_P(LoadCompiled, ReadsTheLines) {
     state.jobFile = "UploadOut.txt";
     write("UploadOut.txt", GetParam().bytes);
     ASSERT_TRUE(compiler::loadCompiledFile(state));
-    EXPECT_EQ(state.compiledLines, GetParam().lines);
+    EXPECT_EQ(state.compiledLines.toStrings(), GetParam().lines);
     EXPECT_EQ(state.loadedCount, static_cast<std::int32_t>(GetParam().lines.size()));
 }
 

@@ -350,7 +350,7 @@ TEST(FlowReference, RandomProgramsCompileAsTheScansCount) {
         if (expected.message.empty()) {
             ++compiled;
             ASSERT_EQ(s.generateOk, 1) << s.compileMsg << "\n" << source;
-            ASSERT_EQ(s.compiledLines, expected.lines) << source;
+            ASSERT_EQ(s.compiledLines.toStrings(), expected.lines) << source;
         } else {
             ASSERT_EQ(s.generateOk, 0) << source;
             ASSERT_EQ(s.compileMsg, expected.message) << source;

@@ -31,7 +31,7 @@ class FlowTest : public ::testing::TestWithParam<FlowCase> {};
 TEST_P(FlowTest, JumpsLandOnTheirTargets) {
     CompilerState s = compileText(GetParam().source, "ZRN-HV");
     ASSERT_EQ(s.generateOk, 1) << s.compileMsg << " at " << s.compileLineNumber;
-    EXPECT_EQ(s.compiledLines, GetParam().lines);
+    EXPECT_EQ(s.compiledLines.toStrings(), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

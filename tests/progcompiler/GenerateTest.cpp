@@ -21,11 +21,12 @@ void PrintTo(const StatementCase& c, std::ostream* os) {
 
 Lines compiledBody(const CompilerState& s) {
     EXPECT_EQ(s.generateOk, 1) << s.compileMsg << " at " << s.compileLineNumber;
-    if (s.compiledLines.size() < 2)
+    const Lines lines = s.compiledLines.toStrings();
+    if (lines.size() < 2)
         return {};
-    EXPECT_EQ(s.compiledLines.front(), "PS0");
-    EXPECT_EQ(s.compiledLines.back(), "XX");
-    return Lines(s.compiledLines.begin() + 1, s.compiledLines.end() - 1);
+    EXPECT_EQ(lines.front(), "PS0");
+    EXPECT_EQ(lines.back(), "XX");
+    return Lines(lines.begin() + 1, lines.end() - 1);
 }
 
 class HvStatementTest : public ::testing::TestWithParam<StatementCase> {};
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
     CompilerState s = compileText("PRG 0\r\nV1=1\r\nGOSUB 3\r\nEND\r\nSUB 3\r\nV2=2\r\nENDSUB\r\n", "ZRN-HV");
     ASSERT_EQ(s.generateOk, 1);
-    EXPECT_EQ(s.compiledLines,
+    EXPECT_EQ(s.compiledLines.toStrings(),
               (Lines{"PS0", "CV1", "VR1", "AM", "GS3", "XX", "SS3", "CV2", "VR2", "AM", "SE"}));
     EXPECT_EQ(s.compiledCount, 11);
     EXPECT_EQ(s.prgStart[0], 37);
@@ -109,7 +110,7 @@ TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
 TEST(Generate, ProgramFourAndSubroutineThirtyTwoInTheTextForm) {
     CompilerState s = compileText("PRG 4\r\nGOSUB 32\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "ZRN-HV");
     ASSERT_EQ(s.generateOk, 1) << s.compileMsg;
-    EXPECT_EQ(s.compiledLines, (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
+    EXPECT_EQ(s.compiledLines.toStrings(), (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
     EXPECT_EQ(s.prgStart[4], 37);
     EXPECT_EQ(s.subStart[32], 40);
 }
@@ -124,7 +125,7 @@ TEST(Generate, NoTokenLinesGiveNoCompiledLines) {
 }
 
 TEST(Generate, PrgTwoDigitsIsTheSameProgram) {
-    EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").compiledLines, (Lines{"PS2", "XX"}));
+    EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").compiledLines.toStrings(), (Lines{"PS2", "XX"}));
 }
 
 // Failures of the generator, with the statement's own source line.

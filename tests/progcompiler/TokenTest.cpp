@@ -18,18 +18,27 @@ void PrintTo(const TokenCase& c, std::ostream* os) {
 
 class TokenTest : public ::testing::TestWithParam<TokenCase> {};
 
+// Cleaned line "k n TEXT" as the Clean stage keeps it: TEXT with source line n.
+void putCleaned(CompilerState& state, const std::string& cleaned) {
+    const std::size_t numberEnd = cleaned.find(' ');
+    const std::size_t lineEnd = cleaned.find(' ', numberEnd + 1);
+    state.cleanedLines.push_back(cleaned.substr(lineEnd + 1));
+    state.cleanedLineNumbers.push_back(std::stoi(cleaned.substr(numberEnd + 1, lineEnd - numberEnd - 1)));
+}
+
 TEST_P(TokenTest, SplitsOneCleanedLine) {
     CompilerState state;
-    state.cleanedLines = {GetParam().cleaned};
+    putCleaned(state, GetParam().cleaned);
     state.cleanedCount = 2;
     Token(state);
     ASSERT_EQ(state.tokenOk, 1);
-    ASSERT_EQ(state.token1.size(), 1u);
-    EXPECT_EQ(state.sourceLineNumbers[0], GetParam().line);
-    std::vector<std::string> tokens = {state.token1[0], state.token2[0], state.token3[0], state.token4[0],
-                                       state.token5[0]};
+    ASSERT_EQ(state.tokens.size(), 1u);
+    EXPECT_EQ(state.tokens.lineNumber(0), GetParam().line);
+    TokenLine line;
+    state.tokens.read(0, line);
+    std::vector<std::string> tokens = {line.t1, line.t2, line.t3, line.t4, line.t5};
     EXPECT_EQ(tokens, GetParam().tokens);
-    EXPECT_EQ(state.tokenNumber[0], GetParam().count);
+    EXPECT_EQ(std::to_string(line.count), GetParam().count);
     EXPECT_TRUE(state.cleanedLines.empty());
 }
 
@@ -49,7 +58,7 @@ TEST(Token, NoCleanedLinesGiveNoTokenLines) {
     CompilerState state;
     Token(state);
     EXPECT_EQ(state.tokenOk, 1);
-    EXPECT_TRUE(state.token1.empty());
+    EXPECT_TRUE(state.tokens.empty());
 }
 
 }  // namespace
