@@ -83,6 +83,8 @@ Reply SerialExchange(platform::SerialControl& port, const std::string& address, 
                      const SerialRules& rules, const CharacterWatch& watch) {
     try {
         WriteFrame(port, address, command);
+        if (rules.whileOnLine)
+            rules.whileOnLine();
         WaitAfter(rules.waits, command);
     } catch (const std::exception& e) {
         Reply failed;

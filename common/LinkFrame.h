@@ -55,6 +55,9 @@ struct SerialRules {
     bool endAtCr = true;             // false: read until the empty-read limit (the search's probe)
     std::size_t replyLength = 0;     // not 0: a CR ends the reply only after exactly this many characters
     bool readBroadcast = true;       // false: a frame to "00" reads nothing
+    // Runs once the frame is written, before the waits and the reply: work that can be done while the
+    // frame and its reply are on the line instead of after them (a window painting its progress).
+    std::function<void()> whileOnLine;
 };
 
 // Sees each character as it arrives, before it is added to the reply; false stops reading (the reply

@@ -66,7 +66,7 @@ bool DownloadRun::writeLines(long long count, const std::function<std::string(lo
             return false;
         ++flash_index;
         if (!onEthernet())
-            setCurrentTask(flash_index);
+            display_.currentTask = flash_index;  // shown with the next command
     }
     if (onEthernet())
         Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
@@ -191,7 +191,7 @@ void DownloadRun::downloadStep2() {
         if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1))
             return;
         if (!onEthernet())
-            setCurrentTask(flash_index);
+            display_.currentTask = flash_index;  // shown with the next command
         ++flash_index;
     }
     if (onEthernet() && flash_index > fillStart) {

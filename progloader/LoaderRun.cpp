@@ -161,8 +161,8 @@ bool LoaderRun::yieldNow() {
 
 bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
     display_.progressLabel = command;
-    show();
-    if (LinkSendReceive(command, reply) < 0) {
+    // Painted while the frame is on the line: the exchange waits for no painting.
+    if (LinkSendReceive(command, reply, [this] { show(); }) < 0) {
         LinkOpen = false;
         finish(false);
         return false;

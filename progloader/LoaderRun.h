@@ -73,7 +73,8 @@ class LoaderRun {
     void show(bool now = false);
     // Yields to the window system; false when the run ended meanwhile (Cancel).
     bool yieldNow();
-    // Shows and sends one command on the serial or USB link; false when the run has ended.
+    // Sends one command on the serial or USB link and shows it, with the progress so far, while it is
+    // on the line; false when the run has ended.
     bool sendCommand(const std::string& command, std::string& reply);
     void finish(bool success);
     bool onEthernet() const { return modVeltrunic::LinkType == modVeltrunic::kLinkEthernet; }

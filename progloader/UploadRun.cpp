@@ -65,8 +65,7 @@ void UploadRun::step() {
             return;
         if (!(ModelName == "KVX-44T" && i <= 35))
             uploadFile_ += reply + "\r\n";
-        display_.progress = i / 2;
-        show();
+        display_.progress = i / 2;  // shown with the next query
         i = nextIndex(i, reply);
     }
     endWithSuccess();

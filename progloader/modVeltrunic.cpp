@@ -47,13 +47,15 @@ std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
     return 1;
 }
 
-std::int16_t serialSendReceive(const std::string& command, std::string& reply) {
+std::int16_t serialSendReceive(const std::string& command, std::string& reply,
+                               const std::function<void()>& whileSending) {
     if (!LinkOpen || SerialPort == nullptr)
         return failExchange("Communication Error!");
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.maxEmptyReads = kMaxEmptyReads;
     rules.pauseEndsOnInput = true;  // a transfer of thousands of lines spends no time past the wire's
+    rules.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
     if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
         rules.replyLength = 6;
@@ -140,11 +142,14 @@ bool DeviceAddressUsable() {
            std::isdigit(static_cast<unsigned char>(DeviceAddress[1]));
 }
 
-std::int16_t LinkSendReceive(const std::string& command, std::string& reply) {
+std::int16_t LinkSendReceive(const std::string& command, std::string& reply,
+                             const std::function<void()>& whileSending) {
+    if (LinkType == kLinkSerial)
+        return serialSendReceive(command, reply, whileSending);
+    if (whileSending)
+        whileSending();
     if (LinkType == kLinkUsb)
         return usbSendReceive(command, reply);
-    if (LinkType == kLinkSerial)
-        return serialSendReceive(command, reply);
     return 0;
 }
 

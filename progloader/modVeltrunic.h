@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList);
 std::int16_t OpenSerialPort();
 
 // One exchange on the USB or serial link: 1 after USB, 0 after serial (and on any other link,
-// where nothing is sent), -1 on failure with LastErrorText set.
-std::int16_t LinkSendReceive(const std::string& command, std::string& reply);
+// where nothing is sent), -1 on failure with LastErrorText set. `whileSending` runs once the serial
+// frame is out, while it and its reply are on the line; on the other links before the exchange.
+std::int16_t LinkSendReceive(const std::string& command, std::string& reply,
+                             const std::function<void()>& whileSending = {});
 
 // A command or reply as a failure line quotes it: its first 64 characters, control characters removed.
 std::string Quoted(const std::string& text);

@@ -28,11 +28,11 @@ struct Server::Pty {
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
     FrameSplitter splitter;
     // Paced: bytes read from the terminal that are still on their way to the devices. The first of them
-    // is complete `byteUs` after `inboundStartUs`, each further one a byte time later.
+    // is complete `byteNs` after `inboundStartNs`, each further one a byte time later.
     std::string inbound;
-    std::int64_t inboundStartUs = 0, byteUs = 0;
+    std::int64_t inboundStartNs = 0, byteNs = 0;
     int baud = 0;
-    std::int64_t outFreeUs = 0;  // when the line back to the program has sent what is queued on it
+    std::int64_t outFreeNs = 0;  // when the line back to the program has sent what is queued on it
 };
 
 struct Server::UsbDevice {
@@ -48,13 +48,21 @@ struct Server::Client {
 };
 
 struct Server::Pending {
-    std::int64_t dueUs = 0;
+    std::int64_t dueNs = 0;
     int fd = -1;
     std::string bytes;
-    std::int64_t byteUs = 0;  // paced: byte i is complete at dueUs + (i + 1) * byteUs; 0: all at dueUs
+    std::int64_t byteNs = 0;  // paced: byte i is complete at dueNs + (i + 1) * byteNs; 0: all at dueNs
     std::size_t sent = 0;
 
-    std::int64_t nextUs() const { return dueUs + static_cast<std::int64_t>(sent + 1) * byteUs; }
+    std::int64_t nextNs() const { return dueNs + static_cast<std::int64_t>(sent + 1) * byteNs; }
+    // Bytes complete by `now`.
+    std::size_t completeBy(std::int64_t now) const {
+        if (byteNs == 0)
+            return now >= dueNs ? bytes.size() : 0;
+        return now < dueNs
+                   ? 0
+                   : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((now - dueNs) / byteNs));
+    }
 };
 
 namespace {
@@ -71,9 +79,27 @@ int baudOf(speed_t speed) {
     return 0;
 }
 
-// Time of one byte on the line: a start bit, eight data bits, a stop bit.
-std::int64_t byteTimeUs(int baud) {
-    return baud > 0 ? (10'000'000 + baud / 2) / baud : 0;
+// Time of one byte on the line: a start bit, eight data bits, a stop bit; rounded up, so a byte never
+// comes sooner than the line allows.
+std::int64_t byteTimeNs(int baud) {
+    return baud > 0 ? (10'000'000'000LL + baud - 1) / baud : 0;
+}
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How early the thread wakes for an exact moment follows how late its wake-ups come: it settles where
+// about one in ten comes later than the lead.
+constexpr std::int64_t kLeadStartNs = 50'000, kLeadMinNs = 5'000, kLeadMaxNs = 200'000;
+constexpr std::int64_t kLeadDownNs = 1'000, kLeadUpNs = 9 * kLeadDownNs;
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 void replaceLink(const std::string& target, const std::string& link) {
@@ -90,7 +116,7 @@ void replaceLink(const std::string& target, const std::string& link) {
 
 }  // namespace
 
-Server::Server(std::shared_ptr<FrameLog> usbLog) : usbLog_(std::move(usbLog)) {
+Server::Server(std::shared_ptr<FrameLog> usbLog) : usbLog_(std::move(usbLog)), leadNs_(kLeadStartNs) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("pipe failed");
@@ -102,12 +128,6 @@ Server::~Server() {
     stop();
     ::close(wakeRead_);
     ::close(wakeWrite_);
-}
-
-std::int64_t Server::nowUs() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::string& channel) {
@@ -183,6 +203,7 @@ void Server::stop() {
             std::lock_guard lock(requestMutex_);
             stopping_ = true;
         }
+        requested_ = true;
         wake();
         thread_.join();
     }
@@ -201,16 +222,20 @@ void Server::vanish(const std::string& channel) {
         std::lock_guard lock(requestMutex_);
         vanishRequests_.push_back(channel);
     }
+    requested_ = true;
     wake();
-    if (!thread_.joinable()) {
-        for (auto& p : ptys_) {
-            if (p->channel == channel)
-                closePty(*p);
-        }
-        for (auto& d : usb_) {
-            if (d->channel == channel)
-                closeUsb(*d);
-        }
+    if (!thread_.joinable())
+        closeChannel(channel);
+}
+
+void Server::closeChannel(const std::string& channel) {
+    for (auto& p : ptys_) {
+        if (p->channel == channel)
+            closePty(*p);
+    }
+    for (auto& d : usb_) {
+        if (d->channel == channel)
+            closeUsb(*d);
     }
 }
 
@@ -251,46 +276,45 @@ void Server::servePty(Pty& pty) {
         return;
     termios t{};
     int baud = ::tcgetattr(pty.master, &t) == 0 ? baudOf(::cfgetospeed(&t)) : 0;
-    const std::string bytes(buffer, static_cast<std::size_t>(n));
-    const std::int64_t now = nowUs();
-    const std::int64_t byteUs = paced_ ? byteTimeUs(baud) : 0;
+    const std::int64_t now = nowNs();
+    const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
     arrive(pty, now);  // what was on the line before, at its own rate
-    if (byteUs == 0) {
-        hear(pty, bytes, baud, now);
+    if (byteNs == 0) {
+        hear(pty, std::string(buffer, static_cast<std::size_t>(n)), baud, now);
         return;
     }
     if (pty.inbound.empty())
-        pty.inboundStartUs = now;  // the line was idle: these bytes start now
-    pty.inbound += bytes;
-    pty.byteUs = byteUs;
+        pty.inboundStartNs = now;  // the line was idle: these bytes start now
+    pty.inbound.append(buffer, static_cast<std::size_t>(n));
+    pty.byteNs = byteNs;
     pty.baud = baud;
 }
 
 // Hands the devices the bytes that have come over the line by `now`, one frame at a time at the moment
 // its CR came.
 void Server::arrive(Pty& pty, std::int64_t now) {
-    if (pty.inbound.empty() || pty.byteUs == 0)
+    if (pty.inbound.empty() || pty.byteNs == 0)
         return;
     const auto complete = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(pty.inbound.size()),
-                               std::max<std::int64_t>(0, (now - pty.inboundStartUs) / pty.byteUs)));
+                               std::max<std::int64_t>(0, (now - pty.inboundStartNs) / pty.byteNs)));
     std::size_t from = 0;
     while (from < complete && pty.master >= 0) {
         std::size_t cr = pty.inbound.find('\r', from);
         std::size_t end = cr == std::string::npos || cr >= complete ? complete : cr + 1;
         hear(pty, pty.inbound.substr(from, end - from), pty.baud,
-             pty.inboundStartUs + static_cast<std::int64_t>(end) * pty.byteUs);
+             pty.inboundStartNs + static_cast<std::int64_t>(end) * pty.byteNs);
         from = end;
     }
     if (pty.master < 0)
         return;  // vanished meanwhile
     pty.inbound.erase(0, complete);
-    pty.inboundStartUs += static_cast<std::int64_t>(complete) * pty.byteUs;
+    pty.inboundStartNs += static_cast<std::int64_t>(complete) * pty.byteNs;
 }
 
-// The devices hear bytes that came at `baud` and were complete at `atUs`; replies are queued on the line.
-void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atUs) {
-    const std::int64_t byteUs = paced_ ? byteTimeUs(baud) : 0;
+// The devices hear bytes that came at `baud` and were complete at `atNs`; replies are queued on the line.
+void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs) {
+    const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
     for (const std::string& frame : pty.splitter.feed(bytes)) {
         Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel);
         if (reply.vanish) {
@@ -300,9 +324,9 @@ void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atU
         if (reply.bytes.empty())
             continue;
         // A reply waits for the one before it to have gone out.
-        const std::int64_t start = std::max(atUs + reply.delayMs * std::int64_t{1000}, pty.outFreeUs);
-        pty.outFreeUs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteUs;
-        pending_.push_back({start, pty.master, reply.bytes, byteUs});
+        const std::int64_t start = std::max(atNs + reply.delayMs * std::int64_t{1'000'000}, pty.outFreeNs);
+        pty.outFreeNs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteNs;
+        queue({start, pty.master, std::move(reply.bytes), byteNs});
     }
 }
 
@@ -352,11 +376,17 @@ void Server::serveClient(Client& client) {
             return;
         std::string message(buffer, 5);
         message.append(reinterpret_cast<const char*>(answer.block.data()), answer.block.size());
-        pending_.push_back({nowUs() + answer.delayMs * std::int64_t{1000}, client.fd, message});
+        queue({nowNs() + answer.delayMs * std::int64_t{1'000'000}, client.fd, std::move(message)});
         return;
     }
     if (!reply.empty())
         ::send(client.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+}
+
+void Server::queue(Pending pending) {
+    auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueNs,
+                               [](std::int64_t due, const Pending& p) { return due < p.dueNs; });
+    pending_.insert(at, std::move(pending));
 }
 
 // A reply still due on a connection that ends is dropped: the number may soon name another connection.
@@ -366,100 +396,126 @@ void Server::dropPending(int fd) {
         pending_.end());
 }
 
+// Writes what has come over the line by `now`: every byte due on a connection in one write.
 void Server::sendDue(std::int64_t now) {
-    std::stable_sort(pending_.begin(), pending_.end(),
-                     [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
+    bool done = false;
     for (Pending& p : pending_) {
-        if (p.dueUs > now)
+        if (p.dueNs > now)
             break;
         bool socket =
             std::any_of(clients_.begin(), clients_.end(), [&](const auto& c) { return c->fd == p.fd; });
         bool alive = socket || std::any_of(ptys_.begin(), ptys_.end(),
                                            [&](const auto& t) { return t->master == p.fd; });
-        if (!alive) {
-            p.sent = p.bytes.size();
-            continue;
-        }
-        std::size_t upTo = p.bytes.size();
-        if (p.byteUs > 0)
-            upTo = std::min<std::size_t>(upTo, static_cast<std::size_t>((now - p.dueUs) / p.byteUs));
+        const std::size_t upTo = alive ? p.completeBy(now) : p.bytes.size();
         if (upTo <= p.sent)
             continue;
+        if (!alive) {
+            p.sent = upTo;
+            done = true;
+            continue;
+        }
         if (socket) {
             ::send(p.fd, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL);
         } else {
+            // A program that reads nothing loses what its terminal cannot hold, as on a real line.
             [[maybe_unused]] ssize_t n = ::write(p.fd, p.bytes.data() + p.sent, upTo - p.sent);
         }
         p.sent = upTo;
+        done = done || p.sent >= p.bytes.size();
     }
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [](const Pending& p) { return p.sent >= p.bytes.size(); }),
-                   pending_.end());
+    if (done) {
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [](const Pending& p) { return p.sent >= p.bytes.size(); }),
+                       pending_.end());
+    }
 }
 
 // The next moment something is due: a reply's next byte, or a frame's CR coming over a paced line.
-// -1 when nothing is.
-std::int64_t Server::nextDueUs() const {
-    std::int64_t next = -1;
-    auto consider = [&next](std::int64_t at) {
-        if (next < 0 || at < next)
-            next = at;
+Server::Due Server::nextDue() const {
+    Due next;
+    auto consider = [&next](std::int64_t at, bool exact) {
+        if (next.atNs < 0 || at < next.atNs)
+            next = {at, exact};
     };
-    for (const Pending& p : pending_)
-        consider(p.nextUs());
+    for (const Pending& p : pending_) {
+        const bool paced = p.byteNs > 0;
+        consider(paced ? p.nextNs() : p.dueNs, paced && p.sent + 1 == p.bytes.size());
+    }
     for (const auto& t : ptys_) {
         std::size_t cr = t->inbound.find('\r');
         if (cr != std::string::npos)
-            consider(t->inboundStartUs + static_cast<std::int64_t>(cr + 1) * t->byteUs);
+            consider(t->inboundStartNs + static_cast<std::int64_t>(cr + 1) * t->byteNs, false);
     }
     return next;
 }
 
+void Server::takeRequests() {
+    std::vector<std::string> vanishing;
+    {
+        std::lock_guard lock(requestMutex_);
+        vanishing.swap(vanishRequests_);
+    }
+    for (const std::string& channel : vanishing)
+        closeChannel(channel);
+}
+
+// Waits for a terminal or socket to have something, or for `due`. An exact moment is met by waking a
+// lead ahead of it and waiting out the rest on the clock, so the wake-up's own lateness does not count.
+void Server::waitFor(const Due& due) {
+    const std::int64_t wakeAt = due.exact ? due.atNs - leadNs_ : due.atNs;
+    timespec timeout{};
+    std::int64_t left = 0;
+    if (due.atNs >= 0) {
+        left = std::max<std::int64_t>(0, wakeAt - nowNs());
+        timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+    }
+    const int ready = ::ppoll(fds_.data(), fds_.size(), due.atNs >= 0 ? &timeout : nullptr, nullptr);
+    if (ready != 0 || !due.exact)
+        return;
+    std::int64_t now = nowNs();
+    if (left > 0) {
+        if (now - wakeAt > leadNs_)
+            leadNs_ = std::min(kLeadMaxNs, leadNs_ + kLeadUpNs);
+        else
+            leadNs_ = std::max(kLeadMinNs, leadNs_ - kLeadDownNs);
+    }
+    while (now < due.atNs) {
+        cpuRelax();
+        now = nowNs();
+    }
+}
+
 void Server::run() {
-    // A paced byte is due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
+    // Paced bytes are due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
-        std::vector<std::string> vanishing;
-        {
-            std::lock_guard lock(requestMutex_);
-            if (stopping_)
-                return;
-            vanishing.swap(vanishRequests_);
-        }
-        for (const std::string& channel : vanishing) {
-            for (auto& p : ptys_) {
-                if (p->channel == channel)
-                    closePty(*p);
+        if (requested_.exchange(false)) {
+            {
+                std::lock_guard lock(requestMutex_);
+                if (stopping_)
+                    return;
             }
-            for (auto& d : usb_) {
-                if (d->channel == channel)
-                    closeUsb(*d);
-            }
+            takeRequests();
         }
         clients_.erase(
             std::remove_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->fd < 0; }),
             clients_.end());
 
-        std::vector<pollfd> fds{{wakeRead_, POLLIN, 0}};
+        fds_.clear();
+        fds_.push_back({wakeRead_, POLLIN, 0});
         for (auto& p : ptys_) {
             if (p->master >= 0)
-                fds.push_back({p->master, POLLIN, 0});
+                fds_.push_back({p->master, POLLIN, 0});
         }
         for (auto& d : usb_) {
             if (d->listener >= 0)
-                fds.push_back({d->listener, POLLIN, 0});
+                fds_.push_back({d->listener, POLLIN, 0});
         }
         for (auto& c : clients_)
-            fds.push_back({c->fd, POLLIN, 0});
-        const std::int64_t due = nextDueUs();
-        timespec timeout{};
-        if (due >= 0) {
-            const std::int64_t left = std::max<std::int64_t>(0, due - nowUs());
-            timeout.tv_sec = static_cast<time_t>(left / 1'000'000);
-            timeout.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
-        }
-        ::ppoll(fds.data(), fds.size(), due >= 0 ? &timeout : nullptr, nullptr);
-        for (const pollfd& p : fds) {
+            fds_.push_back({c->fd, POLLIN, 0});
+        waitFor(nextDue());
+        for (const pollfd& p : fds_) {
             if (p.revents == 0)
                 continue;
             if (p.fd == wakeRead_) {
@@ -481,7 +537,7 @@ void Server::run() {
                     serveClient(*clients_[i]);
             }
         }
-        const std::int64_t now = nowUs();
+        const std::int64_t now = nowNs();
         for (auto& t : ptys_)
             arrive(*t, now);
         sendDue(now);

@@ -3,9 +3,14 @@
 //
 // The baud rate a frame came at is the rate the client set on the terminal; a device at another rate does
 // not hear it. The terminals are paced as a real line is (unless turned off): the devices hear a frame when
-// its last byte has come over the line at that rate, ten bits a byte, and replies go back byte by byte at it.
+// its last byte has come over the line at that rate, ten bits a byte, and replies go back at it, each byte
+// written as soon as it has come over the line, never before. The last byte of a reply, which ends a
+// program's wait, leaves on time: the thread wakes a little early for it and waits out the rest.
 #pragma once
 
+#include <poll.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,27 +56,38 @@ class Server {
     struct Client;
     struct Pending;
 
+    struct Due {
+        std::int64_t atNs = -1;  // -1: nothing is due
+        bool exact = false;      // the last byte of a reply on a paced line
+    };
+
     void run();
     void wake();
+    void takeRequests();
+    void waitFor(const Due& due);
     void servePty(Pty& pty);
     void acceptClient(UsbDevice& dev);
     void serveClient(Client& client);
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
-    void arrive(Pty& pty, std::int64_t nowUs);
-    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atUs);
+    void closeChannel(const std::string& channel);
+    void arrive(Pty& pty, std::int64_t nowNs);
+    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs);
+    void queue(Pending pending);
     void dropPending(int fd);
-    void sendDue(std::int64_t nowUs);
-    std::int64_t nextDueUs() const;
-    std::int64_t nowUs() const;
+    void sendDue(std::int64_t nowNs);
+    Due nextDue() const;
 
     std::shared_ptr<FrameLog> usbLog_;
     std::vector<std::unique_ptr<Pty>> ptys_;
     std::vector<std::unique_ptr<UsbDevice>> usb_;
     std::vector<std::unique_ptr<Client>> clients_;
-    std::vector<Pending> pending_;
+    std::vector<Pending> pending_;  // in the order they are due
+    std::vector<pollfd> fds_;
+    std::int64_t leadNs_;  // how early the thread wakes for an exact moment
     std::vector<std::string> vanishRequests_;
     std::mutex requestMutex_;
+    std::atomic<bool> requested_{false};  // a stop or vanish request waits
     int wakeRead_ = -1, wakeWrite_ = -1;
     bool stopping_ = false;
     bool paced_ = true;

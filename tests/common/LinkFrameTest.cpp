@@ -143,6 +143,27 @@ INSTANTIATE_TEST_SUITE_P(Commands, StandardWaits,
                                            WaitCase{"SASR0", {1000}}, WaitCase{"ZSR", {200, 1000}},
                                            WaitCase{"HSPD=500", {}}));
 
+// Work done while the frame is on the line comes after the frame is out and before the waits and the
+// first read, so the exchange does not wait for it.
+TEST_F(SerialFrame, WorkWhileOnTheLineComesBetweenTheFrameAndItsReply) {
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(1000);
+    replies("1\r");
+    std::string writtenThen;
+    int readsThen = -1;
+    std::size_t waitsThen = 99;
+    rules.whileOnLine = [&] {
+        writtenThen = script->written;
+        readsThen = script->readsDone;
+        waitsThen = clock.waits().size();
+    };
+    EXPECT_EQ(exchange("SR=1", rules).text, "1");
+    EXPECT_EQ(writtenThen, "@01SR=1\r");
+    EXPECT_EQ(readsThen, 0);
+    EXPECT_EQ(waitsThen, 0u);
+    EXPECT_EQ(clock.waits(), std::vector<int>{1000});
+}
+
 TEST_F(SerialFrame, ABroadcastReadsNothingWhenTheRulesSaySo) {
     linkFrame::SerialRules rules;
     rules.readBroadcast = false;

@@ -190,3 +190,58 @@ TEST(PtyLine, BurstsAndSplitFramesKeepTheirReplies) {
         EXPECT_EQ(bus.log().commandsIn(), (std::vector<std::string>{"DN", "PX", "MM", "DN"}));
     }
 }
+
+// A paced line never hands a byte over before it could have come over the wire: ten bits a byte, the
+// frame first, then the replies one after the other. (Only the lower bound is checked: how much later a
+// loaded machine delivers is no fault of the line.)
+TEST(PtyLine, PacedBytesComeNoSoonerThanTheWireAllows) {
+    struct Case {
+        const char* name;
+        std::string frames;
+        std::string replies;
+        std::vector<int> earliest;  // for each reply byte, the byte times after the first write
+    };
+    const Case cases[] = {
+        {"one frame", "@01DN\r", "HVQ01\r", {7, 8, 9, 10, 11, 12}},
+        // The second frame is heard after 12 byte times, when the first reply has gone out too.
+        {"two frames at once", "@01DN\r@01PX\r", "HVQ01\r0\r", {7, 8, 9, 10, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder dir;
+        auto clock = std::make_shared<sim::SteadyClock>();
+        sim::Bus bus{clock};
+        bus.add(std::make_shared<sim::HvDevice>(clock, "01", 9600));
+        sim::Server server;
+        const std::string link = dir.path() + "/COM1";
+        server.addSerialPort(bus, link, "COM1");
+        server.start();
+        const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ::tcgetattr(fd, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, B9600);
+        ::tcsetattr(fd, TCSANOW, &t);
+        std::string got;
+        std::vector<std::chrono::steady_clock::duration> at;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(::write(fd, c.frames.data(), c.frames.size()), static_cast<ssize_t>(c.frames.size()));
+        while (got.size() < c.replies.size()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0)
+                break;
+            char buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+            at.resize(got.size(), std::chrono::steady_clock::now() - start);
+        }
+        ::close(fd);
+        ASSERT_EQ(got, c.replies);
+        const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / 9600);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_GE(at[i], c.earliest[i] * byteTime) << "reply byte " << i;
+    }
+}
