@@ -56,11 +56,6 @@ QGroupBox* TightFrame(const char* caption, QLayout* layout = nullptr) {
     return frame;
 }
 
-// The value of a numeric reply; nothing for an error reply ("?..."), an empty one or other text.
-std::optional<int> ReplyValue(const std::string& reply) {
-    const numbers::WholeNumber n = numbers::toInt32(reply);
-    return n ? std::optional<int>(n.value) : std::nullopt;
-}
 }  // namespace
 
 frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
@@ -487,7 +482,7 @@ void frmMain::LoadLink() {
 bool frmMain::ReadSettings() {
     std::string reply;
     SendReceive("VER", reply);
-    const auto version = reply.size() >= 2 ? ReplyValue(reply.substr(1, 3)) : std::nullopt;
+    const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
     if (!version)
         throw std::runtime_error("firmware version is not a number");
     state.FirmwareVersion = *version;
@@ -498,18 +493,18 @@ bool frmMain::ReadSettings() {
         ApplyFirmwareGates();
     }
     SendReceive("SSPDM", reply);
-    const auto mode = ReplyValue(reply);
+    const auto mode = numbers::replyInt32(reply);
     if (!mode || *mode < 0 || *mode >= SspdModeBox->count())
         throw std::runtime_error("speed mode out of range");
     SspdModeBox->setCurrentIndex(*mode);
     // Checking the box writes its state back: a failed or non-numeric read shows but writes nothing.
-    const bool enableRead = SendReceive("EO", reply) >= 0 && ReplyValue(reply);
+    const bool enableRead = SendReceive("EO", reply) >= 0 && numbers::replyInt32(reply);
     {
         const QSignalBlocker quiet(enableRead ? nullptr : EnableStat);
         EnableStat->setChecked(reply != "0");
     }
 
-    const auto value = [&reply] { return ReplyValue(reply); };
+    const auto value = [&reply] { return numbers::replyInt32(reply); };
     const std::array<std::pair<const char*, std::function<void()>>, 9> reads = {{
         {"ID", [&] { ID->setText(toQString(reply)); }},
         {"VER", [&] { Version->setText(toQString(reply)); }},
@@ -595,11 +590,11 @@ void frmMain::Timer1_Timer() {
     std::string reply;
     if (!TickQuery("MM", reply, false))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         SetText(MM, statusCodes::MoveModeText(*v));
     if (!TickQuery("SASTAT", reply, false))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         if (const auto text = statusCodes::ProgramStateText(*v))
             SetText(ProgStatus, *text);
     if (!TickQuery("SPC", reply, false))
@@ -608,12 +603,12 @@ void frmMain::Timer1_Timer() {
     for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
         if (!TickQuery(command, reply, true))
             return;
-        if (const auto v = ReplyValue(reply))
+        if (const auto v = numbers::replyInt32(reply))
             SetText(box, std::to_string(*v));
     }
     if (!TickQuery("MST", reply, true))
         return;
-    if (const auto v = ReplyValue(reply)) {
+    if (const auto v = numbers::replyInt32(reply)) {
         const auto s = statusDecoders::DecodeMotorStatus(*v);
         SetText(Stat, s.text);
         PosLim->setLit(s.posLim);
@@ -624,7 +619,7 @@ void frmMain::Timer1_Timer() {
     }
     if (!TickQuery("SLS", reply, true))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         if (const auto text = statusCodes::PosicheckText(*v))
             SetText(PosicheckStatus, *text);
     if (fromQString(Stat->text()) == "IDLE" && DemoOn && DemoStep >= 1 && DemoStep <= 4) {
@@ -641,7 +636,7 @@ void frmMain::Timer1_Timer() {
     }
     if (!TickQuery("SCV", reply, true))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         Scv->setLit(*v == 1);
     PollAuxStatus();
 }
@@ -652,12 +647,12 @@ void frmMain::PollAuxStatus() {
         case 1:
             if (!TickQuery("SYNS", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 if (const auto text = statusCodes::LatchStateText(*v))
                     SetText(SyncStat, *text);
             if (!TickQuery("EO", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 EnableStat->setChecked(*v != 0);
             AuxPhase = 2;
             break;
@@ -673,11 +668,11 @@ void frmMain::PollAuxStatus() {
         case 3: {
             if (!TickQuery("ALM", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 Alarm->setLit(*v == 1);
             if (!TickQuery("DI", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply)) {
+            if (const auto v = numbers::replyInt32(reply)) {
                 const auto lit = statusDecoders::InputLamps(*v);
                 const std::array<Lamp*, 6> lamps = {StartDI, AbortDI, In1, In2, In3, In4};
                 for (size_t i = 0; i < lamps.size(); ++i)
@@ -686,7 +681,7 @@ void frmMain::PollAuxStatus() {
             OutputLampsRead = false;
             if (!TickQuery("DO", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply)) {
+            if (const auto v = numbers::replyInt32(reply)) {
                 const auto lit = statusDecoders::OutputLamps(*v);
                 InPosDO->setLit(lit[0]);
                 AlarmDO->setLit(lit[1]);
@@ -698,15 +693,15 @@ void frmMain::PollAuxStatus() {
         case 4:
             if (!TickQuery("LTS", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchStat, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
             if (!TickQuery("LTP", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchPos, std::to_string(*v));
             if (!TickQuery("LTE", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchEnc, std::to_string(*v));
             AuxPhase = 1;
             break;
