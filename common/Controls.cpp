@@ -28,13 +28,11 @@ QGridLayout* GridOf(QGroupBox* frame) {
     return grid;
 }
 
-int Row(QGridLayout* grid, const char* caption, QWidget* control, const char* unit) {
-    const int row = grid->rowCount();
+void Row(QGridLayout* grid, int row, const char* caption, QWidget* control, const char* unit) {
     grid->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
     grid->addWidget(control, row, 1);
     if (unit)
         grid->addWidget(new QLabel(QString::fromLatin1(unit)), row, 2);
-    return row;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {

@@ -35,8 +35,8 @@ QWidget* LampRow(Lamp* lamp, const char* caption);
 // order joins the window's at the end.
 QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout = nullptr);
 QGridLayout* GridOf(QGroupBox* frame);
-// Puts the caption, the control and, when given, the unit on the grid's next row; gives that row.
-int Row(QGridLayout* grid, const char* caption, QWidget* control, const char* unit = nullptr);
+// Puts the caption, the control and, when given, the unit on a row of the grid.
+void Row(QGridLayout* grid, int row, const char* caption, QWidget* control, const char* unit = nullptr);
 
 // Shows bytes (Windows-1252) in a box or a label.
 void SetText(QLineEdit* box, const std::string& text);

@@ -53,7 +53,8 @@ EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent),
     // A row of caption, control and unit, with its help button "?" at the end.
     auto helpRow = [](QGridLayout* grid, const char* caption, QWidget* control, const char* unit,
                       const char* helpName) {
-        const int r = Row(grid, caption, control, unit);
+        const int r = grid->rowCount();
+        Row(grid, r, caption, control, unit);
         QPushButton* help = Button(grid->parentWidget(), helpName, "?");
         grid->addWidget(help, r, 3);
         return help;

@@ -68,10 +68,29 @@ Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), lin
 }
 
 void Setup::buildControls() {
-    using namespace controls;
     auto* layout = new QGridLayout(this);
+    layout->addWidget(buildPolarityFrame(), 0, 0, 3, 1);
+    layout->addWidget(buildCommunicationFrame(), 0, 1);
+    layout->addWidget(buildPosicheckFrame(), 1, 1);
+    layout->addWidget(buildDioFrame(), 2, 1);
+    layout->addWidget(buildMiscFrame(), 0, 2);
+    layout->addWidget(buildDriverFrame(), 1, 2);
+    layout->addWidget(buildJoystickFrame(), 2, 2);
+    layout->addLayout(buildFileButtons(), 3, 0, 1, 3);
 
-    // Polarity/Setup: one group per High/Low pair, Low selected.
+    connect(UploadPar, &QPushButton::clicked, this, &Setup::UploadPar_Click);
+    connect(DownloadPar, &QPushButton::clicked, this, &Setup::DownloadPar_Click);
+    connect(Command1, &QPushButton::clicked, this, &Setup::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Setup::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Setup::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Setup::Command4_Click);
+    connect(OpenParameters, &QPushButton::clicked, this, &Setup::OpenParameters_Click);
+    connect(SaveParameters, &QPushButton::clicked, this, &Setup::SaveParameters_Click);
+}
+
+// One group per High/Low pair, Low selected; the encoder multiplier, 1X selected.
+QGroupBox* Setup::buildPolarityFrame() {
+    using namespace controls;
     auto* polarity = Frame(this, "Polarity/Setup");
     QGridLayout* pg = GridOf(polarity);
     pg->addWidget(new QLabel("High"), 0, 1);
@@ -120,20 +139,26 @@ void Setup::buildControls() {
         {2, DirPolHigh, DirPolLow},      {16, LimitPolHigh, LimitPolLow}, {32, HomePolHigh, HomePolLow},
         {64, LatchPolHigh, LatchPolLow}, {128, ZPolHigh, ZPolLow},        {1024, OutPolHigh, OutPolLow},
         {2048, InPolHigh, InPolLow},     {4096, SAPolHigh, SAPolLow},     {8192, EOPolHigh, EOPolLow}};
-    layout->addWidget(polarity, 0, 0, 3, 1);
+    return polarity;
+}
 
+QGroupBox* Setup::buildCommunicationFrame() {
+    using namespace controls;
     auto* comm = Frame(this, "Communication Setup");
     QGridLayout* cg = GridOf(comm);
     baudCombo = Combo(comm, "baudCombo", false);
     DeviceIDCombo = Combo(comm, "DeviceIDCombo", false);
     Watchdog = TextBox(comm, "Watchdog", "0");
     RT = Check(comm, "RT", "ID appended to response");
-    Row(cg, "Baud Rate", baudCombo);
-    Row(cg, "Device ID", DeviceIDCombo);
-    Row(cg, "Time-out Counter", Watchdog, "ms");
+    Row(cg, cg->rowCount(), "Baud Rate", baudCombo);
+    Row(cg, cg->rowCount(), "Device ID", DeviceIDCombo);
+    Row(cg, cg->rowCount(), "Time-out Counter", Watchdog, "ms");
     cg->addWidget(RT, cg->rowCount(), 0, 1, 3);
-    layout->addWidget(comm, 0, 1);
+    return comm;
+}
 
+QGroupBox* Setup::buildPosicheckFrame() {
+    using namespace controls;
     auto* posicheck = Frame(this, "Posicheck Control");
     QGridLayout* sg = GridOf(posicheck);
     PosicheckEnable = Check(posicheck, "PosicheckEnable", "");
@@ -141,21 +166,27 @@ void Setup::buildControls() {
     PosicheckMaxAttempt = TextBox(posicheck, "PosicheckMaxAttempt", "1");
     PosicheckTolRange = TextBox(posicheck, "PosicheckTolRange", "1");
     PosicheckErrorRange = TextBox(posicheck, "PosicheckErrorRange", "1");
-    Row(sg, "Enable", PosicheckEnable);
-    Row(sg, "Ratio", PosicheckRatio);
-    Row(sg, "Max Attempt", PosicheckMaxAttempt);
-    Row(sg, "Tol Range", PosicheckTolRange);
-    Row(sg, "Error Range", PosicheckErrorRange);
-    layout->addWidget(posicheck, 1, 1);
+    Row(sg, sg->rowCount(), "Enable", PosicheckEnable);
+    Row(sg, sg->rowCount(), "Ratio", PosicheckRatio);
+    Row(sg, sg->rowCount(), "Max Attempt", PosicheckMaxAttempt);
+    Row(sg, sg->rowCount(), "Tol Range", PosicheckTolRange);
+    Row(sg, sg->rowCount(), "Error Range", PosicheckErrorRange);
+    return posicheck;
+}
 
+QGroupBox* Setup::buildDioFrame() {
+    using namespace controls;
     auto* dio = Frame(this, "DIO Control");
     QGridLayout* dg = GridOf(dio);
     DIOenable = Check(dio, "DIOenable", "Enable");
     Command4 = AutoDefaultButton(dio, "Command4", "DIO Control Setup");
     dg->addWidget(DIOenable, 0, 0);
     dg->addWidget(Command4, 0, 1);
-    layout->addWidget(dio, 2, 1);
+    return dio;
+}
 
+QGroupBox* Setup::buildMiscFrame() {
+    using namespace controls;
     auto* misc = Frame(this, "Misc Settings");
     QGridLayout* mg = GridOf(misc);
     EnaDEC = Check(misc, "EnaDEC", "Enable Decel");
@@ -170,14 +201,18 @@ void Setup::buildControls() {
     mg->addWidget(EnaDEC, 0, 0);
     mg->addWidget(IERR, 0, 1);
     mg->addWidget(RZ, 0, 2);
-    Row(mg, "LCA", LCA);
-    Row(mg, "HCA", HCA);
-    Row(mg, "DO Boot", DOBOOT);
-    Row(mg, "EO Boot", EOBOOT);
+    Row(mg, mg->rowCount(), "LCA", LCA);
+    Row(mg, mg->rowCount(), "HCA", HCA);
+    Row(mg, mg->rowCount(), "DO Boot", DOBOOT);
+    Row(mg, mg->rowCount(), "EO Boot", EOBOOT);
     mg->addWidget(RunOnBoot, mg->rowCount(), 0);
     mg->addWidget(RunOnBoot2, mg->rowCount() - 1, 1);
-    layout->addWidget(misc, 0, 2);
+    return misc;
+}
 
+// The microstep driver behind the controller, read and written on its own.
+QGroupBox* Setup::buildDriverFrame() {
+    using namespace controls;
     auto* driver = Frame(this, "Driver Settings");
     QGridLayout* vg = GridOf(driver);
     MicrostepSelect = Combo(driver, "MicrostepSelect", false);
@@ -186,14 +221,18 @@ void Setup::buildControls() {
     IdleTimeSelect = Combo(driver, "IdleTimeSelect", false);
     Command1 = AutoDefaultButton(driver, "Command1", "Read");
     Command2 = AutoDefaultButton(driver, "Command2", "Write");
-    Row(vg, "uStepping", MicrostepSelect);
-    Row(vg, "Run Curr", RunCurrentSelect, "mA");
-    Row(vg, "Idle Curr", IdleCurrentSelect, "mA");
-    Row(vg, "Idle Time", IdleTimeSelect, "c-sec");
+    Row(vg, vg->rowCount(), "uStepping", MicrostepSelect);
+    Row(vg, vg->rowCount(), "Run Curr", RunCurrentSelect, "mA");
+    Row(vg, vg->rowCount(), "Idle Curr", IdleCurrentSelect, "mA");
+    Row(vg, vg->rowCount(), "Idle Time", IdleTimeSelect, "c-sec");
     vg->addWidget(Command1, vg->rowCount(), 0);
     vg->addWidget(Command2, vg->rowCount() - 1, 1);
-    layout->addWidget(driver, 1, 2);
+    return driver;
+}
 
+// The joystick settings are never read: only those edited here go out.
+QGroupBox* Setup::buildJoystickFrame() {
+    using namespace controls;
     auto* joystick = Frame(this, "Joystick Control");
     QGridLayout* jg = GridOf(joystick);
     joyenable = Check(joystick, "joyenable", "Enable");
@@ -206,7 +245,7 @@ void Setup::buildControls() {
         {PosOuterX, "PosOuterX", "Pos Outer", "JL4="}};
     for (const auto& [field, name, label, command] : joystickRows) {
         field = TextBox(joystick, name, "0");
-        Row(jg, label, field);
+        Row(jg, jg->rowCount(), label, field);
         joystick_.push_back({field, label, command});
         connect(field, &QLineEdit::textEdited, this,
                 [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
@@ -215,10 +254,13 @@ void Setup::buildControls() {
     JoyOff = AutoDefaultButton(joystick, "JoyOff", "OFF");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
-    layout->addWidget(joystick, 2, 2);
-
     connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
+    return joystick;
+}
 
+// The parameter file and the device transfers, and Close.
+QHBoxLayout* Setup::buildFileButtons() {
+    using namespace controls;
     auto* buttons = new QHBoxLayout;
     OpenParameters = Button(this, "OpenParameters", "Open");
     SaveParameters = Button(this, "SaveParameters", "Save");
@@ -227,16 +269,7 @@ void Setup::buildControls() {
     Command3 = Button(this, "Command3", "Close");
     for (auto* b : {OpenParameters, SaveParameters, DownloadPar, UploadPar, Command3})
         buttons->addWidget(b);
-    layout->addLayout(buttons, 3, 0, 1, 3);
-
-    connect(UploadPar, &QPushButton::clicked, this, &Setup::UploadPar_Click);
-    connect(DownloadPar, &QPushButton::clicked, this, &Setup::DownloadPar_Click);
-    connect(Command1, &QPushButton::clicked, this, &Setup::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Setup::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Setup::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Setup::Command4_Click);
-    connect(OpenParameters, &QPushButton::clicked, this, &Setup::OpenParameters_Click);
-    connect(SaveParameters, &QPushButton::clicked, this, &Setup::SaveParameters_Click);
+    return buttons;
 }
 
 void Setup::Form_Load() {

@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,6 +76,15 @@ class Setup : public QDialog {
     };
 
     void buildControls();
+    // One builder per frame: its controls, then their places.
+    QGroupBox* buildPolarityFrame();
+    QGroupBox* buildCommunicationFrame();
+    QGroupBox* buildPosicheckFrame();
+    QGroupBox* buildDioFrame();
+    QGroupBox* buildMiscFrame();
+    QGroupBox* buildDriverFrame();
+    QGroupBox* buildJoystickFrame();
+    QHBoxLayout* buildFileButtons();
     void Form_Load();
     void upload();
 

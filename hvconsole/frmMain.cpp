@@ -44,11 +44,18 @@ const char* const kFeaturesFrom226[] = {
 };
 const char* const kFeaturesFrom222[] = {" - Error handling in stand-alone", " - Non-volatile variables"};
 
-// The value of a numeric reply; nothing for an error reply ("?..."), an empty one or other text.
-std::optional<int> ReplyValue(const std::string& reply) {
-    const numbers::WholeNumber n = numbers::toInt32(reply);
-    return n ? std::optional<int>(n.value) : std::nullopt;
+// A frame with the tight margins and spacing that let the window fit a 768-line screen; made without
+// parent (see BuildLayout).
+QGroupBox* TightFrame(const char* caption, QLayout* layout = nullptr) {
+    QGroupBox* frame = controls::Frame(nullptr, caption, layout);
+    frame->layout()->setContentsMargins(8, 4, 8, 4);
+    if (auto* grid = qobject_cast<QGridLayout*>(frame->layout())) {
+        grid->setVerticalSpacing(2);
+        grid->setHorizontalSpacing(6);
+    }
+    return frame;
 }
+
 }  // namespace
 
 frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
@@ -70,293 +77,20 @@ frmMain::~frmMain() {
     Form_Unload();
 }
 
+// The frames are made without parent and placed on the window last: the tab order runs through the
+// window buttons first, then frame by frame in the order they are placed.
 void frmMain::BuildLayout() {
-    using namespace controls;
-    QWidget* w = this;
-    ID = Label(w, "ID", "XXXX");
-    Version = Label(w, "Version", "V000");
-    SN = Label(w, "SN", "");
-
-    Pos = Display(w, "Pos");
-    Enc = Display(w, "Enc");
-    delta = Display(w, "delta");
-    Speed = Display(w, "Speed");
-    Stat = Display(w, "Stat");
-    MM = Display(w, "MM");
-    PosicheckStatus = Display(w, "PosicheckStatus");
-    ResetPos = Button(w, "ResetPos", "R");
-    Re = Button(w, "Re", "R");
-    clear = Button(w, "clear", "C");
-    Home = NamedLamp(w, "Home");
-    NegLim = NamedLamp(w, "NegLim");
-    PosLim = NamedLamp(w, "PosLim");
-    LatchIn = NamedLamp(w, "LatchIn");
-    ZIndex = NamedLamp(w, "ZIndex");
-    Scv = NamedLamp(w, "Scv");
-
-    SetSpeed = TextBox(w, "SetSpeed", "1000");
-    LSpeed = TextBox(w, "LSpeed", "300");
-    Accel = TextBox(w, "Accel", "300");
-    Decel = TextBox(w, "Decel", "0");
-    SetPosition = TextBox(w, "SetPosition", "1000");
-    Command13 = Button(w, "Command13", "JOG+");
-    Command6 = Button(w, "Command6", "JOG-");
-    Command14 = Button(w, "Command14", "HOME+");
-    Command19 = Button(w, "Command19", "HOME-");
-    Command15 = Button(w, "Command15", "STOP");
-    Command16 = Button(w, "Command16", "ISTOP");
-    Command17 = Button(w, "Command17", "ZH+");
-    Command18 = Button(w, "Command18", "ZH-");
-    Command20 = Button(w, "Command20", "Z+");
-    Command21 = Button(w, "Command21", "Z-");
-    Command42 = Button(w, "Command42", "L+");
-    Command41 = Button(w, "Command41", "L-");
-    HLP = Button(w, "HLP", "HL+");
-    HLM = Button(w, "HLM", "HL-");
-    Command5 = Button(w, "Command5", "ABS");
-    Command3 = Button(w, "Command3", "DATUM");
-    Command2 = Button(w, "Command2", "ABS");
-    Command1 = Button(w, "Command1", "INC");
-    Command39 = Button(w, "Command39", "Set Pos");
-    Command40 = Button(w, "Command40", "Set Enc");
-    Command30 = Button(w, "Command30", "TX");
-    Command11 = Button(w, "Command11", "SCV");
-    Command12 = Button(w, "Command12", "TRA");
-    Command4 = Button(w, "Command4", "Demo On");
-    Command7 = Button(w, "Command7", "Demo Off");
-
-    otfacc = TextBox(w, "otfacc", "1000");
-    SSPDX = TextBox(w, "SSPDX", "1000");
-    Command10 = Button(w, "Command10", "Set Accel + Speed");
-    SspdModeBox = Combo(w, "SspdModeBox", false);
-    Command9 = Button(w, "Command9", "Set SSPD Mode");
-
-    StartDI = NamedLamp(w, "StartDI");
-    AbortDI = NamedLamp(w, "AbortDI");
-    In1 = NamedLamp(w, "In1");
-    In2 = NamedLamp(w, "In2");
-    In3 = NamedLamp(w, "In3");
-    In4 = NamedLamp(w, "In4");
-    InPosDO = NamedLamp(w, "InPosDO");
-    AlarmDO = NamedLamp(w, "AlarmDO");
-    d1 = new ClickArea(InPosDO, "d1");
-    d2 = new ClickArea(AlarmDO, "d2");
-    DIOENABLE = Check(w, "DIOENABLE", "DIO Enable");
-    Alarm = NamedLamp(w, "Alarm");
-    AI1 = Display(w, "AI1");
-    AI2 = Display(w, "AI2");
-    EnableStat = Check(w, "EnableStat", "Enable");
-
-    EnableLatch = Check(w, "EnableLatch", "Enable");
-    LatchStat = Display(w, "LatchStat");
-    LatchPos = Display(w, "LatchPos");
-    LatchEnc = Display(w, "LatchEnc");
-    XSel = Combo(w, "XSel", false);
-    SyncPos = TextBox(w, "SyncPos", "0");
-    SynTimeX = Combo(w, "SynTimeX", false);
-    SyncEnableX = Check(w, "SyncEnableX", "Enable (DO2)");
-    SyncStat = Display(w, "SyncStat");
-
-    SendText = TextBox(w, "SendText");
-    Send = Button(w, "Send", "Send");
-    ReplyText = TextBox(w, "ReplyText");
-    Command22 = Button(w, "Command22", "Variables");
-    ManualTerminal = Button(w, "ManualTerminal", "Terminal");
-    SetupButton = Button(w, "SetupButton", "Setup");
-    Help = Button(w, "Help", "About");
-    Command8 = Button(w, "Command8", "Close");
-
-    OrgProgram = new QPlainTextEdit(w);
-    OrgProgram->setObjectName("OrgProgram");
-    NewProg = Button(w, "NewProg", "New");
-    OpenProg = Button(w, "OpenProg", "Open");
-    SaveProg = Button(w, "SaveProg", "Save");
-    CompileAll = Button(w, "CompileAll", "Compile");
-    DownloadSAP = Button(w, "DownloadSAP", "Download");
-    UploadSAP = Button(w, "UploadSAP", "Upload");
-    Command24 = Button(w, "Command24", "Clear Code Space");
-    ViewCompiled = Button(w, "ViewCompiled", "View");
-    Command25 = Button(w, "Command25", ">");
-    Command23 = Button(w, "Command23", "X-Thread");
-    RunProg = Button(w, "RunProg", "Run");
-    StopProg = Button(w, "StopProg", "Stop");
-    PauseProg = Button(w, "PauseProg", "Pause");
-    ContProg = Button(w, "ContProg", "Cont");
-    ProgStatus = Display(w, "ProgStatus");
-    ProgIndex = Display(w, "ProgIndex");
-    CompiledTotal = Label(w, "CompiledTotal", "Total Lines: ");
-
-    for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition, otfacc, SSPDX, SyncPos})
-        narrow->setMaximumWidth(90);
-
-    // Device identity.
-    auto* device = Frame(nullptr, "Device");
-    QGridLayout* dl = GridOf(device);
-    dl->addWidget(new QLabel("ID:"), 0, 0);
-    dl->addWidget(ID, 0, 1);
-    dl->addWidget(new QLabel("Firmware:"), 1, 0);
-    dl->addWidget(Version, 1, 1);
-    dl->addWidget(new QLabel("Device:"), 2, 0);
-    dl->addWidget(SN, 2, 1);
-    dl->setColumnStretch(1, 1);
-
-    // Motion status.
-    auto* status = Frame(nullptr, "Status");
-    QGridLayout* sl = GridOf(status);
-    sl->addWidget(new QLabel("Position"), 0, 0);
-    sl->addWidget(Pos, 0, 1);
-    sl->addWidget(ResetPos, 0, 2);
-    sl->addWidget(new QLabel("Encoder"), 1, 0);
-    sl->addWidget(Enc, 1, 1);
-    sl->addWidget(Re, 1, 2);
-    sl->addWidget(new QLabel("Delta"), 2, 0);
-    sl->addWidget(delta, 2, 1);
-    sl->addWidget(new QLabel("Speed"), 3, 0);
-    sl->addWidget(Speed, 3, 1);
-    sl->addWidget(new QLabel("Status"), 4, 0);
-    sl->addWidget(Stat, 4, 1);
-    sl->addWidget(new QLabel("Mode"), 5, 0);
-    sl->addWidget(MM, 5, 1);
-    sl->addWidget(new QLabel("Posicheck"), 6, 0);
-    sl->addWidget(PosicheckStatus, 6, 1);
-    sl->addWidget(clear, 6, 2);
-    for (QPushButton* small : {ResetPos, Re, clear})
-        small->setMaximumWidth(28);
-    auto* lamps = new QVBoxLayout;
-    lamps->addWidget(LampRow(Home, "Home"));
-    lamps->addWidget(LampRow(NegLim, "-L"));
-    lamps->addWidget(LampRow(PosLim, "+L"));
-    lamps->addWidget(LampRow(LatchIn, "Latch Input"));
-    lamps->addWidget(LampRow(ZIndex, "Z Index"));
-    lamps->addWidget(LampRow(Scv, "S-curve"));
-    lamps->addStretch();
-    sl->addLayout(lamps, 0, 3, 7, 1);
-
-    // Move profile and motion buttons.
-    auto* motion = Frame(nullptr, "Motion");
-    QGridLayout* ml = GridOf(motion);
-    const std::array<std::pair<const char*, QLineEdit*>, 5> profile = {{{"High Speed", SetSpeed},
-                                                                        {"Low Speed", LSpeed},
-                                                                        {"Accel", Accel},
-                                                                        {"Decel", Decel},
-                                                                        {"Position", SetPosition}}};
-    for (int i = 0; i < 5; ++i) {
-        ml->addWidget(new QLabel(profile[static_cast<size_t>(i)].first), i, 0);
-        ml->addWidget(profile[static_cast<size_t>(i)].second, i, 1);
-    }
-    // Motion buttons in rows by kind, each row with its caption.
-    auto* buttons = new QGridLayout;
-    const std::array<std::pair<const char*, std::vector<QPushButton*>>, 8> rows = {{
-        {"Jog / Home", {Command13, Command6, Command14, Command19}},
-        {"Index", {Command17, Command18, Command20, Command21}},
-        {"Limit", {Command42, Command41, HLP, HLM}},
-        {"Stop", {Command15, Command16}},
-        {"Move", {Command5, Command3, Command30}},
-        {"Counters", {Command39, Command40}},
-        {"Mode", {Command2, Command1}},
-        {"Profile", {Command11, Command12, Command4, Command7}},
-    }};
-    for (size_t r = 0; r < rows.size(); ++r) {
-        buttons->addWidget(new QLabel(rows[r].first), static_cast<int>(r), 0);
-        for (size_t c = 0; c < rows[r].second.size(); ++c)
-            buttons->addWidget(rows[r].second[c], static_cast<int>(r), static_cast<int>(c) + 1);
-    }
-    ml->addLayout(buttons, 0, 2, 8, 1);
-    ml->setRowStretch(7, 1);
-
-    auto* onTheFly = Frame(nullptr, "On-The-Fly-Speed");
-    QGridLayout* ol = GridOf(onTheFly);
-    ol->addWidget(new QLabel("Accel"), 0, 0);
-    ol->addWidget(otfacc, 0, 1);
-    ol->addWidget(new QLabel("Speed"), 1, 0);
-    ol->addWidget(SSPDX, 1, 1);
-    ol->addWidget(Command10, 2, 0, 1, 2);
-    ol->addWidget(new QLabel("SSPD Mode"), 3, 0);
-    ol->addWidget(SspdModeBox, 3, 1);
-    ol->addWidget(Command9, 4, 0, 1, 2);
-
-    // Inputs and outputs.
-    auto* dio = Frame(nullptr, "DIO Status");
-    QGridLayout* il = GridOf(dio);
-    const std::array<std::pair<Lamp*, const char*>, 6> inputs = {{{StartDI, "DI1/Start"},
-                                                                  {AbortDI, "DI2/Abort/Clr"},
-                                                                  {In1, "DI3/Sel 1"},
-                                                                  {In2, "DI4/Sel 2"},
-                                                                  {In3, "DI5/Sel 3"},
-                                                                  {In4, "DI6/Sel 4"}}};
-    for (int i = 0; i < 6; ++i)
-        il->addWidget(LampRow(inputs[static_cast<size_t>(i)].first, inputs[static_cast<size_t>(i)].second), i,
-                      0);
-    il->addWidget(LampRow(InPosDO, "DO1/In Pos"), 0, 1);
-    il->addWidget(LampRow(AlarmDO, "DO2/Alarm"), 1, 1);
-    il->addWidget(DIOENABLE, 2, 1);
-
-    auto* control = Frame(nullptr, "Control");
-    QGridLayout* cl = GridOf(control);
-    cl->addWidget(EnableStat, 0, 0, 1, 2);
-    cl->addWidget(LampRow(Alarm, "Alarm"), 1, 0, 1, 2);
-    cl->addWidget(new QLabel("AI1"), 2, 0);
-    cl->addWidget(AI1, 2, 1);
-    cl->addWidget(new QLabel("AI2"), 3, 0);
-    cl->addWidget(AI2, 3, 1);
-
-    auto* latch = Frame(nullptr, "Latch");
-    QGridLayout* ll = GridOf(latch);
-    ll->addWidget(EnableLatch, 0, 0, 1, 2);
-    ll->addWidget(new QLabel("Status"), 1, 0);
-    ll->addWidget(LatchStat, 1, 1);
-    ll->addWidget(new QLabel("Position"), 2, 0);
-    ll->addWidget(LatchPos, 2, 1);
-    ll->addWidget(new QLabel("Encoder"), 3, 0);
-    ll->addWidget(LatchEnc, 3, 1);
-
-    auto* sync = Frame(nullptr, "Sync Output");
-    QGridLayout* yl = GridOf(sync);
-    yl->addWidget(new QLabel("Sync Cfg"), 0, 0);
-    yl->addWidget(XSel, 0, 1);
-    yl->addWidget(new QLabel("Sync Pos"), 1, 0);
-    yl->addWidget(SyncPos, 1, 1);
-    yl->addWidget(new QLabel("Pulse Width"), 2, 0);
-    yl->addWidget(SynTimeX, 2, 1);
-    yl->addWidget(new QLabel("ms"), 2, 2);
-    yl->addWidget(SyncEnableX, 3, 0, 1, 2);
-    yl->addWidget(new QLabel("Status"), 4, 0);
-    yl->addWidget(SyncStat, 4, 1);
-
-    // Command line.
-    auto* commandLine = Frame(nullptr, "Command Line");
-    QGridLayout* kl = GridOf(commandLine);
-    kl->addWidget(new QLabel("Command"), 0, 0);
-    kl->addWidget(SendText, 0, 1);
-    kl->addWidget(Send, 0, 2);
-    kl->addWidget(new QLabel("Reply"), 1, 0);
-    kl->addWidget(ReplyText, 1, 1, 1, 2);
-
-    // Program text, jobs and threads.
-    auto* pl = new QVBoxLayout;
-    auto* program = Frame(nullptr, "Program", pl);
-    pl->addWidget(OrgProgram);
-    const std::array<std::vector<QWidget*>, 2> programRows = {{
-        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,
-         CompiledTotal},
-        {RunProg, StopProg, PauseProg, ContProg, Command23, new QLabel("Status"), ProgStatus,
-         new QLabel("Index"), ProgIndex},
-    }};
-    for (const auto& row : programRows) {
-        auto* line = new QHBoxLayout;
-        for (QWidget* c : row)
-            line->addWidget(c);
-        line->addStretch();
-        pl->addLayout(line);
-    }
-    ProgStatus->setMaximumWidth(110);
-    ProgIndex->setMaximumWidth(80);
-
-    auto* windows = new QHBoxLayout;
-    for (QPushButton* b : {Command22, ManualTerminal, SetupButton, Help})
-        windows->addWidget(b);
-    windows->addStretch();
-    windows->addWidget(Command8);
+    QHBoxLayout* windows = BuildWindowButtons();
+    QGroupBox* device = BuildDeviceFrame();
+    QGroupBox* status = BuildStatusFrame();
+    QGroupBox* motion = BuildMotionFrame();
+    QGroupBox* onTheFly = BuildOnTheFlyFrame();
+    QGroupBox* commandLine = BuildCommandLineFrame();
+    QGroupBox* dio = BuildDioFrame();
+    QGroupBox* control = BuildControlFrame();
+    QGroupBox* latch = BuildLatchFrame();
+    QGroupBox* sync = BuildSyncFrame();
+    QGroupBox* program = BuildProgramFrame();
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(device, 0, 0);
@@ -373,23 +107,320 @@ void frmMain::BuildLayout() {
     grid->addWidget(program, 4, 0, 1, 3);
     grid->addLayout(windows, 5, 0, 1, 3);
     grid->setRowStretch(4, 1);
-
-    // Tight rows, so the window fits a 768-line screen.
     grid->setVerticalSpacing(4);
     grid->setHorizontalSpacing(6);
+}
+
+// The buttons of the child windows, and Close at the right.
+QHBoxLayout* frmMain::BuildWindowButtons() {
+    using namespace controls;
+    Command22 = Button(this, "Command22", "Variables");
+    ManualTerminal = Button(this, "ManualTerminal", "Terminal");
+    SetupButton = Button(this, "SetupButton", "Setup");
+    Help = Button(this, "Help", "About");
+    Command8 = Button(this, "Command8", "Close");
+
+    auto* windows = new QHBoxLayout;
+    for (QPushButton* b : {Command22, ManualTerminal, SetupButton, Help})
+        windows->addWidget(b);
+    windows->addStretch();
+    windows->addWidget(Command8);
     windows->setSpacing(6);
-    for (QGroupBox* frame : findChildren<QGroupBox*>()) {
-        frame->layout()->setContentsMargins(8, 4, 8, 4);
-        if (auto* g = qobject_cast<QGridLayout*>(frame->layout())) {
-            g->setVerticalSpacing(2);
-            g->setHorizontalSpacing(6);
-        }
+    return windows;
+}
+
+// Device identity.
+QGroupBox* frmMain::BuildDeviceFrame() {
+    using namespace controls;
+    ID = Label(this, "ID", "XXXX");
+    Version = Label(this, "Version", "V000");
+    SN = Label(this, "SN", "");
+
+    QGroupBox* frame = TightFrame("Device");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "ID:", ID);
+    Row(g, 1, "Firmware:", Version);
+    Row(g, 2, "Device:", SN);
+    g->setColumnStretch(1, 1);
+    return frame;
+}
+
+// Motion status: the counters with their reset buttons, the states and the switch lamps.
+QGroupBox* frmMain::BuildStatusFrame() {
+    using namespace controls;
+    Pos = Display(this, "Pos");
+    Enc = Display(this, "Enc");
+    delta = Display(this, "delta");
+    Speed = Display(this, "Speed");
+    Stat = Display(this, "Stat");
+    MM = Display(this, "MM");
+    PosicheckStatus = Display(this, "PosicheckStatus");
+    ResetPos = Button(this, "ResetPos", "R");
+    Re = Button(this, "Re", "R");
+    clear = Button(this, "clear", "C");
+    for (QPushButton* small : {ResetPos, Re, clear})
+        small->setMaximumWidth(28);
+    Home = NamedLamp(this, "Home");
+    NegLim = NamedLamp(this, "NegLim");
+    PosLim = NamedLamp(this, "PosLim");
+    LatchIn = NamedLamp(this, "LatchIn");
+    ZIndex = NamedLamp(this, "ZIndex");
+    Scv = NamedLamp(this, "Scv");
+
+    QGroupBox* frame = TightFrame("Status");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "Position", Pos);
+    g->addWidget(ResetPos, 0, 2);
+    Row(g, 1, "Encoder", Enc);
+    g->addWidget(Re, 1, 2);
+    Row(g, 2, "Delta", delta);
+    Row(g, 3, "Speed", Speed);
+    Row(g, 4, "Status", Stat);
+    Row(g, 5, "Mode", MM);
+    Row(g, 6, "Posicheck", PosicheckStatus);
+    g->addWidget(clear, 6, 2);
+    auto* lamps = new QVBoxLayout;
+    lamps->addWidget(LampRow(Home, "Home"));
+    lamps->addWidget(LampRow(NegLim, "-L"));
+    lamps->addWidget(LampRow(PosLim, "+L"));
+    lamps->addWidget(LampRow(LatchIn, "Latch Input"));
+    lamps->addWidget(LampRow(ZIndex, "Z Index"));
+    lamps->addWidget(LampRow(Scv, "S-curve"));
+    lamps->addStretch();
+    g->addLayout(lamps, 0, 3, 7, 1);
+    return frame;
+}
+
+// The move profile, and the motion buttons in rows by kind, each row with its caption.
+QGroupBox* frmMain::BuildMotionFrame() {
+    using namespace controls;
+    SetSpeed = TextBox(this, "SetSpeed", "1000");
+    LSpeed = TextBox(this, "LSpeed", "300");
+    Accel = TextBox(this, "Accel", "300");
+    Decel = TextBox(this, "Decel", "0");
+    SetPosition = TextBox(this, "SetPosition", "1000");
+    for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition})
+        narrow->setMaximumWidth(90);
+    Command13 = Button(this, "Command13", "JOG+");
+    Command6 = Button(this, "Command6", "JOG-");
+    Command14 = Button(this, "Command14", "HOME+");
+    Command19 = Button(this, "Command19", "HOME-");
+    Command15 = Button(this, "Command15", "STOP");
+    Command16 = Button(this, "Command16", "ISTOP");
+    Command17 = Button(this, "Command17", "ZH+");
+    Command18 = Button(this, "Command18", "ZH-");
+    Command20 = Button(this, "Command20", "Z+");
+    Command21 = Button(this, "Command21", "Z-");
+    Command42 = Button(this, "Command42", "L+");
+    Command41 = Button(this, "Command41", "L-");
+    HLP = Button(this, "HLP", "HL+");
+    HLM = Button(this, "HLM", "HL-");
+    Command5 = Button(this, "Command5", "ABS");
+    Command3 = Button(this, "Command3", "DATUM");
+    Command2 = Button(this, "Command2", "ABS");
+    Command1 = Button(this, "Command1", "INC");
+    Command39 = Button(this, "Command39", "Set Pos");
+    Command40 = Button(this, "Command40", "Set Enc");
+    Command30 = Button(this, "Command30", "TX");
+    Command11 = Button(this, "Command11", "SCV");
+    Command12 = Button(this, "Command12", "TRA");
+    Command4 = Button(this, "Command4", "Demo On");
+    Command7 = Button(this, "Command7", "Demo Off");
+
+    QGroupBox* frame = TightFrame("Motion");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "High Speed", SetSpeed);
+    Row(g, 1, "Low Speed", LSpeed);
+    Row(g, 2, "Accel", Accel);
+    Row(g, 3, "Decel", Decel);
+    Row(g, 4, "Position", SetPosition);
+    const std::array<std::pair<const char*, std::vector<QPushButton*>>, 8> rows = {{
+        {"Jog / Home", {Command13, Command6, Command14, Command19}},
+        {"Index", {Command17, Command18, Command20, Command21}},
+        {"Limit", {Command42, Command41, HLP, HLM}},
+        {"Stop", {Command15, Command16}},
+        {"Move", {Command5, Command3, Command30}},
+        {"Counters", {Command39, Command40}},
+        {"Mode", {Command2, Command1}},
+        {"Profile", {Command11, Command12, Command4, Command7}},
+    }};
+    auto* buttons = new QGridLayout;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        buttons->addWidget(new QLabel(rows[r].first), static_cast<int>(r), 0);
+        for (size_t c = 0; c < rows[r].second.size(); ++c)
+            buttons->addWidget(rows[r].second[c], static_cast<int>(r), static_cast<int>(c) + 1);
     }
     buttons->setVerticalSpacing(2);
     buttons->setHorizontalSpacing(6);
-    pl->setSpacing(2);
-    for (QHBoxLayout* line : pl->findChildren<QHBoxLayout*>())
+    g->addLayout(buttons, 0, 2, 8, 1);
+    g->setRowStretch(7, 1);
+    return frame;
+}
+
+// A new speed (and acceleration) while moving, and the speed mode.
+QGroupBox* frmMain::BuildOnTheFlyFrame() {
+    using namespace controls;
+    otfacc = TextBox(this, "otfacc", "1000");
+    SSPDX = TextBox(this, "SSPDX", "1000");
+    for (QLineEdit* narrow : {otfacc, SSPDX})
+        narrow->setMaximumWidth(90);
+    Command10 = Button(this, "Command10", "Set Accel + Speed");
+    SspdModeBox = Combo(this, "SspdModeBox", false);
+    Command9 = Button(this, "Command9", "Set SSPD Mode");
+
+    QGroupBox* frame = TightFrame("On-The-Fly-Speed");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "Accel", otfacc);
+    Row(g, 1, "Speed", SSPDX);
+    g->addWidget(Command10, 2, 0, 1, 2);
+    Row(g, 3, "SSPD Mode", SspdModeBox);
+    g->addWidget(Command9, 4, 0, 1, 2);
+    return frame;
+}
+
+// One command typed and its reply.
+QGroupBox* frmMain::BuildCommandLineFrame() {
+    using namespace controls;
+    SendText = TextBox(this, "SendText");
+    Send = Button(this, "Send", "Send");
+    ReplyText = TextBox(this, "ReplyText");
+
+    QGroupBox* frame = TightFrame("Command Line");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "Command", SendText);
+    g->addWidget(Send, 0, 2);
+    g->addWidget(new QLabel("Reply"), 1, 0);
+    g->addWidget(ReplyText, 1, 1, 1, 2);
+    return frame;
+}
+
+// The input lamps, and the output lamps that a click switches.
+QGroupBox* frmMain::BuildDioFrame() {
+    using namespace controls;
+    StartDI = NamedLamp(this, "StartDI");
+    AbortDI = NamedLamp(this, "AbortDI");
+    In1 = NamedLamp(this, "In1");
+    In2 = NamedLamp(this, "In2");
+    In3 = NamedLamp(this, "In3");
+    In4 = NamedLamp(this, "In4");
+    InPosDO = NamedLamp(this, "InPosDO");
+    AlarmDO = NamedLamp(this, "AlarmDO");
+    d1 = new ClickArea(InPosDO, "d1");
+    d2 = new ClickArea(AlarmDO, "d2");
+    DIOENABLE = Check(this, "DIOENABLE", "DIO Enable");
+
+    QGroupBox* frame = TightFrame("DIO Status");
+    QGridLayout* g = GridOf(frame);
+    const std::array<std::pair<Lamp*, const char*>, 6> inputs = {{{StartDI, "DI1/Start"},
+                                                                  {AbortDI, "DI2/Abort/Clr"},
+                                                                  {In1, "DI3/Sel 1"},
+                                                                  {In2, "DI4/Sel 2"},
+                                                                  {In3, "DI5/Sel 3"},
+                                                                  {In4, "DI6/Sel 4"}}};
+    for (size_t i = 0; i < inputs.size(); ++i)
+        g->addWidget(LampRow(inputs[i].first, inputs[i].second), static_cast<int>(i), 0);
+    g->addWidget(LampRow(InPosDO, "DO1/In Pos"), 0, 1);
+    g->addWidget(LampRow(AlarmDO, "DO2/Alarm"), 1, 1);
+    g->addWidget(DIOENABLE, 2, 1);
+    return frame;
+}
+
+// Driver enable, alarm and the analog inputs.
+QGroupBox* frmMain::BuildControlFrame() {
+    using namespace controls;
+    EnableStat = Check(this, "EnableStat", "Enable");
+    Alarm = NamedLamp(this, "Alarm");
+    AI1 = Display(this, "AI1");
+    AI2 = Display(this, "AI2");
+
+    QGroupBox* frame = TightFrame("Control");
+    QGridLayout* g = GridOf(frame);
+    g->addWidget(EnableStat, 0, 0, 1, 2);
+    g->addWidget(LampRow(Alarm, "Alarm"), 1, 0, 1, 2);
+    Row(g, 2, "AI1", AI1);
+    Row(g, 3, "AI2", AI2);
+    return frame;
+}
+
+QGroupBox* frmMain::BuildLatchFrame() {
+    using namespace controls;
+    EnableLatch = Check(this, "EnableLatch", "Enable");
+    LatchStat = Display(this, "LatchStat");
+    LatchPos = Display(this, "LatchPos");
+    LatchEnc = Display(this, "LatchEnc");
+
+    QGroupBox* frame = TightFrame("Latch");
+    QGridLayout* g = GridOf(frame);
+    g->addWidget(EnableLatch, 0, 0, 1, 2);
+    Row(g, 1, "Status", LatchStat);
+    Row(g, 2, "Position", LatchPos);
+    Row(g, 3, "Encoder", LatchEnc);
+    return frame;
+}
+
+QGroupBox* frmMain::BuildSyncFrame() {
+    using namespace controls;
+    XSel = Combo(this, "XSel", false);
+    SyncPos = TextBox(this, "SyncPos", "0");
+    SyncPos->setMaximumWidth(90);
+    SynTimeX = Combo(this, "SynTimeX", false);
+    SyncEnableX = Check(this, "SyncEnableX", "Enable (DO2)");
+    SyncStat = Display(this, "SyncStat");
+
+    QGroupBox* frame = TightFrame("Sync Output");
+    QGridLayout* g = GridOf(frame);
+    Row(g, 0, "Sync Cfg", XSel);
+    Row(g, 1, "Sync Pos", SyncPos);
+    Row(g, 2, "Pulse Width", SynTimeX, "ms");
+    g->addWidget(SyncEnableX, 3, 0, 1, 2);
+    Row(g, 4, "Status", SyncStat);
+    return frame;
+}
+
+// The program text, its file and device buttons, and the program's run state.
+QGroupBox* frmMain::BuildProgramFrame() {
+    using namespace controls;
+    OrgProgram = new QPlainTextEdit(this);
+    OrgProgram->setObjectName("OrgProgram");
+    NewProg = Button(this, "NewProg", "New");
+    OpenProg = Button(this, "OpenProg", "Open");
+    SaveProg = Button(this, "SaveProg", "Save");
+    CompileAll = Button(this, "CompileAll", "Compile");
+    DownloadSAP = Button(this, "DownloadSAP", "Download");
+    UploadSAP = Button(this, "UploadSAP", "Upload");
+    Command24 = Button(this, "Command24", "Clear Code Space");
+    ViewCompiled = Button(this, "ViewCompiled", "View");
+    Command25 = Button(this, "Command25", ">");
+    Command23 = Button(this, "Command23", "X-Thread");
+    RunProg = Button(this, "RunProg", "Run");
+    StopProg = Button(this, "StopProg", "Stop");
+    PauseProg = Button(this, "PauseProg", "Pause");
+    ContProg = Button(this, "ContProg", "Cont");
+    ProgStatus = Display(this, "ProgStatus");
+    ProgStatus->setMaximumWidth(110);
+    ProgIndex = Display(this, "ProgIndex");
+    ProgIndex->setMaximumWidth(80);
+    CompiledTotal = Label(this, "CompiledTotal", "Total Lines: ");
+
+    auto* column = new QVBoxLayout;
+    QGroupBox* frame = TightFrame("Program", column);
+    column->setSpacing(2);
+    column->addWidget(OrgProgram);
+    const std::array<std::vector<QWidget*>, 2> rows = {{
+        {NewProg, OpenProg, SaveProg, Command25, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command24,
+         CompiledTotal},
+        {RunProg, StopProg, PauseProg, ContProg, Command23, new QLabel("Status"), ProgStatus,
+         new QLabel("Index"), ProgIndex},
+    }};
+    for (const auto& row : rows) {
+        auto* line = new QHBoxLayout;
         line->setSpacing(6);
+        for (QWidget* c : row)
+            line->addWidget(c);
+        line->addStretch();
+        column->addLayout(line);
+    }
+    return frame;
 }
 
 void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
@@ -451,7 +482,7 @@ void frmMain::LoadLink() {
 bool frmMain::ReadSettings() {
     std::string reply;
     SendReceive("VER", reply);
-    const auto version = reply.size() >= 2 ? ReplyValue(reply.substr(1, 3)) : std::nullopt;
+    const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
     if (!version)
         throw std::runtime_error("firmware version is not a number");
     state.FirmwareVersion = *version;
@@ -462,18 +493,18 @@ bool frmMain::ReadSettings() {
         ApplyFirmwareGates();
     }
     SendReceive("SSPDM", reply);
-    const auto mode = ReplyValue(reply);
+    const auto mode = numbers::replyInt32(reply);
     if (!mode || *mode < 0 || *mode >= SspdModeBox->count())
         throw std::runtime_error("speed mode out of range");
     SspdModeBox->setCurrentIndex(*mode);
     // Checking the box writes its state back: a failed or non-numeric read shows but writes nothing.
-    const bool enableRead = SendReceive("EO", reply) >= 0 && ReplyValue(reply);
+    const bool enableRead = SendReceive("EO", reply) >= 0 && numbers::replyInt32(reply);
     {
         const QSignalBlocker quiet(enableRead ? nullptr : EnableStat);
         EnableStat->setChecked(reply != "0");
     }
 
-    const auto value = [&reply] { return ReplyValue(reply); };
+    const auto value = [&reply] { return numbers::replyInt32(reply); };
     const std::array<std::pair<const char*, std::function<void()>>, 9> reads = {{
         {"ID", [&] { ID->setText(toQString(reply)); }},
         {"VER", [&] { Version->setText(toQString(reply)); }},
@@ -559,11 +590,11 @@ void frmMain::Timer1_Timer() {
     std::string reply;
     if (!TickQuery("MM", reply, false))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         SetText(MM, statusCodes::MoveModeText(*v));
     if (!TickQuery("SASTAT", reply, false))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         if (const auto text = statusCodes::ProgramStateText(*v))
             SetText(ProgStatus, *text);
     if (!TickQuery("SPC", reply, false))
@@ -572,12 +603,12 @@ void frmMain::Timer1_Timer() {
     for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
         if (!TickQuery(command, reply, true))
             return;
-        if (const auto v = ReplyValue(reply))
+        if (const auto v = numbers::replyInt32(reply))
             SetText(box, std::to_string(*v));
     }
     if (!TickQuery("MST", reply, true))
         return;
-    if (const auto v = ReplyValue(reply)) {
+    if (const auto v = numbers::replyInt32(reply)) {
         const auto s = statusDecoders::DecodeMotorStatus(*v);
         SetText(Stat, s.text);
         PosLim->setLit(s.posLim);
@@ -588,7 +619,7 @@ void frmMain::Timer1_Timer() {
     }
     if (!TickQuery("SLS", reply, true))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         if (const auto text = statusCodes::PosicheckText(*v))
             SetText(PosicheckStatus, *text);
     if (fromQString(Stat->text()) == "IDLE" && DemoOn && DemoStep >= 1 && DemoStep <= 4) {
@@ -605,7 +636,7 @@ void frmMain::Timer1_Timer() {
     }
     if (!TickQuery("SCV", reply, true))
         return;
-    if (const auto v = ReplyValue(reply))
+    if (const auto v = numbers::replyInt32(reply))
         Scv->setLit(*v == 1);
     PollAuxStatus();
 }
@@ -616,12 +647,12 @@ void frmMain::PollAuxStatus() {
         case 1:
             if (!TickQuery("SYNS", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 if (const auto text = statusCodes::LatchStateText(*v))
                     SetText(SyncStat, *text);
             if (!TickQuery("EO", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 EnableStat->setChecked(*v != 0);
             AuxPhase = 2;
             break;
@@ -637,11 +668,11 @@ void frmMain::PollAuxStatus() {
         case 3: {
             if (!TickQuery("ALM", reply, false))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 Alarm->setLit(*v == 1);
             if (!TickQuery("DI", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply)) {
+            if (const auto v = numbers::replyInt32(reply)) {
                 const auto lit = statusDecoders::InputLamps(*v);
                 const std::array<Lamp*, 6> lamps = {StartDI, AbortDI, In1, In2, In3, In4};
                 for (size_t i = 0; i < lamps.size(); ++i)
@@ -650,7 +681,7 @@ void frmMain::PollAuxStatus() {
             OutputLampsRead = false;
             if (!TickQuery("DO", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply)) {
+            if (const auto v = numbers::replyInt32(reply)) {
                 const auto lit = statusDecoders::OutputLamps(*v);
                 InPosDO->setLit(lit[0]);
                 AlarmDO->setLit(lit[1]);
@@ -662,15 +693,15 @@ void frmMain::PollAuxStatus() {
         case 4:
             if (!TickQuery("LTS", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchStat, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
             if (!TickQuery("LTP", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchPos, std::to_string(*v));
             if (!TickQuery("LTE", reply, true))
                 return;
-            if (const auto v = ReplyValue(reply))
+            if (const auto v = numbers::replyInt32(reply))
                 SetText(LatchEnc, std::to_string(*v));
             AuxPhase = 1;
             break;

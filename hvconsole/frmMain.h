@@ -24,6 +24,8 @@
 #include "platform/SerialControl.h"
 
 class ProgramEditForm;
+class QGroupBox;
+class QHBoxLayout;
 
 class frmMain : public QDialog {
     Q_OBJECT
@@ -268,6 +270,18 @@ class frmMain : public QDialog {
 
   private:
     void BuildLayout();
+    // One builder per frame: its controls, then their places.
+    QHBoxLayout* BuildWindowButtons();
+    QGroupBox* BuildDeviceFrame();
+    QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildMotionFrame();
+    QGroupBox* BuildOnTheFlyFrame();
+    QGroupBox* BuildCommandLineFrame();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildControlFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildSyncFrame();
+    QGroupBox* BuildProgramFrame();
     void ConnectMotionControls();
     void ConnectOutputControls();
     motionButtons::ConsoleLink MotionLink();

@@ -131,6 +131,7 @@ class Form1 : public QWidget {
     void showLatchState(const std::string& reply);
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
+    void loaderJobButton(int kind, bool needsLink, bool resume);
     void finishLoaderJob(QTimer* timer);
 
     bool loaded_ = false;

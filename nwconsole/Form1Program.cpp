@@ -104,61 +104,40 @@ bool Form1::startLoaderJob(int kind) {
     return true;
 }
 
-void Form1::DownloadSAP_Click() {
-    if (!Netbridge::state.LinkOpen || jobPending_)
+// A loader job button: the program threads and the axis are stopped with polling paused, then the
+// job starts; the main window's own buttons resume polling at once (the job pauses it on its first
+// tick), the editor's leave it paused until the job ends.
+void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
+    if ((needsLink && !Netbridge::state.LinkOpen) || jobPending_)
         return;
     PausePolling = true;
     {
         ReentryScope busy(busy_);
         stopThreadsAndAxis();
     }
-    startLoaderJob(kDownload);
-    PausePolling = false;
+    startLoaderJob(kind);
+    if (resume)
+        PausePolling = false;
+}
+
+void Form1::DownloadSAP_Click() {
+    loaderJobButton(kDownload, true, true);
 }
 
 void Form1::UploadSAP_Click() {
-    if (jobPending_)
-        return;
-    PausePolling = true;
-    {
-        ReentryScope busy(busy_);
-        stopThreadsAndAxis();
-    }
-    startLoaderJob(kUpload);
-    PausePolling = false;
+    loaderJobButton(kUpload, false, true);
 }
 
 void Form1::EraseCode_Click() {
-    if (jobPending_)
-        return;
-    {
-        ReentryScope busy(busy_);
-        stopThreadsAndAxis();
-    }
-    PausePolling = true;
-    startLoaderJob(kClear);
+    loaderJobButton(kClear, false, false);
 }
 
 void Form1::EditorDownload_Click() {
-    if (!Netbridge::state.LinkOpen || jobPending_)
-        return;
-    PausePolling = true;
-    {
-        ReentryScope busy(busy_);
-        stopThreadsAndAxis();
-    }
-    startLoaderJob(kDownload);
+    loaderJobButton(kDownload, true, false);
 }
 
 void Form1::EditorUpload_Click() {
-    if (jobPending_)
-        return;
-    PausePolling = true;
-    {
-        ReentryScope busy(busy_);
-        stopThreadsAndAxis();
-    }
-    startLoaderJob(kUpload);
+    loaderJobButton(kUpload, false, false);
 }
 
 void Form1::OpenProgEdit_Click() {

@@ -54,6 +54,13 @@ QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
     return b;
 }
 
+// A caption and its control side by side in a grid row, the control over `span` columns.
+void CaptionRow(QGridLayout* grid, QWidget* parent, int row, int column, const char* caption,
+                QWidget* control, int span = 1) {
+    grid->addWidget(controls::Caption(parent, caption), row, column);
+    grid->addWidget(control, row, column + 1, 1, span);
+}
+
 // A labelled lamp for a grid row.
 Lamp* LampWithLabel(QWidget* parent, QGridLayout* grid, int row, int col, const char* name,
                     const char* caption) {
@@ -107,8 +114,7 @@ void MainControlForm::BuildLayout() {
         b->setMaximumWidth(28);
     int row = 0;
     auto statusRow = [&](const char* caption, QWidget* box, QWidget* button) {
-        g->addWidget(controls::Caption(status, caption), row, 0);
-        g->addWidget(box, row, 1);
+        CaptionRow(g, status, row, 0, caption, box);
         if (button)
             g->addWidget(button, row, 2);
         ++row;
@@ -141,12 +147,9 @@ void MainControlForm::BuildLayout() {
     SetPosition = controls::TextBox(control, "SetPosition", "1000");
     for (QLineEdit* box : {SetSpeed, Accel, SetPosition})
         box->setMaximumWidth(110);
-    g->addWidget(controls::Caption(control, "High Speed"), 0, 0);
-    g->addWidget(SetSpeed, 0, 1);
-    g->addWidget(controls::Caption(control, "Accel"), 1, 0);
-    g->addWidget(Accel, 1, 1);
-    g->addWidget(controls::Caption(control, "Position"), 2, 0);
-    g->addWidget(SetPosition, 2, 1);
+    CaptionRow(g, control, 0, 0, "High Speed", SetSpeed);
+    CaptionRow(g, control, 1, 0, "Accel", Accel);
+    CaptionRow(g, control, 2, 0, "Position", SetPosition);
     EnableStat = controls::Check(control, "EnableStat", "Enable");
     EnableOn = controls::Button(control, "EnableOn", "On");
     EnableOff = controls::Button(control, "EnableOff", "Off");
@@ -216,16 +219,13 @@ void MainControlForm::BuildLayout() {
     RunOnBootOn = controls::Button(program, "RunOnBootOn", "On");
     RunOnBootOff = controls::Button(program, "RunOnBootOff", "Off");
     XThread = controls::Button(program, "XThread", "XThread");
-    g->addWidget(controls::Caption(program, "Status"), 0, 0);
-    g->addWidget(ProgStatus, 0, 1);
-    g->addWidget(controls::Caption(program, "Index"), 0, 2);
-    g->addWidget(ProgIndex, 0, 3);
+    CaptionRow(g, program, 0, 0, "Status", ProgStatus);
+    CaptionRow(g, program, 0, 2, "Index", ProgIndex);
     g->addWidget(RunProg, 1, 0);
     g->addWidget(PauseProg, 1, 1);
     g->addWidget(ContProg, 1, 2);
     g->addWidget(StopProg, 1, 3);
-    g->addWidget(controls::Caption(program, "Run on Boot"), 2, 0);
-    g->addWidget(RunOnBootOn, 2, 1);
+    CaptionRow(g, program, 2, 0, "Run on Boot", RunOnBootOn);
     g->addWidget(RunOnBootOff, 2, 2);
     g->addWidget(XThread, 2, 3);
     top->addWidget(program, 1, 1);
@@ -253,12 +253,9 @@ void MainControlForm::BuildLayout() {
     LatchStat = controls::TextBox(latch, "LatchStat", "OFF");
     LatchPos = controls::TextBox(latch, "LatchPos", "");
     LatchEnc = controls::TextBox(latch, "LatchEnc", "");
-    g->addWidget(controls::Caption(latch, "Status"), 0, 0);
-    g->addWidget(LatchStat, 0, 1);
-    g->addWidget(controls::Caption(latch, "Pos"), 1, 0);
-    g->addWidget(LatchPos, 1, 1);
-    g->addWidget(controls::Caption(latch, "Enc"), 2, 0);
-    g->addWidget(LatchEnc, 2, 1);
+    CaptionRow(g, latch, 0, 0, "Status", LatchStat);
+    CaptionRow(g, latch, 1, 0, "Pos", LatchPos);
+    CaptionRow(g, latch, 2, 0, "Enc", LatchEnc);
     LatchIn = LampWithLabel(latch, g, 0, 2, "LatchIn", "Input");
     EnableLatch = controls::Check(latch, "EnableLatch", "Enable");
     g->addWidget(EnableLatch, 2, 2);
@@ -270,10 +267,8 @@ void MainControlForm::BuildLayout() {
     SyncLessThan = Option(sync, "SyncLessThan", "<");
     SyncGreaterThan = Option(sync, "SyncGreaterThan", ">");
     SyncEnable = controls::Check(sync, "SyncEnable", "Enable");
-    g->addWidget(controls::Caption(sync, "Status"), 0, 0);
-    g->addWidget(SyncStat, 0, 1, 1, 3);
-    g->addWidget(controls::Caption(sync, "Sync Pos"), 1, 0);
-    g->addWidget(SyncPos, 1, 1, 1, 3);
+    CaptionRow(g, sync, 0, 0, "Status", SyncStat, 3);
+    CaptionRow(g, sync, 1, 0, "Sync Pos", SyncPos, 3);
     g->addWidget(SyncEqual, 2, 0);
     g->addWidget(SyncLessThan, 2, 1);
     g->addWidget(SyncGreaterThan, 2, 2);
@@ -290,18 +285,14 @@ void MainControlForm::BuildLayout() {
     SelectedDeviceID = controls::Combo(comm, "SelectedDeviceID", false);
     BaudText = controls::Label(comm, "BaudText", "");
     g->addWidget(ComStatusDisplay, 0, 0, 1, 2);
-    g->addWidget(controls::Caption(comm, "Device ID:"), 1, 0);
-    g->addWidget(SelectedDeviceID, 1, 1);
-    g->addWidget(controls::Caption(comm, "Baud Rate:"), 2, 0);
-    g->addWidget(BaudText, 2, 1);
+    CaptionRow(g, comm, 1, 0, "Device ID:", SelectedDeviceID);
+    CaptionRow(g, comm, 2, 0, "Baud Rate:", BaudText);
     infoColumn->addWidget(comm);
     QGroupBox* product = Frame(this, "Product Information", g);
     ID = controls::Label(product, "ID", "XXX");
     Version = controls::Label(product, "Version", "V000");
-    g->addWidget(controls::Caption(product, "ID:"), 0, 0);
-    g->addWidget(ID, 0, 1);
-    g->addWidget(controls::Caption(product, "Firmware:"), 1, 0);
-    g->addWidget(Version, 1, 1);
+    CaptionRow(g, product, 0, 0, "ID:", ID);
+    CaptionRow(g, product, 1, 0, "Firmware:", Version);
     infoColumn->addWidget(product);
     QGroupBox* terminal = Frame(this, "Terminal", g);
     DeviceIDComboTerminal = controls::Combo(terminal, "DeviceIDComboTerminal", false);
@@ -314,10 +305,8 @@ void MainControlForm::BuildLayout() {
     g->addWidget(DeviceIDComboTerminal, 0, 0);
     g->addWidget(SendTerminalText, 0, 1);
     g->addWidget(Command1, 0, 2);
-    g->addWidget(controls::Caption(terminal, "ASCII Sent:"), 1, 0);
-    g->addWidget(Sent, 1, 1, 1, 2);
-    g->addWidget(controls::Caption(terminal, "Response:"), 2, 0);
-    g->addWidget(ReceiveTerminalText, 2, 1, 1, 2);
+    CaptionRow(g, terminal, 1, 0, "ASCII Sent:", Sent, 2);
+    CaptionRow(g, terminal, 2, 0, "Response:", ReceiveTerminalText, 2);
     infoColumn->addWidget(terminal);
     auto* loose = new QGridLayout;
     About = controls::Button(this, "About", "About");
@@ -359,8 +348,7 @@ void MainControlForm::BuildLayout() {
     OpenText = controls::Button(this, "OpenText", ">");
     text->addWidget(controls::Caption(this, "Text Program"), 0, 0);
     text->addWidget(OpenText, 0, 1, Qt::AlignRight);
-    text->addWidget(controls::Caption(this, "Compiled"), 0, 2);
-    text->addWidget(CompiledLines, 0, 3);
+    CaptionRow(text, this, 0, 2, "Compiled", CompiledLines);
     text->addWidget(OrgProgram, 1, 0, 1, 2);
     text->addWidget(CompileList, 1, 2, 1, 2);
     auto* textButtons = new QGridLayout;
@@ -498,6 +486,11 @@ void MainControlForm::TimedOut() {
 void MainControlForm::PortFailed(const std::string& description) {
     Timer1->stop();
     platform::MsgBox("Communication Error! " + description);
+    PortUnavailable();
+}
+
+// The port is marked unusable, and the user is asked to choose another.
+void MainControlForm::PortUnavailable() {
     ComPortStatus = false;
     LinkOpen_ = false;
     SetStatus("Invalid Port", 128, 128, 128);
@@ -534,13 +527,7 @@ void MainControlForm::Form_Load() {
     } catch (const platform::ControlError&) {
         if (MSComm1.PortOpen())
             MSComm1.setPortOpen(false);
-        ComPortStatus = false;
-        LinkOpen_ = false;
-        SetStatus("Invalid Port", 128, 128, 128);
-        ShowAddress(ComAddress);
-        ShowLinkLost();
-        platform::MsgBox(
-            "Communication port not available!  Please select available communication port and try again.");
+        PortUnavailable();
         return;
     }
     ComPortStatus = true;

@@ -182,6 +182,7 @@ class MainControlForm : public QDialog {
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device
     void PortFailed(const std::string& description);
+    void PortUnavailable();
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
     void ShowAddress(const std::string& address);

@@ -1,29 +1,14 @@
 #include "tcsconsole/StatusDecoders.h"
 
-#include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
+#include "common/core/StatusDecoders.h"
 
 namespace tcsStatus {
 
 MotorStatus DecodeMotorStatus(int word) {
-    using modVeltrunic::BitAnd24;
-    MotorStatus s;
-    s.text = "IDLE";
-    if (BitAnd24(word, 1))
-        s.text = "MOVING";
-    if (BitAnd24(word, 2))
-        s.text = "ACCEL";
-    if (BitAnd24(word, 4))
-        s.text = "DECEL";
-    s.negLim = BitAnd24(word, 8) != 0;
-    s.posLim = BitAnd24(word, 16) != 0;
-    s.home = BitAnd24(word, 32) != 0;
-    if (BitAnd24(word, 64))
-        s.text = "-LIM ERR";
-    if (BitAnd24(word, 128))
-        s.text = "+LIM ERR";
-    return s;
+    const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(word, {"MOVING", 5, 3, 4});
+    return {s.text, s.negLim, s.posLim, s.home};
 }
 
 std::optional<int> FirmwareNumber(const std::string& versionText) {

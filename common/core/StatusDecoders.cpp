@@ -1,5 +1,7 @@
 #include "common/core/StatusDecoders.h"
 
+#include <utility>
+
 #include "common/core/BitHelpers.h"
 
 namespace statusDecoders {
@@ -10,22 +12,18 @@ bool Bit(int word, int n) {
 }
 }  // namespace
 
-MotorStatus DecodeMotorStatus(int word) {
+MotorStatus DecodeMotorStatus(int word, const MotorStatusLayout& layout) {
     MotorStatus s;
     s.text = "IDLE";
-    if (Bit(word, 0))
-        s.text = "CONST";
-    if (Bit(word, 1))
-        s.text = "ACCEL";
-    if (Bit(word, 2))
-        s.text = "DECEL";
-    s.posLim = Bit(word, 5);
-    s.home = Bit(word, 3);
-    s.negLim = Bit(word, 4);
-    if (Bit(word, 6))
-        s.text = "-LIM ERR";
-    if (Bit(word, 7))
-        s.text = "+LIM ERR";
+    const std::pair<int, const char*> texts[] = {
+        {0, layout.constantSpeed}, {1, "ACCEL"}, {2, "DECEL"}, {6, "-LIM ERR"}, {7, "+LIM ERR"}};
+    for (const auto& [bit, text] : texts) {
+        if (Bit(word, bit))
+            s.text = text;
+    }
+    s.posLim = Bit(word, layout.posLim);
+    s.home = Bit(word, layout.home);
+    s.negLim = Bit(word, layout.negLim);
     s.latchIn = Bit(word, 8);
     s.zIndex = Bit(word, 9);
     return s;

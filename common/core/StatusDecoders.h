@@ -16,7 +16,16 @@ struct MotorStatus {
     bool latchIn = false;
     bool zIndex = false;
 };
-MotorStatus DecodeMotorStatus(int word);
+// Where a model's status word differs: the text of bit 0 and the bits of the three limit lamps.
+struct MotorStatusLayout {
+    const char* constantSpeed = "CONST";
+    int home = 3;
+    int negLim = 4;
+    int posLim = 5;
+};
+// The state text is the last that applies of bit 0, 1 "ACCEL", 2 "DECEL", 6 "-LIM ERR" and 7 "+LIM ERR"
+// ("IDLE" when none does); bit 8 the latch input, bit 9 the index input.
+MotorStatus DecodeMotorStatus(int word, const MotorStatusLayout& layout = {});
 
 // Lamps DI1..DI6: lit when the input's bit is 0 (inputs are active low).
 std::array<bool, 6> InputLamps(int word);
