@@ -19,6 +19,8 @@ GbDevice::GbDevice(std::shared_ptr<Clock> clock, std::string address, int baud)
     firmware_ = 316;
     storeLines_ = kStoreLines;
     di_ = 0;
+    // "V0" to "V49"; no blank before the number.
+    useVariables({kVariables, 0, 2, false});
     registerGbCommands();
     registerGates();
 }
@@ -29,24 +31,6 @@ std::string GbDevice::productString() const {
 }
 
 void GbDevice::registerGbCommands() {
-    // Variables "V0" to "V49": the bare name reads, "=" + number writes.
-    on("V", [this](const std::string& rest) -> std::optional<std::string> {
-        std::size_t eq = rest.find('=');
-        std::string number = rest.substr(0, eq);
-        if (number.empty() || number.size() > 2 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return std::nullopt;
-        int n = std::stoi(number);
-        if (n >= kVariables)
-            return std::nullopt;
-        if (eq == std::string::npos)
-            return std::to_string(gbVars_[n]);
-        auto v = parseNumber(rest.substr(eq + 1));
-        if (!v)
-            return std::nullopt;
-        gbVars_[n] = *v;
-        return kOk;
-    });
     // "DO" the word, "DO1" and "DO2" one output, "DO1=0" or "=1" sets it.
     on("DO", [this](const std::string& rest) -> std::optional<std::string> {
         if (rest.empty())
@@ -106,13 +90,14 @@ void GbDevice::registerGates() {
 
 long long GbDevice::variable(int n) const {
     auto guard = lock();
-    return n >= 0 && n < kVariables ? gbVars_[n] : 0;
+    const auto i = variableIndex(n);
+    return i ? vars_[*i] : 0;
 }
 
 void GbDevice::setVariable(int n, long long value) {
     auto guard = lock();
-    if (n >= 0 && n < kVariables)
-        gbVars_[n] = value;
+    if (const auto i = variableIndex(n))
+        vars_[*i] = value;
 }
 
 void GbDevice::setThreadState(int thread, long long state, long long counter) {

@@ -3,8 +3,6 @@
 // commands its firmware gains from version 109 on (see registerGates).
 #pragma once
 
-#include <array>
-
 #include "sim/HvDevice.h"
 
 namespace sim {
@@ -21,7 +19,7 @@ class GbDevice : public HvDevice {
     // "ZRN-GB " and the device name ("GBQ" and the address), which "DN=" changes.
     std::string productString() const override;
 
-    // Test and demo hooks.
+    // Test and demo hooks; a variable outside V0 .. V49 reads 0 and takes nothing.
     long long variable(int n) const;
     void setVariable(int n, long long value);
     void setThreadState(int thread, long long state, long long counter);
@@ -34,7 +32,6 @@ class GbDevice : public HvDevice {
     void registerGbCommands();
     void registerGates();
 
-    std::array<long long, kVariables> gbVars_{};
     long long cur_ = 1000, acr_ = 500, icn_ = 50, dl_ = 0, ccrIdle_ = 0;
     bool stored_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 namespace sim {
 
@@ -332,22 +333,23 @@ void HvDevice::registerPrograms() {
     };
     perThread("SASTAT", &Thread::state);
     perThread("SPC", &Thread::pc);
-    // Variables: "V 5" or "V5" reads V5, "V5=12" writes it.
+    // Variables, read by the model's rules: "V5" (or "V 5") reads V5, "V5=12" writes it.
     on("V", [this](const std::string& rest) -> std::optional<std::string> {
-        std::string text = !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
-        std::size_t eq = text.find('=');
-        std::string number = text.substr(0, eq);
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        const std::string text = varRules_.blank && !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
+        const std::size_t eq = text.find('=');
+        const std::string number = text.substr(0, eq);
+        if (number.empty() || number.size() > static_cast<std::size_t>(varRules_.digits) ||
+            number.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
-        auto n = parseNumber(number);
-        if (!n || *n < 1 || *n > static_cast<long long>(vars_.size()))
+        const auto i = variableIndex(std::stoll(number));
+        if (!i)
             return std::nullopt;
         if (eq == std::string::npos)
-            return std::to_string(vars_[*n - 1]);
-        auto v = parseNumber(text.substr(eq + 1));
-        if (!v)
+            return std::to_string(vars_[*i]);
+        auto value = parseNumber(text.substr(eq + 1));
+        if (!value)
             return std::nullopt;
-        vars_[*n - 1] = *v;
+        vars_[*i] = *value;
         return kOk;
     });
     // The program store: "SA" + n + "=" + line writes, "=" with nothing or six blanks clears, "SA" + n reads
@@ -374,6 +376,26 @@ void HvDevice::registerPrograms() {
         }
         return kOk;
     });
+}
+
+void HvDevice::useVariables(VariableRules rules) {
+    varRules_ = rules;
+    vars_.assign(static_cast<std::size_t>(rules.count), 0);
+}
+
+std::optional<std::size_t> HvDevice::variableIndex(long long n) const {
+    const long long i = n - varRules_.first;
+    if (i < 0 || i >= static_cast<long long>(vars_.size()))
+        return std::nullopt;
+    return static_cast<std::size_t>(i);
+}
+
+long long HvDevice::variable(int n) const {
+    auto guard = lock();
+    const auto i = variableIndex(n);
+    if (!i)
+        throw std::out_of_range("no variable V" + std::to_string(n));
+    return vars_[*i];
 }
 
 long long HvDevice::programLines() const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "sim/Device.h"
 
@@ -20,9 +21,19 @@ struct HvGeometry {
     long long start = 2500;
 };
 
+// How a model reads its variables behind "V": "V5" reads, "V5=12" writes. A number of more than `digits`
+// digits, or outside `first` .. `first` + `count` - 1, is refused.
+struct VariableRules {
+    int count;
+    int first = 0;      // the number of the first variable
+    int digits = 2;     // the longest number read
+    bool blank = true;  // "V 5" reads as "V5"
+};
+
 class HvDevice : public Device {
   public:
     static constexpr int kStoreLines = 1785;
+    static constexpr VariableRules kHvVariables{100, 1, 10};  // V1 to V100
 
     HvDevice(std::shared_ptr<Clock> clock, std::string address = "01", int baud = 9600,
              HvGeometry geometry = HvGeometry());
@@ -37,6 +48,7 @@ class HvDevice : public Device {
     void setLatchInput(bool on);  // a rising edge latches position and encoder while armed
     void setPosicheck(bool on);   // closed-loop position check; off: "SLS" answers 12 ("NA")
     std::map<int, std::string> storedLines() const;
+    long long variable(int n) const;  // throws std::out_of_range outside the model's variables
 
     // The microstep driver behind the controller: its own settings, which "RR" copies into the
     // controller's "DRV" settings and "RW" copies back, each taking 1500 ms: done within the 2000 ms a
@@ -86,6 +98,10 @@ class HvDevice : public Device {
     long long motorStatus() const;
     long long posicheckState() const;
     std::optional<std::string> threadCommand(Thread& t, const std::string& rest);
+    // The model's own variables, all 0, in place of the ZRN-HV's.
+    void useVariables(VariableRules rules);
+    // Where variable n sits in vars_; nothing outside the model's variables.
+    std::optional<std::size_t> variableIndex(long long n) const;
 
     HvGeometry geo_;
     std::int64_t lastMs_ = 0;
@@ -120,7 +136,8 @@ class HvDevice : public Device {
 
     // Programs.
     std::array<Thread, 2> threads_;
-    std::array<long long, 100> vars_{};
+    VariableRules varRules_ = kHvVariables;
+    std::vector<long long> vars_ = std::vector<long long>(kHvVariables.count);
     std::map<int, std::string> store_;
 
     // Setup settings.

@@ -1,26 +1,23 @@
-// A model of the ZRN-HV family with a paged program store of its own behind "SA" and variables V0 to
-// V(count - 1) behind "V": "V5" or "V 5" reads, "V5=12" writes; a number of more than two digits, or one
-// past the last variable, is refused.
+// A model of the ZRN-HV family with a paged program store of its own behind "SA" and variables of its own
+// behind "V" (by default V0 to V(count - 1), "V5" or "V 5" read, at most two digits).
 #pragma once
-
-#include <vector>
 
 #include "sim/HvDevice.h"
 #include "sim/ProgramStore.h"
 
 namespace sim {
 
-// What such a model keeps: store lines, lines a page, how many variables.
+// What such a model keeps: store lines, lines a page, its variables.
 struct StoreLayout {
     long long storeLines;
     int pageLines;
-    int variables;
+    VariableRules variables;
 };
 
 class HvStoreDevice : public HvDevice {
   public:
     std::map<long long, std::string> storedLines() const;
-    long long variable(int n) const;  // V0 .. V(count - 1)
+    void putLine(long long index, const std::string& line);
 
   protected:
     HvStoreDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry,
@@ -29,7 +26,6 @@ class HvStoreDevice : public HvDevice {
 
   private:
     ProgramStore programs_;
-    std::vector<long long> storeVars_;
 };
 
 }  // namespace sim

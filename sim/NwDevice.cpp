@@ -12,7 +12,8 @@ bool isIpv4(const std::string& text) {
 }  // namespace
 
 NwDevice::NwDevice(std::shared_ptr<Clock> clock, std::string address, HvGeometry geometry)
-    : HvDevice(std::move(clock), std::move(address), 9600, geometry) {
+    : HvStoreDevice(std::move(clock), std::move(address), 9600, geometry,
+                    {kStoreLines, kPageLines, kHvVariables}) {
     id_ = "ZRN-NW";
     di_ = 0;  // inputs read 1 when active
     firmware_ = kFirmware;
@@ -33,25 +34,6 @@ std::string NwDevice::productString() const {
     return "ZRN-NW";
 }
 
-std::map<long long, std::string> NwDevice::storedLines() const {
-    auto guard = lock();
-    return programs_.lines();
-}
-
-void NwDevice::putLine(long long index, const std::string& line) {
-    auto guard = lock();
-    programs_.putLine(index, line);
-}
-
-long long NwDevice::variable(int n) const {
-    auto guard = lock();
-    return vars_.at(static_cast<std::size_t>(n - 1));
-}
-
-long long NwDevice::programLines() const {
-    return programs_.used();
-}
-
 NwDevice::Driver NwDevice::driver() const {
     auto guard = lock();
     return driverOwn_;
@@ -68,7 +50,6 @@ void NwDevice::setDriverMode(DriverMode mode) {
 }
 
 void NwDevice::registerNwCommands() {
-    on("SA", [this](const std::string& rest) { return programs_.command(rest); });
     on("IP", [this](const std::string& rest) -> std::optional<std::string> {
         if (rest.empty())
             return ip_;

@@ -8,12 +8,11 @@
 // succeeded, 2 when it failed (position check on, or the driver does not answer).
 #pragma once
 
-#include "sim/HvDevice.h"
-#include "sim/ProgramStore.h"
+#include "sim/HvStoreDevice.h"
 
 namespace sim {
 
-class NwDevice : public HvDevice {
+class NwDevice : public HvStoreDevice {
   public:
     static constexpr int kStoreLines = 7650;
     static constexpr int kPageLines = 170;
@@ -24,9 +23,6 @@ class NwDevice : public HvDevice {
                       HvGeometry geometry = HvGeometry());
 
     std::string productString() const override;
-    std::map<long long, std::string> storedLines() const;
-    void putLine(long long index, const std::string& line);
-    long long variable(int n) const;  // V1 .. V100
 
     struct Driver {
         long long microstep = 8, runCurrent = 1000, idleCurrent = 500, idleTime = 50, direction = 0;
@@ -41,14 +37,10 @@ class NwDevice : public HvDevice {
     };
     void setDriverMode(DriverMode mode);
 
-  protected:
-    long long programLines() const override;
-
   private:
     void registerNwCommands();
     std::string driverStatus(bool write);
 
-    ProgramStore programs_{kStoreLines, kPageLines, true, false};
     std::string ip_ = "192.168.1.50";
     Driver driverOwn_;                                            // the driver's own settings
     long long ms_ = 8, rc_ = 1000, ic_ = 500, it_ = 50, dp_ = 0;  // the controller's copy

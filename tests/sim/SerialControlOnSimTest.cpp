@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "common/LinkState.h"
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "sim/FakeSleep.h"
@@ -34,15 +35,6 @@ std::string exchange(platform::SerialControl& port, const std::string& frame, in
     }
 }
 
-void configure(platform::SerialControl& port, int number, const std::string& baud) {
-    port.RThreshold = 1;
-    port.InputLen = 1;
-    port.setSettings(baud + ",N,8,1");
-    port.setDTREnable(false);
-    port.setCommPort(number);
-    port.setPortOpen(true);
-}
-
 struct InProcess : ::testing::Test {
     std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
     sim::Bus bus{clock};
@@ -58,7 +50,7 @@ struct InProcess : ::testing::Test {
 
 TEST_F(InProcess, TheReplyIsReadableRightAfterOutput) {
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_TRUE(wire.isOpen(1));
     port.Output("@01DN\r");
     std::string got;
@@ -72,7 +64,7 @@ TEST_F(InProcess, TheReplyIsReadableRightAfterOutput) {
 
 TEST_F(InProcess, BaudRateAddressAndBroadcast) {
     platform::SerialControl port;
-    configure(port, 1, "38400");
+    commLink::SetUpPort(port, 1, "38400");
     EXPECT_EQ(exchange(port, "@02DN\r"), "HVQ02");
     EXPECT_EQ(exchange(port, "@01DN\r"), "<timeout>") << "01 listens at 9600";
     port.setSettings("9600,N,8,1");
@@ -84,7 +76,7 @@ TEST_F(InProcess, BaudRateAddressAndBroadcast) {
 
 TEST_F(InProcess, AJogMovesWithTheProgramsWaits) {
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     exchange(port, "@01J+\r");
     platform::Sleep(500);
     EXPECT_EQ(exchange(port, "@01MST\r"), "1") << "constant speed";
@@ -94,7 +86,7 @@ TEST_F(InProcess, AJogMovesWithTheProgramsWaits) {
 TEST_F(InProcess, ADelayedReplyArrivesAfterTheWaits) {
     hv->faults().add(sim::parseFault("delay=50:VER:1"));
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_EQ(exchange(port, "@01VER\r"), "V226") << "within the 100 empty reads";
     hv->faults().add(sim::parseFault("delay=150:VER:1"));
     EXPECT_EQ(exchange(port, "@01VER\r"), "<timeout>");
@@ -104,17 +96,17 @@ TEST_F(InProcess, ADelayedReplyArrivesAfterTheWaits) {
 
 TEST_F(InProcess, PortsAreOnlyOpenOnceAndUnwiredPortsDoNotExist) {
     platform::SerialControl first, second, other;
-    configure(first, 1, "9600");
-    EXPECT_THROW(configure(second, 1, "9600"), platform::ControlError);
-    EXPECT_THROW(configure(other, 2, "9600"), platform::ControlError);
+    commLink::SetUpPort(first, 1, "9600");
+    EXPECT_THROW(commLink::SetUpPort(second, 1, "9600"), platform::ControlError);
+    EXPECT_THROW(commLink::SetUpPort(other, 2, "9600"), platform::ControlError);
     first.setPortOpen(false);
-    configure(second, 1, "9600");
+    commLink::SetUpPort(second, 1, "9600");
     EXPECT_EQ(wire.openCount(1), 2);
 }
 
 TEST_F(InProcess, ThePortVanishesMidRun) {
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_EQ(exchange(port, "@01PX\r"), "0");
     wire.vanish(1);
     EXPECT_THROW(port.Output("@01PX\r"), platform::ControlError);
@@ -128,7 +120,7 @@ TEST_F(InProcess, ThePortVanishesMidRun) {
 TEST_F(InProcess, ThePortVanishesOnACommand) {
     hv->faults().add(sim::parseFault("vanish:SASTAT"));
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_THROW(exchange(port, "@01SASTAT\r"), platform::ControlError);
 }
 
@@ -152,14 +144,14 @@ struct OnPty : ::testing::Test {
 
 TEST_F(OnPty, SerialControlExchangesFramesWithTheBus) {
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_EQ(exchange(port, "@01DN\r"), "HVQ01");
     EXPECT_EQ(exchange(port, "@07DN\r"), "<timeout>") << "no device at 07";
     EXPECT_EQ(exchange(port, "@00RT=1\r"), "<timeout>") << "a broadcast is not answered";
     EXPECT_EQ(exchange(port, "@01PX\r"), "#010") << "obeyed: replies carry the address";
     EXPECT_EQ(exchange(port, "@02DN\r"), "<timeout>") << "02 listens at 115200";
     port.setPortOpen(false);
-    configure(port, 1, "115200");
+    commLink::SetUpPort(port, 1, "115200");
     EXPECT_EQ(exchange(port, "@02DN\r"), "HVQ02");
     auto frames = bus.log().framesIn();
     EXPECT_EQ(frames.back(), "@02DN\r");
@@ -168,7 +160,7 @@ TEST_F(OnPty, SerialControlExchangesFramesWithTheBus) {
 TEST_F(OnPty, AReplyWithLfLeavesTheLfForTheNextExchange) {
     hv1->faults().add(sim::parseFault("lf:VER:1"));
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_EQ(exchange(port, "@01VER\r"), "V226");
     EXPECT_EQ(exchange(port, "@01MM\r"), "\n0");
 }
@@ -176,7 +168,7 @@ TEST_F(OnPty, AReplyWithLfLeavesTheLfForTheNextExchange) {
 TEST_F(OnPty, ThePortVanishesMidRun) {
     hv1->faults().add(sim::parseFault("vanish:SASTAT"));
     platform::SerialControl port;
-    configure(port, 1, "9600");
+    commLink::SetUpPort(port, 1, "9600");
     EXPECT_EQ(exchange(port, "@01SPC\r"), "0");
     EXPECT_THROW(exchange(port, "@01SASTAT\r"), platform::ControlError);
     port.setPortOpen(false);
