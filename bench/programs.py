@@ -52,22 +52,29 @@ def mixed(total):
     """A program of exactly `total` source lines that compiles to at most `total` lines."""
     if total < 100:
         return "PRG 0\r\n" + "HSPD = 1\r\n" * (total - 2) + "END\r\n"
-    deep, flat = deep_segment(), flat_segment()
-    body, compiled = [], 2  # PS0 and XX
-    turn = 0
-    while True:
-        segment = deep if turn % 2 == 0 else flat
+    # Each segment's text is built once and repeated: the program is the only large string, so the
+    # runner's own memory stays small beside the compiler's.
+    segments = []
+    for segment in (deep_segment(), flat_segment()):
         cost = sum(compiled_size(l) for l in segment)
         padding = max(0, cost - len(segment))
-        if len(body) + len(segment) + padding + 2 > total:
+        text = "".join(l + "\r\n" for l in segment) + "' padding\r\n" * padding
+        segments.append((text, len(segment) + padding))
+    parts, lines, turn = [], 0, 0
+    while True:
+        text, count = segments[turn % 2]
+        if lines + count + 2 > total:
             break
-        body += segment + ["' padding"] * padding
-        compiled += cost
+        parts.append(text)
+        lines += count
         turn += 1
-    body += ["' padding"] * (total - 2 - len(body))
-    return "\r\n".join(["PRG 0"] + body + ["END"]) + "\r\n"
+    return "".join(["PRG 0\r\n"] + parts + ["' padding\r\n" * (total - 2 - lines), "END\r\n"])
 
 
 def one_line(total):
     """A program of `total` source lines: one-line statements between PRG and END, each compiling to one line."""
-    return "PRG 0\r\n" + "".join("HSPD = %d\r\n" % (k % 1000 + 1) for k in range(total - 2)) + "END\r\n"
+    # The values repeat every 1,000 lines: one block of them, repeated.
+    block = "".join("HSPD = %d\r\n" % (k + 1) for k in range(1000))
+    body = total - 2
+    rest = "".join("HSPD = %d\r\n" % (k + 1) for k in range(body % 1000))
+    return "".join(["PRG 0\r\n"] + [block] * (body // 1000) + [rest, "END\r\n"])

@@ -214,14 +214,18 @@ void TerminalForm::OwnExchange(const std::string& address, const std::string& co
     SelectTranscriptEnd();
 }
 
-// Selects the line end of the last transcript line, so the box shows its end, then hands the focus
-// back to the command line.
+// Selects the line end of the last transcript line (or only puts the cursor at the end), so the box
+// shows its end, then hands the focus back to the command line.
 void TerminalForm::SelectTranscriptEnd() {
     QTextCursor cursor(Pad->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    if (settings_.selectLineEnd)
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
     Pad->setTextCursor(cursor);
-    Pad->setFocus();
+    if (settings_.selectLineEnd)
+        Pad->setFocus();
+    else
+        Pad->ensureCursorVisible();
     SendText->setFocus();
 }
 

@@ -40,6 +40,8 @@ struct TerminalSettings {
     std::optional<linkFrame::SerialRules> ownExchange;
     // False: the opener calls Form_Load once it has set the window's link.
     bool loadAtCreation = true;
+    // After a line the transcript's last line end is selected (else the cursor only goes to the end).
+    bool selectLineEnd = true;
 };
 
 class TerminalForm : public QDialog {

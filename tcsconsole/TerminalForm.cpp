@@ -13,6 +13,7 @@ consoleWindows::TerminalSettings Settings() {
     rules.stripPrefix = false;
     s.ownExchange = rules;
     s.loadAtCreation = false;
+    s.selectLineEnd = false;
     return s;
 }
 }  // namespace

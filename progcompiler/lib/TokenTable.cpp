@@ -50,8 +50,11 @@ void TokenTable::read(std::size_t row, TokenLine& line) const {
     bool dropped = false;
     splitTokens(statements_[row], tokens, dropped);
     std::string* fields[kTokens] = {&line.t1, &line.t2, &line.t3, &line.t4, &line.t5};
-    for (std::size_t t = 0; t < kTokens; ++t)
-        fields[t]->assign(tokens[t].empty() ? std::string_view(kAbsent) : tokens[t]);
+    for (std::size_t t = 0; t < kTokens; ++t) {
+        const std::string_view token = tokens[t].empty() ? std::string_view(kAbsent) : tokens[t];
+        fields[t]->clear();
+        fields[t]->append(token);
+    }
     const std::uint8_t shape = shapes_[row];
     line.count = shape & kCount;
     line.dropped = (shape & kDropped) != 0;

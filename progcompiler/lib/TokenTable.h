@@ -12,11 +12,23 @@
 
 namespace compiler {
 
+// A token. Its comparison with a word tests the length before the characters: a long program makes
+// millions of them.
+class Token : public std::string {
+  public:
+    using std::string::string;
+    using std::string::operator=;
+    Token() = default;
+    explicit Token(const std::string& text) : std::string(text) {}
+
+    bool operator==(const char* word) const { return std::string_view(*this) == std::string_view(word); }
+};
+
 // One token line as the check and the code generator read it.
 struct TokenLine {
-    std::string t1, t2, t3, t4, t5;  // " " where the line has no such token
-    int count = 0;                   // the tokens present among the five
-    bool dropped = false;            // the line had a sixth or later token, which was cut off
+    Token t1, t2, t3, t4, t5;  // " " where the line has no such token
+    int count = 0;             // the tokens present among the five
+    bool dropped = false;      // the line had a sixth or later token, which was cut off
 };
 
 class TokenTable {

@@ -11,7 +11,10 @@ namespace compiler {
 
 namespace {
 
-const std::string kOk = "OK";
+// The verdict on a line: kOk, or the message of the first requirement that fails. Every verdict is a
+// literal, so kOk is recognised by its address.
+using Verdict = const char*;
+constexpr Verdict kOk = "OK";
 
 bool isDirection(const std::string& t) {
     return isOneOf(t, {"-", "+", "X+", "X-", "Y+", "Y-", "Z+", "Z-", "U+", "U-"});
@@ -27,7 +30,7 @@ class LineCheck {
     bool isConvertibleNumber(const std::string& t) const { return isNumber(t) && numberValue(t).has_value(); }
 
     // A value operand: a number, or a variable within the model's range.
-    std::string valueTest(const std::string& t) const {
+    Verdict valueTest(const std::string& t) const {
         std::int32_t var = isVar(t);
         if (var >= 0)
             return inRange(var) ? kOk : "Var Range Error!";
@@ -35,7 +38,7 @@ class LineCheck {
     }
 
     // A number or an in-range variable; notAnOperand when it is neither.
-    std::string numberOrVar(const std::string& t, const std::string& notAnOperand) const {
+    Verdict numberOrVar(const std::string& t, Verdict notAnOperand) const {
         if (isConvertibleNumber(t))
             return kOk;
         std::int32_t var = isVar(t);
@@ -46,7 +49,7 @@ class LineCheck {
 
     // An operand that is a variable lies in the model's range, one that is a number converts; any
     // other operand is not judged here.
-    std::string operandTest(const std::string& t) const {
+    Verdict operandTest(std::string_view t) const {
         std::int32_t var = isVar(t);
         if (var >= 0 && !inRange(var))
             return "Var Range Error!";
@@ -56,26 +59,28 @@ class LineCheck {
     }
 
     // The operand test on every token after the statement word ("~" before an operand is a bitwise not).
-    std::string operandSweep(const std::string* tokens[], int n) const {
+    Verdict operandSweep(const std::string* tokens[], int n) const {
         for (int k = 0; k < n; ++k) {
-            const std::string& t = *tokens[k];
-            std::string result = operandTest(startsWith(t, "~") ? t.substr(1) : t);
+            std::string_view t = *tokens[k];
+            if (startsWith(t, "~"))
+                t.remove_prefix(1);
+            const Verdict result = operandTest(t);
             if (result != kOk)
                 return result;
         }
         return kOk;
     }
 
-    std::string arcOrCircle(const std::string& t1, int count, bool arc) const;
-    std::string axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
-                            const std::string& t4, int count) const;
-    std::string colonMove(const std::string& t1) const;
+    Verdict arcOrCircle(const std::string& t1, int count, bool arc) const;
+    Verdict axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
+                        const std::string& t4, int count) const;
+    Verdict colonMove(const std::string& t1) const;
 
   private:
     const std::string& model_;
 };
 
-std::string LineCheck::arcOrCircle(const std::string& t1, int count, bool arc) const {
+Verdict LineCheck::arcOrCircle(const std::string& t1, int count, bool arc) const {
     if (count != 1)
         return "Token Error!";
     std::size_t colon = t1.find(':', 2);
@@ -100,18 +105,18 @@ std::string LineCheck::arcOrCircle(const std::string& t1, int count, bool arc) c
     }
     operands.push_back(rest.substr(from));
     for (const std::string& operand : operands) {
-        std::string result = numberOrVar(operand, "Token Error!");
+        Verdict result = numberOrVar(operand, "Token Error!");
         if (result != kOk)
             return result;
     }
     return kOk;
 }
 
-std::string LineCheck::axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
-                                   const std::string& t4, int count) const {
+Verdict LineCheck::axisTargets(const std::string& t1, const std::string& t2, const std::string& t3,
+                               const std::string& t4, int count) const {
     if (count > 4)
         return "Error!";
-    std::string result = numberOrVar(t1.substr(1), "Error!");
+    Verdict result = numberOrVar(t1.substr(1), "Error!");
     if (result != kOk)
         return result;
     for (const std::string* t : {&t2, &t3, &t4}) {
@@ -125,7 +130,7 @@ std::string LineCheck::axisTargets(const std::string& t1, const std::string& t2,
 }
 
 // I a:b:c:d as one token; its variable parts must lie in the model's range.
-std::string LineCheck::colonMove(const std::string& t1) const {
+Verdict LineCheck::colonMove(const std::string& t1) const {
     std::size_t colons = 0;
     for (std::size_t i = 1; i < t1.size(); ++i)
         colons += t1[i] == ':';
@@ -135,7 +140,7 @@ std::string LineCheck::colonMove(const std::string& t1) const {
     for (int part = 0; part < 4; ++part) {
         std::size_t to = t1.find(':', from);
         std::string text = t1.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        std::string result = operandTest(text);
+        Verdict result = operandTest(text);
         if (result != kOk)
             return result;
         from = to + 1;
@@ -144,7 +149,7 @@ std::string LineCheck::colonMove(const std::string& t1) const {
 }
 
 // The "= value" part of a bit or register assignment.
-std::string assignedValue(const LineCheck& c, const std::string& t2, const std::string& t3, int count) {
+Verdict assignedValue(const LineCheck& c, const Token& t2, const std::string& t3, int count) {
     if (count != 3)
         return "Error:Token Error!";
     if (t2 != "=")
@@ -153,8 +158,8 @@ std::string assignedValue(const LineCheck& c, const std::string& t2, const std::
 }
 
 // The rules in the order they are tried; the first that matches decides.
-std::string checkRules(const LineCheck& c, const std::string& t1, const std::string& t2,
-                       const std::string& t3, const std::string& t4, int count) {
+Verdict checkRules(const LineCheck& c, const Token& t1, const Token& t2, const Token& t3, const Token& t4,
+                   int count) {
     const char s1 = charAt(t1, 1), s2 = charAt(t1, 2), s3 = charAt(t1, 3), s4 = charAt(t1, 4);
     const std::size_t len = t1.size();
 
@@ -367,15 +372,25 @@ bool isNoArgCommand(const std::string& word) {
            startsWith(word, "SYNOFF") || startsWith(word, "SYNON");
 }
 
-std::string CheckProg(const std::string& token1, const std::string& token2, const std::string& token3,
-                      const std::string& token4, const std::string& token5, int count,
-                      const std::string& model) {
+namespace {
+
+Verdict lineVerdict(const Token& token1, const Token& token2, const Token& token3, const Token& token4,
+                    const Token& token5, int count, const std::string& model) {
     LineCheck c(model);
-    std::string result = checkRules(c, token1, token2, token3, token4, count);
+    Verdict result = checkRules(c, token1, token2, token3, token4, count);
     if (result != kOk)
         return result;
     const std::string* operands[] = {&token2, &token3, &token4, &token5};
     return c.operandSweep(operands, 4);
+}
+
+}  // namespace
+
+std::string CheckProg(const std::string& token1, const std::string& token2, const std::string& token3,
+                      const std::string& token4, const std::string& token5, int count,
+                      const std::string& model) {
+    return lineVerdict(Token(token1), Token(token2), Token(token3), Token(token4), Token(token5), count,
+                       model);
 }
 
 void Check(CompilerState& state) {
@@ -389,8 +404,8 @@ void Check(CompilerState& state) {
             state.tokens.read(i, line);
             if (startsWith(line.t1, "HPHOME") || startsWith(line.t1, "LPHOME"))
                 splitHomePosition(state.tokens, i, line);
-            std::string result =
-                CheckProg(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, state.jobModel);
+            const Verdict result =
+                lineVerdict(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, state.jobModel);
             if (result != kOk) {
                 failAt(state, result, i);
                 return;

@@ -10,8 +10,29 @@ namespace compiler {
 
 namespace {
 
-// The passes of CleanSpaces read a text and write the next form of it into `out`, which the caller
-// keeps from line to line so that no pass allocates.
+// The passes of CleanSpaces read a text and write the next form of it into a buffer, which the caller
+// keeps from line to line so that no pass allocates; each returns the text it wrote.
+
+// Writes a pass's characters into a buffer at least as long as the most the pass can write.
+class Writer {
+  public:
+    Writer(std::string& buffer, std::size_t most) {
+        if (buffer.size() < most)
+            buffer.resize(most);
+        begin_ = end_ = buffer.data();
+    }
+
+    void put(char c) { *end_++ = c; }
+    void dropLast() { --end_; }
+    bool empty() const { return end_ == begin_; }
+    std::string_view text() const {
+        return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
+    }
+
+  private:
+    char* begin_;
+    char* end_;
+};
 
 // Leading and trailing spaces only; tabs are still in the line at this point.
 std::string_view trimSpaces(std::string_view s) {
@@ -22,95 +43,141 @@ std::string_view trimSpaces(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-void removeTabs(std::string_view s, std::string& out) {
-    out.clear();
+std::string_view removeTabs(std::string_view s, std::string& out) {
+    Writer w(out, s.size());
     for (char c : s) {
         if (c != '\t')
-            out += c;
+            w.put(c);
     }
+    return w.text();
 }
 
 // Every run of spaces becomes one space, and no space stays next to a minus sign.
-void joinSpacesAndMinus(std::string_view s, std::string& out) {
-    out.clear();
+std::string_view joinSpacesAndMinus(std::string_view s, std::string& out) {
+    Writer w(out, s.size());
     char prev = '\0';
     std::size_t i = 0;
     while (i < s.size()) {
         char c = s[i];
         if (c == ' ') {
             if (prev != '-')
-                out += ' ';
+                w.put(' ');
             prev = ' ';
             ++i;
             while (i < s.size() && s[i] == ' ')
                 ++i;
             continue;
         }
-        if (c == '-' && prev == ' ' && !out.empty())
-            out.pop_back();
-        out += c;
+        // The character before is the space written for prev, or the minus that took its place.
+        if (c == '-' && prev == ' ' && !w.empty())
+            w.dropLast();
+        w.put(c);
         prev = c;
         ++i;
     }
+    return w.text();
 }
 
 std::string_view cutComment(std::string_view s) {
-    return s.substr(0, s.find_first_of("';"));
+    std::size_t i = 0;
+    while (i < s.size() && s[i] != '\'' && s[i] != ';')
+        ++i;
+    return s.substr(0, i);
 }
 
 // A space after comparison and arithmetic operators, after "=", and after the words IF and WHILE.
-void spaceAfterOperators(std::string_view s, std::string& out) {
-    out.clear();
+std::string_view spaceAfterOperators(std::string_view s, std::string& out) {
+    Writer w(out, 2 * s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        char next = i + 1 < s.size() ? s[i + 1] : '\0';
-        char prev = i > 0 ? s[i - 1] : '\0';
+        const char c = s[i];
+        w.put(c);
         std::string_view noSpaceBefore;  // next characters that keep the operator without a space
-        bool applies = true;
-        if (c == '>') {
-            noSpaceBefore = "=> ";
-        } else if (c == '<') {
-            noSpaceBefore = "<= ";
-        } else if ((c == 'F' && i > 0 && !isIn(prev, "NTCOFU")) || (c == '=' && i > 0)) {
-            noSpaceBefore = " ";
-        } else if (c == 'E' && i > 1 && s[i - 2] == 'I' && s[i - 1] == 'L') {
-            noSpaceBefore = " ";
-        } else if (isIn(c, "*+/&|%")) {
-            noSpaceBefore = "= ";
-        } else {
-            applies = false;
+        switch (c) {
+            case '>':
+                noSpaceBefore = "=> ";
+                break;
+            case '<':
+                noSpaceBefore = "<= ";
+                break;
+            case '=':
+                if (i == 0)
+                    continue;
+                noSpaceBefore = " ";
+                break;
+            case 'F':  // the F of IF: not after N, T, C, O, F or U
+                if (i == 0 || isIn(s[i - 1], "NTCOFU"))
+                    continue;
+                noSpaceBefore = " ";
+                break;
+            case 'E':  // WHILE
+                if (i < 2 || s[i - 2] != 'I' || s[i - 1] != 'L')
+                    continue;
+                noSpaceBefore = " ";
+                break;
+            case '*':
+            case '+':
+            case '/':
+            case '&':
+            case '|':
+            case '%':
+                noSpaceBefore = "= ";
+                break;
+            default:
+                continue;
         }
-        out += c;
-        if (applies && (next == '\0' || !isIn(next, noSpaceBefore)))
-            out += ' ';
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        if (!isIn(next, noSpaceBefore))
+            w.put(' ');
     }
+    return w.text();
 }
 
 // A space before operators; a minus after a digit or an axis letter is spaced on both sides.
-void spaceBeforeOperators(std::string_view s, std::string& out) {
-    out.clear();
+std::string_view spaceBeforeOperators(std::string_view s, std::string& out) {
+    Writer w(out, 3 * s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        char prev = i > 0 ? s[i - 1] : '\0';
-        bool prevSpace = prev == ' ';
-        if (c == '>' || c == '<' || c == '!') {
-            if (!prevSpace && !(c == '>' && prev == '>') && !(c == '<' && prev == '<'))
-                out += ' ';
-            out += c;
-        } else if (c == '=') {
-            if (!isIn(prev, "!>< "))
-                out += ' ';
-            out += c;
-        } else if (isIn(c, "*+/%&|~")) {
-            if (!prevSpace)
-                out += ' ';
-            out += c;
-        } else if (c == '-' && (isDigit(prev) || isAxisLetter(prev))) {
-            out += " - ";
-        } else {
-            out += c;
+        const char c = s[i];
+        const char prev = i > 0 ? s[i - 1] : '\0';
+        const bool prevSpace = prev == ' ';
+        switch (c) {
+            case '>':
+            case '<':
+            case '!':
+                if (!prevSpace && !(c == '>' && prev == '>') && !(c == '<' && prev == '<'))
+                    w.put(' ');
+                w.put(c);
+                break;
+            case '=':
+                if (!isIn(prev, "!>< "))
+                    w.put(' ');
+                w.put(c);
+                break;
+            case '*':
+            case '+':
+            case '/':
+            case '%':
+            case '&':
+            case '|':
+            case '~':
+                if (!prevSpace)
+                    w.put(' ');
+                w.put(c);
+                break;
+            case '-':
+                if (isDigit(prev) || isAxisLetter(prev)) {
+                    w.put(' ');
+                    w.put('-');
+                    w.put(' ');
+                } else {
+                    w.put(c);
+                }
+                break;
+            default:
+                w.put(c);
+                break;
         }
     }
+    return w.text();
 }
 
 // Inserts one space after the axis letter at axisPos (1-based) unless a space already follows it.
@@ -133,7 +200,7 @@ std::string splitAxisTargets(const std::string& s) {
 }
 
 // The final form of statements whose words and operands are written together.
-std::string statementForm(const std::string& s) {
+std::string statementForm(std::string s) {
     if (charAt(s, 1) == 'I' && charAt(s, 2) != 'F')
         return RemoveWhiteSpace(s);
     if (isAxisLetter(charAt(s, 1)))
@@ -183,15 +250,12 @@ std::string CleanSpaces(std::string_view line) {
     // Two buffers that the passes take turns to write.
     thread_local std::string a, b;
     std::string_view s = trimSpaces(line);
-    if (s.find('\t') != std::string_view::npos) {
-        removeTabs(s, a);
-        s = a;
-    }
-    joinSpacesAndMinus(s, b);
-    s = cutComment(b);
-    spaceAfterOperators(s, a);
-    spaceBeforeOperators(a, b);
-    return statementForm(b);
+    if (s.find('\t') != std::string_view::npos)
+        s = removeTabs(s, a);
+    s = cutComment(joinSpacesAndMinus(s, b));
+    s = spaceAfterOperators(s, a);
+    s = spaceBeforeOperators(s, b);
+    return statementForm(std::string(s));
 }
 
 void Clean(CompilerState& state) {
@@ -217,19 +281,15 @@ void Clean(CompilerState& state) {
         state.cleanedLineNumbers.reserve(lines);
         std::int32_t lineNumber = 1;
         std::size_t start = 0;  // where the line being collected begins
-        char prev = '\0';
         for (std::size_t d = 0; d < length; ++d) {
-            const char c = d < text.size() ? text[d] : '\r';
+            while (d < text.size() && text[d] != '\r' && text[d] != '\n')
+                ++d;
             // A CR ends a line; so does an LF that does not follow a CR.
-            bool lineEnd = c == '\r' || (c == '\n' && prev != '\r');
-            bool lfAfterCr = c == '\n' && prev == '\r';
-            prev = c;
-            if (lfAfterCr) {
+            const char c = d < text.size() ? text[d] : '\r';
+            if (c == '\n' && d > 0 && text[d - 1] == '\r') {
                 start = d + 1;
                 continue;
             }
-            if (!lineEnd)
-                continue;
             const std::string_view collected(text.data() + start, d - start);
             start = d + 1;
             if (state.window.taskValue)

@@ -61,7 +61,7 @@ bool homing(Generator& g, const Statement& s) {
         if (axisInToken2 && !isAxisDirection(s.t2))
             return true;
         const char axisLetter = axisInToken2 ? s.t2[0] : s.t1.back();
-        const std::string& direction = axisInToken2 ? s.t2.substr(1) : s.t2;
+        const std::string& direction = axisInToken2 ? s.t2.substr(1) : std::string(s.t2);
         const std::int32_t axis = axisChar(axisLetter);
         const std::int32_t plus = direction == "+" ? 1 : 0;
         if (g.combinedHomeInForce()) {
@@ -132,7 +132,7 @@ bool arcAndCircle(Generator& g, const Statement& s) {
         return false;
     if (s.count != 1)
         Generator::fail("Token Error!");
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     int argStart;  // 1-based
     bool negative;
     std::string mask;

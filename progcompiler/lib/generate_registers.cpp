@@ -86,7 +86,7 @@ bool positionsAndHandWheel(Generator& g, const Statement& s) {
 }
 
 bool numberedOutputs(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "SR")) {
         if (w.size() == 3 && inRange(w[2], '0', '3'))
             writeConstant(g, s, Slot::SR_value, packedValue, digit(w[2]));
@@ -133,7 +133,7 @@ std::int32_t axisAfter(const std::string& word, std::size_t letterPos) {
 }
 
 bool syncOutput(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "SYNOFF")) {
         g.emitOp(Slot::SYNOFF, std::to_string(axisAfter(w, 7)));
     } else if (startsWith(w, "SYNON")) {
@@ -159,7 +159,7 @@ bool syncOutput(Generator& g, const Statement& s) {
 }
 
 bool driver(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "EO")) {
         if (w.size() == 2)
             writeEither(g, s, {Slot::EO_value, Slot::EO_var});
@@ -188,12 +188,12 @@ void axisSetting(Generator& g, const Statement& s, SlotPair slots, std::int32_t 
     if (v->variable) {
         g.emitOp(slots.variable, variableUnpacked ? v->text() : packed(v->number, axis));
     } else {
-        g.emitOp(slots.value, g.fourAxis || g.twoAxis ? plainPacked(v->number, axis) : s.t3);
+        g.emitOp(slots.value, g.fourAxis || g.twoAxis ? plainPacked(v->number, axis) : std::string(s.t3));
     }
 }
 
 bool joystick(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (startsWith(w, "JOYENA")) {
         std::optional<Value> v = valueOf(s.t3);
         if (!v)
@@ -239,7 +239,7 @@ bool sCurve(Generator& g, const Statement& s) {
         if (v->variable) {
             g.emitOp(slots.variable, g.group1 ? v->text() : packed(v->number, 0));
         } else {
-            g.emitOp(slots.value, g.fourAxis || g.twoAxis ? packed(v->number, 0) : s.t3);
+            g.emitOp(slots.value, g.fourAxis || g.twoAxis ? packed(v->number, 0) : std::string(s.t3));
         }
         return true;
     }
@@ -251,7 +251,7 @@ bool sCurve(Generator& g, const Statement& s) {
 }
 
 bool delayAndSingles(Generator& g, const Statement& s) {
-    const std::string& w = s.t1;
+    const Token& w = s.t1;
     if (w == "DELAY") {
         if (std::optional<Value> v = valueOf(s.t3))
             g.emit((v->variable ? "DV" : "DD") + v->text());

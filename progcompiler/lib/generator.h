@@ -22,11 +22,11 @@ struct StatementError : std::runtime_error {
 // One token line.
 struct Statement {
     std::size_t row;
-    const std::string& t1;
-    const std::string& t2;
-    const std::string& t3;
-    const std::string& t4;
-    const std::string& t5;
+    const Token& t1;
+    const Token& t2;
+    const Token& t3;
+    const Token& t4;
+    const Token& t5;
     int count;
     bool dropped;  // tokens after the fifth were cut off
 };

@@ -8,17 +8,20 @@ namespace compiler {
 int splitTokens(std::string_view statement, std::array<std::string_view, kTokens>& tokens, bool& dropped) {
     tokens.fill({});
     dropped = false;
-    std::size_t t = 0, from = 0;
+    const char* const end = statement.data() + statement.size();
+    const char* from = statement.data();
+    std::size_t t = 0;
     for (;;) {
-        const std::size_t space = statement.find(' ', from);
-        const std::size_t end = space == std::string_view::npos ? statement.size() : space;
+        const char* space = from;
+        while (space != end && *space != ' ')
+            ++space;
         if (t < kTokens) {
-            tokens[t] = statement.substr(from, end - from);
-        } else if (end > from) {
+            tokens[t] = std::string_view(from, static_cast<std::size_t>(space - from));
+        } else if (space != from) {
             dropped = true;
             break;
         }
-        if (space == std::string_view::npos)
+        if (space == end)
             break;
         from = space + 1;
         ++t;

@@ -88,6 +88,7 @@ TEST_F(TcsChildren, TheTerminalShowsAnEmptyReplyLineAndSendsNoControlCharacters)
     type(*t, "V\t1");
     EXPECT_EQ(terminalWindow::PadText(*t->Pad), ">@01PX\r\n<\r\n>@01V1\r\n<0\r\n");
     EXPECT_EQ(frames(), (Frames{"@01PX\r", "@01V1\r"}));
+    EXPECT_FALSE(t->Pad->textCursor().hasSelection());  // the cursor only goes to the end
 }
 
 TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
