@@ -46,14 +46,34 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(settings_.intervalMs);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel("Status", this), 0, 1);
-    grid->addWidget(new QLabel("Index", this), 0, 2);
     for (int i = 0; i < 2; ++i) {
         ProgStatus[i] = new QLineEdit("Idle", this);
         ProgStatus[i]->setObjectName(QString("ProgStatus_%1").arg(i));
         ProgIndex[i] = new QLineEdit(platform::toQString(settings_.firstIndex), this);
         ProgIndex[i]->setObjectName(QString("ProgIndex_%1").arg(i));
+    }
+    for (QPushButton* b : {RunProg, StopProg, PauseProg, ContProg, Command1})
+        b->setAutoDefault(false);
+    if (settings_.optionRows)
+        BuildOptionRows();
+    else
+        BuildRowsAndOptions();
+
+    connect(RunProg, &QPushButton::clicked, this, [this] { RunProg_Click(); });
+    connect(StopProg, &QPushButton::clicked, this, [this] { StopProg_Click(); });
+    connect(PauseProg, &QPushButton::clicked, this, [this] { PauseProg_Click(); });
+    connect(ContProg, &QPushButton::clicked, this, [this] { ContProg_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+}
+
+// The thread rows above the "Program Control" frame of the two option buttons, the buttons below.
+void MultiThread::BuildRowsAndOptions() {
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Status", this), 0, 1);
+    grid->addWidget(new QLabel("Index", this), 0, 2);
+    for (int i = 0; i < 2; ++i) {
         grid->addWidget(new QLabel(QString("Program %1").arg(i), this), i + 1, 0);
         grid->addWidget(ProgStatus[i], i + 1, 1);
         grid->addWidget(ProgIndex[i], i + 1, 2);
@@ -63,22 +83,42 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
     controlLayout->addWidget(ProgSel0);
     controlLayout->addWidget(ProgSel1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {RunProg, StopProg, PauseProg, ContProg, Command1}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {RunProg, StopProg, PauseProg, ContProg, Command1})
         buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(control);
     layout->addLayout(buttons);
+}
 
-    connect(RunProg, &QPushButton::clicked, this, [this] { RunProg_Click(); });
-    connect(StopProg, &QPushButton::clicked, this, [this] { StopProg_Click(); });
-    connect(PauseProg, &QPushButton::clicked, this, [this] { PauseProg_Click(); });
-    connect(ContProg, &QPushButton::clicked, this, [this] { ContProg_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+// One "Program Control" frame: each option button leads its thread's row, the four buttons below the
+// rows; Close under the frame.
+void MultiThread::BuildOptionRows() {
+    auto* control = new QGroupBox("Program Control", this);
+    control->setObjectName("Frame6");
+    auto* grid = new QGridLayout(control);
+    auto* status = new QLabel("Status", control);
+    status->setObjectName("Label45");
+    auto* index = new QLabel("Index", control);
+    index->setObjectName("Label46");
+    grid->addWidget(status, 0, 1);
+    grid->addWidget(index, 0, 2);
+    QRadioButton* options[] = {ProgSel0, ProgSel1};
+    for (int i = 0; i < 2; ++i) {
+        grid->addWidget(options[i], i + 1, 0);
+        grid->addWidget(ProgStatus[i], i + 1, 1);
+        grid->addWidget(ProgIndex[i], i + 1, 2);
+    }
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {RunProg, PauseProg, ContProg, StopProg})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 3, 0, 1, 3);
+    auto* close = new QHBoxLayout;
+    close->addStretch();
+    close->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(control);
+    layout->addLayout(close);
 }
 
 void MultiThread::showEvent(QShowEvent* event) {

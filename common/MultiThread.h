@@ -40,6 +40,10 @@ struct ThreadSettings {
     bool openOnPortStatus = false;
     // "ABORT" follows a pause or stop also when the command before it failed.
     bool abortAfterFailure = false;
+    // One "Program Control" frame in which each option button leads its thread's row of boxes, with
+    // Run, Pause, Cont and Stop below (else rows labelled "Program 0" and "Program 1" above a frame
+    // of the option buttons).
+    bool optionRows = false;
 };
 
 // The link fields are set by the launcher before the window is shown.
@@ -79,6 +83,8 @@ class MultiThread : public QDialog, public commLink::ChildLinkFields {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void BuildRowsAndOptions();
+    void BuildOptionRows();
     bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
     void SendThreadCommand(int action);
     std::string ThreadNumber() const;

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/Controls.h"
+
 namespace {
 constexpr int kTransferMs = 2000;
 constexpr int kTickMs = 100;
@@ -15,15 +17,12 @@ ReadingDriver::ReadingDriver(QWidget* parent)
     : QDialog(parent),
       Timer1(new QTimer(this)),
       Progress(new QProgressBar(this)),
-      ProgressLabel(new QLabel("Progress", this)),
-      Cancel(new QPushButton("Cancel", this)) {
+      ProgressLabel(controls::Label(this, "ProgressLabel", "Progress")),
+      Cancel(controls::Button(this, "Cancel", "Cancel")) {
     setObjectName("ReadingDriver");
     setWindowTitle("Communicating with motor...");
     Timer1->setObjectName("Timer1");
     Progress->setObjectName("Progress");
-    ProgressLabel->setObjectName("ProgressLabel");
-    Cancel->setObjectName("Cancel");
-    Cancel->setAutoDefault(false);
     Progress->setRange(0, kTransferMs);
     Progress->setValue(0);
 

@@ -44,6 +44,13 @@ QPushButton* AutoDefaultButton(QWidget* parent, const char* name, const char* ca
     return b;
 }
 
+// A text box on the grid's next row, after its caption.
+QLineEdit* TextRow(QGridLayout* grid, const char* caption, const char* name, const char* text) {
+    QLineEdit* box = controls::TextBox(grid->parentWidget(), name, text);
+    controls::Row(grid, grid->rowCount(), caption, box);
+    return box;
+}
+
 // A state reply 0 or 1 becomes the box's state; anything else leaves it as it is.
 void showState(QCheckBox* box, const std::string& reply) {
     const auto value = numbers::replyInt32(reply);
@@ -162,15 +169,11 @@ QGroupBox* Setup::buildPosicheckFrame() {
     auto* posicheck = Frame(this, "Posicheck Control");
     QGridLayout* sg = GridOf(posicheck);
     PosicheckEnable = Check(posicheck, "PosicheckEnable", "");
-    PosicheckRatio = TextBox(posicheck, "PosicheckRatio", "1");
-    PosicheckMaxAttempt = TextBox(posicheck, "PosicheckMaxAttempt", "1");
-    PosicheckTolRange = TextBox(posicheck, "PosicheckTolRange", "1");
-    PosicheckErrorRange = TextBox(posicheck, "PosicheckErrorRange", "1");
     Row(sg, sg->rowCount(), "Enable", PosicheckEnable);
-    Row(sg, sg->rowCount(), "Ratio", PosicheckRatio);
-    Row(sg, sg->rowCount(), "Max Attempt", PosicheckMaxAttempt);
-    Row(sg, sg->rowCount(), "Tol Range", PosicheckTolRange);
-    Row(sg, sg->rowCount(), "Error Range", PosicheckErrorRange);
+    PosicheckRatio = TextRow(sg, "Ratio", "PosicheckRatio", "1");
+    PosicheckMaxAttempt = TextRow(sg, "Max Attempt", "PosicheckMaxAttempt", "1");
+    PosicheckTolRange = TextRow(sg, "Tol Range", "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextRow(sg, "Error Range", "PosicheckErrorRange", "1");
     return posicheck;
 }
 
@@ -192,21 +195,18 @@ QGroupBox* Setup::buildMiscFrame() {
     EnaDEC = Check(misc, "EnaDEC", "Enable Decel");
     IERR = Check(misc, "IERR", "IERR");
     RZ = Check(misc, "RZ", "RZ");
-    LCA = TextBox(misc, "LCA", "0");
-    HCA = TextBox(misc, "HCA", "0");
-    DOBOOT = TextBox(misc, "DOBOOT", "0");
-    EOBOOT = TextBox(misc, "EOBOOT", "0");
-    RunOnBoot = Check(misc, "RunOnBoot", "Auto Run 0");
-    RunOnBoot2 = Check(misc, "RunOnBoot2", "Auto Run 1");
     mg->addWidget(EnaDEC, 0, 0);
     mg->addWidget(IERR, 0, 1);
     mg->addWidget(RZ, 0, 2);
-    Row(mg, mg->rowCount(), "LCA", LCA);
-    Row(mg, mg->rowCount(), "HCA", HCA);
-    Row(mg, mg->rowCount(), "DO Boot", DOBOOT);
-    Row(mg, mg->rowCount(), "EO Boot", EOBOOT);
-    mg->addWidget(RunOnBoot, mg->rowCount(), 0);
-    mg->addWidget(RunOnBoot2, mg->rowCount() - 1, 1);
+    LCA = TextRow(mg, "LCA", "LCA", "0");
+    HCA = TextRow(mg, "HCA", "HCA", "0");
+    DOBOOT = TextRow(mg, "DO Boot", "DOBOOT", "0");
+    EOBOOT = TextRow(mg, "EO Boot", "EOBOOT", "0");
+    RunOnBoot = Check(misc, "RunOnBoot", "Auto Run 0");
+    RunOnBoot2 = Check(misc, "RunOnBoot2", "Auto Run 1");
+    const int bootRow = mg->rowCount();
+    mg->addWidget(RunOnBoot, bootRow, 0);
+    mg->addWidget(RunOnBoot2, bootRow, 1);
     return misc;
 }
 
@@ -244,8 +244,7 @@ QGroupBox* Setup::buildJoystickFrame() {
         {NegInnerX, "NegInnerX", "Neg Inner", "JL2="},    {PosInnerX, "PosInnerX", "Pos Inner", "JL3="},
         {PosOuterX, "PosOuterX", "Pos Outer", "JL4="}};
     for (const auto& [field, name, label, command] : joystickRows) {
-        field = TextBox(joystick, name, "0");
-        Row(jg, jg->rowCount(), label, field);
+        field = TextRow(jg, label, name, "0");
         joystick_.push_back({field, label, command});
         connect(field, &QLineEdit::textEdited, this,
                 [this, i = joystick_.size() - 1] { joystick_[i].set = true; });

@@ -1,6 +1,9 @@
 #include "tcsconsole/XThreadForm.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <iterator>
 
 #include "tcsconsole/ChildLink.h"
 
@@ -12,6 +15,7 @@ consoleWindows::ThreadSettings Settings() {
     s.pauseAborts = true;
     s.abortAfterFailure = true;
     s.openOnPortStatus = true;
+    s.optionRows = true;
     return s;
 }
 }  // namespace
@@ -36,6 +40,11 @@ XThreadForm::XThreadForm(QWidget* parent)
         ProgIndex[i]->setReadOnly(true);
         ProgStatus[i]->setReadOnly(true);
     }
+    // The focus starts at Close, then goes through the options, the buttons and the boxes.
+    QWidget* order[] = {Command1, ProgSel0,    ProgSel1,    RunProg,    PauseProg, ContProg,
+                        StopProg, ProgStatus0, ProgStatus1, ProgIndex0, ProgIndex1};
+    for (std::size_t n = 1; n < std::size(order); ++n)
+        setTabOrder(order[n - 1], order[n]);
 }
 
 void XThreadForm::Form_Load() {

@@ -1,6 +1,9 @@
 // The ZRN-TC-S terminal, variables and program threads windows, each on its own port.
 #include <gmock/gmock.h>
 
+#include <QGroupBox>
+#include <initializer_list>
+
 #include "common/TerminalWindow.h"
 #include "tcsconsole/TerminalForm.h"
 #include "tcsconsole/VariableForm.h"
@@ -189,6 +192,27 @@ TEST_F(TcsChildren, ThreadCommandsGoOutWithoutTheLinkFlagAndAbortAlsoAfterAFailu
     ui->expectMessage("No Reply to Command: SR0=2");
     click(x->PauseProg);
     EXPECT_EQ(commands(), (Frames{"SR0=2", "ABORT"}));
+}
+
+TEST_F(TcsChildren, TheThreadsFrameHoldsTheRowsAndButtons) {
+    auto x = open<XThreadForm>();
+    auto* frame = x->findChild<QGroupBox*>("Frame6");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title(), "Program Control");
+    for (QWidget* w : std::initializer_list<QWidget*>{x->ProgSel0, x->ProgSel1, x->ProgStatus0, x->ProgIndex1,
+                                                      x->RunProg, x->StopProg})
+        EXPECT_TRUE(frame->isAncestorOf(w)) << w->objectName().toStdString();
+    EXPECT_FALSE(frame->isAncestorOf(x->Command1));
+    EXPECT_TRUE(x->ProgStatus0->isReadOnly());
+    // Tab goes from Close to the first option, then to Run.
+    auto next = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus);
+        return w;
+    };
+    EXPECT_EQ(next(x->Command1), x->ProgSel0);
+    EXPECT_EQ(next(x->ProgSel1), x->RunProg);
 }
 
 TEST_F(TcsChildren, EachWindowTakesThePortAndHandsItBackHoweverItCloses) {
