@@ -16,9 +16,11 @@ W* Named(W* w, const char* name) {
 }
 }  // namespace
 
-QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout) {
+QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout, std::optional<QMargins> margins) {
     auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
     box->setLayout(layout ? layout : new QGridLayout);
+    if (margins)
+        box->layout()->setContentsMargins(*margins);
     return box;
 }
 
@@ -76,8 +78,8 @@ QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
     return Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
 }
 
-Lamp* NamedLamp(QWidget* parent, const char* name) {
-    return Named(new Lamp(parent), name);
+Lamp* NamedLamp(QWidget* parent, const char* name, QColor litColor) {
+    return Named(new Lamp(parent, litColor), name);
 }
 
 QWidget* LampRow(Lamp* lamp, const char* caption) {

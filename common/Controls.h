@@ -7,9 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "common/Lamp.h"
@@ -26,14 +28,15 @@ QLabel* Caption(QWidget* parent, const char* caption);  // a label no code refer
 QComboBox* Combo(QWidget* parent, const char* name, bool editable);
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption);
 QRadioButton* Option(QWidget* parent, const char* name, const char* caption);
-Lamp* NamedLamp(QWidget* parent, const char* name);
+Lamp* NamedLamp(QWidget* parent, const char* name, QColor litColor = Lamp::kGreen);
 // A lamp with its caption on the right, as one row.
 QWidget* LampRow(Lamp* lamp, const char* caption);
 
 // A captioned frame whose controls sit on a grid (GridOf gives it), or on `layout` when given.
 // A frame made without parent takes its controls into its own tab order; placed on the window, that
-// order joins the window's at the end.
-QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout = nullptr);
+// order joins the window's at the end. `margins`, when given, replace the style's margins round the controls.
+QGroupBox* Frame(QWidget* parent, const char* caption, QLayout* layout = nullptr,
+                 std::optional<QMargins> margins = std::nullopt);
 QGridLayout* GridOf(QGroupBox* frame);
 // Puts the caption, the control and, when given, the unit on a row of the grid.
 void Row(QGridLayout* grid, int row, const char* caption, QWidget* control, const char* unit = nullptr);

@@ -7,7 +7,9 @@
 class Lamp : public QWidget {
     Q_OBJECT
   public:
-    explicit Lamp(QWidget* parent = nullptr, QColor litColor = QColor(0, 200, 0));
+    static inline const QColor kGreen{0, 200, 0};  // a lamp's colour unless it is given one
+
+    explicit Lamp(QWidget* parent = nullptr, QColor litColor = kGreen);
 
     bool isLit() const { return lit_; }
     void setLit(bool lit);

@@ -33,19 +33,11 @@ QString Tenths(int tenths) {
 }
 
 QLineEdit* ReadOnlyBox(QWidget* parent, const char* name) {
-    QLineEdit* box = controls::TextBox(parent, name, "0");
-    box->setReadOnly(true);
+    QLineEdit* box = controls::Display(parent, name, "0");
     box->setEnabled(false);
     box->setStyleSheet("background-color: #c0c0c0; color: black;");
     box->setMaximumWidth(60);
     return box;
-}
-
-void AddRow(QGridLayout* grid, int row, const char* label, QWidget* control, const char* unit = nullptr) {
-    grid->addWidget(new QLabel(label), row, 0);
-    grid->addWidget(control, row, 1);
-    if (unit)
-        grid->addWidget(new QLabel(unit), row, 2);
 }
 
 }  // namespace
@@ -122,27 +114,26 @@ frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(p
 
     auto* frames = new QHBoxLayout;
     auto frame = [&](const char* caption) {
-        auto* box = new QGroupBox(caption, this);
-        auto* grid = new QGridLayout(box);
+        QGroupBox* box = controls::Frame(this, caption);
         frames->addWidget(box, 0, Qt::AlignTop);
-        return grid;
+        return controls::GridOf(box);
     };
     QGridLayout* micro = frame("Microstep");
-    AddRow(micro, 0, "Microstep", MicrostepSelect);
+    controls::Row(micro, 0, "Microstep", MicrostepSelect);
     QGridLayout* current = frame("Current");
-    AddRow(current, 0, "Run Current", RunCurrentSelect, "Amp");
-    AddRow(current, 1, "Idle Current", IdleCurrentSelect, "Amp");
-    AddRow(current, 2, "Idle Time", IdleTimeSelect, "Sec");
+    controls::Row(current, 0, "Run Current", RunCurrentSelect, "Amp");
+    controls::Row(current, 1, "Idle Current", IdleCurrentSelect, "Amp");
+    controls::Row(current, 2, "Idle Time", IdleTimeSelect, "Sec");
     QGridLayout* settings = frame("Settings");
-    AddRow(settings, 0, "Dir Polarity", DirPolSelect);
-    AddRow(settings, 1, "Clock Mode", ClockModeSelect);
-    AddRow(settings, 2, tdh ? "Controller/Driver" : "Operation Mode", DriverMode);
-    AddRow(settings, 3, tdh ? "Over Temp Shutdown" : "Over Temp Alarm", AlarmDisable);
+    controls::Row(settings, 0, "Dir Polarity", DirPolSelect);
+    controls::Row(settings, 1, "Clock Mode", ClockModeSelect);
+    controls::Row(settings, 2, tdh ? "Controller/Driver" : "Operation Mode", DriverMode);
+    controls::Row(settings, 3, tdh ? "Over Temp Shutdown" : "Over Temp Alarm", AlarmDisable);
     if (tdh)
-        AddRow(settings, 4, "PFD", PFDSelect);
+        controls::Row(settings, 4, "PFD", PFDSelect);
     QGridLayout* readings = frame("Readings");
-    AddRow(readings, 0, "Temperature", Temperature, "C");
-    AddRow(readings, 1, "Version", VER);
+    controls::Row(readings, 0, "Temperature", Temperature, "C");
+    controls::Row(readings, 1, "Version", VER);
     top->addLayout(frames);
 
     auto* presets = new QGroupBox("Motion DIO Parameters", this);

@@ -30,14 +30,9 @@ namespace {
 constexpr const char* kIdentity = "ZRN-GB-A-USB  ";
 
 QLineEdit* StatusBox(QWidget* parent, const char* name, const char* text) {
-    QLineEdit* box = controls::TextBox(parent, name, text);
-    box->setReadOnly(true);
+    QLineEdit* box = controls::Display(parent, name, text);
     box->setStyleSheet("background-color: rgb(224, 224, 224);");
     return box;
-}
-
-QGroupBox* Frame(QWidget* parent, const char* caption) {
-    return new QGroupBox(caption, parent);
 }
 }  // namespace
 
@@ -87,20 +82,14 @@ void MainControlForm::BuildLayout() {
     curSpeed = StatusBox(this, "curSpeed", "0");
     curCurrent = StatusBox(this, "curCurrent", "0");
     MoveMode = StatusBox(this, "MoveMode", "0");
-    NegLim = new Lamp(this, QColor(0, 200, 0));
-    NegLim->setObjectName("NegLim");
-    Home = new Lamp(this, QColor(0, 200, 0));
-    Home->setObjectName("Home");
-    PosLim = new Lamp(this, QColor(0, 200, 0));
-    PosLim->setObjectName("PosLim");
-    In1 = new Lamp(this, QColor(0, 0, 255));
-    In1->setObjectName("In1");
-    In2 = new Lamp(this, QColor(0, 0, 255));
-    In2->setObjectName("In2");
-    DO1 = new Lamp(this, QColor(255, 0, 0));
-    DO1->setObjectName("DO1");
-    DO2 = new Lamp(this, QColor(255, 0, 0));
-    DO2->setObjectName("DO2");
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    NegLim = controls::NamedLamp(this, "NegLim");
+    Home = controls::NamedLamp(this, "Home");
+    PosLim = controls::NamedLamp(this, "PosLim");
+    In1 = controls::NamedLamp(this, "In1", blue);
+    In2 = controls::NamedLamp(this, "In2", blue);
+    DO1 = controls::NamedLamp(this, "DO1", red);
+    DO2 = controls::NamedLamp(this, "DO2", red);
     DOSet1 = new ClickArea(DO1, "DOSet1");
     DOSet2 = new ClickArea(DO2, "DOSet2");
     Enable = controls::Check(this, "Enable", "Enable");
@@ -138,29 +127,24 @@ void MainControlForm::BuildLayout() {
     CompiledTotal = controls::Label(this, "CompiledTotal", "Lines:");
 
     // Product information.
-    auto* product = Frame(this, "Product Information");
-    auto* pg = new QGridLayout(product);
-    pg->addWidget(controls::Caption(product, "ID:"), 0, 0);
-    pg->addWidget(ID, 0, 1);
-    pg->addWidget(controls::Caption(product, "Ver:"), 1, 0);
-    pg->addWidget(Version, 1, 1);
+    auto* product = controls::Frame(this, "Product Information");
+    QGridLayout* pg = controls::GridOf(product);
+    controls::Row(pg, 0, "ID:", ID);
+    controls::Row(pg, 1, "Ver:", Version);
     pg->addWidget(UploadPar, 0, 2);
     pg->addWidget(Command3, 1, 2);
 
     // Status.
-    auto* status = Frame(this, "Status");
-    auto* sg = new QGridLayout(status);
+    auto* status = controls::Frame(this, "Status");
+    QGridLayout* sg = controls::GridOf(status);
     const std::pair<const char*, QLineEdit*> statusRows[] = {{"Position", Pos},
                                                              {"Status", Stat},
                                                              {"Speed", curSpeed},
                                                              {"Current", curCurrent},
                                                              {"Mode", MoveMode}};
     int row = 0;
-    for (const auto& [caption, box] : statusRows) {
-        sg->addWidget(controls::Caption(status, caption), row, 0);
-        sg->addWidget(box, row, 1);
-        ++row;
-    }
+    for (const auto& [caption, box] : statusRows)
+        controls::Row(sg, row++, caption, box);
     sg->addWidget(resPos, 0, 2);
     sg->addWidget(clear, 1, 2);
     auto* lamps = new QHBoxLayout;
@@ -172,30 +156,27 @@ void MainControlForm::BuildLayout() {
     lamps->addWidget(Enable);
     sg->addLayout(lamps, row, 0, 1, 3);
 
-    auto* di = Frame(this, "DI");
-    auto* dl = new QHBoxLayout(di);
+    auto* dl = new QHBoxLayout;
+    auto* di = controls::Frame(this, "DI", dl);
     for (auto [caption, lamp] : {std::pair{"DI1", In1}, {"DI2", In2}}) {
         dl->addWidget(controls::Caption(di, caption));
         dl->addWidget(lamp);
     }
-    auto* dout = Frame(this, "DO");
-    auto* dol = new QHBoxLayout(dout);
+    auto* dol = new QHBoxLayout;
+    auto* dout = controls::Frame(this, "DO", dol);
     for (auto [caption, lamp] : {std::pair{"DO1", DO1}, {"DO2", DO2}}) {
         dol->addWidget(controls::Caption(dout, caption));
         dol->addWidget(lamp);
     }
 
     // Motion.
-    auto* motion = Frame(this, "Motion");
-    auto* mg = new QGridLayout(motion);
+    auto* motion = controls::Frame(this, "Motion");
+    QGridLayout* mg = controls::GridOf(motion);
     const std::pair<const char*, QLineEdit*> speedRows[] = {
         {"HSPD", SetSpeed}, {"LSPD", LSpeed}, {"ACC", Accel}, {"Position", SetPosition}};
     row = 0;
-    for (const auto& [caption, box] : speedRows) {
-        mg->addWidget(controls::Caption(motion, caption), row, 0);
-        mg->addWidget(box, row, 1);
-        ++row;
-    }
+    for (const auto& [caption, box] : speedRows)
+        controls::Row(mg, row++, caption, box);
     QPushButton* buttons[][4] = {{ABS, Datum, ResetPos, ABSMode},
                                  {JOGN, JOGP, HOMEN, HOMEP},
                                  {HLM, HLP, LM, LP},
@@ -208,22 +189,19 @@ void MainControlForm::BuildLayout() {
     }
 
     // Program control.
-    auto* program = Frame(this, "Program Control");
-    auto* prg = new QGridLayout(program);
-    prg->addWidget(controls::Caption(program, "Index"), 0, 0);
-    prg->addWidget(ProgIndex, 0, 1);
-    prg->addWidget(controls::Caption(program, "Status"), 1, 0);
-    prg->addWidget(ProgStatus, 1, 1);
+    auto* program = controls::Frame(this, "Program Control");
+    QGridLayout* prg = controls::GridOf(program);
+    controls::Row(prg, 0, "Index", ProgIndex);
+    controls::Row(prg, 1, "Status", ProgStatus);
     prg->addWidget(RunProg, 0, 2);
     prg->addWidget(PauseProg, 0, 3);
     prg->addWidget(ContProg, 1, 2);
     prg->addWidget(StopProg, 1, 3);
 
     // Terminal.
-    auto* terminal = Frame(this, "Terminal");
-    auto* tg = new QGridLayout(terminal);
-    tg->addWidget(controls::Caption(terminal, "Command:"), 0, 0);
-    tg->addWidget(Text2, 0, 1);
+    auto* terminal = controls::Frame(this, "Terminal");
+    QGridLayout* tg = controls::GridOf(terminal);
+    controls::Row(tg, 0, "Command:", Text2);
     tg->addWidget(Command1, 0, 2);
     tg->addWidget(controls::Caption(terminal, "Reply:"), 1, 0);
     tg->addWidget(Text1, 1, 1, 1, 2);
@@ -231,8 +209,8 @@ void MainControlForm::BuildLayout() {
     tg->addWidget(Sent, 2, 1, 1, 2);
 
     // Program tools.
-    auto* tools = Frame(this, "Program");
-    auto* tl = new QVBoxLayout(tools);
+    auto* tl = new QVBoxLayout;
+    auto* tools = controls::Frame(this, "Program", tl);
     auto* toolRow = new QHBoxLayout;
     for (QPushButton* b :
          {NewProg, OpenProg, SaveProg, CompileAll, ViewCompiled, DownloadSAP, UploadSAP, Command7, Command8})

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/Controls.h"
+#include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
 #include "platform/Ui.h"
@@ -75,12 +76,9 @@ void DIO::Download_Click() {
 void DIO::SetSN_Click() {
     if (!link_.link().LinkOpen)
         return;
-    if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
-        return;
-    std::string reply;
-    if (!setupLink::Exchange(link_, "STORE", reply))
-        return;
-    platform::MsgBox(reply == "OK" ? "Store to Flash done!" : "Error setting flash!");
+    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
+        return setupLink::Exchange(link_, command, reply);
+    });
 }
 
 void DIO::Command1_Click() {

@@ -5,15 +5,7 @@
 #include "hvconsole/frmMain.h"
 
 ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {
-    const programText::EditorControls c = programText::BuildEditor(*this);
-    OrgProgram = c.OrgProgram;
-    NewProg = c.NewProg;
-    OpenProg = c.OpenProg;
-    SaveProg = c.SaveProg;
-    Command1 = c.Command1;
-    DownloadSAP = c.DownloadSAP;
-    UploadSAP = c.UploadSAP;
-    Close = c.Close;
+    static_cast<programText::EditorControls&>(*this) = programText::BuildEditor(*this);
 
     connect(NewProg, &QPushButton::clicked, this, &ProgramEditForm::NewProg_Click);
     connect(OpenProg, &QPushButton::clicked, this, &ProgramEditForm::OpenProg_Click);

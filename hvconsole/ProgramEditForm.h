@@ -6,21 +6,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/ProgramText.h"
+
 class frmMain;
 
-class ProgramEditForm : public QDialog {
+// Its controls (the program box and its seven buttons) are the editor's shared ones.
+class ProgramEditForm : public QDialog, public programText::EditorControls {
     Q_OBJECT
   public:
     explicit ProgramEditForm(frmMain& main);
-
-    QPlainTextEdit* OrgProgram;
-    QPushButton* NewProg;
-    QPushButton* OpenProg;
-    QPushButton* SaveProg;
-    QPushButton* Command1;  // "Compile"
-    QPushButton* DownloadSAP;
-    QPushButton* UploadSAP;
-    QPushButton* Close;
 
     void NewProg_Click();
     void OpenProg_Click();

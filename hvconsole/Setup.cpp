@@ -36,14 +36,6 @@ int state(const QCheckBox* box) {
     return box->isChecked() ? 1 : 0;
 }
 
-// Buttons that keep Qt's auto-default: the first of them shown, "DIO Control Setup", is the
-// window's default button, which Enter clicks.
-QPushButton* AutoDefaultButton(QWidget* parent, const char* name, const char* caption) {
-    QPushButton* b = controls::Button(parent, name, caption);
-    b->setAutoDefault(true);
-    return b;
-}
-
 // A text box on the grid's next row, after its caption.
 QLineEdit* TextRow(QGridLayout* grid, const char* caption, const char* name, const char* text) {
     QLineEdit* box = controls::TextBox(grid->parentWidget(), name, text);
@@ -182,7 +174,7 @@ QGroupBox* Setup::buildDioFrame() {
     auto* dio = Frame(this, "DIO Control");
     QGridLayout* dg = GridOf(dio);
     DIOenable = Check(dio, "DIOenable", "Enable");
-    Command4 = AutoDefaultButton(dio, "Command4", "DIO Control Setup");
+    Command4 = Button(dio, "Command4", "DIO Control Setup");
     dg->addWidget(DIOenable, 0, 0);
     dg->addWidget(Command4, 0, 1);
     return dio;
@@ -219,8 +211,8 @@ QGroupBox* Setup::buildDriverFrame() {
     RunCurrentSelect = Combo(driver, "RunCurrentSelect", false);
     IdleCurrentSelect = Combo(driver, "IdleCurrentSelect", false);
     IdleTimeSelect = Combo(driver, "IdleTimeSelect", false);
-    Command1 = AutoDefaultButton(driver, "Command1", "Read");
-    Command2 = AutoDefaultButton(driver, "Command2", "Write");
+    Command1 = Button(driver, "Command1", "Read");
+    Command2 = Button(driver, "Command2", "Write");
     Row(vg, vg->rowCount(), "uStepping", MicrostepSelect);
     Row(vg, vg->rowCount(), "Run Curr", RunCurrentSelect, "mA");
     Row(vg, vg->rowCount(), "Idle Curr", IdleCurrentSelect, "mA");
@@ -249,8 +241,8 @@ QGroupBox* Setup::buildJoystickFrame() {
         connect(field, &QLineEdit::textEdited, this,
                 [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
     }
-    JoyOn = AutoDefaultButton(joystick, "JoyOn", "ON");
-    JoyOff = AutoDefaultButton(joystick, "JoyOff", "OFF");
+    JoyOn = Button(joystick, "JoyOn", "ON");
+    JoyOff = Button(joystick, "JoyOff", "OFF");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
     connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });

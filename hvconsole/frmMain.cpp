@@ -47,8 +47,7 @@ const char* const kFeaturesFrom222[] = {" - Error handling in stand-alone", " - 
 // A frame with the tight margins and spacing that let the window fit a 768-line screen; made without
 // parent (see BuildLayout).
 QGroupBox* TightFrame(const char* caption, QLayout* layout = nullptr) {
-    QGroupBox* frame = controls::Frame(nullptr, caption, layout);
-    frame->layout()->setContentsMargins(8, 4, 8, 4);
+    QGroupBox* frame = controls::Frame(nullptr, caption, layout, QMargins(8, 4, 8, 4));
     if (auto* grid = qobject_cast<QGridLayout*>(frame->layout())) {
         grid->setVerticalSpacing(2);
         grid->setHorizontalSpacing(6);

@@ -26,15 +26,8 @@ namespace {
 
 const QColor kGreen(0, 128, 0), kBlue(0, 0, 255), kRed(192, 0, 0);
 
-Lamp* MakeLamp(QWidget* parent, const char* name, QColor colour) {
-    auto* lamp = new Lamp(parent, colour);
-    lamp->setObjectName(name);
-    return lamp;
-}
-
-void SetText(QLineEdit* box, const std::string& text) {
-    box->setText(platform::toQString(text));
-}
+using controls::NamedLamp;
+using controls::SetText;
 
 bool Bit(int word, int n) {
     return modVeltrunic::BitAnd24(word, 1 << n) != 0;
@@ -43,8 +36,8 @@ bool Bit(int word, int n) {
 // A frame with its controls in a grid, each control under its label.
 QGroupBox* Frame(QWidget* parent, const char* caption,
                  const std::vector<std::pair<const char*, QWidget*>>& items, int columns) {
-    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
-    auto* grid = new QGridLayout(box);
+    QGroupBox* box = controls::Frame(parent, caption);
+    QGridLayout* grid = controls::GridOf(box);
     int i = 0;
     for (const auto& [label, widget] : items) {
         const int row = (i / columns) * 2, col = i % columns;
@@ -121,11 +114,11 @@ void Form1::buildWindow() {
     Stat = TextBox(this, "Stat", "0");
     MM = TextBox(this, "MM", "0");
     PosicheckStatus = TextBox(this, "PosicheckStatus", "0");
-    Scv = MakeLamp(this, "Scv", kGreen);
-    NegLim = MakeLamp(this, "NegLim", kGreen);
-    Home = MakeLamp(this, "Home", kGreen);
-    PosLim = MakeLamp(this, "PosLim", kGreen);
-    ZIndex = MakeLamp(this, "ZIndex", kGreen);
+    Scv = NamedLamp(this, "Scv", kGreen);
+    NegLim = NamedLamp(this, "NegLim", kGreen);
+    Home = NamedLamp(this, "Home", kGreen);
+    PosLim = NamedLamp(this, "PosLim", kGreen);
+    ZIndex = NamedLamp(this, "ZIndex", kGreen);
     ResetPos = controls::Button(this, "ResetPos", "R");
     Re = controls::Button(this, "Re", "R");
     clear = controls::Button(this, "clear", "C");
@@ -133,13 +126,13 @@ void Form1::buildWindow() {
     Text1 = TextBox(this, "Text1", "OFF");
     Text2 = TextBox(this, "Text2", "0");
     Text3 = TextBox(this, "Text3", "0");
-    LatchIn = MakeLamp(this, "LatchIn", kGreen);
+    LatchIn = NamedLamp(this, "LatchIn", kGreen);
     EnableLatch = Check(this, "EnableLatch", "Enable");
-    StartDI = MakeLamp(this, "StartDI", kGreen);
-    AbortDI = MakeLamp(this, "AbortDI", kGreen);
-    InPosDO = MakeLamp(this, "InPosDO", kBlue);
-    AlarmDO = MakeLamp(this, "AlarmDO", kBlue);
-    Alarm = MakeLamp(this, "Alarm", kRed);
+    StartDI = NamedLamp(this, "StartDI", kGreen);
+    AbortDI = NamedLamp(this, "AbortDI", kGreen);
+    InPosDO = NamedLamp(this, "InPosDO", kBlue);
+    AlarmDO = NamedLamp(this, "AlarmDO", kBlue);
+    Alarm = NamedLamp(this, "Alarm", kRed);
     d1 = new ClickArea(InPosDO, "d1");
     d2 = new ClickArea(AlarmDO, "d2");
     ProgStatus = TextBox(this, "ProgStatus", "Idle");

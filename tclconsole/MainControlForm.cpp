@@ -229,6 +229,7 @@ void MainControlForm::BuildLayout() {
         lamps->addWidget(Caption(this, label));
     }
     controls::GridOf(status)->addLayout(lamps, row, 0, 1, 3);
+    controls::GridOf(status)->setRowStretch(row + 1, 1);  // spare height below the lamps, not above them
 
     auto* control = controls::Frame(this, "Control");
     auto* g = controls::GridOf(control);

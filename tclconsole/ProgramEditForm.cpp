@@ -9,15 +9,7 @@
 using modTcl::state;
 
 ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(main) {
-    const programText::EditorControls c = programText::BuildEditor(*this);
-    OrgProgram = c.OrgProgram;
-    NewProg = c.NewProg;
-    OpenProg = c.OpenProg;
-    SaveProg = c.SaveProg;
-    Command1 = c.Command1;
-    DownloadSAP = c.DownloadSAP;
-    UploadSAP = c.UploadSAP;
-    Close = c.Close;
+    static_cast<programText::EditorControls&>(*this) = programText::BuildEditor(*this);
     const auto texts = [] { return programText::ModelDialogTexts(state.ModelName); };
     connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
     connect(OpenProg, &QPushButton::clicked, this,

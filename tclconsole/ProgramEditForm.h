@@ -6,15 +6,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/ProgramText.h"
+
 class MainControlForm;
 
-class ProgramEditForm : public QDialog {
+// Its controls (the program box and its seven buttons) are the editor's shared ones.
+class ProgramEditForm : public QDialog, public programText::EditorControls {
     Q_OBJECT
   public:
     explicit ProgramEditForm(MainControlForm& main);
-
-    QPlainTextEdit* OrgProgram;
-    QPushButton *NewProg, *OpenProg, *SaveProg, *Command1, *DownloadSAP, *UploadSAP, *Close;
 
     void Form_Load();    // takes the port while the link is usable
     void Close_Click();  // gives the port back, copies the text into the main window, unloads

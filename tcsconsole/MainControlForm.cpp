@@ -33,25 +33,14 @@ constexpr const char* kHelpFile = "ZRN17T-485.HLP";
 constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
 constexpr int kGate = 322;       // L, HL and the program threads
 
-void SetText(QLineEdit* box, const std::string& text) {
-    box->setText(platform::toQString(text));
-}
-void SetText(QLabel* label, const std::string& text) {
-    label->setText(platform::toQString(text));
-}
+using controls::Option;
+using controls::SetText;
 
 QGroupBox* Frame(QWidget* parent, const char* caption, QGridLayout*& grid) {
-    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
-    grid = new QGridLayout(box);
-    grid->setContentsMargins(6, 4, 6, 4);
+    QGroupBox* box = controls::Frame(parent, caption, nullptr, QMargins(6, 4, 6, 4));
+    grid = controls::GridOf(box);
     grid->setSpacing(3);
     return box;
-}
-
-QRadioButton* Option(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QRadioButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    return b;
 }
 
 // A caption and its control side by side in a grid row, the control over `span` columns.

@@ -1,5 +1,6 @@
 #include "tcsconsole/TerminalForm.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 
 namespace {
@@ -22,6 +23,9 @@ TerminalForm::TerminalForm(QWidget* parent)
     : consoleWindows::TerminalForm(tcsChild::OwnPortLink(port_, this), Settings(), parent) {
     setObjectName("TerminalForm");
     Pad->setReadOnly(true);
+    Pad->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    resize(480, 420);
 }
 
 void TerminalForm::Form_Load() {

@@ -503,6 +503,22 @@ TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
     EXPECT_EQ(ui->messages().size(), 1u);
 }
 
+// ---- keys
+
+// No button of the window is a default button: Enter in any text box clicks none of them.
+TEST_F(SetupTest, EnterInATextBoxOpensNoWindowAndSendsNothing) {
+    auto w = loaded();
+    for (QLineEdit* box : {w->Watchdog, w->PosicheckRatio, w->LCA, w->EOBOOT, w->JoyMaxSpdX, w->PosOuterX}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        EXPECT_TRUE(w->isVisible()) << box->objectName().toStdString();
+    }
+    EXPECT_THAT(ui->modalWindows(), ::testing::IsEmpty());
+    EXPECT_THAT(ui->messages(), ::testing::IsEmpty());
+    EXPECT_THAT(sent(), ::testing::IsEmpty());
+}
+
 // ---- closing
 
 TEST_F(SetupTest, EveryWayOfClosingHandsThePortBack) {
