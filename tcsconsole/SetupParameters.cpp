@@ -217,7 +217,7 @@ void SetupParameters::UploadPar_Click() {
         platform::MsgBox("Communication Error");
     };
     auto number = [&](std::optional<int>& value) {
-        value = tcsStatus::ReplyNumber(reply);
+        value = numbers::replyInt32(reply);
         if (!value)
             fail();
         return value.has_value();

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "common/core/Numbers.h"
 
 namespace tcsStatus {
 
@@ -18,11 +17,6 @@ struct MotorStatus {
     bool operator==(const MotorStatus&) const = default;
 };
 MotorStatus DecodeMotorStatus(int word);
-
-// A reply read as a whole number (halves to even); nothing when it holds no number.
-inline std::optional<int> ReplyNumber(const std::string& reply) {
-    return numbers::replyInt32(reply);
-}
 
 // The firmware number in characters 2 to 4 of a "VER" text ("V315" gives 315); nothing when they hold
 // no number (as the "0" of a time-out).

@@ -20,12 +20,7 @@ TEST(TcsMotorStatus, TheLastTextThatAppliesWinsAndLampsFollowTheirBits) {
         EXPECT_EQ(tcsStatus::DecodeMotorStatus(c.word), c.expected) << c.word;
 }
 
-TEST(TcsReplies, NumbersFirmwareAddressAndBaud) {
-    EXPECT_EQ(tcsStatus::ReplyNumber("00"), 0);
-    EXPECT_EQ(tcsStatus::ReplyNumber("2.5"), 2);
-    EXPECT_EQ(tcsStatus::ReplyNumber("?MST"), std::nullopt);
-    EXPECT_EQ(tcsStatus::ReplyNumber(""), std::nullopt);
-
+TEST(TcsReplies, FirmwareAddressAndBaud) {
     EXPECT_EQ(tcsStatus::FirmwareNumber("V315"), 315);
     EXPECT_EQ(tcsStatus::FirmwareNumber("V322B"), 322);
     EXPECT_EQ(tcsStatus::FirmwareNumber("0"), std::nullopt);  // a "VER" that timed out
