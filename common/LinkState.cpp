@@ -1,5 +1,8 @@
 #include "LinkState.h"
 
+#include "platform/Sleep.h"
+#include "platform/Ui.h"
+
 namespace commLink {
 
 namespace {
@@ -29,6 +32,52 @@ void ReleasePort(LinkState& link) {
             link.SerialPort->setPortOpen(false);
     } catch (const platform::ControlError&) {
     }
+}
+
+void PortLost(LinkState& link) {
+    link.LinkOpen = false;
+    link.PortFailed = true;
+    link.LastReopenMs = platform::MonotonicMs();
+    if (link.SerialPort == nullptr)
+        return;
+    try {
+        if (link.SerialPort->PortOpen())
+            link.SerialPort->setPortOpen(false);
+    } catch (const platform::ControlError&) {
+    }
+}
+
+bool ReopenFailedPort(LinkState& link) {
+    if (!link.PortFailed)
+        return true;
+    const long long now = platform::MonotonicMs();
+    if (link.LastReopenMs >= 0 && now - link.LastReopenMs < kReopenEveryMs)
+        return false;
+    link.LastReopenMs = now;
+    if (link.SerialPort == nullptr)
+        return false;
+    try {
+        if (!link.SerialPort->PortOpen())
+            SetUpPort(*link.SerialPort, link.SerialPortNumber, link.SerialBaud);
+    } catch (const platform::ControlError&) {
+        return false;
+    }
+    link.PortFailed = false;
+    return true;
+}
+
+bool ReportLost(LinkState& link, const std::string& message) {
+    if (link.LossReported)
+        return false;
+    link.LossReported = true;
+    if (platform::MessageOpen())
+        return false;
+    platform::MsgBox(message);
+    return true;
+}
+
+void Answered(LinkState& link) {
+    link.LossReported = false;
 }
 
 void ConfigurePort(LinkState& link) {

@@ -28,6 +28,11 @@ struct LinkState {
     std::string GuiVersion;
     std::string ModelName;
     std::string CodeSpaceLines;
+    // A run-time failure closed the port (PortLost); only ReopenFailedPort opens it again.
+    bool PortFailed = false;
+    long long LastReopenMs = -1;  // when ReopenFailedPort last tried
+    // The lost link's message was shown and the device has not answered since (ReportLost, Answered).
+    bool LossReported = false;
 };
 
 // Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it
@@ -40,6 +45,22 @@ void ClosePort(LinkState& link);
 void ReleasePort(LinkState& link);
 // Set SerialPort up from SerialBaud and SerialPortNumber and open it.
 void ConfigurePort(LinkState& link);
+
+// A run-time failure of the port (write or read error, device gone): the port is closed (a failure to
+// close counts as closed), the link marked unusable and the port failed. Nothing more is written to it.
+void PortLost(LinkState& link);
+// Opens a port that PortLost closed, without a message and at most once a second (kReopenEveryMs): true
+// when the port is open again. The link stays unusable until the caller has re-identified the device
+// and set LinkOpen. True at once for a port that did not fail.
+constexpr long long kReopenEveryMs = 1000;
+bool ReopenFailedPort(LinkState& link);
+
+// One message per lost link, across every window that shares this state: shows `message` when it is
+// the first report since the device last answered and no other message box of the program is open.
+// True when it was shown.
+bool ReportLost(LinkState& link, const std::string& message);
+// The device answered: the next loss is reported again.
+void Answered(LinkState& link);
 
 // The one port set-up: receive threshold 1, input length 1, "<baud>,N,8,1", DTR off, the port number,
 // then open. Failures of the control reach the caller as platform::ControlError.

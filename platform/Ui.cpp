@@ -155,14 +155,32 @@ const std::string& appTitle() {
     return fromApplication;
 }
 
+namespace {
+int& openMessages() {
+    static int n = 0;
+    return n;
+}
+
+// Counts the box as open while it is shown.
+struct OpenMessage {
+    OpenMessage() { ++openMessages(); }
+    ~OpenMessage() { --openMessages(); }
+};
+}  // namespace
+
 void MsgBox(const std::string& text) {
-    ui()->message(text, appTitle());
+    MsgBox(text, appTitle());
 }
 void MsgBox(const std::string& text, const std::string& title) {
+    OpenMessage open;
     ui()->message(text, title);
 }
 bool AskYesNo(const std::string& text, const std::string& title) {
+    OpenMessage open;
     return ui()->askYesNo(text, title);
+}
+bool MessageOpen() {
+    return openMessages() > 0;
 }
 FileChoice ShowOpen(const FileDialogSpec& spec) {
     return ui()->showOpen(spec);

@@ -43,6 +43,8 @@ bool AskYesNo(const std::string& text, const std::string& title);  // true for Y
 FileChoice ShowOpen(const FileDialogSpec& spec);
 FileChoice ShowSave(const FileDialogSpec& spec);
 int ShowModal(QDialog& window);
+// A message box or question of the program is open (MsgBox or AskYesNo has not returned yet).
+bool MessageOpen();
 
 // The filter in the dialog's own form: "Program Files (*.prg)|*.prg|All Files (*.*)|*.*" gives
 // "Program Files (*.prg);;All Files (*)".

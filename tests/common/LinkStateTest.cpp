@@ -4,6 +4,8 @@
 #include "common/LinkState.h"
 #include "sim/Bus.h"
 #include "sim/InProcessSerial.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedUi.h"
 #include "tests/support/Printable.h"
 
 namespace {
@@ -75,5 +77,69 @@ TEST_P(PortRoutinesIdle, DoNothingUnlessTheSerialLinkIsUsable) {
 INSTANTIATE_TEST_SUITE_P(States, PortRoutinesIdle,
                          ::testing::Values(IdleCase{false, commLink::kLinkSerial},
                                            IdleCase{true, commLink::kLinkUsb}));
+
+// A port that fails at run time is closed and stays closed: reopening is quiet and at most once a
+// second, and the link stays unusable until the caller has identified the device again.
+TEST_F(PortRoutines, ALostPortIsClosedAndReopenedQuietlyAtMostOnceASecond) {
+    testsupport::ScriptedUiScope ui;  // any message fails the test
+    testsupport::FakeClock waits;
+    commLink::ConfigurePort(link);
+    wire.vanish(4);
+    commLink::PortLost(link);
+    EXPECT_FALSE(link.LinkOpen);
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "within the second of the loss";
+    platform::Sleep(1000);
+    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "the port is still gone";
+    EXPECT_FALSE(port.PortOpen());
+    wire.restore(4);
+    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "the last try was less than a second ago";
+    platform::Sleep(1000);
+    EXPECT_TRUE(commLink::ReopenFailedPort(link));
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(port.Settings(), "19200,N,8,1");
+    EXPECT_FALSE(link.LinkOpen) << "usable only once the device is identified again";
+    EXPECT_TRUE(commLink::ReopenFailedPort(link)) << "a port that has not failed is left as it is";
+    EXPECT_EQ(wire.openCount(4), 2);
+}
+
+TEST(LostLinkMessage, OneMessageUntilTheDeviceAnswersAgain) {
+    testsupport::ScriptedUiScope ui;
+    ui->expectMessage("No Reply to Command: PX").expectMessage("No Reply to Command: VER");
+    commLink::LinkState link;
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: PX"));
+    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX"));
+    EXPECT_FALSE(commLink::ReportLost(link, "Communication Error! gone"));
+    commLink::Answered(link);
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: VER"));
+}
+
+TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {
+    testsupport::ScriptedUiScope ui;
+    commLink::LinkState link;
+    bool shownInside = true;
+    // A question is open (a child window's "Save changes?"), and a poll fails behind it.
+    struct Inner : platform::UiBackend {
+        commLink::LinkState* link;
+        bool* shown;
+        void message(const std::string& text, const std::string&) override { ADD_FAILURE() << text; }
+        bool askYesNo(const std::string&, const std::string&) override {
+            *shown = commLink::ReportLost(*link, "No Response!");
+            return true;
+        }
+        platform::FileChoice showOpen(const platform::FileDialogSpec&) override { return {}; }
+        platform::FileChoice showSave(const platform::FileDialogSpec&) override { return {}; }
+        int showModal(QDialog&) override { return 0; }
+    };
+    auto inner = std::make_shared<Inner>();
+    inner->link = &link;
+    inner->shown = &shownInside;
+    platform::setUiBackend(inner);
+    platform::AskYesNo("Save changes?", "Editor");
+    platform::setUiBackend(nullptr);
+    EXPECT_FALSE(shownInside);
+    EXPECT_TRUE(link.LossReported) << "the loss counts as reported: no box follows the question";
+    EXPECT_FALSE(platform::MessageOpen());
+}
 
 }  // namespace
