@@ -1,5 +1,7 @@
 #include "CommandText.h"
 
+#include "common/core/Numbers.h"
+
 namespace commandText {
 
 std::string RemoveControlCharacters(const std::string& text) {
@@ -11,6 +13,26 @@ std::string RemoveControlCharacters(const std::string& text) {
             out += c;
     }
     return out;
+}
+
+std::optional<std::int32_t> FieldValue(const std::string& text, std::int64_t min, std::int64_t max) {
+    if (RemoveControlCharacters(text) != text)
+        return std::nullopt;
+    const numbers::WholeNumber n = numbers::toInt32(text);
+    if (!n.ok() || n.value < min || n.value > max)
+        return std::nullopt;
+    return n.value;
+}
+
+std::string FieldRefused(const std::string& field, const std::string& text, std::int64_t min,
+                         std::int64_t max) {
+    return field + ": \"" + Quoted(text) + "\" is not a number from " + std::to_string(min) + " to " +
+           std::to_string(max) + ". Nothing was sent.";
+}
+
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t kQuotedLength = 64;
+    return RemoveControlCharacters(text.substr(0, kQuotedLength));
 }
 
 }  // namespace commandText

@@ -1,11 +1,26 @@
 // Command texts before they are framed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace commandText {
 
 // The text without control characters (bytes 0 to 31 and 127): CR, LF or NUL never reach a frame.
 std::string RemoveControlCharacters(const std::string& text);
+
+// A box text that goes into a numeric command: its value when the text is a whole number (as
+// numbers::toInt32 reads it: blanks around it, a fraction rounded halves to even) from min to max;
+// nullopt for anything else, so "100@09J+" or a control character never frames a second command.
+std::optional<std::int32_t> FieldValue(const std::string& text, std::int64_t min, std::int64_t max);
+// The message for a field whose text FieldValue refused:
+// "<field>: "<text>" is not a number from <min> to <max>. Nothing was sent." (the text as Quoted).
+std::string FieldRefused(const std::string& field, const std::string& text, std::int64_t min,
+                         std::int64_t max);
+
+// A file name, command or reply as a message quotes it: its first 64 characters, the control
+// characters among them removed.
+std::string Quoted(const std::string& text);
 
 }  // namespace commandText

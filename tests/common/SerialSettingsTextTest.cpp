@@ -46,4 +46,29 @@ TEST(CommandText, RemovesEveryControlCharacter) {
     EXPECT_EQ(commandText::RemoveControlCharacters("X-1 000 \xe9"), "X-1 000 \xe9");
 }
 
+struct FieldCase {
+    std::string text;
+    std::optional<std::int32_t> value;
+};
+
+// What a box may put into a numeric command: a number of the field's range, nothing else.
+TEST(CommandText, AFieldTakesOnlyANumberOfItsRange) {
+    const FieldCase cases[] = {
+        {"100", 100},        {" -5 ", -5},          {"2.5", 2},           {"0", 0},
+        {"1000", 1000},      {"1001", std::nullopt}, {"-6", std::nullopt}, {"", std::nullopt},
+        {"100@09J+", std::nullopt}, {std::string("5\0" "12", 4), std::nullopt}, {"5\t", std::nullopt},
+        {"1e3", std::nullopt}, {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commandText::FieldValue(c.text, -5, 1000), c.value) << testing::PrintToString(c.text);
+}
+
+TEST(CommandText, ARefusedFieldIsNamedAndQuotedShort) {
+    EXPECT_EQ(commandText::FieldRefused("Position", "100@09J+", -8388607, 8388607),
+              "Position: \"100@09J+\" is not a number from -8388607 to 8388607. Nothing was sent.");
+    const std::string quoted = commandText::Quoted(std::string(100, 'x') + "\r\n");
+    EXPECT_EQ(quoted, std::string(64, 'x'));
+    EXPECT_EQ(commandText::Quoted("?SA\r1"), "?SA1");
+}
+
 }  // namespace
