@@ -10,6 +10,7 @@
 #include "common/ChildWindow.h"
 #include "common/ProgramText.h"
 #include "common/ProgramTools.h"
+#include "common/WindowKeys.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -170,12 +171,12 @@ MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
                 [this] { return &MSComm1; },
                 [] { return state.LinkOpen; },
                 [this](const std::string& description) {
-                    state.LinkOpen = false;
                     ShowFailure();
-                    platform::MsgBox("Communication Error! " + description);
+                    modTcl::LosePort(description);
                 },
                 {}};
     SendTerminalText->installEventFilter(this);
+    windowKeys::IgnoreEscape(*this);
     BuildLayout();
     ConnectControls();
 }
@@ -470,7 +471,7 @@ void MainControlForm::ConnectControls() {
     on(NewProg, [this] { programText::NewProgram(*OrgProgram); });
     on(OpenProg, [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs); });
     on(SaveProg, [this] { programText::SaveProgram(*OrgProgram, kProgramDialogs); });
-    on(CompileAll, [this] { compileDecompile::CompileProgram(Jobs()); });
+    on(CompileAll, [this] { CompileAll_Click(); });
     on(DownloadSAP, [this] {
         if (!state.LinkOpen)
             return;
@@ -538,17 +539,26 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
         CompiledTotal->setText(toQString(numbers::plainText(n)));
     };
     setup.closeLink = modTcl::ClosePort;
-    // The port comes back after the loader on every path; a port that cannot be had marks the link.
+    // The port comes back after the loader on every path. A port that cannot be had is lost: the job's
+    // result has told the user, the status shows it, and the poll opens it again when it is back.
     setup.reopenLink = [] {
         try {
             modTcl::OpenPort();
         } catch (const std::exception&) {
-            state.LinkOpen = false;
-            throw;
+            commLink::PortLost(state);
+            state.LossReported = true;
         }
     };
     return setup;
 }
+
+namespace {
+// The port could not be taken back after a child window.
+void LoseChildPort(const std::string& message) {
+    commLink::PortLost(state);
+    commLink::ReportLost(state, message);
+}
+}  // namespace
 
 void MainControlForm::SetupButton_Click() {
     childWindow::ShowChild(
@@ -558,7 +568,7 @@ void MainControlForm::SetupButton_Click() {
             setup->Form_Load();
             return std::unique_ptr<QDialog>(std::move(setup));
         },
-        [](const std::string& text) { platform::MsgBox(text); });
+        [](const std::string& text) { LoseChildPort(text); });
 }
 
 // A child window that talks to the device: the port handed over, polling paused, both back after it.
@@ -567,7 +577,13 @@ void MainControlForm::ShowChildWindow() {
     childWindow::ShowChild(
         ChildLink(), PausePolling,
         [this] { return std::unique_ptr<QDialog>(std::make_unique<Window>(ChildLink(), this)); },
-        [](const std::string& text) { platform::MsgBox(text); });
+        [](const std::string& text) { LoseChildPort(text); });
+}
+
+// The line count is that of this compile: empty until it has succeeded.
+void MainControlForm::CompileAll_Click() {
+    CompiledTotal->clear();
+    compileDecompile::CompileProgram(Jobs());
 }
 
 void MainControlForm::OpenText_Click() {
@@ -586,8 +602,7 @@ void MainControlForm::OpenText_Click() {
     try {
         modTcl::OpenPort();
     } catch (const std::exception& e) {
-        state.LinkOpen = false;
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        modTcl::LosePort(e.what());
     }
     PausePolling = false;
 }
@@ -677,6 +692,8 @@ void MainControlForm::Form_Load() {
         Timer1->stop();
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
+        state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
+        state.LossReported = false;
         modTcl::ConfigurePort();
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
@@ -764,6 +781,11 @@ std::string MainControlForm::Ask(const std::string& query) {
 }
 
 void MainControlForm::Reidentify() {
+    if (!commLink::ReopenFailedPort(state)) {
+        ComStatusDisplay->setText("Error");
+        ID->setText("???");
+        return;
+    }
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
@@ -776,13 +798,22 @@ void MainControlForm::Reidentify() {
     AuxPhase = 1;
 }
 
+// Back to back while the port is there; calm while a failed port waits to be opened again.
+void MainControlForm::PaceTimer() {
+    const int interval = state.PortFailed ? kFailedPortTickMs : 1;
+    if (Timer1->interval() != interval)
+        Timer1->setInterval(interval);
+}
+
 void MainControlForm::Timer1_Timer() {
     if (PausePolling || modTcl::ExchangeUnderWay())
         return;
     if (!state.LinkOpen) {
         Reidentify();
+        PaceTimer();
         return;
     }
+    PaceTimer();
     AutoResponseOn = SendReceive("AR") == "1";
     Enc->setText(toQString(Ask("EX")));
     Pos->setText(toQString(Ask("PX")));

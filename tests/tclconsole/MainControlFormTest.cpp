@@ -233,16 +233,38 @@ TEST_F(MainWindow, AutoResponseLines) {
     EXPECT_FALSE(w->AutoResponseOn);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "PX", "SPC"}));
     EXPECT_EQ(Text(w->Pos), "0");
-    // On: the filter takes what follows the "P"; a line whose only "P" is its last character waits for
-    // the next line, and a device that then stays silent gets the query once more.
+    // On: a line that is not the device's own is filtered, the reply taken after its "P"; a line whose
+    // only "P" is its last character waits for the next line.
     tcl->command("AR=1");
     clearLog();
-    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 1));
-    tcl->faults().add(MakeFault(FaultKind::Garbage, "EX", "$01STOP", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$1P77", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "EX", "$01STO", 1));
     ticks(*w, 1);
     EXPECT_TRUE(w->AutoResponseOn);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "EX", "PX", "SPC", "DX", "PS"}));
     EXPECT_EQ(Text(w->Pos), "77");
+}
+
+// The device's own line at a motion's end comes in front of its next reply: it is dropped and the
+// reply that follows it is the answer, whatever command it came with.
+TEST_F(MainWindow, TheDevicesAutoResponseLineIsNeverTakenForAReply) {
+    auto w = loaded();
+    tcl->command("AR=1");
+    ticks(*w, 1);
+    ASSERT_TRUE(w->AutoResponseOn);
+    for (const char* motion : {"X250", "J+"}) {
+        SCOPED_TRACE(motion);
+        tcl->command(motion);
+        if (std::string(motion) == "J+")
+            tcl->command("STOP");
+        clock->advance(60000);  // the motion ends: its line waits for the next frame
+        clearLog();
+        w->AuxPhase = 1;  // no group queries
+        ticks(*w, 1);
+        EXPECT_TRUE(w->AutoResponseOn) << "the AR reply was its own";
+        EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC"}));
+        EXPECT_EQ(Text(w->Pos), tcl->command("PX"));
+    }
 }
 
 TEST_F(MainWindow, EnableFromThePollSendsOnlyTheQuery) {
