@@ -106,11 +106,8 @@ bool DownloadRefused() {
 }
 
 void DownloadProgram(const JobSetup& setup) {
-    const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
-    if (!compiled.success) {
-        ShowResult(compiled);
+    if (DownloadRefused())
         return;
-    }
     RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });
 }
 

@@ -190,10 +190,10 @@ TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
 }
 
 TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefused) {
-    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\n");
+    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
     put("CompileOut.txt", "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
-    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
     EXPECT_TRUE(events.empty());  // the link stays as it was and no loader runs
 }
