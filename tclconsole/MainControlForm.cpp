@@ -11,6 +11,7 @@
 #include "common/ProgramText.h"
 #include "common/ProgramTools.h"
 #include "common/WindowKeys.h"
+#include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -380,6 +381,16 @@ motionButtons::ConsoleLink MainControlForm::MotionLink() {
             [] { return state.LinkOpen; }};
 }
 
+// A box's text goes into a command only as a number: else the message names the field, nothing is sent.
+std::optional<std::string> MainControlForm::BoxNumber(QLineEdit* box, const char* field) {
+    constexpr std::int64_t kMin = -2147483648LL, kMax = 2147483647LL;
+    const std::string text = fromQString(box->text());
+    if (const auto n = commandText::FieldValue(text, kMin, kMax))
+        return numbers::plainText(*n);
+    platform::MsgBox(commandText::FieldRefused(field, text, kMin, kMax));
+    return std::nullopt;
+}
+
 void MainControlForm::SendMotionCommand(const std::string& command) {
     panelCommands::SendMotionCommand(Link(), Profile(), command);
 }
@@ -401,26 +412,40 @@ void MainControlForm::ConnectControls() {
     on(HLM, [this] { motionButtons::HomeViaLimit_Click(MotionLink(), Direction::Minus); });
     on(RSTOP, [this] { motionButtons::Stop_Click(MotionLink()); });
     on(ISTOP, [this] { motionButtons::Abort_Click(MotionLink()); });
-    auto smc = [this](QPushButton* b, std::function<std::string()> command) {
-        connect(b, &QPushButton::clicked, this,
-                [this, command] { MotionLink().SendMotionCommand(command()); });
+    auto smc = [this](QPushButton* b, std::function<std::optional<std::string>()> command) {
+        connect(b, &QPushButton::clicked, this, [this, command] {
+            if (!state.LinkOpen)
+                return;
+            if (const auto c = command())
+                MotionLink().SendMotionCommand(*c);
+        });
     };
-    smc(abs, [this] { return "X" + fromQString(SetPosition->text()); });
-    smc(ABSMode, [] { return std::string("ABS"); });
-    smc(INCMode, [] { return std::string("INC"); });
-    smc(Command5, [this] { return "PX=" + fromQString(SetPosition->text()); });
-    smc(Command6, [this] { return "EX=" + fromQString(SetPosition->text()); });
-    smc(Command11, [] { return std::string("SCV=1"); });
-    smc(Command12, [] { return std::string("SCV=0"); });
-    smc(ResetPos, [] { return std::string("PX=0"); });
-    smc(ResetEnc, [] { return std::string("EX=0"); });
+    const auto word = [](const char* w) { return [w] { return std::optional<std::string>(w); }; };
+    const auto withPosition = [this](const char* w) {
+        return [this, w]() -> std::optional<std::string> {
+            const auto position = BoxNumber(SetPosition, "Position");
+            return position ? std::optional<std::string>(w + *position) : std::nullopt;
+        };
+    };
+    smc(abs, withPosition("X"));
+    smc(ABSMode, word("ABS"));
+    smc(INCMode, word("INC"));
+    smc(Command5, withPosition("PX="));
+    smc(Command6, withPosition("EX="));
+    smc(Command11, word("SCV=1"));
+    smc(Command12, word("SCV=0"));
+    smc(ResetPos, word("PX=0"));
+    smc(ResetEnc, word("EX=0"));
     on(Datum, [this] { panelCommands::Datum_Click(Link(), Profile()); });
     on(Command10, [this] {
         if (!state.LinkOpen || state.FirmwareVersion < 327)
             return;
-        const std::string reply = SendReceive("T" + fromQString(SetPosition->text()));
+        const auto position = BoxNumber(SetPosition, "Position");
+        if (!position)
+            return;
+        const std::string reply = SendReceive("T" + *position);
         if (reply != "OK")
-            platform::MsgBox("Error Changing Position! " + reply);
+            platform::MsgBox("Error Changing Position! " + commandText::Quoted(reply));
     });
     on(clear, [this] {
         if (state.LinkOpen)
@@ -433,10 +458,14 @@ void MainControlForm::ConnectControls() {
     on(Command9, [this] {
         if (!state.LinkOpen)
             return;
-        SendReceive("ACC=" + fromQString(SSPDAcc->text()));
-        const std::string reply = SendReceive("SSPD" + fromQString(SSPDX->text()));
+        const auto accel = BoxNumber(SSPDAcc, "Accel");
+        const auto speed = accel ? BoxNumber(SSPDX, "Speed") : std::nullopt;
+        if (!speed)
+            return;
+        SendReceive("ACC=" + *accel);
+        const std::string reply = SendReceive("SSPD" + *speed);
         if (reply != "OK")
-            platform::MsgBox("Error Setting Speed! " + reply);
+            platform::MsgBox("Error Setting Speed! " + commandText::Quoted(reply));
     });
     connect(DOSet1, &ClickArea::clicked, this, [this] { panelCommands::ToggleOutput_Click(Link(), 1); });
     connect(DOSet2, &ClickArea::clicked, this, [this] { panelCommands::ToggleOutput_Click(Link(), 2); });

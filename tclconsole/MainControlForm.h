@@ -126,6 +126,7 @@ class MainControlForm : public QDialog {
     void StartupFailed();
     panelCommands::PanelLink Link();
     panelCommands::SpeedSettings Profile();
+    std::optional<std::string> BoxNumber(QLineEdit* box, const char* field);
     motionButtons::ConsoleLink MotionLink();
 
     bool loadingList_ = false;  // the list is filled or set by the load

@@ -43,12 +43,20 @@ void ProgramEditForm::Form_Load() {
 void ProgramEditForm::Close_Click() {
     ReleasePort();
     programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    copied_ = true;
     accept();
 }
 
-// The title bar gives the port back too; only the Close button copies the text.
+// The title bar gives the port back too; edits the Close button would have copied are not thrown
+// away without a question.
 void ProgramEditForm::done(int result) {
     ReleasePort();
+    if (!copied_ && programText::BoxText(*OrgProgram) != programText::BoxText(*main_.OrgProgram)) {
+        copied_ = true;
+        if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
+                               "Program Editor"))
+            programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    }
     QDialog::done(result);
 }
 

@@ -319,7 +319,7 @@ bool SetupParameters::Upload() {
         return false;
     if (reply != modTcl::kProductId) {
         state.LinkOpen = false;
-        platform::MsgBox("ID does not match: " + reply);
+        platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
         return false;
     }
     if (!ask("DB"))

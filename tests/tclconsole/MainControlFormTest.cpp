@@ -286,7 +286,7 @@ TEST_F(MainWindow, ButtonFrames) {
         {&MainControlForm::RSTOP, {"STOP"}},
         {&MainControlForm::ISTOP, {"ABORT"}},
         {&MainControlForm::ZHOMEMINUS, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "ZH-"}},
-        {&MainControlForm::Command5, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "PX=abc"}},
+        {&MainControlForm::Command5, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "PX=-25"}},
         {&MainControlForm::ResetEnc, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "EX=0"}},
         {&MainControlForm::clear, {"CLR"}},
         {&MainControlForm::Command8, {"SSPDM=0"}},
@@ -297,7 +297,7 @@ TEST_F(MainWindow, ButtonFrames) {
         {&MainControlForm::Datum, {"MM", "HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "X0"}},
     };
     auto w = loaded();
-    w->SetPosition->setText("abc");
+    w->SetPosition->setText(" -25 ");
     for (const Case& c : cases) {
         clearLog();
         (w.get()->*c.button)->click();
@@ -308,6 +308,36 @@ TEST_F(MainWindow, ButtonFrames) {
     for (const Case& c : cases)
         (w.get()->*c.button)->click();
     EXPECT_EQ(commands(), (Strings{"SLOAD=1", "SLOAD"}));  // run on boot acts unlinked too
+}
+
+// A box text goes into its command only as a number of its field: "@" never frames a second command.
+TEST_F(MainWindow, ABoxThatHoldsNoNumberSendsNothing) {
+    auto w = loaded();
+    struct Case {
+        QLineEdit* MainControlForm::*box;
+        QPushButton* MainControlForm::*button;
+        const char* field;
+    } cases[] = {
+        {&MainControlForm::SetPosition, &MainControlForm::abs, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command5, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command6, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command10, "Position"},
+        {&MainControlForm::SSPDAcc, &MainControlForm::Command9, "Accel"},
+        {&MainControlForm::SSPDX, &MainControlForm::Command9, "Speed"},
+    };
+    for (const Case& c : cases) {
+        for (const char* text : {"100@09J+", "abc", "", "99999999999"}) {
+            QLineEdit* box = w.get()->*c.box;
+            const QString before = box->text();
+            box->setText(text);
+            clearLog();
+            ui->expectMessage(std::string(c.field) + ": \"" + text +
+                              "\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+            (w.get()->*c.button)->click();
+            EXPECT_TRUE(commands().empty()) << c.field << " " << text;
+            box->setText(before);
+        }
+    }
 }
 
 TEST_F(MainWindow, SpeedAndPositionReplies) {
