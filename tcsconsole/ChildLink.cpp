@@ -73,7 +73,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
         if (exchange.ownPort)
             commLink::PortLost(*exchange.ownPort);
         fields.ComStatus = false;
-        show("Communication Error! " + commandText::Quoted(r.failure));
+        show("Communication Error! " + r.failure);
         return "";
     }
     if (r.status != linkFrame::ReplyStatus::Answered) {

@@ -442,6 +442,7 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             reply = r.text;
+            commLink::Answered(link_);
             return true;
         case linkFrame::ReplyStatus::Failed:
             PortFailed(r.failure);
@@ -484,7 +485,7 @@ void MainControlForm::TimedOut() {
 void MainControlForm::PortFailed(const std::string& description) {
     commLink::PortLost(link_);
     ShowPortLost();
-    commLink::ReportLost(link_, "Communication Error! " + commandText::Quoted(description));
+    commLink::ReportLost(link_, "Communication Error! " + description);
 }
 
 void MainControlForm::ShowPortLost() {
