@@ -11,6 +11,7 @@
 #include "common/ProgramEnd.h"
 #include "common/ProgramText.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -44,6 +45,7 @@ MainControlForm::MainControlForm(QWidget* parent) : QWidget(parent) {
     Timer1->setInterval(10);
     BuildLayout();
     Connect();
+    windowKeys::IgnoreEscape(*this);
 }
 
 MainControlForm::~MainControlForm() = default;
@@ -565,6 +567,10 @@ void MainControlForm::Close_Click() {
 }
 
 void MainControlForm::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !programText::DiscardAllowed(*OrgProgram, platform::appTitle())) {
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         Timer1->stop();
