@@ -253,6 +253,7 @@ TEST_F(Setup, ASettingNotReadIsShownEmptyAndNeverWrittenBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        setup.reset();  // owned by the window polling() replaces
         polling();
         gbDevice->faults().add(c.fault);
         setup = std::make_unique<SetupForm>(window.get());
@@ -286,7 +287,7 @@ TEST_F(Setup, ALostLinkInTheWindowIsReportedOnce) {
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "*"));
     ui->expectMessage("Communication Error!");
     s.Upload->click();
-    EXPECT_EQ(s.IdleCounter->text(), "");
+    EXPECT_FALSE(s.ComStatus);
     EXPECT_THAT(tick(), IsEmpty());
     EXPECT_FALSE(window->linkOpen());
 }
