@@ -814,6 +814,9 @@ void MainControlForm::Reidentify() {
         ShowFailure();  // also when a child window lost the port: red, as after a failed exchange
         return;
     }
+    // A device that was busy may still be answering frames sent while it was: their replies are not
+    // this identity's, nor those of the queries after it.
+    modTcl::SettleBeforeNextFrame();
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");

@@ -134,6 +134,10 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     }
 }
 
+void SettleBeforeNextFrame() {
+    lineUnsettled = true;
+}
+
 void LosePort(const std::string& description) {
     lineUnsettled = false;  // a port opened again starts with an empty input
     commLink::PortLost(state);
