@@ -12,6 +12,7 @@
 #include "common/LinkState.h"
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -74,6 +75,7 @@ MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(10);
     Connect();
+    windowKeys::IgnoreEscape(*this);
 }
 
 MainControlForm::~MainControlForm() {

@@ -31,8 +31,13 @@ void MainControlForm::SaveProg_Click() {
     programText::SaveProgram(*OrgProgram, kProgramDialogs);
 }
 
+// The line count and the compiled list show the last compile: emptied first, filled after a good one.
 void MainControlForm::CompileAll_Click() {
+    CompileList->clear();
+    CompiledLines->setText("Lines:");
     programTools::CompileAll({tcsJobs::kModel, OrgProgram, CompiledLines, &PausePolling, this});
+    if (cd::ReadResultFile(cd::JobPath(cd::kCompileOut)).success)
+        tcsJobs::FillCompiledList(*CompileList, CountCompiledLines());
 }
 
 void MainControlForm::ViewCompiled_Click() {

@@ -7,6 +7,7 @@
 
 #include "common/Controls.h"
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "platform/Sleep.h"
@@ -68,6 +69,7 @@ ProgramEditForm2::ProgramEditForm2(QWidget* parent) : QDialog(parent) {
     connect(Command1, &QPushButton::clicked, this, &ProgramEditForm2::Command1_Click);
     connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm2::DownloadSAP_Click);
     connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm2::UploadSAP_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
 ProgramEditForm2::~ProgramEditForm2() {
@@ -114,13 +116,7 @@ void ProgramEditForm2::Command1_Click() {
     cd::JobSetup setup;
     setup.compileJob = cd::CompilerJobLines(true, tcsJobs::kModel);
     setup.source = OrgProgram;
-    setup.showLineCount = [this](std::int32_t count) {
-        const auto lines = cd::ReadInputLines(cd::JobPath(cd::kCompileOut));
-        if (!lines)
-            return;
-        for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(lines->size()); ++i)
-            CompileList->addItem(platform::toQString((*lines)[static_cast<std::size_t>(i)]));
-    };
+    setup.showLineCount = [this](std::int32_t count) { tcsJobs::FillCompiledList(*CompileList, count); };
     cd::CompileProgram(setup);
 }
 

@@ -1,8 +1,11 @@
 // The loader job lines the ZRN-TC-S console writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class QListWidget;
 
 namespace tcsJobs {
 
@@ -20,6 +23,9 @@ std::vector<std::string> LoaderJobLines(Operation operation, int port, const std
 // link's address and baud rate (a message naming both), or "" when they do.
 std::string LinkMismatch(const std::string& nameReply, const std::string& baudReply,
                          const std::string& address, const std::string& baud);
+
+// The first `count` lines of CompileOut.txt into the list, after a successful compile.
+void FillCompiledList(QListWidget& list, std::int32_t count);
 
 // The line a refused job ends with: "Nothing was downloaded.", "Nothing was erased.", "Nothing was
 // uploaded.".

@@ -1,6 +1,7 @@
 // The ZRN-TC-S main panel: what each control sends.
 #include <gmock/gmock.h>
 
+#include "common/core/CommandText.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using Frames = std::vector<std::string>;
@@ -89,6 +90,28 @@ TEST_F(TcsPanel, ABoxThatHoldsNoNumberStopsTheMoveButNotTheStop) {
     ui->expectMessage("Accel is not a number: fast");
     EXPECT_TRUE(after([&] { click(main->JOGP); }).empty());
     EXPECT_EQ(after([&] { click(main->RSTOP); }), Frames{"STOP"});
+}
+
+// A box text goes into a numeric command only as a number: one that would frame a second command is
+// named and nothing is sent.
+TEST_F(TcsPanel, APositionOrSpeedThatIsNoNumberSendsNothing) {
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {main->ABS, "Position"}, {main->Command6, "Position"}, {main->Command7, "Position"}};
+    for (const char* text : {"100@09J+", "x1", "99999999999"}) {
+        main->SetPosition->setText(QString::fromLatin1(text));
+        for (const auto& [button, field] : buttons) {
+            ui->expectMessage(std::string(field) + ": \"" + commandText::Quoted(text) +
+                              "\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+            EXPECT_TRUE(after([&] { click(button); }).empty()) << text;
+        }
+    }
+    main->SetSpeed->setText("100@09J+");
+    ui->expectMessage("High Speed: \"100@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+    EXPECT_TRUE(after([&] { click(main->SSPD); }).empty());
+    main->SetPosition->setText(" 2500.5 ");
+    EXPECT_EQ(after([&] { click(main->Command7); }), Frames{"PX=2500"});
+    main->SetSpeed->setText("1500.5");
+    EXPECT_EQ(after([&] { click(main->SSPD); }), Frames{"SSPD1500.5"});  // as typed, once it is a number
 }
 
 TEST_F(TcsPanel, DatumKeepsTheMoveMode) {

@@ -254,6 +254,16 @@ TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
     ui->answerOpen(path).expectMessage("Line 6 of " + path + " holds no valid value; nothing was loaded.");
     other->OpenParameters_Click();
     EXPECT_EQ(other->Values(), before);
+    // An older, shorter file sets what it holds and leaves the rest.
+    ASSERT_TRUE(platform::writeFileAtomic(path, "31\r\n07\r\n2\r\n"));
+    other->baudCombo->setCurrentText("38400");
+    ui->answerOpen(path);
+    other->OpenParameters_Click();
+    EXPECT_TRUE(other->sapol2->isChecked());
+    EXPECT_EQ(other->DeviceIDCombo->currentText(), "07");
+    EXPECT_EQ(other->Microstep->currentText(), "2");
+    EXPECT_EQ(other->RunCurrentSelect->currentText(), before.runCurrent.c_str());
+    EXPECT_EQ(other->baudCombo->currentText(), "38400");
     ui->answerOpen("*.par");
     other->OpenParameters_Click();
     ui->answerSave("").expectMessage("No Parameter File Name!");
