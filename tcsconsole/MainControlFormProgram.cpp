@@ -57,11 +57,9 @@ void MainControlForm::clearSpace_Click() {
 bool MainControlForm::JobAllowed(tcsJobs::Operation operation) {
     const std::string nothing = tcsJobs::NothingDone(operation);
     if (operation == tcsJobs::Operation::Download) {
-        const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
-        if (!compiled.success) {
-            Message(compiled.failureText + nothing);
+        ReentryScope busy(busy_);
+        if (cd::DownloadRefused())
             return false;
-        }
     }
     std::string name, db;
     if (!Exchange("DN", name) || !Exchange("DB", db)) {

@@ -1,5 +1,6 @@
 #include "tcsconsole/ProgramEditForm2.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,6 +78,7 @@ ProgramEditForm2::~ProgramEditForm2() {
 }
 
 void ProgramEditForm2::Form_Load() {
+    OrgProgram->document()->setModified(false);  // the opener's text: nothing of it is unsaved here
     tcsChild::OpenPort(MSComm1, *this);
     tcsChild::LinkAtLoad(port_, MSComm1, *this);
 }
@@ -97,8 +99,18 @@ void ProgramEditForm2::done(int result) {
     QDialog::done(result);
 }
 
+// Edits not saved to a file are lost with the window: it asks first.
 void ProgramEditForm2::Close_Click() {
-    reject();
+    if (tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor"))
+        reject();
+}
+
+void ProgramEditForm2::closeEvent(QCloseEvent* event) {
+    if (!tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor")) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void ProgramEditForm2::NewProg_Click() {
@@ -152,11 +164,8 @@ void ProgramEditForm2::DownloadSAP_Click() {
         platform::MsgBox("ZRN-TC can only support up to 1275 lines of compiled code.\r\nNothing was downloaded.");
         return;
     }
-    const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
-    if (!compiled.success) {
-        platform::MsgBox(compiled.failureText + tcsJobs::NothingDone(tcsJobs::Operation::Download));
+    if (cd::DownloadRefused())
         return;
-    }
     if (!DeviceMatches(tcsJobs::Operation::Download))
         return;
     SendReceive("SR=0");

@@ -76,7 +76,7 @@ std::string FormatParameterFile(const ParameterValues& v) {
 // Lines that are present are checked, all of them, before anything is taken; a file shorter than
 // twelve lines (an older program's) gives the lines it holds.
 ParseResult ParseParameterFile(const std::string& bytes) {
-    std::vector<std::string> lines = compileDecompile::InputLines(bytes);
+    std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     ParseResult result;
     auto bad = [&](int line) {
         result.badLine = line;

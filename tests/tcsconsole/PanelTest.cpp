@@ -188,4 +188,18 @@ TEST_F(TcsPanel, CloseUnloadsTheWindowAndItsPort) {
     EXPECT_FALSE(portOpen(1));
 }
 
+// The program text goes with the window: typed edits are not lost without a question.
+TEST_F(TcsPanel, CloseWithAnUnsavedProgramAsksFirst) {
+    main->show();
+    QTest::keyClicks(main->OrgProgram, "X100");
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", false);
+    click(main->Command2);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(portOpen(1));
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
+    main->close();  // the title bar
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(portOpen(1));
+}
+
 }  // namespace

@@ -70,6 +70,16 @@ TEST(TcsParameterFile, AShortFileGivesTheLinesItHolds) {
     EXPECT_EQ(three.values->microstep, "16");
     EXPECT_EQ(tcsSetup::ParseParameterFile(kExample).lines, 12);
     EXPECT_EQ(tcsSetup::ParseParameterFile("").lines, 0);
+    // Lines ended by LF or CR alone read the same.
+    for (const char* ends : {"\n", "\r"}) {
+        std::string file = kExample;
+        for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at))
+            file.replace(at, 2, ends);
+        const auto parsed = tcsSetup::ParseParameterFile(file);
+        ASSERT_TRUE(parsed.values);
+        EXPECT_EQ(parsed.lines, 12);
+        EXPECT_EQ(*parsed.values, Example());
+    }
     const auto bad = tcsSetup::ParseParameterFile("5\r\n05\r\n8\r\n");
     EXPECT_FALSE(bad.values);
     EXPECT_EQ(bad.badLine, 3);
