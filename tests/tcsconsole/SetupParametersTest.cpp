@@ -214,6 +214,22 @@ TEST_F(TcsSetup, ABoxTextThatIsNoNumberSendsNothing) {
     }
 }
 
+// A port that fails in the setup window is closed, reported once, and the link counts as lost: later
+// clicks give the Part's own word and write nothing.
+TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
+    auto w = open(322);
+    vanishPort(1);
+    clearLog();
+    ui->expectMessage(StartsWith("Communication Error! "));
+    w->UploadPar_Click();
+    EXPECT_FALSE(w->ComStatus);
+    EXPECT_FALSE(portOpen(1));
+    ui->expectMessage("Communication with device not open!");
+    w->DownloadPar_Click();
+    EXPECT_TRUE(frames().empty());
+    w->Close_Click();
+}
+
 TEST_F(TcsSetup, StoreAsksFirst) {
     auto w = open(322);
     clearLog();
