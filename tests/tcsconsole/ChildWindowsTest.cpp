@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <QGroupBox>
+#include <QTimer>
 #include <initializer_list>
 
 #include "common/TerminalWindow.h"
@@ -209,6 +210,7 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();
     ui->verify();
     EXPECT_FALSE(portOpen(1));
+    EXPECT_EQ(x->Timer1->interval(), tcsChild::kFailedPortTickMs);  // no spinning meanwhile
     clearLog();
     for (int tick = 0; tick < 5; ++tick)
         x->Timer1_Timer();
@@ -219,6 +221,7 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     platform::Sleep(1000);
     x->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    EXPECT_EQ(x->Timer1->interval(), 1);  // the poll's own pace again
     x->Command1->click();
     EXPECT_FALSE(portOpen(1));
 }
