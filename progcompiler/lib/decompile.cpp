@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "progcompiler/lib/codec.h"
 #include "progcompiler/lib/models.h"
 #include "progcompiler/lib/stages.h"
@@ -43,6 +44,9 @@ std::string signOrSpace(std::int64_t n) {
 }
 
 }  // namespace
+
+LineFailure::LineFailure(std::int32_t index, const std::string& line)
+    : DecompileError(undecodedLineMessage(index, line)) {}
 
 std::string axisLetter(std::int32_t axis) {
     static const char* const letters[] = {"X", "Y", "Z", "U"};
@@ -343,7 +347,8 @@ class Decoder {
   public:
     Decoder(CompilerState& state, const OpcodeTable& ops) : s_(state), ops_(ops), model_(state.jobModel) {}
 
-    // The number of input lines that gave a line of text.
+    // The number of input lines that gave a line of text. A line that gives none and is no operand
+    // of a later line, or that cannot be read, throws LineFailure.
     std::int32_t run() {
         std::int32_t decoded = 0;
         s_.setTaskMax(s_.loadedCount);
@@ -355,16 +360,47 @@ class Decoder {
             s_.taskItem(i);
             i_ = i;
             const std::string line(s_.compiledLines[i]);
-            const std::string text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
+            // A blank line ends the program: the compiler's empty last line, a store line holding nothing.
+            if (isBlankLine(line))
+                break;
+            std::string text;
+            try {
+                text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
+            } catch (const DecompileError&) {
+                throw LineFailure(i, line);
+            }
             if (!text.empty()) {
                 store(text);
                 ++decoded;
+            } else if (!readByALaterLine(line)) {
+                throw LineFailure(i, line);
             }
         }
         return decoded;
     }
 
   private:
+    // Lines that give no text of their own: operands, arguments, jump partners, a home position.
+    bool readByALaterLine(const std::string& line) const {
+        if (line.rfind("VR", 0) == 0 || line.rfind("CV", 0) == 0 || line.rfind("JR", 0) == 0)
+            return true;
+        if (line.empty() || line[0] != '&')
+            return false;
+        const std::string opcode = splitInstruction(line).opcode;
+        const auto holds = [&](Slot s) { return !ops_[s].empty() && ops_[s] == opcode; };
+        for (const auto& r : kReadSlots) {
+            if (holds(r.slot))
+                return true;
+        }
+        for (Slot s : {MoveX_value, MoveY_value, MoveZ_value, MoveU_value, MoveX_var, MoveY_var, MoveZ_var,
+                       MoveU_var, Arg1_value, Arg2_value, Arg3_value, Arg4_value, Arg1_var, Arg2_var, Arg3_var,
+                       Arg4_var, HPHOME}) {
+            if (holds(s))
+                return true;
+        }
+        return false;
+    }
+
     void store(const std::string& text) {
         if (s_.decompiledCount >= kMaxCompiledLines)
             throw DecompileError("Line overflow");
@@ -415,7 +451,7 @@ class Decoder {
             return "DELAY=" + rest;
         if (two == "DV")
             return "DELAY=V" + rest;
-        if (two == "TR" && line.substr(2, 3) != "0")
+        if (two == "TR")
             return "TR=" + rest;
         if (two == "GS")
             return "GOSUB " + rest;
@@ -611,6 +647,15 @@ bool beginsWithWord(const std::string& text, std::initializer_list<std::string_v
 
 }  // namespace
 
+bool isBlankLine(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string undecodedLineMessage(std::int32_t index, const std::string& line) {
+    return "Line " + std::to_string(index + 1) + " could not be decoded: \"" + commandText::Quoted(line) +
+           "\"";
+}
+
 void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
     state.decompileOk = 0;
     try {
@@ -621,10 +666,29 @@ void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
             return;
         }
         state.decompileOk = 1;
-    } catch (const std::exception&) {
+    } catch (const LineFailure& e) {
         // The decoding ends at the failing line; the lines decoded so far stay.
+        state.decompileMsg = e.what();
+        state.decompileDone = false;
+    } catch (const std::exception&) {
         state.decompileDone = false;
     }
+}
+
+void checkProgramEnd(CompilerState& state) {
+    if (state.decompileOk != 1)
+        return;
+    // A compiled program ends with its END, or with the ENDSUB of its last subroutine.
+    std::int32_t last = -1;
+    for (std::int32_t i = 0; i < state.loadedCount && !isBlankLine(state.compiledLines[i]); ++i)
+        last = i;
+    const std::string_view line = last >= 0 ? state.compiledLines[last] : std::string_view();
+    if (line == "XX" || line == "SE")
+        return;
+    state.decompileOk = 0;
+    state.decompileDone = false;
+    state.decompileMsg = "Incomplete program: no END or ENDSUB after line " + std::to_string(last + 1) + " \"" +
+                         commandText::Quoted(std::string(line)) + "\"";
 }
 
 void AddSpacesToProg(CompilerState& state) {
@@ -647,6 +711,7 @@ void AddSpacesToProg(CompilerState& state) {
 
 void Decompile(CompilerState& state, const OpcodeTable& ops) {
     decompileProgram(state, ops);
+    checkProgramEnd(state);
 }
 
 void AddSpace(CompilerState& state) {

@@ -132,10 +132,12 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
     std::size_t record = 0;
     // A record needs its six instruction bytes; a shorter rest is no record.
     for (std::size_t p = 0; p + 6 <= bytes.size(); p += recordSize, ++record) {
-        if (state.window.taskValue)
-            state.window.taskValue(static_cast<std::int32_t>(p));
+        state.showTask(static_cast<std::int32_t>(p));
         if (record % 10000 == 0 && state.window.yield)
             state.window.yield();
+        // The end record, or six blanks: a store line never written.
+        if (bytes.compare(p, 6, "      ") == 0)
+            break;
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
         if (!text.empty() && text[0] == '$')
             break;

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Structure",
                    "ZRN-HV",
                    {"PS0", "GS2", "XX", "SS2", "TR0", "TR5", "SE"},
-                   {kSub + "PRG 0", "GOSUB 2", "END\r\n", kSub + "SUB 2", "TR=5", "ENDSUB "}},
+                   {kSub + "PRG 0", "GOSUB 2", "END\r\n", kSub + "SUB 2", "TR=0", "TR=5", "ENDSUB "}},
         DecodeCase{"Settings",
                    "ZRN-HV",
                    {"&84$1000", "&85$5", "&2$-3", "&242$7", "&17$1", "&20$12"},
@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&172$255", "&172$0", "&0$255", "&0$4"},
                    {"STOP", "STOPX", "ABORT", "ABORT?"}},
         // The first slot in the order that the model leaves empty.
-        DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}},
+        // A code the model's table lacks ends the decoding at its line.
+        DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}, false},
         // A value text left empty: written as it is by the simple rule.
         DecodeCase{"EmptyValue", "ZRN-HV", {"&84$"}, {"HSPD="}},
         // One code in two slots: the earlier slot in the order decodes it.
@@ -137,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"TEACH PROGRAM 0", "HSPD=1", "END\r\n;*****************************\r\nTEACH PROGRAM 1",
                     "HSPD=2", "END\r\n;*****************************\r\nTEACH PROGRAM 2"}},
         DecodeCase{
-            "TeachProgramSingleAxisForms", "KVX-44T", {"&241$65793", "&8$255"}, {"TEACH PROGRAM 0", "STOP"}}),
+            // A combined home, which the model cannot hold, gives no text: the decoding ends there.
+            "TeachProgramSingleAxisForms", "KVX-44T", {"&8$255", "&241$65793"}, {"TEACH PROGRAM 0", "STOP"},
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "KVX-44T",
                    {"&55$258", "&52$-256000", "&51$65793"},
                    {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
-                   true,
+                   false,  // the combined home gives no text
                    true},
         DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}, false},
         DecodeCase{"ErrorRepliesOnly", "ZRN-HV", {"?SA0", "?SA1", "?SA2", ""}, {}, false},
