@@ -68,19 +68,31 @@ struct CompilerState {
 
     WindowHooks window;
 
+  private:
+    mutable std::uint32_t taskCalls_ = 0;
+
+  public:
+
     CompilerState() { subStart.fill(-1); }
 
     void setTaskMax(std::int32_t max) const {
+        taskCalls_ = 0;
         if (window.taskMax)
             window.taskMax(max);
     }
+    // Shows value in `CurrentTask` for the first call after setTaskMax and then every kTaskShowEvery
+    // calls: the window redraws at most every 50 ms, and a call per line would cost more than the line.
+    void showTask(std::int32_t value) const {
+        if (taskCalls_++ % kTaskShowEvery == 0 && window.taskValue)
+            window.taskValue(value);
+    }
     // Shows item in `CurrentTask` and yields when item is a multiple of 10,000 (0 included).
     void taskItem(std::int32_t item) const {
-        if (window.taskValue)
-            window.taskValue(item);
+        showTask(item);
         if (item % 10000 == 0 && window.yield)
             window.yield();
     }
+    static constexpr std::uint32_t kTaskShowEvery = 1000;
     void showLabel(const std::string& text) const {
         if (window.label)
             window.label(text);
