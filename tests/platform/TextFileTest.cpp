@@ -28,6 +28,24 @@ TEST(TextFile, SplitsAtCarriageReturnAndDropsLineFeeds) {
         EXPECT_EQ(splitLinesCR(c.text), c.lines) << c.text;
 }
 
+TEST(TextFile, AnyLineEndEndsALine) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\nB\n", {"A", "B"}},
+        {"A\rB\r", {"A", "B"}},
+        {"A\n\r\nB", {"A", "", "B"}},
+        {"A\r\r\nB", {"A", "", "B"}},
+        {"\n", {""}},
+        {std::string("A\tB\0C\n", 6), {std::string("A\tB\0C", 5)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::splitLinesAnyEnd(c.text), c.lines) << c.text;
+}
+
 TEST(TextFile, CharacterWalkDropsWhatFollowsTheLastCarriageReturn) {
     struct Case {
         std::string text;
