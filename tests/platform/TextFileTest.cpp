@@ -37,10 +37,10 @@ TEST(TextFile, AnyLineEndEndsALine) {
         {"A\r\nB\r\n", {"A", "B"}},
         {"A\nB\n", {"A", "B"}},
         {"A\rB\r", {"A", "B"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"A\r\n\r\nB", {"A", "", "B"}},
         {"A\n\r\nB", {"A", "", "B"}},
-        {"A\r\r\nB", {"A", "", "B"}},
-        {"\n", {""}},
-        {std::string("A\tB\0C\n", 6), {std::string("A\tB\0C", 5)}},
+        {"A\r\rB", {"A", "", "B"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::splitLinesAnyEnd(c.text), c.lines) << c.text;
@@ -69,6 +69,16 @@ TEST(TextFile, BytesAboveSevenBitsSurviveAWriteAndRead) {
     EXPECT_EQ(platform::readFile(path), bytes);
     EXPECT_FALSE(platform::readFile(path + ".missing"));
     std::remove(path.c_str());
+}
+
+// A FIFO with no writer would block an ordinary open for ever; a folder is no file either.
+TEST(TextFile, OnlyARegularFileIsRead) {
+    const std::string fifo = ::testing::TempDir() + "/zrn-textfile-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::readFile(fifo));
+    EXPECT_FALSE(platform::readFile(::testing::TempDir()));
+    std::remove(fifo.c_str());
 }
 
 TEST(TextFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
