@@ -59,7 +59,7 @@ struct CompilerState {
 
     // The lines between the stages. Each grows with the program, to at most kMaxLines (compiled lines
     // kMaxCompiledLines); a stage empties the lines it has used once the next form of them exists.
-    std::vector<std::string> decompiledLines;
+    LineStore decompiledLines;
     LineStore compiledLines;
     // Cleaned line k (from 1) is element k - 1: its statement text and the source line it came from.
     LineStore cleanedLines;

@@ -354,6 +354,9 @@ class Decoder {
         s_.setTaskMax(s_.loadedCount);
         s_.decompiledCount = 0;
         s_.decompiledLines.clear();
+        // Reserved, not yet used: the memory is taken as the lines come.
+        s_.decompiledLines.reserve(static_cast<std::size_t>(s_.loadedCount) + 1,
+                                   3 * s_.compiledLines.characters() + 64);
         if (model_ == "KVX-44T")
             store("TEACH PROGRAM" + signOrSpace(nextTeachNumber()));
         for (std::int32_t i = 0; i < s_.loadedCount; ++i) {
@@ -634,15 +637,34 @@ class Decoder {
 };
 
 // True when text continues with one of the words at its first character that is not a space.
-bool beginsWithWord(const std::string& text, std::initializer_list<std::string_view> words) {
+bool beginsWithWord(std::string_view text, std::initializer_list<std::string_view> words) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return false;
     for (std::string_view w : words) {
         if (text.compare(first, w.size(), w) == 0)
             return true;
     }
     return false;
+}
+
+// Calls f(i, line, depth) for each decompiled line with the number of blocks open at it.
+template <typename F>
+void forEachDepth(const CompilerState& state, F f) {
+    static const std::string subElement = kSubSeparator + "\r\nSUB ";  // a SUB as the decoder builds it
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.decompiledCount, 0)),
+                                             state.decompiledLines.size());
+    std::int32_t depth = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view line = state.decompiledLines[i];
+        if (beginsWithWord(line, {"ENDWHILE", "LOOPWHILE", "ENDIF", "ELSE", "ENDSUB"}))
+            --depth;
+        // Leading spaces do not move the first word: the opening test reads the line as it was.
+        const bool opens = beginsWithWord(line, {"WHILE", "IF", "ELSE", "REPEAT", "SUB", subElement});
+        f(i, line, depth);  // may replace the line
+        if (opens)
+            ++depth;
+    }
 }
 
 }  // namespace
@@ -693,25 +715,28 @@ void checkProgramEnd(CompilerState& state) {
 
 void AddSpacesToProg(CompilerState& state) {
     state.setTaskMax(state.decompiledCount);
-    const std::string subElement = kSubSeparator + "\r\nSUB ";  // a SUB as the decoder builds it
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.decompiledCount, 0)),
-                                             state.decompiledLines.size());
-    std::int32_t depth = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        state.taskItem(static_cast<std::int32_t>(i));
-        std::string& line = state.decompiledLines[i];
-        if (beginsWithWord(line, {"ENDWHILE", "LOOPWHILE", "ENDIF", "ELSE", "ENDSUB"}))
-            --depth;
+    // An indented line goes to the end of the text: room for all of them first.
+    std::size_t added = 0;
+    forEachDepth(state, [&](std::size_t, std::string_view line, std::int32_t depth) {
         if (depth > 0)
-            line.insert(0, static_cast<std::size_t>(depth), ' ');
-        if (beginsWithWord(line, {"WHILE", "IF", "ELSE", "REPEAT", "SUB", subElement}))
-            ++depth;
-    }
+            added += line.size() + static_cast<std::size_t>(depth);
+    });
+    state.decompiledLines.reserveCharacters(state.decompiledLines.characters() + added);
+    std::string indented;
+    forEachDepth(state, [&](std::size_t i, std::string_view line, std::int32_t depth) {
+        state.taskItem(static_cast<std::int32_t>(i));
+        if (depth <= 0)
+            return;
+        indented.assign(static_cast<std::size_t>(depth), ' ');
+        indented += line;
+        state.decompiledLines.replace(i, indented);
+    });
 }
 
 void Decompile(CompilerState& state, const OpcodeTable& ops) {
     decompileProgram(state, ops);
     checkProgramEnd(state);
+    state.compiledLines.clear();  // the decoded lines hold the program now
 }
 
 void AddSpace(CompilerState& state) {

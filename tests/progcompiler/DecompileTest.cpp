@@ -60,7 +60,7 @@ TEST_P(Decode, GivesTheProgramLines) {
     const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
     compiler::decompileProgram(s, ops);
     EXPECT_EQ(s.decompileOk, c.ok ? 1 : 0);
-    EXPECT_EQ(s.decompiledLines, c.program);
+    EXPECT_EQ(s.decompiledLines.toStrings(), c.program);
     EXPECT_EQ(s.decompiledCount, static_cast<std::int32_t>(c.program.size()));
 }
 
@@ -206,7 +206,7 @@ TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
     };
     const compiler::CompilerState last = decodeEnds(32766);
     EXPECT_EQ(last.decompileOk, 1);
-    EXPECT_TRUE(last.decompiledLines.back().ends_with("TEACH PROGRAM 32766"));
+    EXPECT_TRUE(last.decompiledLines.toStrings().back().ends_with("TEACH PROGRAM 32766"));
     const compiler::CompilerState over = decodeEnds(32767);
     EXPECT_EQ(over.decompileOk, 0);
     EXPECT_EQ(over.decompiledCount, 32767);
@@ -252,7 +252,7 @@ TEST_P(Indent, OneSpacePerOpenBlock) {
     s.decompiledLines = GetParam().lines;
     s.decompiledCount = static_cast<std::int32_t>(s.decompiledLines.size());
     compiler::AddSpacesToProg(s);
-    EXPECT_EQ(s.decompiledLines, GetParam().indented);
+    EXPECT_EQ(s.decompiledLines.toStrings(), GetParam().indented);
 }
 
 INSTANTIATE_TEST_SUITE_P(
