@@ -37,6 +37,7 @@ struct CompilerState {
     std::string folder;  // the program folder: job, input and result files
 
     bool lineOverflow = false;
+    bool endRecordRead = false;  // a record program's load met its end record
     bool resultUnwritten = false;  // a result file could not be written: the process ends with status 1
     bool combinedHome = false;
     std::int32_t compiledCount = 0;

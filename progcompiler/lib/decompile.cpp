@@ -9,6 +9,7 @@
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "progcompiler/lib/codec.h"
+#include "progcompiler/lib/files.h"
 #include "progcompiler/lib/models.h"
 #include "progcompiler/lib/stages.h"
 
@@ -700,17 +701,22 @@ void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
 void checkProgramEnd(CompilerState& state) {
     if (state.decompileOk != 1)
         return;
-    // A compiled program ends with its END, or with the ENDSUB of its last subroutine.
+    // A record program ends with its end record; a program of text lines holds its END (subroutines
+    // may follow it, the last one without its ENDSUB).
     std::int32_t last = -1;
-    for (std::int32_t i = 0; i < state.loadedCount && !isBlankLine(state.compiledLines[i]); ++i)
+    bool end = false;
+    for (std::int32_t i = 0; i < state.loadedCount && !isBlankLine(state.compiledLines[i]); ++i) {
         last = i;
-    const std::string_view line = last >= 0 ? state.compiledLines[last] : std::string_view();
-    if (line == "XX" || line == "SE")
+        end = end || state.compiledLines[i] == "XX";
+    }
+    const bool records = writesBinaryProgram(state.jobModel);
+    if (records ? state.endRecordRead : end)
         return;
     state.decompileOk = 0;
     state.decompileDone = false;
-    state.decompileMsg = "Incomplete program: no END or ENDSUB after line " + std::to_string(last + 1) + " \"" +
-                         commandText::Quoted(std::string(line)) + "\"";
+    const std::string line(last >= 0 ? state.compiledLines[last] : std::string_view());
+    state.decompileMsg = "Incomplete program: it stops after line " + std::to_string(last + 1) + " \"" +
+                         commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
 }
 
 void AddSpacesToProg(CompilerState& state) {

@@ -48,7 +48,8 @@ std::string undecodedLineMessage(std::int32_t index, const std::string& line);
 // A line that gives no text and is no operand of a later line fails the stage with its message.
 void decompileProgram(CompilerState& state, const OpcodeTable& ops);
 
-// A decoded program whose last line is not its END or an ENDSUB was cut short: the decompile fails.
+// A decoded program without its END (a record program: without its end record) was cut short: the
+// decompile fails and names the last line it holds.
 void checkProgramEnd(CompilerState& state);
 
 // One leading space per open block (IF, WHILE, REPEAT, SUB) in front of each decompiled line.

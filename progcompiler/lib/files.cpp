@@ -153,8 +153,10 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
         if (bytes.compare(p, 6, "      ") == 0)
             break;
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
-        if (!text.empty() && text[0] == '$')
+        if (!text.empty() && text[0] == '$') {
+            state.endRecordRead = true;
             break;
+        }
         if (record > 35 && !storeLoaded(state, text, kMaxCompiledLines))
             return false;
     }
@@ -178,6 +180,7 @@ bool loadCompiledFile(CompilerState& state) {
 bool loadCompiledBytes(CompilerState& state, const std::string& bytes) {
     state.compiledLines.clear();
     state.loadedCount = 0;
+    state.endRecordRead = false;
     const int recordSize = binaryInputRecordSize(state.jobModel);
     const bool ok = recordSize ? loadBinaryProgram(state, bytes, recordSize) : loadTextProgram(state, bytes);
     if (!ok)

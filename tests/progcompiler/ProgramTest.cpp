@@ -236,7 +236,7 @@ TEST(ProgramDecompile, UploadWhoseLengthIsNoMultipleOfEight) {
         {"&84$10\r\n&3$20\r\nXX\r\n", crlf({"HSPD=10", "ACC=V20", "END", "", ""})},  // 21 bytes
         // No CR after the last line: the END is no line of the input, so the program is cut short.
         {"&84$10\r\n&3$20\r\nXX",
-         crlf({"FAILED DECOMPILE", "Incomplete program: no END or ENDSUB after line 2 \"&3$20\""})},
+         crlf({"FAILED DECOMPILE", "Incomplete program: it stops after line 2 \"&3$20\" without its END."})},
     };
     for (const auto& [input, expected] : cases) {
         ProgramRun p;
@@ -299,10 +299,9 @@ TEST(ProgramDecompile, LineThatDecodesToNothingFailsWithItsNumberAndText) {
         {"control characters removed", {"PS0", std::string("Q\x01Q", 3), "XX", ""},
          "Line 2 could not be decoded: \"QQ\""},
         {"store end mark after line 1", {"PS0", "", "&84$1000", "XX", ""},
-         "Incomplete program: no END or ENDSUB after line 1 \"PS0\""},
-        {"last line lost", {"PS0", "&84$1000"}, "Incomplete program: no END or ENDSUB after line 2 \"&84$1000\""},
-        {"subroutine cut short", {"PS0", "XX", "SS1", "&84$5", ""},
-         "Incomplete program: no END or ENDSUB after line 4 \"&84$5\""},
+         "Incomplete program: it stops after line 1 \"PS0\" without its END."},
+        {"last line lost", {"PS0", "&84$1000"},
+         "Incomplete program: it stops after line 2 \"&84$1000\" without its END."},
     };
     for (const auto& c : cases) {
         ProgramRun p;
@@ -325,6 +324,9 @@ TEST(ProgramDecompile, WholeProgramsDecodeEveryLine) {
          {kSeparator, "PRG 0", "TR=0", "END", "", ""}},
         {"ends with a subroutine", {"PS0", "GS1", "XX", "SS1", "CV5", "VR2", "AM", "SE", ""},
          {kSeparator, "PRG 0", "GOSUB 1", "END", "", kSeparator, "SUB 1", " V2=5", "ENDSUB ", ""}},
+        // The compiler takes a last subroutine without its ENDSUB.
+        {"last subroutine without ENDSUB", {"PS0", "XX", "SS1", "CV5", "VR2", "AM", ""},
+         {kSeparator, "PRG 0", "END", "", kSeparator, "SUB 1", " V2=5", ""}},
     };
     for (const auto& c : cases) {
         ProgramRun p;
@@ -352,7 +354,7 @@ TEST(ProgramDecompile, RandomBytesFail) {
     }
 }
 
-// A record program without its end record, or cut short before its END: a failure.
+// A record program ends with its end record; one that stops before it is cut short.
 TEST(ProgramDecompile, BinaryUploadCutShortFails) {
     const std::string hspd("&\x54\xE8\x03\x00\x00", 6);  // &84$1000
     const std::string headers(36 * 8, '^');
@@ -362,11 +364,15 @@ TEST(ProgramDecompile, BinaryUploadCutShortFails) {
         std::string bytes;
         std::string expected;
     } cases[] = {
-        {"stops after its END", headers + hspd + "\r\n" + end, crlf({"HSPD=1000", "END", "", ""})},
-        {"ends with a never written record", headers + hspd + "\r\n" + end + "      \r\n" + hspd + "\r\n",
+        {"ends with its end record", headers + hspd + "\r\n" + end + "$$$$$$\r\n",
          crlf({"HSPD=1000", "END", "", ""})},
-        {"END lost", headers + hspd + "\r\n" + hspd + "\r\n",
-         crlf({"FAILED DECOMPILE", "Incomplete program: no END or ENDSUB after line 2 \"&84$1000\""})},
+        {"a never written record before the end record",
+         headers + hspd + "\r\n" + end + "      \r\n" + hspd + "\r\n$$$$$$\r\n",
+         crlf({"FAILED DECOMPILE",
+               "Incomplete program: it stops after line 2 \"XX\" without its end record."})},
+        {"end record lost", headers + hspd + "\r\n" + end,
+         crlf({"FAILED DECOMPILE",
+               "Incomplete program: it stops after line 2 \"XX\" without its end record."})},
     };
     for (const auto& c : cases) {
         ProgramRun p;
