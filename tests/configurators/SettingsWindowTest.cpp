@@ -274,7 +274,10 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
         int line;
         std::string text;
     };
-    const Bad cases[] = {{3, " x "}, {2, " 25 "}, {9, " 4 "}, {10, " 5 "}, {1, " -1 "}};
+    // A control character in a position or speed text makes its line bad too.
+    const Bad cases[] = {{3, " x "},           {2, " 25 "},       {9, " 4 "},
+                         {10, " 5 "},          {1, " -1 "},       {11, std::string("5\0\t12", 5)},
+                         {12, "15\t00"},       {15, "-3\x7f"},     {24, std::string("\0", 1)}};
     for (const auto& c : cases) {
         std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
         lines[static_cast<std::size_t>(c.line - 1)] = c.text;
@@ -319,26 +322,6 @@ TEST_F(SettingsWindow, ParameterFileWithLfOrCrLineEndsLoads) {
         ui->expectMessage("Save Parameters to file done!");
         w.SaveParam_Click();
         EXPECT_EQ(platform::readFile(out), crlf);
-    }
-}
-
-TEST_F(SettingsWindow, ControlCharacterInAPositionOrSpeedMakesItsLineBad) {
-    const struct {
-        int line;
-        std::string text;
-    } cases[] = {{11, std::string("5\0\t12", 5)}, {12, "15\t00"}, {15, "-3\x7f"}, {24, std::string("\0", 1)}};
-    for (const auto& c : cases) {
-        std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
-        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
-        const std::string in = folder.exeFile("control.par");
-        ASSERT_TRUE(platform::writeFileAtomic(in, platform::joinLinesCRLF(lines)));
-        frmMain w(Program::Td);
-        ui->answerOpen(in);
-        ui->expectMessage("Line " + std::to_string(c.line) + " of " + in +
-                          " holds no valid setting; nothing was loaded.");
-        w.OpenParam_Click();
-        EXPECT_EQ(w.TargetPos[0]->text().toStdString(), "1000") << c.line;
-        EXPECT_EQ(w.MicrostepSelect->currentIndex(), 0) << c.line;
     }
 }
 
