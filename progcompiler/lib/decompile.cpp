@@ -198,7 +198,7 @@ enum class Form {
     SyncUpper,    // four: W axis(bitwise) E upper part; else W "X" E t
     SpeedM,       // four or two: W axis E second byte; else W "X" E t
     SoftLimit,    // four or two: "SL" axis "=" second byte; else "SLX=" t
-    StopAbort,    // low byte 255: W; else W axis
+    StopAbort,    // the whole-axes value (255, single-axis 0): W; else W axis
     LowSecond,    // W low byte E second byte
     AnalogOut,    // W low byte "=" 16 bits from bit 8
     JoyWide,      // group 1 or XRL-C3: W "X" E t; else W axis(bitwise) E rounded quotient
@@ -534,8 +534,12 @@ class Decoder {
                     return "SL" + std::string(l == 1 ? "X" : l == 2 ? "Y" : "?") + "=" + second();
                 }
                 return four ? "SL" + axis() + "=" + second() : "SLX=" + t;
-            case Form::StopAbort:
-                return BitAnd24(v(), 255) == 255 ? w : w + axis();
+            case Form::StopAbort: {
+                // The bare word is 255 on a multi-axis model and 0 on a single-axis one.
+                const std::int32_t l = BitAnd24(v(), 255);
+                const bool singleAxis = group1 || isSingleAxisGroup2(model_);
+                return l == 255 || (singleAxis && l == 0) ? w : w + axis();
+            }
             case Form::LowSecond:
                 return w + low() + eq + second();
             case Form::AnalogOut:

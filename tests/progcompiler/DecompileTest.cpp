@@ -114,10 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "ZRN-HV",
                    {"&95$0", "&99$0", "&125$0", "&200$0", "&119$0", "&123$0", "&246$0", "&11$0"},
                    {"HOMEX+", "HOMEX-", "LHOMEX+", "ZOMEX-", "JOGX+", "JOGX-", "ABS", "TAR"}},
+        // A single-axis model writes the bare words with 0, a multi-axis one with 255.
         DecodeCase{"StopAndAbort",
                    "ZRN-HV",
-                   {"&172$255", "&172$0", "&0$255", "&0$4"},
-                   {"STOP", "STOPX", "ABORT", "ABORT?"}},
+                   {"&172$255", "&172$0", "&172$1", "&0$255", "&0$0", "&0$4"},
+                   {"STOP", "STOP", "STOPY", "ABORT", "ABORT", "ABORT?"}},
+        DecodeCase{
+            "StopAndAbortFourAxis", "KVX-43", {"&0$0", "&0$255", "&0$3"}, {"ABORTX", "ABORT", "ABORTU"}},
         // The first slot in the order that the model leaves empty.
         // A code the model's table lacks ends the decoding at its line.
         DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}, false},
@@ -137,10 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&84$1", "XX", "&84$2", "XX"},
                    {"TEACH PROGRAM 0", "HSPD=1", "END\r\n;*****************************\r\nTEACH PROGRAM 1",
                     "HSPD=2", "END\r\n;*****************************\r\nTEACH PROGRAM 2"}},
-        DecodeCase{
-            // A combined home, which the model cannot hold, gives no text: the decoding ends there.
-            "TeachProgramSingleAxisForms", "KVX-44T", {"&8$255", "&241$65793"}, {"TEACH PROGRAM 0", "STOP"},
-            false}),
+        DecodeCase{// A combined home, which the model cannot hold, gives no text: the decoding ends there.
+                   "TeachProgramSingleAxisForms",
+                   "KVX-44T",
+                   {"&8$255", "&241$65793"},
+                   {"TEACH PROGRAM 0", "STOP"},
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
