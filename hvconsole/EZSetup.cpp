@@ -13,6 +13,7 @@
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "hvconsole/BasicSetupFile.h"
@@ -48,6 +49,7 @@ const char kClosedLoopResolution[] =
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
+    windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
     using namespace controls;
     auto* layout = new QGridLayout(this);
     // A row of caption, control and unit, with its help button "?" at the end.

@@ -1,6 +1,7 @@
 #include "hvconsole/ProgramEditForm.h"
 
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/compileDecompile.h"
 #include "hvconsole/frmMain.h"
 
@@ -14,6 +15,7 @@ ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {
     connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm::DownloadSAP_Click);
     connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm::UploadSAP_Click);
     connect(Close, &QPushButton::clicked, this, &ProgramEditForm::Close_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });  // the text goes back as on Close
 }
 
 void ProgramEditForm::NewProg_Click() {

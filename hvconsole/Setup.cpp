@@ -18,6 +18,7 @@
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -62,6 +63,7 @@ bool sendAll(const commLink::ConsoleLink& link_, const std::vector<std::string>&
 Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("Setup");
     setWindowTitle("ZRN HV Setup");
+    windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
     buildControls();
     Form_Load();
 }

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -70,6 +70,7 @@ frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
     ConnectOutputControls();
     ConnectCommandsAndChildWindows();
     ConnectProgramButtons();
+    windowKeys::IgnoreEscape(*this);  // the main window closes by its Close button only
 }
 
 frmMain::~frmMain() {
@@ -433,6 +434,7 @@ void frmMain::Form_Load() {
     ReentryScope busy(busy_);
     modVeltrunic::Loading = true;
     modVeltrunic::EditorOpen = false;
+    modVeltrunic::ForgetLostLink();
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";
     try {
@@ -536,6 +538,7 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
+    modVeltrunic::ForgetLostLink();
     if (state.LinkOpen && state.LinkType == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
     if (state.LinkType != commLink::kLinkUsb) {
@@ -555,17 +558,14 @@ void frmMain::done(int result) {
     QDialog::done(result);
 }
 
-void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape)
-        return;  // the main window closes by its Close button only
-    QDialog::keyPressEvent(event);
-}
-
+// A failed exchange has shown its own message; this one shows only when that one did not (one
+// message per lost link).
 bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
     if (SendReceive(command, reply) >= 0)
         return true;
     state.LinkOpen = false;
-    Message("Communication Error!");
+    ReentryScope busy(busy_);
+    commLink::ReportLost(state, "Communication Error!");
     return false;
 }
 
@@ -582,8 +582,11 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     return SendReceive(command, reply) >= 0 && state.LinkOpen;
 }
 
+// A lost serial link is taken back quietly, at most once a second, before the tick polls.
 void frmMain::Timer1_Timer() {
-    if (!state.LinkOpen || PausePolling || Busy() || link_.ExchangeUnderWay())
+    if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
+        return;
+    if (!state.LinkOpen && !modVeltrunic::Reidentify())
         return;
     ReentryScope busy(busy_);
     std::string reply;

@@ -266,8 +266,6 @@ class frmMain : public QDialog {
     void done(int result) override;
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
     void BuildLayout();
     // One builder per frame: its controls, then their places.

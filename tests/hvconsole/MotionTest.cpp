@@ -125,7 +125,7 @@ TEST_F(Motion, StopAndAbortGoOutAtOnceWhateverTheProfileBoxesHold) {
 TEST_F(Motion, AFailedProfileWriteEndsTheClick) {
     load();
     silence("LSPD=300");
-    ui->expectMessage("No Reply to Command: LSPD=300").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: LSPD=300");  // one message per lost link
     click("Command13");
     EXPECT_THAT(sent(), ElementsAre("HSPD=1000", "LSPD=300"));
     EXPECT_FALSE(state.LinkOpen);
@@ -136,7 +136,7 @@ TEST_F(Motion, AFailedProfileWriteEndsTheClick) {
 TEST_F(Motion, AFailedStraightCommandMarksTheLinkUnusable) {
     load();
     silence("PX=0");
-    ui->expectMessage("No Reply to Command: PX=0").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: PX=0");  // one message per lost link
     click("ResetPos");
     EXPECT_FALSE(state.LinkOpen);
 }
@@ -267,7 +267,7 @@ TEST_F(Motion, SpeedOnTheFly) {
 
     type(w->otfacc, "250.5");
     silence("ACC=250");
-    ui->expectMessage("No Reply to Command: ACC=250").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: ACC=250");  // one message per lost link
     click("Command10");
     EXPECT_THAT(sent(), ElementsAre("ACC=250"));
 }

@@ -190,7 +190,7 @@ TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
         writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
         vanishPort(1);
     };
-    ui->expectMessage("Done!").expectMessage("Port COM1 does not exist");  // the control's own text
+    ui->expectMessage("Done!").expectMessage("Communication Error! Port COM1 does not exist");
     main->Command24->click();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_FALSE(portOpen(1));
@@ -243,11 +243,13 @@ TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
     EXPECT_TRUE(runs[0].portOpen);  // the port is handed over only while the link is usable
 }
 
-TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLines) {
+TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLinesAndStopsNothing) {
     loadSerial();
     writeExeFile("CompileOut.txt", "Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\n");
-    ui->expectMessage("Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\nNothing was downloaded.");
+    const auto sentBefore = serialCommands().size();
     main->DownloadSAP->click();
+    EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0": the running program goes on
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(portOpen(1));
 }

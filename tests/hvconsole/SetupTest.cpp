@@ -190,7 +190,6 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("SLT=*"));
     ui->expectMessage("No Reply to Command: SLT=5");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     const auto commands = sent();
     EXPECT_EQ(commands.back(), "SLT=5");
@@ -227,7 +226,6 @@ TEST_F(SetupTest, AFailedUnguardedExchangeAlsoStopsTheUpload) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("EDEC"));
     ui->expectMessage("No Reply to Command: EDEC");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->UploadPar, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "EDEC");
 }
@@ -373,7 +371,6 @@ TEST_F(SetupTest, ALostLinkDuringTheDriverReadRestoresNothing) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("DRVRC"));
     ui->expectMessage("No Reply to Command: DRVRC");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "DRVRC");
     EXPECT_EQ(hv->command("SL"), "0");
@@ -549,9 +546,9 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
     };
     for (const auto& c : cases) {
         modVeltrunic::state.LinkOpen = true;
+        commLink::Answered(modVeltrunic::state);  // the link as taken back
         hv->faults().add(hvtest::silence(c.failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + c.failing);
-        ui->expectMessage("Communication Error!");
         auto w = c.window();
         w->show();
         ASSERT_FALSE(modVeltrunic::state.LinkOpen);
