@@ -104,12 +104,17 @@ void CompileProgram(const JobSetup& setup) {
     });
 }
 
-void DownloadProgram(const JobSetup& setup) {
+bool DownloadRefused() {
     const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
-    if (!compiled.success) {
-        platform::MsgBox(compiled.failureText + kNothingDownloaded);
+    if (compiled.success)
+        return false;
+    platform::MsgBox(compiled.failureText + kNothingDownloaded);
+    return true;
+}
+
+void DownloadProgram(const JobSetup& setup) {
+    if (DownloadRefused())
         return;
-    }
     if (setup.beforeDownload && !setup.beforeDownload())
         return;
     RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });

@@ -51,9 +51,11 @@ void HighlightLine(std::int32_t n, QPlainTextEdit& box);
 // The jobs. Each shows a run-time failure's description and ends at the failing step; a loader job
 // reopens the link all the same.
 void CompileProgram(const JobSetup& setup);
-// Refused while CompileOut.txt holds no compiled program: its lines and kNothingDownloaded, and nothing
-// goes to the device.
+// Refused while CompileOut.txt holds no compiled program (DownloadRefused): nothing goes to the device.
 void DownloadProgram(const JobSetup& setup);
+// A download's own check, for a console to run before it sends anything to the device: when
+// CompileOut.txt holds no compiled program, shows its lines and kNothingDownloaded and is true.
+bool DownloadRefused();
 void UploadProgram(const JobSetup& setup);  // the text boxes change only after upload and decompile succeeded
 void ClearCodeSpace(const JobSetup& setup);
 
