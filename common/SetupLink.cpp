@@ -1,6 +1,7 @@
 #include "SetupLink.h"
 
 #include "common/ChildWindow.h"
+#include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 
@@ -22,6 +23,21 @@ bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command) {
     std::string reply;
     return Exchange(link, command, reply);
+}
+
+bool Write(const commLink::ConsoleLink& link, const std::string& command) {
+    std::string reply;
+    if (!Exchange(link, command, reply))
+        return false;
+    if (reply.empty() || reply[0] != '?')
+        return true;
+    platform::MsgBox(RefusedMessage(command, reply));
+    return false;
+}
+
+std::string RefusedMessage(const std::string& command, const std::string& reply) {
+    return "The device refused \"" + commandText::Quoted(command) + "\": \"" + commandText::Quoted(reply) +
+           "\". Nothing more was sent.";
 }
 
 void OpenPort(const commLink::ConsoleLink& link) {

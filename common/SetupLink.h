@@ -14,6 +14,12 @@ namespace setupLink {
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply);
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  // the reply is not needed
 
+// A setting written: as Exchange, and a device's error reply ("?" and what follows) refuses it. The
+// message then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was
+// sent.") and false is returned, so a download stops there and stores nothing.
+bool Write(const commLink::ConsoleLink& link, const std::string& command);
+std::string RefusedMessage(const std::string& command, const std::string& reply);
+
 // Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is
 // closed, the link marked unusable, and reported once with the control's description.
 void OpenPort(const commLink::ConsoleLink& link);

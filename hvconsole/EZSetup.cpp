@@ -217,8 +217,12 @@ void EZSetup::Command2_Click() {
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
+    // A query gives its reply; a write without one stops at a refusal.
     const auto Exchange = [this](const std::string& command, auto&... reply) {
-        return setupLink::Exchange(link_, command, reply...);
+        if constexpr (sizeof...(reply) == 0)
+            return setupLink::Write(link_, command);
+        else
+            return setupLink::Exchange(link_, command, reply...);
     };
     if (!Exchange("EDIO=0") || !Exchange("SL=0") ||
         !microstepDriver::WriteSettings(

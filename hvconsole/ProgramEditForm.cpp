@@ -31,7 +31,7 @@ void ProgramEditForm::SaveProg_Click() {
 }
 
 void ProgramEditForm::Command1_Click() {
-    compileDecompile::CompileProgram(main_.Jobs());
+    main_.CompileProgram();
 }
 
 void ProgramEditForm::DownloadSAP_Click() {
@@ -46,5 +46,15 @@ void ProgramEditForm::UploadSAP_Click() {
 
 void ProgramEditForm::Close_Click() {
     programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    copied_ = true;
     accept();
+}
+
+// Closed by its title bar: edits the Close button would have copied are not dropped without a question.
+void ProgramEditForm::done(int result) {
+    if (!copied_) {
+        copied_ = true;
+        programText::OfferEditsBack(*OrgProgram, *main_.OrgProgram);
+    }
+    QDialog::done(result);
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -489,7 +490,7 @@ bool frmMain::ReadSettings() {
     state.FirmwareVersion = *version;
     if (state.FirmwareVersion >= kFirstFullFirmware) {
         SendReceive("DEC", reply);
-        SetText(Decel, reply);
+        ShowSetting(Decel, reply);
     } else {
         ApplyFirmwareGates();
     }
@@ -510,9 +511,9 @@ bool frmMain::ReadSettings() {
         {"ID", [&] { ID->setText(toQString(reply)); }},
         {"VER", [&] { Version->setText(toQString(reply)); }},
         {"DN", [&] { SN->setText(toQString(reply)); }},
-        {"HSPD", [&] { SetText(SetSpeed, reply); }},
-        {"LSPD", [&] { SetText(LSpeed, reply); }},
-        {"ACC", [&] { SetText(Accel, reply); }},
+        {"HSPD", [&] { ShowSetting(SetSpeed, reply); }},
+        {"LSPD", [&] { ShowSetting(LSpeed, reply); }},
+        {"ACC", [&] { ShowSetting(Accel, reply); }},
         {"EDIO", [&] { DIOENABLE->setChecked(value() == 1); }},
         {"LTS", [&] { EnableLatch->setChecked(value().value_or(0) != 0); }},
         {"SYNS", [&] { SyncEnableX->setChecked(value().value_or(0) != 0); }},
@@ -523,6 +524,22 @@ bool frmMain::ReadSettings() {
         fill();
     }
     return true;
+}
+
+// A profile setting read: the reply when it is a whole number, else the box stays empty and counts as
+// not read until the user types into it (an empty box would otherwise go out as 0).
+void frmMain::ShowSetting(QLineEdit* box, const std::string& reply) {
+    if (numbers::replyInt32(reply)) {
+        SetText(box, reply);
+        return;
+    }
+    box->clear();
+    UnreadBoxes.push_back(box);
+}
+
+bool frmMain::Unread(const QLineEdit* box) const {
+    return box->text().isEmpty() &&
+           std::find(UnreadBoxes.begin(), UnreadBoxes.end(), box) != UnreadBoxes.end();
 }
 
 // Firmware before 226 has no deceleration setting, no second thread, no limit moves and no

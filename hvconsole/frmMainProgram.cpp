@@ -110,6 +110,11 @@ void frmMain::SaveProg_Click() {
 
 void frmMain::CompileAll_Click() {
     ReentryScope busy(busy_);
+    CompileProgram();
+}
+
+void frmMain::CompileProgram() {
+    CompiledTotal->setText("Total Lines: ");  // an older compile's count never stands for this one
     compileDecompile::CompileProgram(Jobs());
 }
 

@@ -254,6 +254,19 @@ TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLinesAndStopsNothin
     EXPECT_TRUE(portOpen(1));
 }
 
+TEST_F(ProgramJobs, TheLineCountIsThatOfTheLastCompile) {
+    loadSerial();
+    SetBoxText(*main->OrgProgram, "VR1=5\r\nEND");
+    actions["progcompiler"] = writes("CompileOut.txt", kCompiled);
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    ASSERT_EQ(main->CompiledTotal->text(), "Total Lines: 2");
+    actions["progcompiler"] = writes("CompileOut.txt", "Failed Compile!\r\nbad\r\nLine: 1\r\n");
+    ui->expectMessage("Failed Compile!\r\nbad\r\nLine: 1\r\n");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: ");
+}
+
 TEST_F(ProgramJobs, CompileShowsTheLineCountOnTheMainWindow) {
     loadSerial();
     SetBoxText(*main->OrgProgram, "VR1=5\r\nEND");
@@ -353,9 +366,15 @@ TEST_F(Editor, ShowsTheMainTextAndCopiesItBackOnlyWithClose) {
     EXPECT_FALSE(main->PausePolling);
     EXPECT_TRUE(portOpen(1));
 
-    openEditor(
-        [](ProgramEditForm& e) { SetBoxText(*e.OrgProgram, "DROPPED\r\n"); });  // closed by its title bar
-    EXPECT_EQ(BoxText(*main->OrgProgram), "EDITED\r\n");
+    // Closed by its title bar, edits are dropped only when the user says so.
+    const char kAsk[] = "The program was changed in the editor. Copy it to the main window?";
+    for (const bool copy : {false, true}) {
+        ui->expectQuestion(kAsk, copy);
+        openEditor([](ProgramEditForm& e) { SetBoxText(*e.OrgProgram, "CHANGED\r\n"); });
+        EXPECT_EQ(BoxText(*main->OrgProgram), copy ? "CHANGED\r\n" : "EDITED\r\n");
+        ui->verify();
+    }
+    openEditor([](ProgramEditForm&) {});  // unchanged: nothing to ask
 }
 
 TEST_F(Editor, CompilesAndHighlightsInTheEditorAndCountsOnTheMainWindow) {
@@ -370,6 +389,7 @@ TEST_F(Editor, CompilesAndHighlightsInTheEditorAndCountsOnTheMainWindow) {
         selected = e.OrgProgram->textCursor().selectedText();
         actions["progcompiler"] = writes("CompileOut.txt", kCompiled);
         e.Command1->click();
+        e.Close->click();
     });
     EXPECT_EQ(runs.at(0).jobFile, "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n");
     EXPECT_EQ(readExeFile("Program.prg"), "VR1=5\r\nBAD\r\n");
@@ -414,6 +434,7 @@ TEST_F(Editor, FileButtonsUseTheModelName) {
         EXPECT_EQ(BoxText(*e.OrgProgram), "");
         e.OpenProg->click();
         EXPECT_EQ(BoxText(*e.OrgProgram), "END\r\n");
+        e.Close->click();
     });
     EXPECT_EQ(ui->saveDialogs().at(0).title, "Save ZRN-HV Program As");
     EXPECT_EQ(ui->saveDialogs().at(0).filter, "ZRN-HV Program Files (*.prg)|*.prg");

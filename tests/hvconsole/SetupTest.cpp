@@ -203,6 +203,41 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     EXPECT_TRUE(sent().empty());
 }
 
+// A write the device refuses ("?") ends the download there: nothing after it, no STORE, and the
+// message names the command and the reply.
+TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
+    for (const std::string refused : {"HCA=0", "SLT=5", "RT=0"}) {
+        SCOPED_TRACE(refused);
+        auto w = loaded();
+        hv->faults().add(
+            {sim::FaultKind::ErrorReply, refused, 1, 0, "?" + refused.substr(0, refused.find('='))});
+        ui->expectMessage("The device refused \"" + refused + "\": \"?" +
+                          refused.substr(0, refused.find('=')) + "\". Nothing more was sent.");
+        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+        const auto commands = sent();
+        EXPECT_EQ(commands.back(), refused);
+        EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
+        EXPECT_TRUE(modVeltrunic::state.LinkOpen);  // a refusal is an answer: the link stays
+        ui->verify();
+    }
+}
+
+// A setting whose reply is no number is shown as not read (empty), never as the reply, and Down
+// then refuses to send it.
+TEST_F(SetupTest, ASettingReadAsNoNumberStaysEmptyAndIsNotWrittenBack) {
+    for (const std::string junk : {"?HCA", "\x85\x01x", "OK"}) {
+        SCOPED_TRACE(junk);
+        hv->faults().add({sim::FaultKind::ErrorReply, "HCA", 1, 0, junk});
+        auto w = loaded();
+        EXPECT_EQ(text(w->HCA), "");
+        EXPECT_EQ(text(w->LCA), "0");  // the settings around it are read as they are
+        ui->expectMessage("Enter a number for HCA!");
+        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty());
+        ui->verify();
+    }
+}
+
 TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing) {
     hv->faults().add({sim::FaultKind::ErrorReply, "DB", 1, 0, "7"});
     auto w = loaded();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "common/ProgramEnd.h"
@@ -58,6 +59,12 @@ class HvConsoleE2e : public ::testing::Test {
         sim->exportEnv();
     }
     static void Pump(int ms) { QTest::qWait(ms); }
+    // Pumps events until `done` holds or `ms` have gone by (a loaded machine may be slow to start).
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        for (int waited = 0; waited < ms && !done(); waited += 100)
+            QTest::qWait(100);
+        return done();
+    }
     // Frames of this simulator run that hold `command`.
     size_t Frames(const std::string& command) const {
         const auto frames = sim->framesIn();
@@ -112,8 +119,7 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
         CommType start(modVeltrunic::Link());
         bool closedOnRequest = false;
         Connect(start, row.road, [&](frmMain& main) {
-            Pump(500);
-            ASSERT_GT(Frames("PX"), 0u) << "the console polls";
+            ASSERT_TRUE(PumpUntil([&] { return Frames("PX") > 0; })) << "the console polls";
             const size_t first = ui->messages().size();
             switch (row.where) {
                 case Where::Polling:
@@ -122,14 +128,13 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
                     break;
                 case Where::VariablesWindow:
                     ui->onModal([&](QDialog& variables) {
-                        Pump(300);
-                        EXPECT_GT(Frames("V"), 0u);
+                        EXPECT_TRUE(PumpUntil([&] { return Frames("V") > 0; }));
                         sim->terminate();
                         Pump(3000);
                         EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
                         Attach(row.road);
-                        Pump(2500);
-                        EXPECT_GT(Frames("V"), 0u) << "the variables window polls again";
+                        EXPECT_TRUE(PumpUntil([&] { return Frames("V") > 0; }))
+                            << "the variables window polls again";
                         variables.findChild<QPushButton*>("Close")->click();
                     });
                     main.Command22->click();
@@ -162,7 +167,8 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
             Pump(2500);
             EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
             if (row.road == Road::Serial)
-                EXPECT_GT(Frames("PX"), 0u) << "polling again once the device is back";
+                EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > 0; }))
+                    << "polling again once the device is back";
             else
                 EXPECT_EQ(Frames("PX"), 0u) << "a USB device is connected again from the start window";
             main.Command8->click();
@@ -172,8 +178,7 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
         // The start window connects again without a restart of the program.
         Connect(start, row.road, [&](frmMain& main) {
             const size_t before = Frames("PX");
-            Pump(500);
-            EXPECT_GT(Frames("PX"), before);
+            EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > before; }));
             main.Command8->click();
         });
         EXPECT_FALSE(programEnd::EndRequested());
