@@ -43,6 +43,7 @@ void SetBoxText(QPlainTextEdit& box, const std::string& text) {
         lf += text[i] == '\r' ? '\n' : text[i];
     }
     box.setPlainText(platform::toQString(lf));
+    box.document()->setModified(false);
 }
 
 DialogTexts ModelDialogTexts(const std::string& modelName) {
@@ -67,22 +68,33 @@ void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts) {
         SetBoxText(box, platform::joinLinesCRLF(*lines));
 }
 
-void SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes) {
+bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes) {
     const platform::FileChoice choice = platform::ShowSave(dialog);
     if (choice.cancelled)
-        return;
+        return false;
     if (choice.fileName.empty()) {
         platform::MsgBox("No Program Name!");
-        return;
+        return false;
     }
     if (holdsWildcard(choice.fileName))
-        return;
-    if (platform::writeFileAtomic(choice.fileName, bytes))
-        platform::MsgBox("Save Done!");
+        return false;
+    if (!platform::writeFileAtomic(choice.fileName, bytes))
+        return false;
+    platform::MsgBox("Save Done!");
+    return true;
 }
 
-void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
-    SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box)));
+bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
+    if (!SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box))))
+        return false;
+    box.document()->setModified(false);
+    return true;
+}
+
+bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title) {
+    if (!box.document()->isModified() || box.document()->isEmpty())
+        return true;
+    return platform::AskYesNo("The program text has changes that were not saved. Discard them?", title);
 }
 
 EditorControls BuildEditor(QDialog& window) {
