@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,19 @@ class Form1 : public QWidget {
     ProgramEditForm* Editor = nullptr;  // while ">" shows it
 
     void Form_Load();
+    // Steps 3 to 10 of the load: open the link, check that the peer answers as this model does, read
+    // the device, start polling. Also "Ethernet" again after a lost link.
+    enum class Connection { Linked, OpenFailed, Refused };
+    Connection ConnectDevice();
+    // The status queries of a tick: what a reply shows, and what an unread value shows (empty boxes,
+    // unlit lamps).
+    struct PollQuery {
+        const char* command;
+        std::function<void(Form1&, const std::string&)> show;
+        std::function<void(Form1&)> unknown;
+    };
+    static const std::vector<PollQuery>& PollQueries();
+    void ShowUnknownStatus();
     void Timer1_Timer();
     void StopPolling();
     void ResumePolling();
@@ -129,6 +143,7 @@ class Form1 : public QWidget {
     void buildWindow();
     void buildProgramTools(class QGridLayout* grid);
     void showLatchState(const std::string& reply);
+    void linkLost();
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);
@@ -138,5 +153,5 @@ class Form1 : public QWidget {
     bool busy_ = false;        // a tick or a click is exchanging
     bool closed_ = false;      // the link was closed by Close or the close box
     bool jobPending_ = false;  // a loader job waits for its second tick
-    bool pollFailed_ = false;  // the last tick ended at a query left unanswered, and said so
+    bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

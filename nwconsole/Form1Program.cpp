@@ -10,6 +10,7 @@
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
 #include "common/compileDecompile.h"
+#include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/Netbridge.h"
@@ -172,13 +173,18 @@ void Form1::finishLoaderJob(QTimer* timer) {
         compileDecompile::DownloadProgram(setup);
     else
         compileDecompile::UploadProgram(setup);
-    // A link that cannot be opened again is said once, and no gated button or tick uses it.
+    // A device that cannot be reached again is a lost link, said once: a failed job has said it.
     const bool reopened = Netbridge::OpenLink();
     Netbridge::state.LinkOpen = reopened;
     jobPending_ = false;
+    if (!reopened) {
+        const bool jobFailed =
+            !compileDecompile::ReadResultFile(compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
+                 .success;
+        Netbridge::MarkLost(jobFailed);
+        commLink::ReportLost(Netbridge::state, "Error opening socket!");
+    }
     ResumePolling();
-    if (!reopened)
-        platform::MsgBox("Error opening socket!");
 }
 
 void Form1::DownloadTimer_Timer() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 
 #include "common/Controls.h"
@@ -73,6 +74,10 @@ void Form2::cmdCon_Click() {
     if (!main_) {
         main_ = new Form1;
         main_->setObjectName("Form1");
+    } else if (!Netbridge::state.LinkOpen && !main_->DownloadTimer->isActive() &&
+               !main_->UploadTimer->isActive()) {
+        // The open window whose link failed or was lost connects again, keeping its program text.
+        main_->ConnectDevice();
     }
     main_->show();
     main_->raise();

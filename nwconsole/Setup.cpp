@@ -432,9 +432,19 @@ void Setup::Command1_Click() {
     Timer1->start();
 }
 
+// A driver transfer on a lost link ends quietly: the link's message has been shown.
+bool Setup::endTransferOnLostLink() {
+    if (!Netbridge::LinkLost())
+        return false;
+    Timer1->stop();
+    Timer2->stop();
+    DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
+    return true;
+}
+
 void Setup::Timer1_Timer() {
     // A tick that comes while a message of this one is open returns at once.
-    if (busy_)
+    if (busy_ || endTransferOnLostLink())
         return;
     ReentryScope busy(busy_);
     if (DriverReadStep == 1) {
@@ -489,7 +499,7 @@ void Setup::Command2_Click() {
 }
 
 void Setup::Timer2_Timer() {
-    if (busy_)
+    if (busy_ || endTransferOnLostLink())
         return;
     ReentryScope busy(busy_);
     switch (DriverWriteStep) {

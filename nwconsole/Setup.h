@@ -60,6 +60,7 @@ class Setup : public QDialog {
     bool set(const std::string& command);
     void disablePosicheck();
     bool transferBusy() const;
+    bool endTransferOnLostLink();
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "tests/nwconsole/Rig.h"
 
@@ -80,7 +81,7 @@ TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
     Netbridge::SendReceive("", reply);
     EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
     const std::size_t before = net()->buffers().size();
-    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + "1.");
+    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + ".");
     Netbridge::SendReceive(longest + "1", reply);
     EXPECT_EQ(net()->buffers().size(), before);
     EXPECT_EQ(reply, "");
@@ -172,13 +173,25 @@ TEST_F(NwMainWindow, DatumScurveAndOutputToggles) {
     EXPECT_EQ(click("Command11"), Strings{});
     main->Stat->setText("IDLE");
     EXPECT_EQ(click("Command12"), Strings{"SCV=0"});
+    // A toggle is decided only from outputs the poll has read.
+    clearLogs();
+    main->d1_Click();
+    EXPECT_EQ(commands(), Strings{}) << "before the first reading";
+    main->Timer1_Timer();
     clearLogs();
     main->d1_Click();
     EXPECT_EQ(commands(), Strings{"DO1=1"});
-    main->InPosDO->setLit(true);
+    main->Timer1_Timer();
+    EXPECT_TRUE(main->InPosDO->isLit());
     clearLogs();
     main->d1_Click();
     EXPECT_EQ(commands(), Strings{"DO1=0"});
+    nw->faults().add(sim::parseFault("silence:DO:1"));
+    ui->expectMessage("Comm Error! No resposne to command: DO.");
+    main->Timer1_Timer();
+    clearLogs();
+    main->d2_Click();
+    EXPECT_EQ(commands(), Strings{}) << "after a failed reading";
 }
 
 TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
@@ -207,6 +220,115 @@ TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(commands(), kLoad);
     EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
+}
+
+TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDeviceBack) {
+    Form1* main = connect();
+    main->Timer1->start();
+    main->Timer1_Timer();
+    ASSERT_EQ(main->Stat->text(), "IDLE");
+    main->OrgProgram->setPlainText("PRG 0");
+    net()->clearEvents();
+    clearLogs();
+    nw->faults().add(sim::parseFault("vanish:EX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: EX.");
+    main->Timer1_Timer();
+    EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(main->Timer1->isActive());
+    // Nothing the poll can no longer read is shown as live.
+    for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->ProgStatus, main->Text1})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    // Ticks, gated and ungated buttons send nothing and say nothing more.
+    clearLogs();
+    net()->clearEvents();
+    const std::size_t handed = net()->buffers().size();
+    main->Timer1_Timer();
+    for (const char* name : {"Command13", "RunProg", "Command15"})
+        QTest::mouseClick(main->Button(name), Qt::LeftButton);
+    main->Command10_Click();
+    main->d1_Click();
+    EXPECT_EQ(net()->buffers().size(), handed);
+    EXPECT_TRUE(events().empty());
+    // "Ethernet" connects the same window again: its text stays, and it polls.
+    start->cmdCon_Click();
+    EXPECT_EQ(start->mainWindow(), main);
+    EXPECT_EQ(events(), Strings{"open 127.0.0.1:5001 -> 2"});
+    EXPECT_EQ(commands(), kLoad);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
+    EXPECT_EQ(main->Stat->text(), "IDLE");
+    // A later loss is said again.
+    nw->faults().add(sim::parseFault("vanish:PX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: PX.");
+    main->Timer1_Timer();
+}
+
+TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnswers) {
+    Form1* main = connect();
+    main->Timer1_Timer();
+    nw->faults().add(sim::parseFault("silence:SLS:4"));
+    ui->expectMessage("Comm Error! No resposne to command: SLS.");
+    for (int i = 0; i < 4; ++i)
+        main->Timer1_Timer();
+    // The values from the unanswered query on are unread; those before it are live.
+    EXPECT_EQ(main->Stat->text(), "IDLE");
+    EXPECT_EQ(main->PosicheckStatus->text(), "");
+    EXPECT_EQ(main->ProgStatus->text(), "");
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
+    EXPECT_EQ(main->ProgStatus->text(), "Idle");
+}
+
+// A peer that does not answer as this model does is not taken: one message, nothing more sent, the
+// link closed, back at the start window.
+TEST_F(NwMainWindow, APeerThatIsNotTheDeviceIsNotTaken) {
+    struct Peer {
+        const char* name;
+        sim::Fault fault;
+        Strings sent;
+        std::string message;
+    };
+    const std::string refused = "The device at 127.0.0.1:5001 is not a ZRN-NW: it answered ";
+    const Peer peers[] = {
+        {"web server",
+         {sim::FaultKind::Garbage, "VER", 1, 0, "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\n"},
+         {"VER"},
+         refused + "\"VER\" with \"HTTP/1.1 400 Bad RequestContent-Type: text/html\". The link was closed."},
+        {"error reply", {sim::FaultKind::ErrorReply, "VER", 1, 0, ""}, {"VER"},
+         refused + "\"VER\" with \"?VER\". The link was closed."},
+        {"ZRN-HV", {sim::FaultKind::Garbage, "ID", 1, 0, "ZRN-HV"}, {"VER", "ID"},
+         refused + "\"ID\" with \"ZRN-HV\" (a ZRN-HV). The link was closed."},
+        {"ZRN-GB", {sim::FaultKind::Garbage, "ID", 1, 0, "ZRN-GB-A-USB  "}, {"VER", "ID"},
+         refused + "\"ID\" with \"ZRN-GB-A-USB  \" (a ZRN-GB). The link was closed."},
+        {"silent", {sim::FaultKind::Silence, "VER", 1, 0, ""}, {"VER"},
+         "Comm Error! No resposne to command: VER."},
+    };
+    for (const Peer& p : peers) {
+        SCOPED_TRACE(p.name);
+        clearLogs();
+        net()->clearEvents();
+        nw->faults().add(p.fault);
+        ui->expectMessage(p.message);
+        connect();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(commands(), p.sent);
+        EXPECT_FALSE(net()->anyOpen());
+        EXPECT_EQ(start->mainWindow(), nullptr);
+        EXPECT_FALSE(Netbridge::state.LinkOpen);
+        ui->verify();
+    }
+    // The device itself is taken on the next try.
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
 }
 
 TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {
