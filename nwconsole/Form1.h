@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ class Form1 : public QWidget {
     void ShowAlarm(const std::string& reply);
     static std::string ProcessSASTAT(const std::string& strData);
 
-    void ApplySpeedSettings();
+    // The four speed settings, each a number from 0; false (nothing sent) when a box holds none.
+    bool ApplySpeedSettings();
     void CommandButton_Click(const CommandButton& button);
     void Command3_Click();   // DATUM
     void Command11_Click();  // SCV
@@ -139,6 +141,7 @@ class Form1 : public QWidget {
 
   private:
     void send(const std::string& command);
+    static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);
     void buildWindow();
     void buildProgramTools(class QGridLayout* grid);

@@ -111,6 +111,15 @@ bool Form1::startLoaderJob(int kind) {
 void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
     if ((needsLink && !Netbridge::state.LinkOpen) || jobPending_)
         return;
+    // A download without a compiled program is refused before anything reaches the device.
+    if (kind == kDownload) {
+        const compileDecompile::ResultCheck compiled =
+            compileDecompile::ReadResultFile(compileDecompile::JobPath(compileDecompile::kCompileOut));
+        if (!compiled.success) {
+            platform::MsgBox(compiled.failureText + "Nothing was downloaded.");
+            return;
+        }
+    }
     PausePolling = true;
     {
         ReentryScope busy(busy_);

@@ -69,13 +69,18 @@ void Form2::cmdCon_Click() {
         platform::MsgBox("Invalid socket port (1 to 65535): " + port);
         return;
     }
-    Netbridge::DeviceIP = ip;
-    Netbridge::SocketPort = port;
+    // While the main window is linked, its link stays as it was checked: loader jobs and the reopen
+    // after them aim at it, and the boxes' values are taken at the next connect.
+    const bool linked = main_ && (Netbridge::state.LinkOpen || main_->DownloadTimer->isActive() ||
+                                  main_->UploadTimer->isActive());
+    if (!linked) {
+        Netbridge::DeviceIP = ip;
+        Netbridge::SocketPort = port;
+    }
     if (!main_) {
         main_ = new Form1;
         main_->setObjectName("Form1");
-    } else if (!Netbridge::state.LinkOpen && !main_->DownloadTimer->isActive() &&
-               !main_->UploadTimer->isActive()) {
+    } else if (!linked) {
         // The open window whose link failed or was lost connects again, keeping its program text.
         main_->ConnectDevice();
     }

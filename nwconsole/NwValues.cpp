@@ -1,5 +1,7 @@
 #include "NwValues.h"
 
+#include <algorithm>
+
 #include "common/core/CommandText.h"
 #include "common/core/StatusCodes.h"
 
@@ -60,6 +62,11 @@ std::string PeerRefused(const std::string& where, const std::string& query, cons
     return "The device at " + where + " is not a ZRN-NW: it answered \"" + query + "\" with \"" +
            commandText::Quoted(reply) + "\"" + (model ? " (a " + *model + ")" : std::string()) +
            ". The link was closed.";
+}
+
+bool IsRatio(const std::string& text) {
+    return !text.empty() && text != "." && text.find_first_not_of("0123456789.") == std::string::npos &&
+           std::count(text.begin(), text.end(), '.') <= 1;
 }
 
 bool IsErrorReply(const std::string& reply) {

@@ -23,6 +23,9 @@ inline std::optional<int> ReplyValue(const std::string& reply) {
     return numbers::replyInt32(reply, numbers::ReplyForm::Digits);
 }
 
+// The closed-loop ratio's form: digits with at most one decimal point ("2.5", "1").
+bool IsRatio(const std::string& text);
+
 // The device's error reply: "?" alone or "?" and the command.
 bool IsErrorReply(const std::string& reply);
 

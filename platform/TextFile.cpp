@@ -92,6 +92,25 @@ std::vector<std::string> splitLinesCR(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> splitLinesAnyEnd(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
 std::vector<std::string> completeLinesCR(const std::string& text) {
     std::string rest;
     return walkLines(text, rest);

@@ -18,6 +18,10 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes, std::str
 // line without a line end counts too. A text ending in CR gives no empty last line.
 std::vector<std::string> splitLinesCR(const std::string& text);
 
+// Reads lines ended by CR LF, CR or LF alike (files written on any system); a last line without a
+// line end counts too, and a text ending in a line end gives no empty last line.
+std::vector<std::string> splitLinesAnyEnd(const std::string& text);
+
 // The character walk of the writers and loaders: each CR stores the line collected since the
 // previous one, every LF is dropped, and characters after the last CR are not stored.
 std::vector<std::string> completeLinesCR(const std::string& text);

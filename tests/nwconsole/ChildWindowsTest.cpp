@@ -1,5 +1,9 @@
 // Terminal, variables, thread and setup windows, and the loader jobs on two ticks.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +13,7 @@
 #include <QRadioButton>
 
 #include "common/compileDecompile.h"
+#include "common/core/CommandText.h"
 #include "nwconsole/MultiThread.h"
 #include "nwconsole/Setup.h"
 #include "nwconsole/TerminalForm.h"
@@ -288,6 +293,84 @@ TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenT
     compileDecompile::setProgramStarter({});
 }
 
+// A setting the upload could not read, or whose reply is not of its field's form, stays unread (a
+// text box empty) with those after it, and Down refuses it by name, sending nothing.
+TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        std::string uploadMessage;
+        std::string downMessage;
+    };
+    const std::string stopped = "Upload stopped: ";
+    const std::string maxAttempt =
+        "Max Attempt: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.";
+    const Case cases[] = {
+        {"silence", {sim::FaultKind::Silence, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+         maxAttempt},
+        {"empty", {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+         maxAttempt},
+        {"error", {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
+         stopped + "\"SLA\" was answered with \"?SLA\".", maxAttempt},
+        {"garbage", {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
+         stopped + "\"SLA\" was answered with \"\x81x7#\".", maxAttempt},
+        {"check box", {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
+         stopped + "\"RZ\" was answered with \"?RZ\".", "RZ was not read from the device. Nothing was downloaded."},
+    };
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui->expectMessage("Settings uploaded!");
+            s.UploadPar_Click();
+            nw->faults().add(c.fault);
+            ui->expectMessage(c.uploadMessage);
+            s.UploadPar_Click();
+            if (std::string(c.fault.command) == "SLA") {
+                EXPECT_EQ(s.PosicheckErrorRange->text(), "1000") << "read before the failure";
+                EXPECT_EQ(s.PosicheckMaxAttempt->text(), "");
+                EXPECT_EQ(s.PosicheckRatio->text(), "");
+                EXPECT_EQ(s.IPAddr->text(), "");
+                s.IPAddr->setText("192.168.1.50");
+            }
+            clearLogs();
+            ui->expectMessage(c.downMessage);
+            s.DownloadPar_Click();
+            EXPECT_EQ(commands(), Strings{});
+        }
+        // Set by the user, the box holds the user's value; the next unread one is named.
+        s.RZ->click();
+        ui->expectMessage("IERR was not read from the device. Nothing was downloaded.");
+        s.DownloadPar_Click();
+        ui->expectMessage("Settings uploaded!");
+        s.UploadPar_Click();
+        clearLogs();
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands().size(), 16u);
+    });
+}
+
+TEST_F(NwSetup, ABoxThatHoldsNoNumberSendsNothing) {
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        for (auto [box, field, text] : {std::tuple{s.LCA, "LCA", "100@09J+"}, {s.DOBOOT, "DO Boot", "3\r\nSTORE"},
+                                        {s.PosicheckTolRange, "Tol Range", ""}}) {
+            const QString before = box->text();
+            box->setText(text);
+            clearLogs();
+            ui->expectMessage(commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX));
+            s.DownloadPar_Click();
+            EXPECT_EQ(commands(), Strings{}) << field;
+            box->setText(before);
+        }
+        s.LCA->setText(" 7 ");
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands()[14], "LCA=7");
+    });
+}
+
 TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage) {
     Form1* main = connect();
     openSetup(main, [&](::Setup& s) {
@@ -317,7 +400,7 @@ TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage
     });
 }
 
-TEST_F(NwJobs, EthernetAgainTakesTheNewPortForTheNextJobAndKeepsTheOpenLink) {
+TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     Form1* main = connect();
     std::string jobFile;
     compileDecompile::setProgramStarter([&](const std::string&) {
@@ -326,16 +409,62 @@ TEST_F(NwJobs, EthernetAgainTakesTheNewPortForTheNextJobAndKeepsTheOpenLink) {
         return true;
     });
     net()->clearEvents();
-    EXPECT_EQ(connect("127.0.0.1", "5009"), main);  // the same window, brought forward
+    // "Ethernet" again with another port while linked: the same window, the same link.
+    EXPECT_EQ(connect("127.0.0.1", "5009"), main);
     EXPECT_TRUE(events().empty());
     main->EraseCode_Click();
     main->DownloadTimer_Timer();
     ui->expectMessage("Done!");
+    main->DownloadTimer_Timer();
+    EXPECT_NE(jobFile.find("POR:5001\r\nIPA:127.0.0.1\r\n"), std::string::npos) << jobFile;
+    EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5001 -> 2"}));
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    // The device gone after a job that went well: the reopen's failure is said, once.
+    net()->clearEvents();
+    main->EraseCode_Click();
+    main->DownloadTimer_Timer();
+    net()->setRefusing(true);
+    ui->expectMessage("Done!");
     ui->expectMessage("Error opening socket!");
     main->DownloadTimer_Timer();
     EXPECT_FALSE(Netbridge::state.LinkOpen);
-    EXPECT_NE(jobFile.find("POR:5009\r\n"), std::string::npos);
-    EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5009 -> -1"}));
+    EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
+    main->Timer1_Timer();
+    EXPECT_FALSE(main->Timer1->isActive());
+    compileDecompile::setProgramStarter({});
+}
+
+// A download the compile result refuses sends nothing to the device, from either window.
+TEST_F(NwJobs, ARefusedDownloadSendsNothingAndSaysSo) {
+    Form1* main = connect();
+    struct Case {
+        const char* name;
+        std::optional<std::string> compiled;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no compile", std::nullopt, "Nothing was downloaded."},
+        {"failed compile", "COMPILE FAILED!\r\nLine: 3\r\n",
+         "COMPILE FAILED!\r\nLine: 3\r\nNothing was downloaded."},
+    };
+    compileDecompile::setProgramStarter([](const std::string&) {
+        ADD_FAILURE() << "the loader ran";
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(folder.exeFile("CompileOut.txt").c_str());
+        if (c.compiled)
+            platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), *c.compiled);
+        clearLogs();
+        ui->expectMessage(::testing::EndsWith(c.message));
+        main->DownloadSAP_Click();
+        ui->expectMessage(::testing::EndsWith(c.message));
+        main->EditorDownload_Click();
+        EXPECT_EQ(commands(), Strings{});
+        EXPECT_FALSE(main->DownloadTimer->isActive());
+        EXPECT_FALSE(main->PausePolling);
+    }
     compileDecompile::setProgramStarter({});
 }
 

@@ -120,7 +120,7 @@ TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
     main->LSpeed->setText("500");
     main->Accel->setText("1000");
     main->Decel->setText("1000");
-    main->SetPosition->setText("");
+    main->SetPosition->setText("-250");
     const Strings speeds = {"HSPD=5000", "LSPD=500", "ACC=1000", "DEC=1000"};
     auto with = [&](std::initializer_list<const char*> tail) {
         Strings s = speeds;
@@ -131,17 +131,49 @@ TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
         {"Command13", with({"J+"})}, {"Command6", with({"J-"})}, {"Command17", with({"ZH+"})},
         {"HLM", with({"HL-"})},      {"LHOMEP", with({"L+"})},   {"Command15", {"STOP"}},
         {"Command16", {"ABORT"}},    {"Command2", {"ABS"}},      {"Command7", {"INC"}},
-        {"Command5", with({"X"})},   {"Command1", with({"T"})},  {"Command23", {"PX="}},
-        {"Command24", {"EX="}},      {"RunProg", {"SR=1"}},      {"StopProg", {"SR=0"}},
+        {"Command5", with({"X-250"})}, {"Command1", with({"T-250"})}, {"Command23", {"PX=-250"}},
+        {"Command24", {"EX=-250"}},      {"RunProg", {"SR=1"}},      {"StopProg", {"SR=0"}},
         {"PauseProg", {"SR=2"}},     {"ContProg", {"SR=3"}},     {"Command10", {"ACC=1000", "SSPD1000"}},
         {"Command9", {"SSPDM=0"}},   {"ResetPos", {"PX=0"}},     {"Re", {"EX=0"}},
         {"clear", {"CLR"}},          {"clrs", {"CLRS"}},
     };
     for (const ButtonCase& c : cases) {
         clearLogs();
-        ui->allowAnyMessages();
         QTest::mouseClick(main->Button(c.name), Qt::LeftButton);
         EXPECT_EQ(commands(), c.sent) << c.name;
+    }
+}
+
+// A box text goes into a command only as a number of its field's range: anything else names the
+// field and sends nothing of the click, speeds included.
+TEST_F(NwMainWindow, ABoxThatHoldsNoNumberOfItsRangeSendsNothing) {
+    Form1* main = connect();
+    struct Bad {
+        QLineEdit* box;
+        const char* text;
+        const char* button;
+        std::string message;
+    };
+    const std::string to32 = " is not a number from -2147483648 to 2147483647. Nothing was sent.";
+    const std::string from0 = " is not a number from 0 to 2147483647. Nothing was sent.";
+    const Bad cases[] = {
+        {main->SetPosition, "100@09J+", "Command5", "Position: \"100@09J+\"" + to32},
+        {main->SetPosition, "", "Command1", "Position: \"\"" + to32},
+        {main->SetPosition, "12\nSR0=1", "Command23", "Position: \"12SR0=1\"" + to32},
+        {main->SetPosition, "2147483648", "Command24", "Position: \"2147483648\"" + to32},
+        {main->SetSpeed, "5000@09J+", "Command13", "High Speed: \"5000@09J+\"" + from0},
+        {main->Decel, "-1", "Command3", "Decel: \"-1\"" + from0},
+        {main->otfacc, "", "Command10", "On-The-Fly Accel: \"\"" + from0},
+        {main->SSPDX, "fast", "Command10", "On-The-Fly Speed: \"fast\"" + from0},
+    };
+    for (const Bad& b : cases) {
+        const QString before = b.box->text();
+        b.box->setText(b.text);
+        clearLogs();
+        ui->expectMessage(b.message);
+        QTest::mouseClick(main->Button(b.button), Qt::LeftButton);
+        EXPECT_EQ(commands(), Strings{}) << b.button << " " << b.text;
+        b.box->setText(before);
     }
 }
 
