@@ -76,6 +76,13 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
     return listed;
 }
 
+std::string ProductString(int index) {
+    unsigned char buffer[257] = {};
+    if (platform::fnVeltrunicComGetProductString(index, buffer, 0) == 0)
+        return {};
+    return bitHelpers::ByteArrayToString(buffer);
+}
+
 std::string UsbHandleFilePath() {
     return platform::ExeFolder() + "/USBHandle.ini";
 }

@@ -19,6 +19,9 @@ std::optional<int> DeviceIndexOfItem(const std::string& item);
 // of the library calls go to usbResult. True when at least one item was appended.
 bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int& usbResult);
 
+// The product string of a device index as the library gives it (empty when the call fails).
+std::string ProductString(int index);
+
 // EXE/USBHandle.ini: one line "index,handle" per device index that was opened.
 std::string UsbHandleFilePath();
 

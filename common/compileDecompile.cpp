@@ -95,6 +95,14 @@ void CompileProgram(const JobSetup& setup) {
     });
 }
 
+bool DownloadRefused() {
+    const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
+    if (compiled.success)
+        return false;
+    platform::MsgBox(compiled.failureText + "Nothing was downloaded.");
+    return true;
+}
+
 void DownloadProgram(const JobSetup& setup) {
     const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
     if (!compiled.success) {

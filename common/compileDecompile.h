@@ -43,6 +43,9 @@ void HighlightLine(std::int32_t n, QPlainTextEdit& box);
 // reopens the link all the same.
 void CompileProgram(const JobSetup& setup);
 void DownloadProgram(const JobSetup& setup);  // refused while CompileOut.txt holds no compiled program
+// A download's own check, for a console to run before it sends anything to the device: when
+// CompileOut.txt holds no compiled program, shows its lines and "Nothing was downloaded." and is true.
+bool DownloadRefused();
 void UploadProgram(const JobSetup& setup);  // the text boxes change only after upload and decompile succeeded
 void ClearCodeSpace(const JobSetup& setup);
 

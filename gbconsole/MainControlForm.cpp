@@ -324,28 +324,36 @@ void MainControlForm::SendCommand(const std::string& command) {
 // ---- start-up
 
 void MainControlForm::Form_Load() {
+    StartUp(false);
+}
+
+// The start-up; again: a new device choice after the link was lost or the start-up failed, whose
+// Cancel leaves the window as it is instead of ending the program.
+void MainControlForm::StartUp(bool again) {
     Timer1->stop();
     failShown_ = false;
     {
-        frmSelect choice(this);
+        frmSelect choice(this, again);
         if (choice.Form_Load())
             platform::ShowModal(choice);
         if (choice.cancelled())
             return;
         if (!choice.opened() && !choice.openFailed() && choice.DeviceList->count() > 0) {
             // The choice window closed by its title bar: as Cancel.
-            choiceWindows::DeviceChoiceCancel_Click(this, choice);
+            choice.cmdCancel_Click();
             return;
         }
         if (!choice.opened()) {
             // No device: nothing was opened, so nothing is closed. A failed open has said so already.
-            if (choice.DeviceList->count() == 0)
+            if (choice.DeviceList->count() == 0 && !again)
                 StartupFailed(false);
             LinkOpen = false;
             return;
         }
     }
+    modVeltrunic::Connected();
     LinkOpen = true;
+    ClearComErr();
     std::string version;
     modVeltrunic::UsbSendReceive("VER", version);
     Version->setText(toQString(version));
@@ -369,15 +377,20 @@ void MainControlForm::Form_Load() {
 // The start-up ends without a link and without polling.
 void MainControlForm::StartupFailed(bool closeHandle) {
     if (closeHandle)
-        platform::fnVeltrunicComClose(state.UsbHandle);
+        modVeltrunic::LinkLost();
     LinkOpen = false;
     if (!failShown_)
         platform::MsgBox("Communication Error");
+    if (started_)
+        Timer1->start();  // a new choice that failed: the window shows the lost link as before
 }
 
+// Without a usable link the device choice comes again, so a device that was pulled and plugged back
+// (or one that failed its start-up) is taken without a new start of the program.
 void MainControlForm::UploadPar_Click() {
     if (!LinkOpen) {
-        platform::MsgBox("Communication not open!");
+        if (!busy_)
+            ConnectAgain();
         return;
     }
     ReentryScope busy(busy_);
@@ -408,16 +421,46 @@ bool MainControlForm::ApplyFirmwareFeatures() {
 
 // ---- polling
 
+void MainControlForm::ConnectAgain() {
+    ReentryScope busy(busy_);
+    if (!modVeltrunic::LinkLostEarlier())
+        platform::fnVeltrunicComClose(state.UsbHandle);  // left open by a refused identity
+    StartUp(true);
+}
+
+// The boxes of the lost link; set once, so an unlinked tick costs next to nothing.
 void MainControlForm::ShowComErr() {
+    if (comErrShown_)
+        return;
+    comErrShown_ = true;
     for (QLineEdit* box : {Pos, Stat, ProgStatus, Text1, ProgIndex, curCurrent}) {
         box->setText("COM ERR");
         box->setStyleSheet("background-color: rgb(255, 0, 0);");
     }
 }
 
+// The link is back: the boxes at their start texts until the polling fills them.
+void MainControlForm::ClearComErr() {
+    if (!comErrShown_)
+        return;
+    comErrShown_ = false;
+    const std::pair<QLineEdit*, const char*> boxes[] = {{Pos, "0"},       {Stat, "IDLE"},     {ProgStatus, "Idle"},
+                                                        {Text1, ""},      {ProgIndex, "1"},   {curCurrent, "0"}};
+    for (const auto& [box, text] : boxes) {
+        box->setText(text);
+        box->setStyleSheet(box == Text1 ? "" : "background-color: rgb(224, 224, 224);");
+    }
+}
+
 void MainControlForm::Timer1_Timer() {
     if (!started_ || busy_ || modVeltrunic::ExchangeUnderWay())
         return;
+    if (LinkOpen && modVeltrunic::LinkLostEarlier()) {
+        // A child window or a loader job lost the link: said once, for every window.
+        ReentryScope busy(busy_);
+        LinkOpen = false;
+        commLink::ReportLost(state, "Communication Error!");
+    }
     if (!LinkOpen) {
         ShowComErr();
         return;

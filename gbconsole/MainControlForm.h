@@ -149,7 +149,10 @@ class MainControlForm : public QWidget {
   private:
     void BuildLayout();
     void Connect();
+    void StartUp(bool again);
+    void ConnectAgain();
     void StartupFailed(bool closeHandle);
+    void ClearComErr();
     bool ApplyFirmwareFeatures();
     void ShowComErr();
     void PollGroup();
@@ -166,4 +169,5 @@ class MainControlForm : public QWidget {
     bool failShown_ = false;  // "Communication Error!" came during the load
     bool closing_ = false;
     bool started_ = false;  // the start-up got through: the timer polls
+    bool comErrShown_ = false;
 };

@@ -1,9 +1,13 @@
 #include "ProgramJobs.h"
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/UsbDevices.h"
 #include "common/compileDecompile.h"
+#include "common/core/CommandText.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
@@ -25,23 +29,55 @@ std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount,
             "FIL:CompileOut.txt",
             "MOD:" + state.ModelName};
 }
+
+// The address of a "DN" reply ("GBQ" and two digits) when the device chosen at start-up carries it in
+// its product string, where the loader looks for it; else the refusal to show.
+std::optional<std::string> CheckedAddress(const std::string& name, std::string& refusal, const char* nothing) {
+    const std::string product = usbDevices::ProductString(state.UsbDeviceIndex);
+    const bool named = name.size() == 5 && name.rfind(modVeltrunic::kModelTag, 0) == 0 &&
+                       std::isdigit(static_cast<unsigned char>(name[3])) &&
+                       std::isdigit(static_cast<unsigned char>(name[4]));
+    std::string upper = product;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (named && upper.find(name) != std::string::npos)
+        return name.substr(3, 2);
+    refusal = "The device answered DN with \"" + commandText::Quoted(name) + "\", but the chosen device is \"" +
+              commandText::Quoted(product) + "\". " + nothing;
+    return std::nullopt;
+}
 }  // namespace
 
 void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
     const bool upload = tool == Tool::Upload;
+    const char* nothing = tool == Tool::Download ? "Nothing was downloaded."
+                          : tool == Tool::Clear  ? "Nothing was erased."
+                                                 : "Nothing was uploaded.";
+    // Every check that can refuse the job comes before the program on the device is stopped.
+    if (tool == Tool::Download && compileDecompile::DownloadRefused())
+        return;
+    std::string name;
+    if (modVeltrunic::UsbSendReceive("DN", name) != 1) {
+        linkFlag = false;
+        commLink::ReportLost(state, "Communication Error!");
+        return;
+    }
+    std::string refusal;
+    const std::optional<std::string> address = CheckedAddress(name, refusal, nothing);
+    if (!address) {
+        platform::MsgBox(refusal);
+        return;
+    }
     std::string reply;
     if (!upload) {
         modVeltrunic::UsbSendReceive("SR0=0", reply);
         modVeltrunic::UsbSendReceive("SR1=0", reply);
     }
-    std::string name;
-    modVeltrunic::UsbSendReceive("DN", name);
-    const std::string address = name.size() > 3 ? name.substr(3, 2) : "";
 
     compileDecompile::JobSetup setup;
-    setup.clearJob = LoaderJobLines("CLEAR", true, address);
-    setup.downloadJob = LoaderJobLines("DOWNLOAD", true, address);
-    setup.uploadJob = LoaderJobLines("UPLOAD", false, address);
+    setup.clearJob = LoaderJobLines("CLEAR", true, *address);
+    setup.downloadJob = LoaderJobLines("DOWNLOAD", true, *address);
+    setup.uploadJob = LoaderJobLines("UPLOAD", false, *address);
     setup.decompileJob = compileDecompile::CompilerJobLines(false, state.ModelName);
     setup.programBoxes = {&programBox};
     setup.closeLink = [upload] {
@@ -54,7 +90,7 @@ void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
     setup.reopenLink = [&linkFlag] {
         if (!modVeltrunic::ReopenDevice()) {
             linkFlag = false;
-            platform::MsgBox("Communication Error!");
+            commLink::ReportLost(state, "Communication Error!");
         }
     };
     switch (tool) {

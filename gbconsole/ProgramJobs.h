@@ -8,10 +8,12 @@ namespace gbJobs {
 
 enum class Tool { Clear, Download, Upload };
 
-// Sends what goes before the job ("SR0=0", "SR1=0" and "DN"; only "DN" before an upload), closes the
-// handle (with 100 ms before and after it, except for an upload), runs the job and shows its result,
-// then reopens the device by its index. A reopen that fails clears linkFlag and says
-// "Communication Error!". An upload fills programBox only when the upload and its decompile succeeded.
+// Checks first (a download's compile result; the "DN" reply against the chosen device's product
+// string) and refuses with "Nothing was downloaded." (erased, uploaded) before anything changes on the
+// device; then sends "SR0=0" and "SR1=0" (not before an upload), closes the handle (with 100 ms before
+// and after it, except for an upload), runs the job and shows its result, then reopens the device by
+// its index. A lost link clears linkFlag and says "Communication Error!" once for all windows. An
+// upload fills programBox only when the upload and its decompile succeeded.
 void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox);
 
 }  // namespace gbJobs

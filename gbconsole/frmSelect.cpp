@@ -8,7 +8,8 @@
 
 using modVeltrunic::state;
 
-frmSelect::frmSelect(QWidget* mainWindow) : UsbChoiceWindow(mainWindow), mainWindow_(mainWindow) {
+frmSelect::frmSelect(QWidget* mainWindow, bool again)
+    : UsbChoiceWindow(mainWindow), mainWindow_(mainWindow), again_(again) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::OpenSelectedDevice);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }
@@ -47,5 +48,8 @@ void frmSelect::OpenSelectedDevice() {
 
 void frmSelect::cmdCancel_Click() {
     cancelled_ = true;
-    choiceWindows::DeviceChoiceCancel_Click(mainWindow_, *this);
+    if (again_)
+        reject();
+    else
+        choiceWindows::DeviceChoiceCancel_Click(mainWindow_, *this);
 }

@@ -8,7 +8,8 @@
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
   public:
-    explicit frmSelect(QWidget* mainWindow);
+    // again: a new choice while the program runs; its Cancel only closes the choice window.
+    explicit frmSelect(QWidget* mainWindow, bool again = false);
 
     // Lists the devices; false when none was found ("No Veltrunic Device Found!." has been shown and the
     // window is not to be shown).
@@ -23,6 +24,7 @@ class frmSelect : public UsbChoiceWindow {
 
   private:
     QWidget* mainWindow_;
+    bool again_;
     bool opened_ = false;
     bool openFailed_ = false;
     bool cancelled_ = false;

@@ -22,20 +22,34 @@ commLink::LinkState state = [] {
 namespace {
 bool exchangeUnderWay = false;
 
-void CloseHandle() {
-    platform::fnVeltrunicComClose(state.UsbHandle);
-}
+constexpr const char* kLostMessage = "Communication Error!";
 }  // namespace
+
+void LinkLost() {
+    if (!state.UsbClosedByFailure)
+        platform::fnVeltrunicComClose(state.UsbHandle);
+    state.UsbClosedByFailure = true;
+    commLink::PortLost(state);
+}
+
+bool LinkLostEarlier() {
+    return state.UsbClosedByFailure;
+}
 
 int UsbSendReceive(const std::string& command, std::string& reply) {
     const std::string clean = commandText::RemoveControlCharacters(command);
+    if (clean.size() > linkFrame::kUsbBlock)
+        return -1;
+    if (state.UsbClosedByFailure) {
+        reply.clear();
+        return -2;
+    }
     linkFrame::UsbRules rules;
     rules.stripPrefix = false;  // the ZRN-GB's replies carry no address prefix
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, clean, rules);
-    if (r.status == linkFrame::ReplyStatus::TooLong)
-        return -1;
     state.UsbResult = r.libraryResult;
     if (r.status != linkFrame::ReplyStatus::Answered) {
+        LinkLost();
         reply.clear();
         return -2;
     }
@@ -51,8 +65,14 @@ std::string SendReceive(bool& linkFlag, const std::string& command, bool message
     if (!linkFlag || exchangeUnderWay)
         return {};
     ReentryScope busy(exchangeUnderWay);
+    if (state.UsbClosedByFailure) {
+        // Another window (or a direct exchange) lost the link: nothing goes out, one message in all.
+        linkFlag = false;
+        commLink::ReportLost(state, kLostMessage);
+        return {};
+    }
     std::string reply;
-    std::string failure = "Communication Error!";
+    std::string failure = kLostMessage;
     bool failed = false;
     try {
         const int result = UsbSendReceive(command, reply);
@@ -65,11 +85,11 @@ std::string SendReceive(bool& linkFlag, const std::string& command, bool message
         return reply;
     linkFlag = false;
     if (messageFirst) {
-        platform::MsgBox(failure);
-        CloseHandle();
+        commLink::ReportLost(state, failure);
+        LinkLost();
     } else {
-        CloseHandle();
-        platform::MsgBox(failure);
+        LinkLost();
+        commLink::ReportLost(state, failure);
     }
     return {};
 }
@@ -85,8 +105,22 @@ commLink::ConsoleLink WindowLink() {
 }
 
 bool ReopenDevice() {
+    if (state.UsbClosedByFailure)
+        return false;
     state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
-    return state.UsbResult != 0;
+    if (state.UsbResult == 0) {
+        state.UsbClosedByFailure = true;
+        commLink::PortLost(state);
+        return false;
+    }
+    return true;
+}
+
+void Connected() {
+    state.UsbClosedByFailure = false;
+    state.PortFailed = false;
+    state.LinkOpen = true;
+    commLink::Answered(state);
 }
 
 }  // namespace modVeltrunic

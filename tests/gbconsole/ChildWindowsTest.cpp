@@ -81,8 +81,8 @@ TEST_F(ChildWindows, BothStopPromptlyAfterALostLink) {
     std::size_t before = usbCommands().size();
     variables.Timer1_Timer();
     threads.Timer1_Timer();
-    EXPECT_THAT(commandsSince(before), ElementsAre("V0", "SPC0"));
-    EXPECT_EQ(waits.size(), 2u) << "one time-out each, not fifty";
+    EXPECT_THAT(commandsSince(before), ElementsAre("V0")) << "nothing more on a failed handle";
+    EXPECT_EQ(waits.size(), 1u) << "one time-out, not fifty";
     EXPECT_EQ(variables.V[0]->text(), "");
     EXPECT_EQ(variables.V[1]->text(), "0");
 }

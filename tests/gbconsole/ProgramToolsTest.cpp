@@ -1,6 +1,9 @@
 // The loader tools of the main window and the program editor, with the batch programs played by the test.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "common/core/JobFiles.h"
 #include "gbconsole/ProgramEditForm.h"
 #include "tests/gbconsole/GbFixture.h"
@@ -59,7 +62,7 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
         ui->expectMessage("Done!");
         button->click();
         ui->verify();
-        EXPECT_THAT(commandsSince(before), ElementsAre("SR0=0", "SR1=0", "DN"));
+        EXPECT_THAT(commandsSince(before), ElementsAre("DN", "SR0=0", "SR1=0"));
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].program, "progloader");
         EXPECT_EQ(runs[0].job, LoaderJob(" 1275", operation));
@@ -176,7 +179,54 @@ TEST_F(ProgramTools, TheEditorAfterAFailedExchange) {
     ui->expectMessage("Communication not open!");
     editor.DownloadSAP->click();
     EXPECT_THAT(commandsSince(before), IsEmpty());
-    EXPECT_TRUE(window->linkOpen()) << "the main window's flag is its own";
+    // The main window finds the link lost: nothing sent, no second message, the lost link shown.
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_FALSE(window->linkOpen());
+    EXPECT_EQ(window->Pos->text(), "COM ERR");
+}
+
+TEST_F(ProgramTools, ARefusedJobSendsNothingThatChangesTheDevice) {
+    auto& w = polling();
+    const struct {
+        const char* what;
+        std::optional<std::string> compileOut;  // nothing: no CompileOut.txt
+        const char* dnReply;                    // nothing: the device's own
+        QPushButton* button;
+        std::string message;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"no compile", std::nullopt, nullptr, w.DownloadSAP,
+         "File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\nNothing was downloaded.", {}},
+        {"a failed compile", "Failed Compile!\r\nLine: 2\r\n", nullptr, w.DownloadSAP,
+         "Failed Compile!\r\nLine: 2\r\nNothing was downloaded.", {}},
+        {"another device's name", "A00001\r\n\r\n", "GBQ07", w.DownloadSAP,
+         "The device answered DN with \"GBQ07\", but the chosen device is \"ZRN-GB GBQ01\". Nothing was "
+         "downloaded.",
+         {"DN"}},
+        {"a name of no address", "A00001\r\n\r\n", "GBQ", w.Command7,
+         "The device answered DN with \"GBQ\", but the chosen device is \"ZRN-GB GBQ01\". Nothing was erased.",
+         {"DN"}},
+        {"an upload from another device", std::nullopt, "GBQ02", w.UploadSAP,
+         "The device answered DN with \"GBQ02\", but the chosen device is \"ZRN-GB GBQ01\". Nothing was "
+         "uploaded.",
+         {"DN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(folder.exeFile("CompileOut.txt").c_str());
+        if (c.compileOut)
+            writeExeFile("CompileOut.txt", *c.compileOut);
+        if (c.dnReply)
+            gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "DN", 1, c.dnReply));
+        const std::size_t before = usbCommands().size();
+        ui->expectMessage(c.message);
+        c.button->click();
+        ui->verify();
+        EXPECT_EQ(commandsSince(before), c.sent);
+        EXPECT_TRUE(runs.empty());
+        EXPECT_TRUE(w.linkOpen());
+        EXPECT_FALSE(w.PausePolling);
+    }
 }
 
 TEST_F(ProgramTools, TheEditorsStopHasNoSpeeds) {
