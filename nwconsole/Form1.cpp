@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -88,7 +89,9 @@ QPushButton* Form1::Button(const char* name) const {
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setWindowTitle("ZRN-NW-L");
     setAttribute(Qt::WA_DeleteOnClose);
+    windowKeys::IgnoreEscape(*this);
     buildWindow();
+    Netbridge::OnLinkLost = [this] { linkLost(); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -103,7 +106,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(UploadTimer, &QTimer::timeout, this, [this] { UploadTimer_Timer(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    Netbridge::OnLinkLost = nullptr;
+}
 
 void Form1::buildWindow() {
     using namespace controls;

@@ -74,6 +74,8 @@ void Form1::buildProgramTools(QGridLayout* grid) {
 }
 
 void Form1::CompileAll_Click() {
+    // The count shown is the last compile's: none until this one has succeeded.
+    CompiledTotal->setText("Total Lines: ");
     compileDecompile::JobSetup setup;
     setup.compileJob = compileDecompile::CompilerJobLines(true, Netbridge::state.ModelName);
     setup.source = EditorOpen && Editor ? Editor->OrgProgram : OrgProgram;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "common/Controls.h"
+#include "common/WindowKeys.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
@@ -24,6 +25,7 @@ Form2::Form2(QWidget* parent)
       Label4(controls::Label(this, "Label4", "ZRN-NW Software")),
       Label3(controls::Label(this, "Label3", "Version XXX")) {
     setWindowTitle("ZRN-NW-L GUI");
+    windowKeys::IgnoreEscape(*this);
     QFont title = Label4->font();
     title.setPointSize(title.pointSize() + 6);
     title.setBold(true);

@@ -16,6 +16,7 @@ std::string DeviceIP;
 std::string SocketPort;
 std::int32_t NetHandle = -1;
 commLink::LinkState state;
+std::function<void()> OnLinkLost;
 
 namespace {
 bool messageOpen = false;
@@ -51,8 +52,11 @@ void SendReceive(const std::string& command, std::string& reply) {
             break;
         reply += static_cast<char>(c);
     }
-    if (result == platform::kNetLinkLost)
+    if (result == platform::kNetLinkLost) {
         MarkLost(false);
+        if (OnLinkLost)
+            OnLinkLost();
+    }
     if (!reply.empty()) {
         if (text == unanswered)
             commLink::Answered(state);

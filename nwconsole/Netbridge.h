@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/ConsoleLink.h"
@@ -30,6 +31,10 @@ int Exchange(const std::string& command, std::string& reply);
 commLink::ConsoleLink Link();
 
 // NetHandle becomes the library's handle for SocketPort and DeviceIP; false when the open failed.
+// Runs when a failure has marked the link lost, before its message is shown (the main window shows
+// its values as unread).
+extern std::function<void()> OnLinkLost;
+
 // A new open also forgets an earlier lost link.
 bool OpenLink();
 void CloseLink();

@@ -18,6 +18,7 @@
 #include "common/Controls.h"
 #include "common/ReentryScope.h"
 #include "common/SetupControls.h"
+#include "common/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Netbridge.h"
@@ -201,6 +202,7 @@ Setup::Setup(QWidget* parent) : QDialog(parent) {
     connect(SaveParameters, &QPushButton::clicked, this, [this] { SaveParameters_Click(); });
     connect(OpenParameters, &QPushButton::clicked, this, [this] { OpenParameters_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
+    windowKeys::EscapeRuns(*this, [this] { reject(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     Form_Load();
@@ -491,7 +493,7 @@ void Setup::SaveParameters_Click() {
     if (choice.fileName.find('*') != std::string::npos)
         return;
     if (!platform::writeFileAtomic(choice.fileName, nwSetup::FormatParameterFile(Values()))) {
-        platform::MsgBox("Cannot write " + choice.fileName + "!");
+        platform::MsgBox("Cannot write " + commandText::Quoted(choice.fileName) + "!");
         return;
     }
     platform::MsgBox("Save Parameters to file done!");
@@ -503,12 +505,12 @@ void Setup::OpenParameters_Click() {
     if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
         return;
     if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        platform::MsgBox("File " + commandText::Quoted(choice.fileName) + " does not exist!");
         return;
     }
     const auto bytes = platform::readFile(choice.fileName);
     if (!bytes) {
-        platform::MsgBox("Cannot read " + choice.fileName + "!");
+        platform::MsgBox("Cannot read " + commandText::Quoted(choice.fileName) + "!");
         return;
     }
     const nwSetup::ParseResult parsed = nwSetup::ParseParameterFile(*bytes, Values());

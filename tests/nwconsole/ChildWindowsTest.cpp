@@ -1,8 +1,10 @@
 // Terminal, variables, thread and setup windows, and the loader jobs on two ticks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <tuple>
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include "common/compileDecompile.h"
 #include "common/core/CommandText.h"
 #include "nwconsole/MultiThread.h"
+#include "nwconsole/ProgramEditForm.h"
 #include "nwconsole/Setup.h"
 #include "nwconsole/TerminalForm.h"
 #include "nwconsole/VariableForm.h"
@@ -466,6 +469,103 @@ TEST_F(NwJobs, ARefusedDownloadSendsNothingAndSaysSo) {
         EXPECT_FALSE(main->PausePolling);
     }
     compileDecompile::setProgramStarter({});
+}
+
+}  // namespace
+
+namespace {
+
+class NwWindows : public nwtest::Rig {};
+
+// Escape never closes a main window; in a child window it does what the window's Close does, and an
+// editor whose text would be lost asks first.
+TEST_F(NwWindows, EscapeKeepsMainWindowsAndClosesChildWindowsAsTheirClose) {
+    Form1* main = connect();
+    struct Row {
+        const char* window;
+        QWidget* widget;
+    };
+    start->show();
+    for (const Row& r : {Row{"start window", start.get()}, Row{"main window", main}}) {
+        ASSERT_TRUE(r.widget->isVisible()) << r.window;
+        QTest::keyClick(r.widget, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(r.widget->isVisible()) << r.window;
+    }
+    ASSERT_EQ(start->mainWindow(), main);
+    bool shown = false;
+    ui->onModal([&](QDialog& w) {
+        shown = w.isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible()) << "setup";
+    });
+    main->SetupButton_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(main->PausePolling);
+
+    main->OrgProgram->setPlainText("PRG 0");
+    struct Editor {
+        const char* name;
+        const char* edit;  // a line added to the editor's text; nullptr: left as it came
+        std::optional<bool> answer;
+        bool closes;
+    };
+    for (const Editor& e : {Editor{"unchanged", nullptr, std::nullopt, true},
+                            Editor{"changed, kept open", "X100", false, false},
+                            Editor{"changed, discarded", "X100", true, true}}) {
+        SCOPED_TRACE(e.name);
+        if (e.answer)
+            ui->expectQuestion("The program text in the editor has not been kept. Discard it?", *e.answer);
+        ui->onModal([&](QDialog& w) {
+            auto& editor = static_cast<ProgramEditForm&>(w);
+            if (e.edit)
+                editor.OrgProgram->appendPlainText(QString::fromLatin1(e.edit));
+            QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
+            EXPECT_EQ(w.isVisible(), !e.closes);
+            if (w.isVisible()) {
+                editor.OrgProgram->setPlainText(main->OrgProgram->toPlainText());
+                editor.Command8_Click();
+            }
+            EXPECT_FALSE(w.isVisible());
+        });
+        main->OpenProgEdit_Click();
+        EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
+        ui->verify();
+    }
+}
+
+// The line count shown is that of the last compile: a failed compile leaves none.
+TEST_F(NwJobs, TheLineCountFollowsTheLastCompile) {
+    Form1* main = connect();
+    std::string result;
+    compileDecompile::setProgramStarter([&](const std::string&) {
+        platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), result);
+        return true;
+    });
+    main->OrgProgram->setPlainText("PRG 0\nEND");
+    result = "PS0\r\nXX\r\n\r\n";
+    ui->expectMessage("Done!");
+    main->CompileAll_Click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines:  2");
+    result = "COMPILE FAILED!\r\nLine: 2\r\n";
+    ui->expectMessage(::testing::HasSubstr("COMPILE FAILED!"));
+    main->CompileAll_Click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: ");
+    compileDecompile::setProgramStarter({});
+}
+
+// A parameter file is read only when it is a regular file: a named pipe must not block the window.
+TEST_F(NwSetup, AParameterFileThatIsNoRegularFileIsNotRead) {
+    Form1* main = connect();
+    const std::string pipe = folder.path() + "/pipe.par";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    openSetup(main, [&](::Setup& s) {
+        const nwSetup::SetupValues before = s.Values();
+        ui->answerOpen(pipe);
+        ui->expectMessage("File " + pipe + " does not exist!");
+        s.OpenParameters_Click();
+        EXPECT_EQ(s.Values(), before);
+    });
 }
 
 }  // namespace
