@@ -33,47 +33,62 @@ void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const 
     link.LinkType = commLink::kLinkSerial;
     link.LinkOpen = fields.ComPortStatus;
     link.DeviceAddress = fields.ComAddress;
+    link.SerialPortNumber = fields.ComPortNumber;
+    link.SerialBaud = fields.Baudrate;
     link.SerialPort = &port;
 }
 
-ExchangeRules StandardRules() {
-    return {linkFrame::StandardWaits(1000), true, true};
+ExchangeRules StandardRules(commLink::LinkState* ownPort, commLink::LinkState* lossLink) {
+    ExchangeRules rules{linkFrame::StandardWaits(1000), true, true};
+    rules.ownPort = ownPort;
+    rules.lossLink = lossLink;
+    return rules;
 }
 
 std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const std::string& command,
                         const ExchangeRules& exchange, Outcome* outcome) {
     Outcome dummy;
     Outcome& result = outcome ? *outcome : dummy;
-    if (exchange.needsLink && !fields.ComStatus) {
-        result = Outcome::NotSent;
+    result = Outcome::NotSent;
+    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortFailed))
         return "";
-    }
     auto show = [&](const std::string& text) {
-        if (exchange.report)
+        if (!exchange.report)
+            return;
+        if (exchange.lossLink == nullptr) {
             platform::MsgBox(text);
+        } else if (exchange.reportOnce) {
+            commLink::ReportLost(*exchange.lossLink, text);
+        } else {
+            exchange.lossLink->LossReported = true;
+            platform::MsgBox(text);
+        }
     };
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = exchange.waits;
     const linkFrame::Reply r = linkFrame::SerialExchange(port, fields.ComAddress, clean, rules);
+    result = Outcome::Failed;
     if (r.status == linkFrame::ReplyStatus::Failed) {
-        result = Outcome::Failed;
+        if (exchange.ownPort)
+            commLink::PortLost(*exchange.ownPort);
+        fields.ComStatus = false;
         show("Communication Error! " + r.failure);
         return "";
     }
     if (r.status != linkFrame::ReplyStatus::Answered) {
-        result = Outcome::Failed;
         fields.ComStatus = false;
-        show("No Reply to Command: " + clean);
+        show("No Reply to Command: " + commandText::Quoted(clean));
         return "0";
     }
     if (r.text.empty() && clean.rfind("SA", 0) != 0) {
-        result = Outcome::Failed;
         fields.ComStatus = false;
         show("No Response!");
         return "0";
     }
     result = Outcome::Answered;
+    if (exchange.lossLink)
+        commLink::Answered(*exchange.lossLink);
     return r.text;
 }
 

@@ -45,14 +45,29 @@ struct ExchangeRules {
     std::vector<linkFrame::CommandWait> waits;  // none for the variables and threads windows
     bool needsLink = true;                      // false: sends whatever ComStatus says
     bool report = true;                         // false: a failure is not shown (a retry after one that was)
+    // The window's own port as a link: a failed port is closed (commLink::PortLost) and nothing is
+    // written to it until commLink::ReopenFailedPort has opened it again.
+    commLink::LinkState* ownPort = nullptr;
+    // The link state the windows of the program share for the lost-link message: a failure is shown
+    // only when it is the first since the device last answered (reportOnce, the polling windows), or
+    // shown and counted as that report (a click's own message); an answer lets the next loss be shown.
+    commLink::LinkState* lossLink = nullptr;
+    bool reportOnce = false;
 };
 // The setup window's and editor's: 200 ms after "STORE", "DN=..." and "Z...", 1000 ms more after "SR".
-ExchangeRules StandardRules();
+ExchangeRules StandardRules(commLink::LinkState* ownPort = nullptr, commLink::LinkState* lossLink = nullptr);
 
-// Nothing is sent while the rules need the link and ComStatus is clear (empty result). A time-out
-// shows "No Reply to Command: " and the command, an empty reply (except to "SA" commands) "No
-// Response!"; both clear ComStatus before the message and give "0". A failure of the control shows
-// "Communication Error! " and its description and gives "".
+// What the opener hands a child window beside its link fields: the link state the program's windows
+// share for the lost-link message (none: the window shows its failures on its own).
+struct SharedLoss {
+    commLink::LinkState* MainLink = nullptr;
+};
+
+// Nothing is sent while the rules need the link and ComStatus is clear (empty result), nor to a port
+// that failed. A time-out shows "No Reply to Command: " and the command, an empty reply (except to "SA"
+// commands) "No Response!"; both clear ComStatus before the message and give "0". A failure of the
+// control closes the port, clears ComStatus, shows "Communication Error! " and its description and
+// gives "".
 std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const std::string& command,
                         const ExchangeRules& rules, Outcome* outcome = nullptr);
 

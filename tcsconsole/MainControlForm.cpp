@@ -36,6 +36,12 @@ constexpr int kGate = 322;       // L, HL and the program threads
 using controls::Option;
 using controls::SetText;
 
+// A value the device read out: its reply when that is a number, else nothing (an error reply or
+// another command's line is never shown as the value).
+std::string Reading(const std::string& reply) {
+    return numbers::replyInt32(reply) ? reply : std::string();
+}
+
 QGroupBox* Frame(QWidget* parent, const char* caption, QGridLayout*& grid) {
     QGroupBox* box = controls::Frame(parent, caption, nullptr, QMargins(6, 4, 6, 4));
     grid = controls::GridOf(box);
@@ -426,6 +432,9 @@ void MainControlForm::Connect() {
 
 bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     ReentryScope busy(busy_);
+    reply.assign(1, '0');
+    if (link_.PortFailed)
+        return false;  // nothing more goes to a port that failed
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(200);
     const linkFrame::Reply r =
@@ -433,6 +442,7 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             reply = r.text;
+            commLink::Answered(link_);
             return true;
         case linkFrame::ReplyStatus::Failed:
             PortFailed(r.failure);
@@ -441,7 +451,6 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
             TimedOut();
             break;
     }
-    reply.assign(1, '0');
     return false;
 }
 
@@ -465,26 +474,31 @@ void MainControlForm::ShowLinkLost() {
 }
 
 void MainControlForm::TimedOut() {
-    LinkOpen_ = false;
+    link_.LinkOpen = false;
     SetStatus("No Communication", 255, 0, 0);
     ShowLinkLost();
 }
 
-// The port refused to work: the link is marked unusable and polling stops; the program goes on, so
+// The port refused to work: it is closed and the link marked unusable, with one message for the
+// lost link; the poll opens the port again quietly and looks for the device. The program goes on, so
 // that unsaved text can still be saved.
 void MainControlForm::PortFailed(const std::string& description) {
-    Timer1->stop();
-    platform::MsgBox("Communication Error! " + description);
-    PortUnavailable();
+    commLink::PortLost(link_);
+    ShowPortLost();
+    commLink::ReportLost(link_, "Communication Error! " + description);
 }
 
-// The port is marked unusable, and the user is asked to choose another.
-void MainControlForm::PortUnavailable() {
+void MainControlForm::ShowPortLost() {
     ComPortStatus = false;
-    LinkOpen_ = false;
+    link_.LinkOpen = false;
     SetStatus("Invalid Port", 128, 128, 128);
     ShowAddress(ComAddress);
     ShowLinkLost();
+}
+
+// The port could not be opened at the load: the user is asked to choose another.
+void MainControlForm::PortUnavailable() {
+    ShowPortLost();
     platform::MsgBox(
         "Communication port not available!  Please select available communication port and try again.");
 }
@@ -511,6 +525,12 @@ void MainControlForm::Form_Load() {
     Timer1->stop();
     DemoOn_ = false;
     SetText(BaudText, Baudrate);
+    link_ = commLink::LinkState{};
+    link_.LinkType = commLink::kLinkSerial;
+    link_.SerialPort = &MSComm1;
+    link_.SerialPortNumber = ComPortNumber;
+    link_.SerialBaud = Baudrate;
+    link_.DeviceAddress = ComAddress;
     try {
         commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
     } catch (const platform::ControlError&) {
@@ -520,25 +540,23 @@ void MainControlForm::Form_Load() {
         return;
     }
     ComPortStatus = true;
-    LinkOpen_ = true;
+    link_.LinkOpen = true;
 
     std::string name;
     bool found = Exchange("DN", name) && tcsStatus::IsModelName(name);
     std::string hspd, acc;
     if (found) {
-        LinkOpen_ = true;
+        link_.LinkOpen = true;
         SetStatus("Communication OK", 0, 255, 0);
         found = ReadIdentity() && Exchange("DN", name) && Exchange("HSPD", hspd) && Exchange("ACC", acc);
     }
-    if (!ComPortStatus)
-        return;  // the port failed on the way
     if (found) {
         ShowAddress(tcsStatus::AddressOfName(name));
-        SetText(SetSpeed, hspd);
-        SetText(Accel, acc);
+        SetText(SetSpeed, Reading(hspd));
+        SetText(Accel, Reading(acc));
         if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
             FirmwareVersion = *version;
-    } else {
+    } else if (!link_.PortFailed) {
         IdentityFailed("No Communication with device!");
     }
     if (FirmwareVersion < kGate) {
@@ -548,9 +566,13 @@ void MainControlForm::Form_Load() {
     Timer1->start();
 }
 
+// A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
+// taken for the device.
 bool MainControlForm::ReadIdentity() {
     std::string version, id;
     if (!Exchange("VER", version) || !Exchange("ID", id))
+        return false;
+    if (!tcsStatus::FirmwareNumber(version))
         return false;
     SetText(Version, version);
     SetText(ID, id);
@@ -558,7 +580,7 @@ bool MainControlForm::ReadIdentity() {
 }
 
 void MainControlForm::IdentityFailed(const std::string& message) {
-    LinkOpen_ = false;
+    link_.LinkOpen = false;
     SetStatus("No Communication", 255, 0, 0);
     platform::MsgBox(message);
     ShowAddress(ComAddress);
@@ -605,35 +627,51 @@ void MainControlForm::About_Click() {
 
 // ---- the status poll
 
+// Lost link: only look for the device again.
+void MainControlForm::LookForDevice() {
+    std::string reply;
+    if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
+        link_.LinkOpen = true;
+        if (ReadIdentity()) {
+            SetStatus("Communication OK", 0, 255, 0);
+            if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
+                FirmwareVersion = *version;
+            commLink::Answered(link_);
+        } else {
+            link_.LinkOpen = false;
+        }
+    } else if (ComPortStatus) {
+        ComStatusDisplay->setText("No Communication");
+        ID->setText("???");
+    }
+}
+
 void MainControlForm::Timer1_Timer() {
-    if (busy_ || PausePolling || !ComPortStatus)
+    if (busy_ || PausePolling)
+        return;
+    if (link_.PortFailed) {
+        // A failed port is opened again quietly, at most once a second; then the device is looked for.
+        if (!commLink::ReopenFailedPort(link_))
+            return;
+        ComPortStatus = true;
+    }
+    if (!ComPortStatus)
         return;
     std::string reply;
-    if (!LinkOpen_) {
-        // Lost link: only look for the device again.
-        if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
-            LinkOpen_ = true;
-            if (ReadIdentity()) {
-                SetStatus("Communication OK", 0, 255, 0);
-                if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
-                    FirmwareVersion = *version;
-            }
-        } else if (ComPortStatus) {
-            ComStatusDisplay->setText("No Communication");
-            ID->setText("???");
-        }
+    if (!link_.LinkOpen) {
+        LookForDevice();
         return;
     }
     // Each value is shown only when its exchange worked; the tick ends at the first that did not.
     if (!Exchange("CUR", reply))
         return;
-    SetText(Current, reply);
+    SetText(Current, Reading(reply));
     if (!Exchange("PX", reply))
         return;
-    SetText(Pos, reply);
+    SetText(Pos, Reading(reply));
     if (!Exchange("EX", reply))
         return;
-    SetText(EncPos, reply);
+    SetText(EncPos, Reading(reply));
     if (!Exchange("MST", reply))
         return;
     if (const auto word = numbers::replyInt32(reply)) {
@@ -684,7 +722,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     if (chosen == ComAddress)
         return;
     ComAddress = chosen;
-    LinkOpen_ = true;
+    link_.LinkOpen = true;
     std::string name;
     if (!Exchange("DN", name) || !tcsStatus::IsModelName(name)) {
         if (!ComPortStatus)
@@ -695,7 +733,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
     if (!ReadIdentity())
         return;
-    LinkOpen_ = true;
+    link_.LinkOpen = true;
     SetStatus("Communication OK", 0, 255, 0);
     if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
         FirmwareVersion = *version;

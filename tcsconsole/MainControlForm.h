@@ -16,13 +16,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/Controls.h"
 #include "common/Lamp.h"
 #include "common/MotionButtons.h"
+#include "common/LinkState.h"
 #include "common/PanelCommands.h"
 #include "platform/SerialControl.h"
+#include "tcsconsole/ProgramJobs.h"
 
 namespace tcsConsole {
 // The firmware version read from the device (0 until first read); the child windows gate on it.
@@ -95,7 +98,9 @@ class MainControlForm : public QDialog {
     bool Exchange(const std::string& command, std::string& reply);
     std::int32_t CountCompiledLines();
 
-    bool LinkOpen() const { return LinkOpen_; }
+    bool LinkOpen() const { return link_.LinkOpen; }
+    // The link state the child windows share for the lost-link message.
+    commLink::LinkState& Link() { return link_; }
     bool DemoOn() const { return DemoOn_; }
     const std::string& PanelPreviousCommand() const { return PanelPreviousCommand_; }
 
@@ -181,24 +186,33 @@ class MainControlForm : public QDialog {
     void SetStatus(const char* text, int red, int green, int blue);
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device
+    // The port failed at run time: closed, the link unusable, one message per lost link.
     void PortFailed(const std::string& description);
+    void ShowPortLost();    // "Invalid Port" and the lost link's texts
+    void LookForDevice();   // the lost-link tick: "DN", and the identity when it answers
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
     void ShowAddress(const std::string& address);
     void Message(const std::string& text);  // a message box during which ticks return at once
+    // A box text for a numeric command: its number, or a message naming the field and nothing.
+    std::optional<std::int32_t> FieldNumber(const QLineEdit* box, const std::string& field);
     // What the shared panel handlers get for one click: this window's exchange, and a link flag that
     // reads clear once an exchange of this click has failed (the exchange itself always writes).
     panelCommands::PanelLink Panel();
     motionButtons::ConsoleLink Motion();
     panelCommands::SpeedSettings Profile();
     void LoaderJob(bool clear);
+    // The checks before a loader job, each refusal shown with the line that nothing was done.
+    bool JobAllowed(tcsJobs::Operation operation);
     // Hands the serial port to a modal child window made by `load` and takes it back.
     void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
     void CloseForJob();
     void ReopenAfterJob();
 
-    bool LinkOpen_ = false;
+    // The link: LinkOpen (the device answers), the port and its failure, the one lost-link message
+    // shared with the child windows.
+    commLink::LinkState link_;
     bool DemoOn_ = false;
     std::int16_t DemoStep = 0;
     std::string PanelPreviousCommand_;

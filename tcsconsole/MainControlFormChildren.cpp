@@ -3,6 +3,7 @@
 #include "common/ChildWindow.h"
 #include "common/ConsoleLink.h"
 #include "common/ProgramText.h"
+#include "platform/SerialControl.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/ProgramEditForm2.h"
 #include "tcsconsole/SetupParameters.h"
@@ -13,31 +14,31 @@
 using tcsConsole::FirmwareVersion;
 
 void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
-    commLink::LinkState handedBack;
-    handedBack.LinkOpen = true;
     commLink::ConsoleLink link;
-    link.state = &handedBack;
+    link.state = &link_;
     link.ClosePort = [this] {
         if (ComPortStatus && MSComm1.PortOpen())
             MSComm1.setPortOpen(false);
     };
+    // A port that cannot be taken back counts as failed: the poll opens it again quietly.
     link.OpenPort = [this] {
-        if (ComPortStatus && !MSComm1.PortOpen())
+        if (!ComPortStatus || MSComm1.PortOpen())
+            return;
+        try {
             MSComm1.setPortOpen(true);
+        } catch (const platform::ControlError& e) {
+            PortFailed(e.what());
+        }
     };
     childWindow::ShowChild(link, PausePolling, load, [this](const std::string& text) { Message(text); });
-    if (!handedBack.LinkOpen) {
-        // The port could not be taken back.
-        ComPortStatus = false;
-        LinkOpen_ = false;
-        SetStatus("Invalid Port", 128, 128, 128);
-    }
 }
 
 namespace {
 // The opener's link fields, copied into a child before it loads.
 template <typename Child>
-void HandFields(Child& child, const MainControlForm& main, bool linkOpen) {
+void HandFields(Child& child, MainControlForm& main, bool linkOpen) {
+    if constexpr (requires { child.MainLink; })
+        child.MainLink = &main.Link();
     child.ComPortStatus = main.ComPortStatus;
     child.ComStatus = linkOpen;
     child.ComAddress = main.ComAddress;
@@ -49,7 +50,7 @@ void HandFields(Child& child, const MainControlForm& main, bool linkOpen) {
 void MainControlForm::Setup_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto setup = std::make_unique<SetupParameters>(this);
-        HandFields(*setup, *this, LinkOpen_);
+        HandFields(*setup, *this, link_.LinkOpen);
         setup->Form_Load();
         return setup;
     });
@@ -58,7 +59,7 @@ void MainControlForm::Setup_Click() {
 void MainControlForm::Variable_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto variables = std::make_unique<VariableForm>(this);
-        HandFields(*variables, *this, LinkOpen_);
+        HandFields(*variables, *this, link_.LinkOpen);
         variables->Form_Load();
         return variables;
     });
@@ -69,7 +70,7 @@ void MainControlForm::XThread_Click() {
         return;
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto threads = std::make_unique<XThreadForm>(this);
-        HandFields(*threads, *this, LinkOpen_);
+        HandFields(*threads, *this, link_.LinkOpen);
         threads->Form_Load();
         return threads;
     });
@@ -88,7 +89,7 @@ void MainControlForm::ManualTerminal_Click() {
 void MainControlForm::OpenText_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto editor = std::make_unique<ProgramEditForm2>(this);
-        HandFields(*editor, *this, LinkOpen_);
+        HandFields(*editor, *this, link_.LinkOpen);
         programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
         editor->Form_Load();
         return editor;

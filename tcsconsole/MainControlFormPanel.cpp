@@ -1,5 +1,8 @@
 // The main panel's motion, output, latch, sync and program commands.
+#include <climits>
+
 #include "common/ReentryScope.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -11,6 +14,8 @@ namespace mb = motionButtons;
 
 namespace {
 constexpr int kGate = 322;
+constexpr std::int64_t kMinValue = INT32_MIN;
+constexpr std::int64_t kMaxValue = INT32_MAX;
 
 std::string BoxText(const QLineEdit* box) {
     return platform::fromQString(box->text());
@@ -97,8 +102,17 @@ void MainControlForm::ISTOP_Click() {
     mb::Abort_Click(Motion());
 }
 
+std::optional<std::int32_t> MainControlForm::FieldNumber(const QLineEdit* box, const std::string& field) {
+    const std::string text = BoxText(box);
+    const auto value = commandText::FieldValue(text, kMinValue, kMaxValue);
+    if (!value)
+        Message(commandText::FieldRefused(field, text, kMinValue, kMaxValue));
+    return value;
+}
+
 void MainControlForm::ABS_Click() {
-    SendMotionCommand("X" + BoxText(SetPosition));
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendMotionCommand("X" + numbers::plainText(*position));
 }
 void MainControlForm::ResetEnc_Click() {
     SendMotionCommand("EX=0");
@@ -125,15 +139,19 @@ void MainControlForm::clear_Click() {
 void MainControlForm::Command6_Click() {
     if (SetPosition->text().isEmpty())
         SetPosition->setText("0");
-    SendReceive("EX=" + BoxText(SetPosition));
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendReceive("EX=" + numbers::plainText(*position));
 }
 void MainControlForm::Command7_Click() {
     if (SetPosition->text().isEmpty())
         SetPosition->setText("0");
-    SendReceive("PX=" + BoxText(SetPosition));
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendReceive("PX=" + numbers::plainText(*position));
 }
+// The speed goes as typed (a fraction included), once it reads as a number of the field's range.
 void MainControlForm::SSPD_Click() {
-    SendReceive("SSPD" + BoxText(SetSpeed));
+    if (FieldNumber(SetSpeed, "High Speed"))
+        SendReceive("SSPD" + platform::fromQString(SetSpeed->text().trimmed()));
 }
 
 void MainControlForm::OnScurve_Click() {
@@ -218,7 +236,7 @@ void MainControlForm::SendTerminalText_KeyDown(int key) {
     terminal_.ReceiveTerminalText = ReceiveTerminalText;
     terminal_.Address = [this] { return platform::fromQString(DeviceIDComboTerminal->currentText()); };
     terminal_.Port = [this] { return &MSComm1; };
-    terminal_.LinkOpen = [this] { return LinkOpen_; };
+    terminal_.LinkOpen = [this] { return link_.LinkOpen; };
     terminal_.PortFailed = [this](const std::string& description) { PortFailed(description); };
     ReentryScope busy(busy_);
     pc::TerminalBox_KeyDown(terminal_, key);

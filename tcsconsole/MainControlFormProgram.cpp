@@ -19,10 +19,6 @@ namespace {
 const programText::DialogTexts kProgramDialogs{"ZRN-TC Program Files (*.prg)|*.prg", "Open ZRN-TC Program",
                                                "Save ZRN-TC Program As"};
 
-bool TwoDigits(const std::string& address) {
-    return address.size() == 2 && std::isdigit(static_cast<unsigned char>(address[0])) &&
-           std::isdigit(static_cast<unsigned char>(address[1]));
-}
 }  // namespace
 
 void MainControlForm::NewProg_Click() {
@@ -51,32 +47,45 @@ void MainControlForm::clearSpace_Click() {
     LoaderJob(true);
 }
 
-// The loader needs the device's own address and baud rate; without them it is not started.
+// A loader job aims at the verified link: the device's "DN" and "DB" replies must name the link's
+// address and baud rate. Every check that can refuse the job runs before a command goes to the device.
+bool MainControlForm::JobAllowed(tcsJobs::Operation operation) {
+    const std::string nothing = tcsJobs::NothingDone(operation);
+    if (operation == tcsJobs::Operation::Download) {
+        const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
+        if (!compiled.success) {
+            Message(compiled.failureText + nothing);
+            return false;
+        }
+    }
+    std::string name, db;
+    if (!Exchange("DN", name) || !Exchange("DB", db)) {
+        if (!link_.PortFailed)
+            Message("No Communication with device!\r\n" + nothing);
+        return false;
+    }
+    const std::string mismatch = tcsJobs::LinkMismatch(name, db, ComAddress, Baudrate);
+    if (!mismatch.empty()) {
+        Message(mismatch + "\r\n" + nothing);
+        return false;
+    }
+    return true;
+}
+
 void MainControlForm::LoaderJob(bool clear) {
-    if (!LinkOpen_) {
+    if (!link_.LinkOpen) {
         Message("Communication not open!");
         return;
     }
-    if (!clear) {
-        const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
-        if (!compiled.success) {
-            Message(compiled.failureText);
-            return;
-        }
-    }
+    const tcsJobs::Operation operation = clear ? tcsJobs::Operation::Clear : tcsJobs::Operation::Download;
+    if (!JobAllowed(operation))
+        return;
     SendReceive("SR0=0");
     SendReceive("SR1=0");
-    std::string name, db;
-    if (!LinkOpen_ || !Exchange("DN", name) || !Exchange("DB", db) ||
-        !TwoDigits(tcsStatus::AddressOfName(name))) {
-        if (ComPortStatus)
-            Message("No Communication with device!");
-        return;
-    }
+    if (!link_.LinkOpen)
+        return;  // the time-out is shown already
     cd::JobSetup setup;
-    const auto lines =
-        tcsJobs::LoaderJobLines(clear ? tcsJobs::Operation::Clear : tcsJobs::Operation::Download,
-                                ComPortNumber, tcsStatus::BaudOfReply(db), tcsStatus::AddressOfName(name));
+    const auto lines = tcsJobs::LoaderJobLines(operation, ComPortNumber, Baudrate, ComAddress);
     setup.downloadJob = lines;
     setup.clearJob = lines;
     setup.closeLink = [this] { CloseForJob(); };
@@ -89,17 +98,12 @@ void MainControlForm::LoaderJob(bool clear) {
 }
 
 void MainControlForm::UploadSAP_Click() {
-    if (!LinkOpen_)
+    if (!link_.LinkOpen)
         return;
-    std::string name, db;
-    if (!Exchange("DN", name) || !Exchange("DB", db) || !TwoDigits(tcsStatus::AddressOfName(name))) {
-        if (ComPortStatus)
-            Message("No Communication with device!");
+    if (!JobAllowed(tcsJobs::Operation::Upload))
         return;
-    }
     cd::JobSetup setup;
-    setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber,
-                                              tcsStatus::BaudOfReply(db), tcsStatus::AddressOfName(name));
+    setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, Baudrate, ComAddress);
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
     setup.closeLink = [this] { CloseForJob(); };
@@ -118,17 +122,13 @@ void MainControlForm::CloseForJob() {
 }
 
 // The port comes back after every job, also one that failed half-way; a port that cannot be opened
-// again is shown as an invalid port and polling stays off.
+// again counts as failed, and the poll opens it again quietly.
 void MainControlForm::ReopenAfterJob() {
     try {
         commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
         platform::Sleep(100);
     } catch (const platform::ControlError& e) {
-        ComPortStatus = false;
-        LinkOpen_ = false;
-        SetStatus("Invalid Port", 128, 128, 128);
-        PausePolling = false;
-        throw;
+        PortFailed(e.what());
     }
     PausePolling = false;
 }

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cctype>
 
 #include "common/Controls.h"
 #include "common/ProgramText.h"
@@ -77,10 +76,11 @@ ProgramEditForm2::~ProgramEditForm2() {
 
 void ProgramEditForm2::Form_Load() {
     tcsChild::OpenPort(MSComm1, *this);
+    tcsChild::LinkAtLoad(port_, MSComm1, *this);
 }
 
 std::string ProgramEditForm2::SendReceive(const std::string& command) {
-    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules());
+    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules(&port_, MainLink));
 }
 
 void ProgramEditForm2::Unload() {
@@ -124,24 +124,25 @@ void ProgramEditForm2::Command1_Click() {
     cd::CompileProgram(setup);
 }
 
-bool ProgramEditForm2::AskDevice(std::string& address, std::string& baud) {
+bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
+    const std::string nothing = tcsJobs::NothingDone(operation);
     tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
-    const std::string name = tcsChild::SendReceive(MSComm1, *this, "DN", tcsChild::StandardRules(), &dn);
+    const auto rules = tcsChild::StandardRules(&port_, MainLink);
+    const std::string name = tcsChild::SendReceive(MSComm1, *this, "DN", rules, &dn);
     if (dn != tcsChild::Outcome::Answered)
         return false;
-    const std::string code = tcsChild::SendReceive(MSComm1, *this, "DB", tcsChild::StandardRules(), &db);
+    const std::string code = tcsChild::SendReceive(MSComm1, *this, "DB", rules, &db);
     if (db != tcsChild::Outcome::Answered)
         return false;
-    address = tcsStatus::AddressOfName(name);
-    baud = tcsStatus::BaudOfReply(code);
-    if (address.size() != 2 || !std::isdigit(static_cast<unsigned char>(address[0])) ||
-        !std::isdigit(static_cast<unsigned char>(address[1]))) {
-        platform::MsgBox("No Communication with device!");
+    const std::string mismatch = tcsJobs::LinkMismatch(name, code, ComAddress, Baudrate);
+    if (!mismatch.empty()) {
+        platform::MsgBox(mismatch + "\r\n" + nothing);
         return false;
     }
     return true;
 }
 
+// Every check that can refuse the download runs before the threads are stopped.
 void ProgramEditForm2::DownloadSAP_Click() {
     if (!ComStatus) {
         platform::MsgBox("Communication not open!");
@@ -151,17 +152,24 @@ void ProgramEditForm2::DownloadSAP_Click() {
         platform::MsgBox("Nothing to download!");
         return;
     }
-    SendReceive("SR=0");
-    SendReceive("ABORT");
     if (CompileList->count() > kMaxDownloadLines) {
-        platform::MsgBox("ZRN-TC can only support up to 1275 lines of compiled code.");
+        platform::MsgBox("ZRN-TC can only support up to 1275 lines of compiled code.\r\nNothing was downloaded.");
         return;
     }
-    std::string address, baud;
-    if (!AskDevice(address, baud))
+    const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
+    if (!compiled.success) {
+        platform::MsgBox(compiled.failureText + tcsJobs::NothingDone(tcsJobs::Operation::Download));
         return;
+    }
+    if (!DeviceMatches(tcsJobs::Operation::Download))
+        return;
+    SendReceive("SR=0");
+    SendReceive("ABORT");
+    if (!ComStatus)
+        return;  // the exchange has shown the failure
     cd::JobSetup setup;
-    setup.downloadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, baud, address);
+    setup.downloadJob =
+        tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, Baudrate, ComAddress);
     setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
     setup.reopenLink = [this] { tcsChild::OpenPort(MSComm1, *this); };
     cd::DownloadProgram(setup);
@@ -172,11 +180,10 @@ void ProgramEditForm2::UploadSAP_Click() {
         platform::MsgBox("Communication not open!");
         return;
     }
-    std::string address, baud;
-    if (!AskDevice(address, baud))
+    if (!DeviceMatches(tcsJobs::Operation::Upload))
         return;
     cd::JobSetup setup;
-    setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, baud, address);
+    setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, Baudrate, ComAddress);
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
     setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };

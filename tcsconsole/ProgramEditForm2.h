@@ -9,8 +9,9 @@
 
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
+#include "tcsconsole/ProgramJobs.h"
 
-class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields {
+class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcsChild::SharedLoss {
     Q_OBJECT
   public:
     explicit ProgramEditForm2(QWidget* parent = nullptr);
@@ -44,8 +45,10 @@ class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields {
     void done(int result) override;
 
   private:
-    // The device's address and baud rate for a loader job; false (already shown) without them.
-    bool AskDevice(std::string& address, std::string& baud);
+    // The device's "DN" and "DB" replies name this window's link; false (shown) when they do not or the
+    // link failed.
+    bool DeviceMatches(tcsJobs::Operation operation);
     void Unload();
     bool unloaded_ = false;
+    commLink::LinkState port_;  // the window's own port as its link
 };

@@ -1,6 +1,8 @@
 #include "tcsconsole/ProgramJobs.h"
 
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "tcsconsole/StatusDecoders.h"
 
 namespace tcsJobs {
 
@@ -16,6 +18,34 @@ std::vector<std::string> LoaderJobLines(Operation operation, int port, const std
             ope,
             "FIL:CompileOut.txt",
             std::string("MOD:") + kModel};
+}
+
+std::string LinkMismatch(const std::string& nameReply, const std::string& baudReply,
+                         const std::string& address, const std::string& baud) {
+    const std::string quotedName = "\"" + commandText::Quoted(nameReply) + "\"";
+    if (!tcsStatus::IsModelName(nameReply))
+        return "The device answered \"DN\" with " + quotedName + ", which is no ZRN-TC-S name.";
+    const std::string named = tcsStatus::AddressOfName(nameReply);
+    if (named != address)
+        return "The device answered \"DN\" with " + quotedName + " (address " + named +
+               "), but the link is at address " + address + ".";
+    const std::string rate = tcsStatus::BaudOfReply(baudReply);
+    if (rate != baud)
+        return "The device answered \"DB\" with \"" + commandText::Quoted(baudReply) + "\" (" +
+               (rate.empty() ? std::string("no baud rate") : rate + " baud") + "), but the link runs at " +
+               baud + " baud.";
+    return "";
+}
+
+std::string NothingDone(Operation operation) {
+    switch (operation) {
+        case Operation::Clear:
+            return "Nothing was erased.";
+        case Operation::Upload:
+            return "Nothing was uploaded.";
+        default:
+            return "Nothing was downloaded.";
+    }
 }
 
 }  // namespace tcsJobs

@@ -16,4 +16,13 @@ enum class Operation { Download, Clear, Upload };
 std::vector<std::string> LoaderJobLines(Operation operation, int port, const std::string& baud,
                                         const std::string& address);
 
+// A loader job goes to the verified link only: why the device's "DN" and "DB" replies do not name the
+// link's address and baud rate (a message naming both), or "" when they do.
+std::string LinkMismatch(const std::string& nameReply, const std::string& baudReply,
+                         const std::string& address, const std::string& baud);
+
+// The line a refused job ends with: "Nothing was downloaded.", "Nothing was erased.", "Nothing was
+// uploaded.".
+std::string NothingDone(Operation operation);
+
 }  // namespace tcsJobs

@@ -9,7 +9,11 @@
 #include "common/Controls.h"
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
+#include <climits>
+#include <map>
+
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
 #include "platform/Ui.h"
@@ -22,6 +26,12 @@ using tcsConsole::FirmwareVersion;
 namespace {
 constexpr int kDlGate = 317;
 constexpr int kGate = 322;
+constexpr std::int64_t kFieldMin = INT32_MIN;  // LCA, HCA and DO Boot: whole numbers
+constexpr std::int64_t kFieldMax = INT32_MAX;
+
+std::optional<std::int32_t> FieldValue(const std::string& text) {
+    return commandText::FieldValue(text, kFieldMin, kFieldMax);
+}
 
 std::string TextOf(const QComboBox* box) {
     return setupControls::ListText(box);
@@ -154,11 +164,12 @@ SetupParameters::~SetupParameters() {
 }
 
 std::string SetupParameters::SendReceive(const std::string& command) {
-    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules());
+    return tcsChild::SendReceive(MSComm1, *this, command, tcsChild::StandardRules(&port_, MainLink));
 }
 
 void SetupParameters::Form_Load() {
     tcsChild::OpenPort(MSComm1, *this);
+    tcsChild::LinkAtLoad(port_, MSComm1, *this);
     FillList(DeviceIDCombo, setupLists::DeviceIdItems());
     Select(DeviceIDCombo, "01");
     FillList(baudCombo, setupLists::BaudItems());
@@ -225,7 +236,7 @@ void SetupParameters::UploadPar_Click() {
     std::optional<int> n;
     if (!ask("DN"))
         return;
-    if (!Select(DeviceIDCombo, tcsStatus::AddressOfName(reply)) || reply.size() < 5)
+    if (!tcsStatus::IsModelName(reply) || !Select(DeviceIDCombo, tcsStatus::AddressOfName(reply)))
         return fail();
     if (!ask("CURR"))
         return;
@@ -248,15 +259,14 @@ void SetupParameters::UploadPar_Click() {
         DisableLimit->setChecked(*n != 0);
     }
     if (FirmwareVersion >= kGate) {
-        if (!ask("LCA"))
-            return;
-        LCA->setText(platform::toQString(reply));
-        if (!ask("HCA"))
-            return;
-        HCA->setText(platform::toQString(reply));
-        if (!ask("DOBOOT"))
-            return;
-        DOBOOT->setText(platform::toQString(reply));
+        // A reply that is no number leaves its box unread (empty); the download then refuses it.
+        for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}}) {
+            if (!ask(query)) {
+                box->clear();
+                return;
+            }
+            box->setText(FieldValue(reply) ? platform::toQString(reply.c_str()).trimmed() : QString());
+        }
     }
     if (!ask("SLOAD") || !number(n))
         return;
@@ -283,8 +293,36 @@ bool SetupParameters::Write(const std::string& command) {
     if (!ComStatus)
         return false;
     if (!reply.empty() && reply[0] == '?') {
-        platform::MsgBox("Error setting " + command + ": the device answered " + reply);
+        platform::MsgBox("Error setting " + commandText::Quoted(command) + ": the device answered " +
+                         commandText::Quoted(reply));
         return false;
+    }
+    return true;
+}
+
+// Every field is checked before the first write: one that holds no valid value is named and nothing
+// is sent.
+bool SetupParameters::FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers) {
+    struct ListField {
+        const QComboBox* box;
+        const char* name;
+        int min, max;
+    };
+    for (const ListField& f : {ListField{RunCurrentSelect, "Run", 100, 1500}, ListField{IdleCurrentSelect, "Idle", 100, 1500},
+                               ListField{Microstep, "Microstep", 1, 16}}) {
+        if (TextOf(f.box).empty()) {
+            platform::MsgBox(commandText::FieldRefused(f.name, "", f.min, f.max));
+            return false;
+        }
+    }
+    for (auto [box, name] : {std::pair{HCA, "HCA"}, std::pair{LCA, "LCA"}, std::pair{DOBOOT, "DO Boot"}}) {
+        const std::string text = TextOf(box);
+        const auto value = FieldValue(text);
+        if (!value) {
+            platform::MsgBox(commandText::FieldRefused(name, text, kFieldMin, kFieldMax));
+            return false;
+        }
+        numbers[box] = *value;
     }
     return true;
 }
@@ -339,6 +377,10 @@ bool SetupParameters::DownloadBaud() {
 void SetupParameters::DownloadPar_Click() {
     if (!LinkReady())
         return;
+    std::map<const QLineEdit*, std::int32_t> value;
+    if (!FieldsValid(value))
+        return;
+    auto digits = [&](const QLineEdit* box) { return numbers::plainText(value[box]); };
     const int autoRun = (Autostart->isChecked() ? 1 : 0) + (Autostart1->isChecked() ? 2 : 0);
     if (!Write("CURR=" + TextOf(RunCurrentSelect)) || !Write("CURI=" + TextOf(IdleCurrentSelect)) ||
         !Write("MS=" + TextOf(Microstep)) ||
@@ -346,8 +388,8 @@ void SetupParameters::DownloadPar_Click() {
         return;
     if (FirmwareVersion >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
         return;
-    if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + TextOf(HCA)) ||
-        !Write("LCA=" + TextOf(LCA)) || !Write("DOBOOT=" + TextOf(DOBOOT)) || !DownloadBaud() ||
+    if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + digits(HCA)) ||
+        !Write("LCA=" + digits(LCA)) || !Write("DOBOOT=" + digits(DOBOOT)) || !DownloadBaud() ||
         !Write(RT->isChecked() ? "RT=1" : "RT=0"))
         return;
     platform::MsgBox("Download Done!");

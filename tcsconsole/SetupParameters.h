@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <cstdint>
+#include <map>
 
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/SetupValues.h"
 
-class SetupParameters : public QDialog, public tcsChild::LinkFields {
+class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsChild::SharedLoss {
     Q_OBJECT
   public:
     explicit SetupParameters(QWidget* parent = nullptr);
@@ -63,10 +65,13 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields {
     bool LinkReady();  // the two link checks with their messages
     // One download write: false (shown) when the link failed or the device refused it.
     bool Write(const std::string& command);
+    // The fields checked before a download; the numbers of the text boxes into `numbers`.
+    bool FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers);
     bool DownloadDeviceId();
     bool DownloadBaud();
     std::array<bool, tcsSetup::kPolarityRows> PolarityRows() const;
     void SetPolarityRows(const std::array<bool, tcsSetup::kPolarityRows>& second);
     void Unload();
     bool unloaded_ = false;
+    commLink::LinkState port_;  // the window's own port as its link
 };

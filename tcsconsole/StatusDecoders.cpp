@@ -1,5 +1,7 @@
 #include "tcsconsole/StatusDecoders.h"
 
+#include <cctype>
+
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
 #include "common/core/StatusDecoders.h"
@@ -12,9 +14,13 @@ MotorStatus DecodeMotorStatus(int word) {
 }
 
 std::optional<int> FirmwareNumber(const std::string& versionText) {
-    if (versionText.size() < 2)
+    if (versionText.size() < 4 || versionText[0] != 'V')
         return std::nullopt;
-    return numbers::replyInt32(versionText.substr(1, 3));
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(versionText[i])))
+            return std::nullopt;
+    }
+    return std::stoi(versionText.substr(1, 3));
 }
 
 std::string AddressOfName(const std::string& deviceName) {
@@ -22,7 +28,9 @@ std::string AddressOfName(const std::string& deviceName) {
 }
 
 bool IsModelName(const std::string& deviceName) {
-    return deviceName.rfind("TCQ", 0) == 0;
+    return deviceName.size() == 5 && deviceName.rfind("TCQ", 0) == 0 &&
+           std::isdigit(static_cast<unsigned char>(deviceName[3])) &&
+           std::isdigit(static_cast<unsigned char>(deviceName[4]));
 }
 
 std::string BaudOfReply(const std::string& reply) {

@@ -18,13 +18,13 @@ struct MotorStatus {
 };
 MotorStatus DecodeMotorStatus(int word);
 
-// The firmware number in characters 2 to 4 of a "VER" text ("V315" gives 315); nothing when they hold
-// no number (as the "0" of a time-out).
+// The firmware number in characters 2 to 4 of a "VER" text ("V315" gives 315); nothing for a text
+// that is no firmware text ("V" and three digits), as the "0" of a time-out or another peer's reply.
 std::optional<int> FirmwareNumber(const std::string& versionText);
 
 // The address part of a "DN" reply: its characters 4 and 5 ("TCQ07" gives "07"), as far as it has them.
 std::string AddressOfName(const std::string& deviceName);
-// True when a "DN" reply names a device of this model (it begins with "TCQ").
+// True when a "DN" reply names a device of this model: "TCQ" and two digits.
 bool IsModelName(const std::string& deviceName);
 
 // The baud text of a "DB" reply: 1 "9600" .. 5 "115200"; empty for any other reply.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "common/LinkFrame.h"
+#include "common/LinkState.h"
 
 VariableForm::VariableForm(QWidget* parent)
     : consoleWindows::VariableForm(
@@ -18,7 +19,7 @@ VariableForm::VariableForm(QWidget* parent)
               s.intervalMs = 1;
               s.count = kVariables;
               s.wholeTableEachTick = true;
-              s.tickEndsAtEmptyReply = false;
+              s.tickEndsAtEmptyReply = true;  // a failed query ends the tick
               s.rowsPerFrame = kVariables / 2;
               s.frames = {"Variables"};
               s.note = "Note: V16-V31 are stored to flash memory";
@@ -37,7 +38,21 @@ VariableForm::VariableForm(QWidget* parent)
 }
 
 std::string VariableForm::SendReceive(const std::string& command) {
-    return tcsChild::SendReceive(MSComm1, *this, command, {{}, true, true});
+    if (!ComStatus && ComPortStatus && commLink::ReopenFailedPort(port_))
+        ComStatus = true;
+    tcsChild::ExchangeRules rules{{}, true, true};
+    rules.ownPort = &port_;
+    rules.lossLink = MainLink ? MainLink : &loss_;
+    rules.reportOnce = true;
+    tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
+    const std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
+    if (outcome == tcsChild::Outcome::Answered)
+        return reply;
+    for (QLineEdit* box : V0) {
+        if (box)
+            box->clear();
+    }
+    return "";
 }
 
 void VariableForm::Form_Load() {

@@ -8,7 +8,9 @@
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 
-class VariableForm : public consoleWindows::VariableForm, public tcsChild::LinkFields {
+class VariableForm : public consoleWindows::VariableForm,
+                     public tcsChild::LinkFields,
+                     public tcsChild::SharedLoss {
     Q_OBJECT
   public:
     static constexpr int kVariables = 32;
@@ -18,7 +20,9 @@ class VariableForm : public consoleWindows::VariableForm, public tcsChild::LinkF
     QLineEdit* SendText;  // the command line
     platform::SerialControl MSComm1;
 
-    // The poll's exchange: no waits, nothing sent while ComStatus is clear.
+    // The poll's exchange: no waits. A failure is shown once per lost link and empties every box; while
+    // the link is lost each query looks for the device again, quietly (a failed port is opened again at
+    // most once a second), so the poll goes on when it answers.
     std::string SendReceive(const std::string& command);
 
     // Hands the link fields to the window's link, then runs the load.
@@ -27,4 +31,5 @@ class VariableForm : public consoleWindows::VariableForm, public tcsChild::LinkF
   private:
     void SendCommandLine(const std::string& addressText, const std::string& command);
     commLink::LinkState port_;  // the window's own port as its link
+    commLink::LinkState loss_;  // the lost-link message when the opener hands none
 };

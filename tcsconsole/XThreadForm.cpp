@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <iterator>
 
+#include "common/LinkState.h"
 #include "tcsconsole/ChildLink.h"
 
 namespace {
@@ -53,11 +54,16 @@ void XThreadForm::Form_Load() {
 }
 
 std::string XThreadForm::SendReceive(const std::string& command, bool* answered) {
+    commLink::ReopenFailedPort(port_);
+    tcsChild::ExchangeRules rules{{}, false, true};
+    rules.ownPort = &port_;
+    rules.lossLink = MainLink ? MainLink : &loss_;
+    rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
-    const std::string reply =
-        tcsChild::SendReceive(MSComm1, *this, command, {{}, false, !reported_}, &outcome);
+    std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
     const bool ok = outcome == tcsChild::Outcome::Answered;
-    reported_ = !ok;
+    if (outcome == tcsChild::Outcome::NotSent)
+        reply = "0";
     if (answered)
         *answered = ok;
     return reply;

@@ -6,8 +6,9 @@
 
 #include "common/MultiThread.h"
 #include "platform/SerialControl.h"
+#include "tcsconsole/ChildLink.h"
 
-class XThreadForm : public consoleWindows::MultiThread {
+class XThreadForm : public consoleWindows::MultiThread, public tcsChild::SharedLoss {
     Q_OBJECT
   public:
     explicit XThreadForm(QWidget* parent = nullptr);
@@ -15,8 +16,8 @@ class XThreadForm : public consoleWindows::MultiThread {
     QLineEdit *ProgStatus0, *ProgStatus1, *ProgIndex0, *ProgIndex1;
     platform::SerialControl MSComm1;
 
-    // The reply, or "0" after a failure. A lost device is reported once; later tries are quiet until
-    // it answers again.
+    // The reply, or "0" after a failure. A lost device is reported once per lost link; later tries are
+    // quiet until it answers again, and a failed port is opened again at most once a second.
     std::string SendReceive(const std::string& command, bool* answered = nullptr);
 
     // Hands the link fields to the window's link, then runs the load.
@@ -24,5 +25,5 @@ class XThreadForm : public consoleWindows::MultiThread {
 
   private:
     commLink::LinkState port_;  // the window's own port as its link
-    bool reported_ = false;     // a failure has been shown and the device has not answered since
+    commLink::LinkState loss_;  // the lost-link message when the opener hands none
 };

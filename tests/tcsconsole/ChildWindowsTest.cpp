@@ -114,29 +114,43 @@ TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
     EXPECT_EQ(v->V0[31]->text(), "0");
 }
 
-TEST_F(TcsChildren, ALostDeviceIsReportedOnceAndTheBoxesEmpty) {
+// A lost device is reported once and empties every box; each later tick looks for it with one quiet
+// query, and the whole table is read again once it answers.
+TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesEmptyAndThePollComesBack) {
     auto v = open<VariableForm>();
+    device->command("V20=7");
+    v->Timer1_Timer();
+    ASSERT_EQ(v->V0[20]->text(), "7");
     device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2", 1));
+    clearLog();
     ui->expectMessage("No Reply to Command: V2");
     v->Timer1_Timer();
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V0", 2));
     EXPECT_FALSE(v->ComStatus);
     EXPECT_EQ(commands(), (Frames{"V0", "V1", "V2"}));
-    EXPECT_EQ(v->V0[2]->text(), "0");
-    EXPECT_EQ(v->V0[3]->text(), "");
+    for (int n = 0; n < VariableForm::kVariables; ++n)
+        EXPECT_EQ(v->V0[n]->text(), "") << n;
+    for (int tick = 0; tick < 2; ++tick) {
+        clearLog();
+        v->Timer1_Timer();  // quiet
+        EXPECT_EQ(commands(), Frames{"V0"}) << tick;
+    }
     clearLog();
     v->Timer1_Timer();
-    EXPECT_TRUE(commands().empty());
-    EXPECT_EQ(v->V0[0]->text(), "");
+    EXPECT_TRUE(v->ComStatus);
+    EXPECT_EQ(commands().size(), 32u);
+    EXPECT_EQ(v->V0[20]->text(), "7");
     // The command line still sends, to the address box's device.
     v->DeviceID->setText("1");
     v->SendText->setText("V5=9");
+    clearLog();
     QTest::keyClick(v->SendText, Qt::Key_Return);
     EXPECT_EQ(frames(), Frames{"@01V5=9\r"});
     EXPECT_EQ(device->variable(5), 9);
 }
 
-TEST_F(TcsChildren, WithoutTheLinkVariablesAreNotPolledAndEveryBoxEmpties) {
-    auto v = open<VariableForm>(true, false);
+TEST_F(TcsChildren, WithoutTheOpenersPortVariablesAreNotPolledAndEveryBoxEmpties) {
+    auto v = open<VariableForm>(false, false);
     v->Timer1_Timer();
     EXPECT_TRUE(commands().empty());
     for (int n = 0; n < VariableForm::kVariables; ++n)

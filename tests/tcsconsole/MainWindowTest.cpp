@@ -1,6 +1,7 @@
 // The ZRN-TC-S main window on the in-process line: its exchange, load, poll and device switch.
 #include <gmock/gmock.h>
 
+#include "platform/Sleep.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using ::testing::ElementsAre;
@@ -79,24 +80,45 @@ TEST_F(TcsMain, AHundredEmptyReadsAreWaitedForTheHundredAndFirstIsATimeOut) {
     EXPECT_EQ(main->SyncPos->text(), "0");
 }
 
-TEST_F(TcsMain, APortFailureIsShownAndStopsPollingButTheProgramGoesOn) {
+// A port that fails at run time is closed and reported once; nothing more is written to it, the poll
+// opens it again quietly at most once a second, and the console goes on when the device answers.
+TEST_F(TcsMain, APortFailureIsReportedOnceAndThePortIsReopenedQuietly) {
     addDevice();
     auto main = loadMain("01");
-    ASSERT_TRUE(main->Timer1->isActive());
     vanishPort(1);
     ui->expectMessage(StartsWith("Communication Error! "));
-    ui->expectMessage(
-        "Communication port not available!  Please select available communication port and try again.");
-    EXPECT_EQ(main->SendReceive("PX"), "0");
+    main->Timer1_Timer();
+    ui->verify();
     EXPECT_FALSE(main->ComPortStatus);
     EXPECT_FALSE(main->LinkOpen());
+    EXPECT_FALSE(portOpen(1));
     EXPECT_EQ(status(*main), "Invalid Port");
     EXPECT_EQ(colour(*main), "rgb(128, 128, 128)");
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->ID->text(), "???");
+    EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(programEnds, 0);
     clearLog();
-    main->Timer1_Timer();
+    for (int tick = 0; tick < 5; ++tick)
+        main->Timer1_Timer();
+    click(main->JOGP);
+    platform::Sleep(1000);
+    main->Timer1_Timer();  // the port is still gone: tried without a word
+    restorePort(1);
+    main->Timer1_Timer();  // not a second since that try
     EXPECT_TRUE(frames().empty());
+    EXPECT_FALSE(portOpen(1));
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"DN", "VER", "ID"}));
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_TRUE(main->ComPortStatus);
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands().front(), "CUR");
+    // The device answered in between: a second loss is reported again.
+    vanishPort(1);
+    ui->expectMessage(StartsWith("Communication Error! "));
+    main->Timer1_Timer();
 }
 
 TEST_F(TcsMain, LoadIdentifiesTheDeviceAndReadsItsSettings) {

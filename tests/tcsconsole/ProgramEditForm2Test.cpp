@@ -69,13 +69,30 @@ TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) 
     results["progloader"] = {{"DownloadOut.txt", "Download Done!\r\n"}};
     ui->expectMessage("Done!");
     w->DownloadSAP_Click();
-    EXPECT_EQ(commands(), (Frames{"SR=0", "ABORT", "DN", "DB"}));
+    EXPECT_EQ(commands(), (Frames{"DN", "DB", "SR=0", "ABORT"}));
     EXPECT_EQ(starts.back(), "progloader (port closed)");
     EXPECT_EQ(
         jobs.back(),
         "LIN: 510\r\nCOM:SERIAL\r\nPOR: 1\r\nBAU:9600\r\nDEV:01\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n"
         "MOD:ZRN-TC-S\r\n");
     EXPECT_TRUE(portOpen(1));
+}
+
+TEST_F(TcsEditor, ADeviceAtAnotherAddressGetsNothing) {
+    auto w = open(true, true);
+    programText::SetBoxText(*w->OrgProgram, "X1000\r\nEND\r\n");
+    results["progcompiler"] = {{"CompileOut.txt", "&01$001000\r\n&02$000000\r\n\r\n"}};
+    ui->expectMessage("Done!");
+    w->Command1_Click();
+    sim::Fault other = testsupport::MakeFault(sim::FaultKind::ErrorReply, "DN", 1);
+    other.text = "TCQ09";
+    device->faults().add(other);
+    clearLog();
+    ui->expectMessage("The device answered \"DN\" with \"TCQ09\" (address 09), but the link is at address "
+                      "01.\r\nNothing was downloaded.");
+    w->DownloadSAP_Click();
+    EXPECT_EQ(commands(), (Frames{"DN", "DB"}));
+    EXPECT_EQ(starts.size(), 1u);  // the compile only
 }
 
 TEST_F(TcsEditor, UploadReplacesTheTextOnlyAfterASuccessfulDecompile) {

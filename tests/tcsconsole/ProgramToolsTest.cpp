@@ -57,7 +57,8 @@ TEST_F(TcsTools, DownloadWritesItsJobWithTheDevicesOwnAddressAndBaud) {
     results["progloader"] = {{"DownloadOut.txt", "Download Done!\r\n"}};
     ui->expectMessage("Done!");
     click(main->DownloadSAP);
-    EXPECT_EQ(commands(), (Frames{"SR0=0", "SR1=0", "DN", "DB"}));
+    // The device is checked against the link before its threads are stopped.
+    EXPECT_EQ(commands(), (Frames{"DN", "DB", "SR0=0", "SR1=0"}));
     EXPECT_THAT(starts, ElementsAre("progloader (port closed) paused"));
     EXPECT_EQ(
         jobs[0],
@@ -96,12 +97,13 @@ TEST_F(TcsTools, AFailedDecompileKeepsTheText) {
     EXPECT_EQ(programText::BoxText(*main->OrgProgram), "MY PROGRAM\r\n");
 }
 
-TEST_F(TcsTools, ASilentDeviceOrABadNameRunsNoLoader) {
+TEST_F(TcsTools, ASilentDeviceRunsNoLoaderAndStopsNothing) {
     put("CompileOut.txt", "&01$000000\r\n\r\n");
     device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DN", 1));
-    ui->expectMessage("No Communication with device!");
+    ui->expectMessage("No Communication with device!\r\nNothing was downloaded.");
     click(main->DownloadSAP);
     EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(commands(), Frames{"DN"});
     EXPECT_EQ(main->ComStatusDisplay->text(), "No Communication");
     // Not linked now: the Part's message, and an upload says nothing.
     ui->expectMessage("Communication not open!");
@@ -110,18 +112,47 @@ TEST_F(TcsTools, ASilentDeviceOrABadNameRunsNoLoader) {
     EXPECT_TRUE(starts.empty());
 }
 
-TEST_F(TcsTools, ANameWithoutATwoDigitAddressRunsNoLoader) {
-    sim::Fault odd = testsupport::MakeFault(sim::FaultKind::ErrorReply, "DN", 1);
-    odd.text = "TCQ7";
-    device->faults().add(odd);
-    ui->expectMessage("No Communication with device!");
-    click(main->UploadSAP);
-    EXPECT_TRUE(starts.empty());
+// The job goes to the verified link only: a "DN" or "DB" reply naming another device or rate refuses
+// it before anything else is sent, with a message naming both.
+TEST_F(TcsTools, RepliesNamingAnotherDeviceRefuseTheJob) {
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    struct Case {
+        const char* query;
+        const char* reply;
+        QPushButton* button;
+        std::string message;
+    } cases[] = {
+        {"DN", "TCQ05", main->DownloadSAP,
+         "The device answered \"DN\" with \"TCQ05\" (address 05), but the link is at address 07.\r\n"
+         "Nothing was downloaded."},
+        {"DN", "TCQ7", main->UploadSAP,
+         "The device answered \"DN\" with \"TCQ7\", which is no ZRN-TC-S name.\r\nNothing was uploaded."},
+        {"DN", "HVQ07", main->clearSpace,
+         "The device answered \"DN\" with \"HVQ07\", which is no ZRN-TC-S name.\r\nNothing was erased."},
+        {"DB", "3", main->DownloadSAP,
+         "The device answered \"DB\" with \"3\" (38400 baud), but the link runs at 19200 baud.\r\n"
+         "Nothing was downloaded."},
+        {"DB", "?DB", main->clearSpace,
+         "The device answered \"DB\" with \"?DB\" (no baud rate), but the link runs at 19200 baud.\r\n"
+         "Nothing was erased."},
+    };
+    for (const Case& c : cases) {
+        sim::Fault wrong = testsupport::MakeFault(sim::FaultKind::ErrorReply, c.query, 1);
+        wrong.text = c.reply;
+        device->faults().add(wrong);
+        clearLog();
+        ui->expectMessage(c.message);
+        click(c.button);
+        EXPECT_TRUE(starts.empty()) << c.reply;
+        const Frames sent = commands();
+        EXPECT_TRUE(std::find(sent.begin(), sent.end(), "SR0=0") == sent.end()) << c.reply;
+        ui->verify();
+    }
 }
 
 TEST_F(TcsTools, AFailedCompileIsNotDownloaded) {
     put("CompileOut.txt", "Failed Compile!\r\nUnknown command\r\nLine: 3\r\n");
-    ui->expectMessage("Failed Compile!\r\nUnknown command\r\nLine: 3\r\n");
+    ui->expectMessage("Failed Compile!\r\nUnknown command\r\nLine: 3\r\nNothing was downloaded.");
     click(main->DownloadSAP);
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(commands().empty());

@@ -1,6 +1,7 @@
 // The ZRN-TC-S setup window on its own port: upload, download, store and the parameter file.
 #include <gmock/gmock.h>
 
+#include "common/core/CommandText.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
 #include "tests/tcsconsole/TcsRig.h"
@@ -95,7 +96,7 @@ TEST_F(TcsSetup, DownloadWritesEverySettingInOrder) {
         w->sapol2->setChecked(true);
         w->Autostart->setChecked(true);
         w->Autostart1->setChecked(true);
-        w->HCA->setText("25\r\n");  // control characters never reach a frame
+        w->HCA->setText(" 25 ");
         clearLog();
         ui->expectMessage("Download Done!");
         w->DownloadPar_Click();
@@ -153,6 +154,64 @@ TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
     clearLog();
     again->DownloadPar_Click();
     EXPECT_EQ(commands(), (Frames{"CURR=1000", "CURI=500", "MS=16"}));
+}
+
+// A setting whose read failed or whose reply is no value of its field stays unread, and the download
+// then names it and sends nothing.
+TEST_F(TcsSetup, AnUnreadSettingIsNeverWrittenBack) {
+    struct Case {
+        sim::FaultKind kind;
+        const char* query;
+        const char* text;
+        const char* uploadMessage;  // "" for none
+        QLineEdit* SetupParameters::*box;
+        const char* downloadMessage;
+    } cases[] = {
+        {sim::FaultKind::ErrorReply, "LCA", "", "", &SetupParameters::LCA,
+         "LCA: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {sim::FaultKind::Garbage, "HCA", "\xfe\x01", "", &SetupParameters::HCA,
+         "HCA: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {sim::FaultKind::ErrorReply, "DOBOOT", "TCQ05", "", &SetupParameters::DOBOOT,
+         "DO Boot: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {sim::FaultKind::EmptyReply, "HCA", "", "No Response!", &SetupParameters::HCA,
+         "Communication with device not open!"},
+        {sim::FaultKind::Silence, "LCA", "", "No Reply to Command: LCA", &SetupParameters::LCA,
+         "Communication with device not open!"},
+    };
+    for (const Case& c : cases) {
+        sim::Fault fault = testsupport::MakeFault(c.kind, c.query, 1);
+        fault.text = c.text;
+        device->faults().add(fault);
+        if (*c.uploadMessage)
+            ui->expectMessage(c.uploadMessage);
+        auto w = open(322);
+        EXPECT_EQ((w.get()->*c.box)->text(), "") << c.query;
+        clearLog();
+        ui->expectMessage(c.downloadMessage);
+        w->DownloadPar_Click();
+        EXPECT_TRUE(commands().empty()) << c.query;
+        ui->verify();
+        w->Close_Click();
+    }
+}
+
+// A box text goes into a command only as a number: one that would frame a second command, or holds a
+// control character, is named and nothing is sent.
+TEST_F(TcsSetup, ABoxTextThatIsNoNumberSendsNothing) {
+    auto w = open(322);
+    const std::pair<QLineEdit*, const char*> boxes[] = {{w->HCA, "HCA"}, {w->LCA, "LCA"}, {w->DOBOOT, "DO Boot"}};
+    for (const auto& [box, name] : boxes) {
+        for (const char* text : {"5@09J+", "1\t2", "x"}) {
+            box->setText(text);
+            clearLog();
+            ui->expectMessage(std::string(name) + ": \"" + commandText::Quoted(text) +
+                              "\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+            w->DownloadPar_Click();
+            EXPECT_TRUE(frames().empty()) << text;
+            ui->verify();
+        }
+        box->setText("0");
+    }
 }
 
 TEST_F(TcsSetup, StoreAsksFirst) {

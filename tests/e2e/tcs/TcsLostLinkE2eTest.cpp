@@ -1,0 +1,169 @@
+// tcsconsole against zrnsim as a process when the device goes away (the simulator ended, as when an
+// adapter is pulled) and comes back at the same port: one message per lost link, calm retries, the
+// windows closable, polling again once the device is back; and one poll loop after a late reply.
+#include <gmock/gmock.h>
+
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "common/ProgramText.h"
+#include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/SetupParameters.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+using ::testing::StartsWith;
+
+const std::vector<std::string> kDevice = {"--no-pace", "--tcs", "01:9600:COM1", "--firmware", "01:322"};
+
+class TcsLostLinkE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder.linkBatchPrograms();
+        ui->allowAnyMessages();
+    }
+    void TearDown() override { ::unsetenv("ZRN_COM1"); }
+
+    std::unique_ptr<testsupport::SimProcess> start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> options = kDevice;
+        options.insert(options.end(), extra.begin(), extra.end());
+        auto sim = std::make_unique<testsupport::SimProcess>(folder.path(), options);
+        sim->exportEnv();
+        return sim;
+    }
+    static std::size_t count(const testsupport::SimProcess& sim, const std::string& frame) {
+        const auto frames = sim.framesIn();
+        return static_cast<std::size_t>(std::count(frames.begin(), frames.end(), frame));
+    }
+    std::size_t messages() const { return ui->messages().size(); }
+    std::string messageTexts() const {
+        std::string all;
+        for (const auto& m : ui->messages())
+            all += "[" + m.text + "] ";
+        return all;
+    }
+    std::unique_ptr<MainControlForm> loadMain() {
+        auto main = std::make_unique<MainControlForm>();
+        main->ComAddress = "01";
+        main->Baudrate = "9600";
+        main->ComPortNumber = 1;
+        main->Form_Load();
+        return main;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+};
+
+// Where the device goes away: while the main window polls, inside the variables window, inside the
+// setup window, and during a loader job. Each time exactly one lost-link message, none more while the
+// ticks go on for seconds, the device polled again once it is back, and the window closes on request.
+TEST_F(TcsLostLinkE2e, TheDeviceRemovedAndBroughtBack) {
+    enum class Where { Polling, VariablesWindow, SetupWindow, LoaderJob };
+    for (Where where : {Where::Polling, Where::VariablesWindow, Where::SetupWindow, Where::LoaderJob}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        ui->allowAnyMessages();
+        const std::size_t before = messages();
+        auto sim = start(where == Where::LoaderJob ? std::vector<std::string>{"--fault", "01:vanish:SA2=*:1"}
+                                                   : std::vector<std::string>{});
+        ASSERT_TRUE(sim->serving());
+        auto main = loadMain();
+        ASSERT_EQ(main->ComStatusDisplay->text(), "Communication OK");
+        QTest::qWait(300);
+        ASSERT_GT(count(*sim, "@01CUR<CR>"), 0u);
+
+        switch (where) {
+            case Where::Polling:
+                sim->terminate();
+                QTest::qWait(3000);
+                break;
+            case Where::VariablesWindow:
+                ui->onModal([&](QDialog& w) {
+                    QTest::qWait(300);
+                    EXPECT_GT(count(*sim, "@01V31<CR>"), 0u);
+                    sim->terminate();
+                    QTest::qWait(3000);
+                    EXPECT_EQ(messages() - before, 1u) << messageTexts();
+                    sim = start();
+                    QTest::qWait(2500);
+                    EXPECT_GT(count(*sim, "@01V31<CR>"), 0u);  // the window polls again
+                    w.reject();
+                });
+                main->Variable_Click();
+                break;
+            case Where::SetupWindow:
+                ui->onModal([&](QDialog& w) {
+                    auto& setup = dynamic_cast<SetupParameters&>(w);
+                    sim->terminate();
+                    setup.UploadPar_Click();
+                    QTest::qWait(2000);
+                    setup.UploadPar_Click();  // the link is marked unusable: the Part's own word
+                    sim = start();
+                    setup.Close_Click();
+                });
+                main->Setup_Click();
+                EXPECT_EQ(ui->messages().back().text, "Communication with device not open!");
+                break;
+            case Where::LoaderJob: {
+                programText::SetBoxText(*main->OrgProgram, "V1=5\r\nV2=6\r\nV3=7\r\nV4=8\r\nEND\r\n");
+                main->CompileAll_Click();
+                const std::size_t compiled = messages();
+                main->DownloadSAP_Click();  // the device vanishes at the third line
+                EXPECT_THAT(ui->messages()[compiled].text, StartsWith("DOWNLOAD FAILED")) << messageTexts();
+                sim->terminate();
+                QTest::qWait(3000);
+                break;
+            }
+        }
+        // One message for the lost link (the job's own result apart).
+        std::size_t lost = 0;
+        for (std::size_t m = before; m < messages(); ++m) {
+            const std::string& text = ui->messages()[m].text;
+            if (text.rfind("Communication Error!", 0) == 0 || text.rfind("No Reply", 0) == 0)
+                ++lost;
+        }
+        EXPECT_EQ(lost, 1u) << messageTexts();
+        if (where != Where::VariablesWindow && where != Where::SetupWindow)
+            sim = start();
+        QTest::qWait(2500);
+        EXPECT_GT(count(*sim, "@01CUR<CR>"), 0u) << messageTexts();
+        EXPECT_EQ(main->ComStatusDisplay->text(), "Communication OK");
+        main->Command2_Click();
+        EXPECT_FALSE(main->MSComm1.PortOpen());
+        EXPECT_FALSE(main->Timer1->isActive());
+    }
+}
+
+// A reply 1.5 s late costs one time-out and a new identification; afterwards the console polls at the
+// rate it polled before, with one poll loop.
+TEST_F(TcsLostLinkE2e, ALateReplyLeavesOnePollLoop) {
+    auto rate = [](testsupport::SimProcess& sim) {
+        const std::size_t first = count(sim, "@01CUR<CR>");
+        QTest::qWait(2000);
+        return count(sim, "@01CUR<CR>") - first;
+    };
+    auto clean = start();
+    auto main = loadMain();
+    QTest::qWait(300);
+    const std::size_t before = rate(*clean);
+    main->Command2_Click();
+    clean->terminate();
+    ASSERT_GT(before, 0u);
+
+    auto sim = start({"--fault", "01:delay=1500:PX:1"});
+    auto late = loadMain();
+    QTest::qWait(3000);  // the late reply and the identification after it
+    EXPECT_EQ(late->ComStatusDisplay->text(), "Communication OK");
+    const std::size_t after = rate(*sim);
+    EXPECT_GT(after, 0u);
+    EXPECT_LT(after, before * 3 / 2) << before << " before, " << after << " after";
+    late->Command2_Click();
+}
+
+}  // namespace
