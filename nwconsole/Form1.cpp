@@ -458,12 +458,13 @@ void Form1::Timer1_Timer() {
     const std::vector<PollQuery>& queries = PollQueries();
     for (std::size_t i = 0; i < queries.size(); ++i) {
         std::string reply;
-        Netbridge::SendReceive(queries[i].command, reply);
+        Netbridge::SendReceive(queries[i].command, reply, false);
         if (reply.empty()) {
             for (std::size_t k = i; k < queries.size(); ++k)
                 queries[k].unknown(*this);
             if (Netbridge::LinkLost())
                 linkLost();
+            Netbridge::ReportUnanswered(queries[i].command);
             return;
         }
         queries[i].show(*this, reply);

@@ -30,7 +30,7 @@ void Report(const std::string& text) {
 }
 }  // namespace
 
-void SendReceive(const std::string& command, std::string& reply) {
+void SendReceive(const std::string& command, std::string& reply, bool report) {
     const std::string text = commandText::RemoveControlCharacters(command);
     reply.clear();
     if (text.size() >= static_cast<std::size_t>(platform::kNetBufferSize)) {
@@ -62,6 +62,12 @@ void SendReceive(const std::string& command, std::string& reply) {
             commLink::Answered(state);
         return;
     }
+    if (report)
+        ReportUnanswered(text);
+}
+
+void ReportUnanswered(const std::string& command) {
+    const std::string text = commandText::RemoveControlCharacters(command);
     if (!state.LossReported)
         unanswered = text;
     commLink::ReportLost(state, "Comm Error! No resposne to command: " + commandText::Quoted(text) + ".");

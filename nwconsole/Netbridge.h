@@ -25,7 +25,10 @@ extern commLink::LinkState state;
 // (LinkOpen and PortFailed); nothing goes out on it until the start window connects again. A command
 // too long for the buffer is not sent and shows why. The caller goes on with the reply, empty after a
 // failure.
-void SendReceive(const std::string& command, std::string& reply);
+// `report` false: a failure is not said here; the caller says it with ReportUnanswered once it has
+// shown what the failure leaves unread.
+void SendReceive(const std::string& command, std::string& reply, bool report = true);
+void ReportUnanswered(const std::string& command);
 // The same as a console exchange: -1 when the reply was empty (already reported), else 0.
 int Exchange(const std::string& command, std::string& reply);
 commLink::ConsoleLink Link();

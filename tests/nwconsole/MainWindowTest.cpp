@@ -263,7 +263,9 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
     net()->clearEvents();
     clearLogs();
     nw->faults().add(sim::parseFault("vanish:EX:1"));
-    ui->expectMessage("Comm Error! No resposne to command: EX.");
+    // By the time the message is up, the window no longer shows the old values.
+    const auto unread = [main](const std::string&) { return main->Pos->text().isEmpty() && main->Stat->text().isEmpty(); };
+    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: EX."), ::testing::Truly(unread)));
     main->Timer1_Timer();
     EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
     EXPECT_FALSE(Netbridge::state.LinkOpen);
@@ -304,7 +306,8 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
     Form1* main = connect();
     main->Timer1_Timer();
     nw->faults().add(sim::parseFault("silence:SLS:4"));
-    ui->expectMessage("Comm Error! No resposne to command: SLS.");
+    const auto unread = [main](const std::string&) { return main->PosicheckStatus->text().isEmpty(); };
+    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: SLS."), ::testing::Truly(unread)));
     for (int i = 0; i < 4; ++i)
         main->Timer1_Timer();
     // The values from the unanswered query on are unread; those before it are live.
