@@ -78,13 +78,15 @@ void HighlightLine(std::int32_t n, QPlainTextEdit& box) {
 void CompileProgram(const JobSetup& setup) {
     QPlainTextEdit& box = *setup.source;
     const std::string text = programText::BoxText(box);
+    // A compile replaces the one before it, also when there is nothing to compile: an older result
+    // is never downloaded or shown in its place.
+    RunJob([&] { RemoveResultFile(kCompileOut); });
     if (text.empty()) {
         platform::MsgBox("Nothing to compile!");
         return;
     }
     RunJob([&] {
         WriteJobBytes(kProgramFile, ProgramFileBytes(text));
-        RemoveResultFile(kCompileOut);
         WriteJobFile(kCompilerJobFile, setup.compileJob);
         ShellAndWait(kCompilerProgram);
         const std::string path = JobPath(kCompileOut);
@@ -104,11 +106,8 @@ bool DownloadRefused() {
 }
 
 void DownloadProgram(const JobSetup& setup) {
-    const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
-    if (!compiled.success) {
-        ShowResult(compiled);
+    if (DownloadRefused())
         return;
-    }
     RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });
 }
 
@@ -128,7 +127,12 @@ void UploadProgram(const JobSetup& setup) {
         ShellAndWait(kCompilerProgram);
         const ResultCheck decompiled = ReadResultFile(JobPath(kDecompileOut));
         if (decompiled.success) {
-            const std::string text = platform::joinLinesCRLF(decompiled.lines);
+            // The decompile file closes with empty lines of its own (after END, and its last line):
+            // they are no lines of the program, so a download and upload give back the same text.
+            std::vector<std::string> lines = decompiled.lines;
+            while (!lines.empty() && lines.back().empty())
+                lines.pop_back();
+            const std::string text = platform::joinLinesCRLF(lines);
             for (QPlainTextEdit* box : setup.programBoxes)
                 programText::SetBoxText(*box, text);
         }

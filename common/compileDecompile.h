@@ -42,7 +42,8 @@ void HighlightLine(std::int32_t n, QPlainTextEdit& box);
 // The jobs. Each shows a run-time failure's description and ends at the failing step; a loader job
 // reopens the link all the same.
 void CompileProgram(const JobSetup& setup);
-void DownloadProgram(const JobSetup& setup);  // refused while CompileOut.txt holds no compiled program
+// Refused as DownloadRefused says while CompileOut.txt holds no compiled program.
+void DownloadProgram(const JobSetup& setup);
 // A download's own check, for a console to run before it sends anything to the device: when
 // CompileOut.txt holds no compiled program, shows its lines and "Nothing was downloaded." and is true.
 bool DownloadRefused();

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-std::optional<std::string> readFile(const std::string& path);  // whole file as bytes
+// The whole file as bytes; nothing for a path that is not a regular file (a FIFO or a device never
+// blocks the read).
+std::optional<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
 // Writes through a temporary file in the same folder and renames it over the target. On failure the
@@ -18,8 +20,8 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes, std::str
 // line without a line end counts too. A text ending in CR gives no empty last line.
 std::vector<std::string> splitLinesCR(const std::string& text);
 
-// Reads lines ended by CR LF, CR or LF alike (files written on any system); a last line without a
-// line end counts too, and a text ending in a line end gives no empty last line.
+// Lines ended by CR LF, CR or LF alike (files another program may have written); a last line without
+// a line end counts too, and a text ending in a line end gives no empty last line.
 std::vector<std::string> splitLinesAnyEnd(const std::string& text);
 
 // The character walk of the writers and loaders: each CR stores the line collected since the

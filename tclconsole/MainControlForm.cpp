@@ -10,6 +10,8 @@
 #include "common/ChildWindow.h"
 #include "common/ProgramText.h"
 #include "common/ProgramTools.h"
+#include "common/WindowKeys.h"
+#include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -170,12 +172,12 @@ MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
                 [this] { return &MSComm1; },
                 [] { return state.LinkOpen; },
                 [this](const std::string& description) {
-                    state.LinkOpen = false;
                     ShowFailure();
-                    platform::MsgBox("Communication Error! " + description);
+                    modTcl::LosePort(description);
                 },
                 {}};
     SendTerminalText->installEventFilter(this);
+    windowKeys::IgnoreEscape(*this);
     BuildLayout();
     ConnectControls();
 }
@@ -379,6 +381,16 @@ motionButtons::ConsoleLink MainControlForm::MotionLink() {
             [] { return state.LinkOpen; }};
 }
 
+// A box's text goes into a command only as a number: else the message names the field, nothing is sent.
+std::optional<std::string> MainControlForm::BoxNumber(QLineEdit* box, const char* field) {
+    constexpr std::int64_t kMin = -2147483648LL, kMax = 2147483647LL;
+    const std::string text = fromQString(box->text());
+    if (const auto n = commandText::FieldValue(text, kMin, kMax))
+        return numbers::plainText(*n);
+    platform::MsgBox(commandText::FieldRefused(field, text, kMin, kMax));
+    return std::nullopt;
+}
+
 void MainControlForm::SendMotionCommand(const std::string& command) {
     panelCommands::SendMotionCommand(Link(), Profile(), command);
 }
@@ -400,26 +412,40 @@ void MainControlForm::ConnectControls() {
     on(HLM, [this] { motionButtons::HomeViaLimit_Click(MotionLink(), Direction::Minus); });
     on(RSTOP, [this] { motionButtons::Stop_Click(MotionLink()); });
     on(ISTOP, [this] { motionButtons::Abort_Click(MotionLink()); });
-    auto smc = [this](QPushButton* b, std::function<std::string()> command) {
-        connect(b, &QPushButton::clicked, this,
-                [this, command] { MotionLink().SendMotionCommand(command()); });
+    auto smc = [this](QPushButton* b, std::function<std::optional<std::string>()> command) {
+        connect(b, &QPushButton::clicked, this, [this, command] {
+            if (!state.LinkOpen)
+                return;
+            if (const auto c = command())
+                MotionLink().SendMotionCommand(*c);
+        });
     };
-    smc(abs, [this] { return "X" + fromQString(SetPosition->text()); });
-    smc(ABSMode, [] { return std::string("ABS"); });
-    smc(INCMode, [] { return std::string("INC"); });
-    smc(Command5, [this] { return "PX=" + fromQString(SetPosition->text()); });
-    smc(Command6, [this] { return "EX=" + fromQString(SetPosition->text()); });
-    smc(Command11, [] { return std::string("SCV=1"); });
-    smc(Command12, [] { return std::string("SCV=0"); });
-    smc(ResetPos, [] { return std::string("PX=0"); });
-    smc(ResetEnc, [] { return std::string("EX=0"); });
+    const auto word = [](const char* w) { return [w] { return std::optional<std::string>(w); }; };
+    const auto withPosition = [this](const char* w) {
+        return [this, w]() -> std::optional<std::string> {
+            const auto position = BoxNumber(SetPosition, "Position");
+            return position ? std::optional<std::string>(w + *position) : std::nullopt;
+        };
+    };
+    smc(abs, withPosition("X"));
+    smc(ABSMode, word("ABS"));
+    smc(INCMode, word("INC"));
+    smc(Command5, withPosition("PX="));
+    smc(Command6, withPosition("EX="));
+    smc(Command11, word("SCV=1"));
+    smc(Command12, word("SCV=0"));
+    smc(ResetPos, word("PX=0"));
+    smc(ResetEnc, word("EX=0"));
     on(Datum, [this] { panelCommands::Datum_Click(Link(), Profile()); });
     on(Command10, [this] {
         if (!state.LinkOpen || state.FirmwareVersion < 327)
             return;
-        const std::string reply = SendReceive("T" + fromQString(SetPosition->text()));
+        const auto position = BoxNumber(SetPosition, "Position");
+        if (!position)
+            return;
+        const std::string reply = SendReceive("T" + *position);
         if (reply != "OK")
-            platform::MsgBox("Error Changing Position! " + reply);
+            platform::MsgBox("Error Changing Position! " + commandText::Quoted(reply));
     });
     on(clear, [this] {
         if (state.LinkOpen)
@@ -432,10 +458,14 @@ void MainControlForm::ConnectControls() {
     on(Command9, [this] {
         if (!state.LinkOpen)
             return;
-        SendReceive("ACC=" + fromQString(SSPDAcc->text()));
-        const std::string reply = SendReceive("SSPD" + fromQString(SSPDX->text()));
+        const auto accel = BoxNumber(SSPDAcc, "Accel");
+        const auto speed = accel ? BoxNumber(SSPDX, "Speed") : std::nullopt;
+        if (!speed)
+            return;
+        SendReceive("ACC=" + *accel);
+        const std::string reply = SendReceive("SSPD" + *speed);
         if (reply != "OK")
-            platform::MsgBox("Error Setting Speed! " + reply);
+            platform::MsgBox("Error Setting Speed! " + commandText::Quoted(reply));
     });
     connect(DOSet1, &ClickArea::clicked, this, [this] { panelCommands::ToggleOutput_Click(Link(), 1); });
     connect(DOSet2, &ClickArea::clicked, this, [this] { panelCommands::ToggleOutput_Click(Link(), 2); });
@@ -470,7 +500,7 @@ void MainControlForm::ConnectControls() {
     on(NewProg, [this] { programText::NewProgram(*OrgProgram); });
     on(OpenProg, [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs); });
     on(SaveProg, [this] { programText::SaveProgram(*OrgProgram, kProgramDialogs); });
-    on(CompileAll, [this] { compileDecompile::CompileProgram(Jobs()); });
+    on(CompileAll, [this] { CompileAll_Click(); });
     on(DownloadSAP, [this] {
         if (!state.LinkOpen)
             return;
@@ -538,17 +568,26 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
         CompiledTotal->setText(toQString(numbers::plainText(n)));
     };
     setup.closeLink = modTcl::ClosePort;
-    // The port comes back after the loader on every path; a port that cannot be had marks the link.
+    // The port comes back after the loader on every path. A port that cannot be had is lost: the job's
+    // result has told the user, the status shows it, and the poll opens it again when it is back.
     setup.reopenLink = [] {
         try {
             modTcl::OpenPort();
         } catch (const std::exception&) {
-            state.LinkOpen = false;
-            throw;
+            commLink::PortLost(state);
+            state.LossReported = true;
         }
     };
     return setup;
 }
+
+namespace {
+// The port could not be taken back after a child window.
+void LoseChildPort(const std::string& message) {
+    commLink::PortLost(state);
+    commLink::ReportLost(state, message);
+}
+}  // namespace
 
 void MainControlForm::SetupButton_Click() {
     childWindow::ShowChild(
@@ -558,7 +597,7 @@ void MainControlForm::SetupButton_Click() {
             setup->Form_Load();
             return std::unique_ptr<QDialog>(std::move(setup));
         },
-        [](const std::string& text) { platform::MsgBox(text); });
+        [](const std::string& text) { LoseChildPort(text); });
 }
 
 // A child window that talks to the device: the port handed over, polling paused, both back after it.
@@ -567,7 +606,13 @@ void MainControlForm::ShowChildWindow() {
     childWindow::ShowChild(
         ChildLink(), PausePolling,
         [this] { return std::unique_ptr<QDialog>(std::make_unique<Window>(ChildLink(), this)); },
-        [](const std::string& text) { platform::MsgBox(text); });
+        [](const std::string& text) { LoseChildPort(text); });
+}
+
+// The line count is that of this compile: empty until it has succeeded.
+void MainControlForm::CompileAll_Click() {
+    CompiledTotal->clear();
+    compileDecompile::CompileProgram(Jobs());
 }
 
 void MainControlForm::OpenText_Click() {
@@ -586,8 +631,7 @@ void MainControlForm::OpenText_Click() {
     try {
         modTcl::OpenPort();
     } catch (const std::exception& e) {
-        state.LinkOpen = false;
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        modTcl::LosePort(e.what());
     }
     PausePolling = false;
 }
@@ -677,6 +721,8 @@ void MainControlForm::Form_Load() {
         Timer1->stop();
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
+        state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
+        state.LossReported = false;
         modTcl::ConfigurePort();
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
@@ -764,6 +810,11 @@ std::string MainControlForm::Ask(const std::string& query) {
 }
 
 void MainControlForm::Reidentify() {
+    if (!commLink::ReopenFailedPort(state)) {
+        ComStatusDisplay->setText("Error");
+        ID->setText("???");
+        return;
+    }
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
@@ -776,13 +827,22 @@ void MainControlForm::Reidentify() {
     AuxPhase = 1;
 }
 
+// Back to back while the port is there; calm while a failed port waits to be opened again.
+void MainControlForm::PaceTimer() {
+    const int interval = state.PortFailed ? kFailedPortTickMs : 1;
+    if (Timer1->interval() != interval)
+        Timer1->setInterval(interval);
+}
+
 void MainControlForm::Timer1_Timer() {
     if (PausePolling || modTcl::ExchangeUnderWay())
         return;
     if (!state.LinkOpen) {
         Reidentify();
+        PaceTimer();
         return;
     }
+    PaceTimer();
     AutoResponseOn = SendReceive("AR") == "1";
     Enc->setText(toQString(Ask("EX")));
     Pos->setText(toQString(Ask("PX")));

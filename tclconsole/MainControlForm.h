@@ -97,6 +97,7 @@ class MainControlForm : public QDialog {
     template <class Window>
     void ShowChildWindow();
     void OpenText_Click();
+    void CompileAll_Click();  // also the editor's Compile
     void ViewCompiled_Click();
 
     void Form_Load();
@@ -119,10 +120,13 @@ class MainControlForm : public QDialog {
     void ReadFirmware();
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
     void Reidentify();
+    void PaceTimer();
+    static constexpr int kFailedPortTickMs = 100;
     void RunGroup(int group);
     void StartupFailed();
     panelCommands::PanelLink Link();
     panelCommands::SpeedSettings Profile();
+    std::optional<std::string> BoxNumber(QLineEdit* box, const char* field);
     motionButtons::ConsoleLink MotionLink();
 
     bool loadingList_ = false;  // the list is filled or set by the load

@@ -1,6 +1,7 @@
 #include "ProgramEditForm.h"
 
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/compileDecompile.h"
 #include "platform/Ui.h"
 #include "tclconsole/MainControlForm.h"
@@ -16,8 +17,7 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(
             [this, texts] { programText::OpenProgram(*OrgProgram, texts()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts()); });
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { compileDecompile::CompileProgram(main_.Jobs()); });
+    connect(Command1, &QPushButton::clicked, this, [this] { main_.CompileAll_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [this] {
         if (state.LinkOpen)
             compileDecompile::DownloadProgram(main_.Jobs());
@@ -27,6 +27,7 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(
             compileDecompile::UploadProgram(main_.Jobs());
     });
     connect(Close, &QPushButton::clicked, this, &ProgramEditForm::Close_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });  // the text goes back as on Close
 }
 
 void ProgramEditForm::Form_Load() {
@@ -35,20 +36,27 @@ void ProgramEditForm::Form_Load() {
     try {
         modTcl::OpenPort();
     } catch (const std::exception& e) {
-        state.LinkOpen = false;
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        modTcl::LosePort(e.what());
     }
 }
 
 void ProgramEditForm::Close_Click() {
     ReleasePort();
     programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    copied_ = true;
     accept();
 }
 
-// The title bar gives the port back too; only the Close button copies the text.
+// The title bar gives the port back too; edits the Close button would have copied are not thrown
+// away without a question.
 void ProgramEditForm::done(int result) {
     ReleasePort();
+    if (!copied_ && programText::BoxText(*OrgProgram) != programText::BoxText(*main_.OrgProgram)) {
+        copied_ = true;
+        if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
+                               "Program Editor"))
+            programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    }
     QDialog::done(result);
 }
 

@@ -26,4 +26,5 @@ class ProgramEditForm : public QDialog, public programText::EditorControls {
     void ReleasePort();
     MainControlForm& main_;
     bool released_ = false;
+    bool copied_ = false;  // the text went back, or the question was answered
 };

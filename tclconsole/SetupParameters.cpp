@@ -10,7 +10,9 @@
 #include "common/Controls.h"
 #include "common/ParameterFileButtons.h"
 #include "common/SetupControls.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
 #include "platform/TextFile.h"
@@ -121,6 +123,7 @@ SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
     connect(Close, &QPushButton::clicked, this, &SetupParameters::Close_Click);
     connect(OpenParameters, &QPushButton::clicked, this, &SetupParameters::OpenParameters_Click);
     connect(SaveParameters, &QPushButton::clicked, this, &SetupParameters::SaveParameters_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
 void SetupParameters::BuildLayout() {
@@ -218,8 +221,7 @@ void SetupParameters::Form_Load() {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            state.LinkOpen = false;
-            platform::MsgBox(std::string("Communication Error! ") + e.what());
+            modTcl::LosePort(e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -271,8 +273,22 @@ void SetupParameters::UploadPar_Click() {
 bool SetupParameters::Upload() {
     const int fw = state.FirmwareVersion;
     auto linked = [] { return state.LinkOpen; };
+    // The boxes this upload reads show nothing until their setting has been read.
+    for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog}, {339, HCA}, {328, DOBOOT},
+                             {335, EOBOOT}, {0, LCA}, {0, RunCurrent}, {0, IdleCurrent}, {0, IdleTime},
+                             {0, PosicheckTolRange}, {0, PosicheckMinTol}, {0, PosicheckErrorRange},
+                             {0, PosicheckMaxAttempt}, {0, PosicheckRatio}}) {
+        if (fw >= from)
+            box->clear();
+    }
+    // A reply that is not of its box's form (an error reply, garbage, a failed exchange's "0") leaves
+    // the box unread.
+    const auto show = [](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
+        if (state.LinkOpen && form(reply))
+            box->setText(toQString(reply));
+    };
     if (fw >= 332)
-        Watchdog->setText(toQString(SendReceive("TOC")));
+        show(Watchdog, SendReceive("TOC"), tclSetup::IsWholeNumberText);
     std::string reply;
     auto ask = [&](const char* query) {
         reply = SendReceive(query);
@@ -303,7 +319,7 @@ bool SetupParameters::Upload() {
         return false;
     if (reply != modTcl::kProductId) {
         state.LinkOpen = false;
-        platform::MsgBox("ID does not match: " + reply);
+        platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
         return false;
     }
     if (!ask("DB"))
@@ -341,14 +357,14 @@ bool SetupParameters::Upload() {
                               {"CURT", IdleTime}}) {
         if (!ask(query))
             return false;
-        box->setText(toQString(reply));
+        show(box, reply, tclSetup::IsWholeNumberText);
     }
     for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"SLT", PosicheckTolRange},
                               {"SLM", PosicheckMinTol},
                               {"SLE", PosicheckErrorRange},
                               {"SLA", PosicheckMaxAttempt},
                               {"SLR", PosicheckRatio}}) {
-        box->setText(toQString(SendReceive(query)));
+        show(box, SendReceive(query), box == PosicheckRatio ? tclSetup::IsDecimalText : tclSetup::IsWholeNumberText);
         if (!linked())
             return false;
     }
@@ -501,12 +517,19 @@ void SetupParameters::DownloadPar_Click() {
 // question, then auto-response and deceleration. False at the first failed step: the exchange has said
 // why, or a refused setting is named here.
 bool SetupParameters::Download() {
-    const SetupValues v = Values();
+    // Every box is checked before the first command goes out.
+    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), state.FirmwareVersion);
+    if (!checked.values) {
+        platform::MsgBox(checked.refusal);
+        return false;
+    }
+    const SetupValues v = *checked.values;
     auto sent = [](const std::string& command, const std::string& reply) {
         if (!state.LinkOpen)
             return false;
         if (!reply.empty() && reply[0] == '?') {
-            platform::MsgBox("The device refused " + command + ": " + reply);
+            platform::MsgBox("The device refused " + commandText::Quoted(command) + ": " +
+                             commandText::Quoted(reply));
             return false;
         }
         return true;

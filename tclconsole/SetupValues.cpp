@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/TextFile.h"
@@ -11,6 +12,8 @@ namespace tclSetup {
 
 namespace {
 constexpr int kFileLines = 25;
+constexpr std::int64_t kMinWhole = -2147483648LL;
+constexpr std::int64_t kMaxWhole = 2147483647LL;
 const char* const kBauds[] = {"9600", "19200", "38400", "57600", "115200"};
 
 std::string ZeroIfEmpty(const std::string& text) {
@@ -77,19 +80,17 @@ std::string FormatParameterFile(const SetupValues& v) {
 }
 
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& values) {
-    const std::vector<std::string> lines = platform::splitLinesCR(bytes);
+    const std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     SetupValues v = values;
     ParseResult result;
     int lineNo = 0;
     bool bad = false;
+    // A control character makes its line bad: no line of the file holds one.
     auto next = [&]() -> const std::string& {
-        static const std::string none;
-        ++lineNo;
-        if (lineNo > static_cast<int>(lines.size())) {
+        const std::string& line = lines[static_cast<std::size_t>(lineNo++)];
+        if (commandText::RemoveControlCharacters(line) != line)
             bad = true;
-            return none;
-        }
-        return lines[static_cast<std::size_t>(lineNo - 1)];
+        return line;
     };
     auto number = [&](int min, int max) -> int {
         const std::string& line = next();
@@ -146,7 +147,10 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& valu
         [&] { text(v.hca); },
         [&] { v.rz = state(); },
     };
+    // A shorter file (an older version's) whose lines are all good gives the settings it holds.
     for (const auto& step : steps) {
+        if (lineNo >= static_cast<int>(lines.size()))
+            break;
         step();
         if (bad) {
             result.badLine = lineNo;
@@ -156,6 +160,56 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& valu
     static_assert(kFileLines == 25);
     result.values = v;
     return result;
+}
+
+bool IsWholeNumberText(const std::string& text) {
+    const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos &&
+           commandText::FieldValue(text, kMinWhole, kMaxWhole).has_value();
+}
+
+bool IsDecimalText(const std::string& text) {
+    const std::size_t point = text.find('.');
+    const auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (point == std::string::npos)
+        return digits(text) && text.size() <= 10;
+    return digits(text.substr(0, point)) && digits(text.substr(point + 1)) && text.size() <= 20;
+}
+
+CheckedValues CheckForDownload(const SetupValues& values, int firmware) {
+    SetupValues v = values;
+    struct Field {
+        const char* name;
+        std::string* text;
+        bool sent;
+    };
+    const Field fields[] = {
+        {"Time-out Counter", &v.watchdog, true},  // sent on every firmware
+        {"HCA", &v.hca, firmware >= 339},
+        {"LCA", &v.lca, true},
+        {"DO Boot", &v.doBoot, true},
+        {"EO Boot", &v.eoBoot, true},
+        {"Run", &v.runCurrent, true},
+        {"Idle", &v.idleCurrent, true},
+        {"Time", &v.idleTime, true},
+        {"Tolerance", &v.tolRange, true},
+        {"Idle Tol", &v.minTol, true},
+        {"Error Range", &v.errorRange, true},
+        {"Max Attempt", &v.maxAttempt, true},
+    };
+    for (const Field& f : fields) {
+        if (!f.sent)
+            continue;
+        const auto n = commandText::FieldValue(*f.text, kMinWhole, kMaxWhole);
+        if (!n)
+            return {std::nullopt, commandText::FieldRefused(f.name, *f.text, kMinWhole, kMaxWhole)};
+        *f.text = numbers::plainText(*n);
+    }
+    if (!IsDecimalText(v.ratio))
+        return {std::nullopt, commandText::FieldRefused("Ratio", v.ratio, 0, kMaxWhole)};
+    return {v, {}};
 }
 
 std::string BaudSetting(const std::string& baud) {

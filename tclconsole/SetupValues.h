@@ -36,10 +36,11 @@ struct SetupValues {
 std::string FormatParameterFile(const SetupValues& values);
 
 // The whole file is checked before anything is taken from it. `values` gives what the file does not
-// hold (the ratio).
+// hold (the ratio, and the settings after the last line of a shorter file). Lines end with CR LF, CR
+// or LF.
 struct ParseResult {
     std::optional<SetupValues> values;
-    int badLine = 0;  // the first line that does not hold its value (26: the file ends early)
+    int badLine = 0;  // the first line that does not hold its value
 };
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& values);
 
@@ -50,6 +51,18 @@ struct DownloadStep {
     bool check = true;
 };
 std::vector<DownloadStep> DownloadCommands(const SetupValues& values, int firmwareVersion);
+
+// The values a download may send: every box text that goes into a command as its number (the ratio as
+// a decimal number), or the message naming the first field whose text is none ("Nothing was sent.").
+struct CheckedValues {
+    std::optional<SetupValues> values;
+    std::string refusal;
+};
+CheckedValues CheckForDownload(const SetupValues& values, int firmwareVersion);
+// A reply of a text field's form: digits with an optional minus, in 32 bits (the ratio: digits with an
+// optional decimal point).
+bool IsWholeNumberText(const std::string& text);
+bool IsDecimalText(const std::string& text);
 
 // The "DB=" setting of a baud rate text ("9600" .. "115200"); empty for another text.
 std::string BaudSetting(const std::string& baud);

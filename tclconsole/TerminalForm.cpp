@@ -35,8 +35,10 @@ int TerminalForm::Exchange(commLink::LinkState& link, const std::string& command
         throw platform::ControlError("no serial control");
     const linkFrame::Reply r = linkFrame::SerialExchange(
         *link.SerialPort, link.DeviceAddress, commandText::RemoveControlCharacters(command), rules);
-    if (r.status == linkFrame::ReplyStatus::Failed)
+    if (r.status == linkFrame::ReplyStatus::Failed) {
+        commLink::PortLost(link);  // nothing more goes to a port that failed
         throw platform::ControlError(r.failure);
+    }
     reply = r.text;
     return r.status == linkFrame::ReplyStatus::Silent ? -1 : 0;
 }

@@ -38,10 +38,14 @@ void VariableForm::SendCommandLine(commLink::LinkState& link, const std::string&
     const std::string address = TerminalForm::MakeAddress(addressText);
     if (link.SerialPort == nullptr)
         throw platform::ControlError("no serial control");
+    if (link.PortFailed)
+        return;  // closed by its failure, already reported
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     const linkFrame::Reply r = linkFrame::SerialExchange(
         *link.SerialPort, address, commandText::RemoveControlCharacters(command), rules);
-    if (r.status == linkFrame::ReplyStatus::Failed)
+    if (r.status == linkFrame::ReplyStatus::Failed) {
+        commLink::PortLost(link);
         throw platform::ControlError(r.failure);
+    }
 }

@@ -26,6 +26,22 @@ linkFrame::SerialRules MainRules() {
     return rules;
 }
 
+}  // namespace
+
+bool IsAutoResponseLine(const std::string& line) {
+    const auto digit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    if (line.size() < 4 || line[0] != '$' || !digit(1) || !digit(2))
+        return false;
+    const std::string rest = line.substr(3);
+    if (rest == "STOP")
+        return true;
+    const std::size_t from = rest.size() > 1 && rest[1] == '-' ? 2 : 1;
+    return rest[0] == 'P' && rest.size() > from &&
+           rest.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+namespace {
+
 // An auto-response line holds "$"; its reply is what follows its first "P" that is not its last
 // character. Nothing when there is none: the line's text waits for the characters that follow.
 std::optional<std::string> Filtered(const std::string& reply) {
@@ -50,6 +66,9 @@ bool Exchange(platform::SerialControl& port, const std::string& command, bool au
             throw platform::ControlError(r.failure);
         if (!r.answered())
             return false;
+        // A motion's end reported in front of the reply is no part of it: the reply follows.
+        if (autoResponseOn && text.empty() && IsAutoResponseLine(r.text))
+            continue;
         text = modVeltrunic::StripReplyPrefix(text + r.text);
         if (!autoResponseOn) {
             reply = text;
@@ -67,58 +86,70 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure) {
     ReentryScope busy(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
+    const auto failed = [&] {
+        state.LinkOpen = false;
+        if (showFailure)
+            showFailure();
+        return std::string("0");
+    };
+    if (state.PortFailed)
+        return failed();  // reported when it failed; the poll opens it again
     try {
         if (state.SerialPort == nullptr)
             throw platform::ControlError("no serial control");
         std::string reply;
-        if (Exchange(*state.SerialPort, clean, autoResponseOn, reply))
-            return reply;
         // With auto-response on, a silent device gets the command a second time.
-        if (autoResponseOn && Exchange(*state.SerialPort, clean, autoResponseOn, reply))
+        if (Exchange(*state.SerialPort, clean, autoResponseOn, reply) ||
+            (autoResponseOn && Exchange(*state.SerialPort, clean, autoResponseOn, reply))) {
+            commLink::Answered(state);
             return reply;
-        state.LinkOpen = false;
-        if (showFailure)
-            showFailure();
-        return "0";
+        }
+        return failed();
     } catch (const std::exception& e) {
-        // The link is unusable; the program goes on.
-        state.LinkOpen = false;
-        if (showFailure)
-            showFailure();
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        // The port is closed and the link unusable; the program goes on.
+        const std::string description = e.what();
+        failed();
+        LosePort(description);
         return "0";
     }
 }
 
+void LosePort(const std::string& description) {
+    commLink::PortLost(state);
+    commLink::ReportLost(state, "Communication Error! " + description);
+}
+
 std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits) {
-    if (!state.LinkOpen)
+    if (!state.LinkOpen || state.PortFailed)
         return {};
     ReentryScope busy(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = waits;
     if (state.SerialPort == nullptr) {
-        state.LinkOpen = false;
-        platform::MsgBox("Communication Error! no serial control");
+        LosePort("no serial control");
         return {};
     }
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
+    // One message per lost link: a window polling on after it sends nothing more.
+    const auto lost = [](const std::string& message) {
+        state.LinkOpen = false;
+        commLink::ReportLost(state, message);
+        return std::string("0");
+    };
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
-            if (!r.text.empty() || clean.rfind("SA", 0) == 0)
+            if (!r.text.empty() || clean.rfind("SA", 0) == 0) {
+                commLink::Answered(state);
                 return r.text;
-            state.LinkOpen = false;
-            platform::MsgBox("No Response!");
-            return "0";
+            }
+            return lost("No Response!");
         case linkFrame::ReplyStatus::Failed:
-            state.LinkOpen = false;
-            platform::MsgBox("Communication Error! " + r.failure);
+            LosePort(r.failure);
             return {};
         default:
-            state.LinkOpen = false;
-            platform::MsgBox("No Reply to Command: " + clean);
-            return "0";
+            return lost("No Reply to Command: " + commandText::Quoted(clean));
     }
 }
 

@@ -19,11 +19,15 @@ extern std::string FirmwareVersionText;  // the "VER" reply without its first ch
 constexpr const char* kModelTag = "TCQ";
 constexpr const char* kProductId = "Torqwell-TC";  // the device's "ID" reply
 
+// A line the device sends on its own with auto-response on: "$", its two-digit address, then "P" and
+// the position where a motion ended, or "STOP".
+bool IsAutoResponseLine(const std::string& line);
+
 // The main window's exchange: one frame to DeviceAddress, also while the link is marked unusable, and
-// the reply line. With auto-response on, lines holding "$" are filtered and a silent device gets the
-// command once more. A silent device marks the link unusable, `showFailure` shows it in the window, and
-// the reply is "0". A failure of the serial control shows "Communication Error! " with its description,
-// marks the link unusable and gives "0".
+// the reply line. With auto-response on, an auto-response line in front of the reply is dropped, other
+// lines holding "$" are filtered, and a silent device gets the command once more. A silent device marks the link unusable, `showFailure` shows it in the window, and
+// the reply is "0". A failure of the serial control closes the port (LosePort) and gives "0"; nothing
+// is written to a port that failed until the poll has opened it again.
 std::string SendReceive(const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure);
 
@@ -32,6 +36,10 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
 // in a message box ("0"); a reply of a command beginning "SA" may be empty. A failure of the serial
 // control says so, marks the link unusable and gives "".
 std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits);
+
+// A run-time failure of the port: it is closed, the link marked unusable, and the lost link reported
+// once ("Communication Error! " and the description) across every window of the console.
+void LosePort(const std::string& description);
 
 // True while an exchange, its message box included, is under way: a timer tick then returns at once.
 bool ExchangeUnderWay();

@@ -119,10 +119,12 @@ TEST_F(JobRunner, AnEarlierCompileResultIsNotTakenForTheNewOne) {
 }
 
 TEST_F(JobRunner, NothingToCompileWritesAndStartsNothing) {
+    put("CompileOut.txt", "&84$1000\r\n");  // an earlier compile's
     ui->expectMessage("Nothing to compile!");
     cd::CompileProgram(setup);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(file("Program.prg"), "<none>");
+    EXPECT_EQ(file("CompileOut.txt"), "<none>") << "no older compile is downloaded in its place";
 }
 
 TEST_F(JobRunner, AMissingCompilerIsShown) {
@@ -188,10 +190,10 @@ TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
 }
 
 TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefused) {
-    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\n");
+    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
     put("CompileOut.txt", "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
-    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
     EXPECT_TRUE(events.empty());  // the link stays as it was and no loader runs
 }
@@ -204,7 +206,7 @@ TEST_F(JobRunner, UploadFillsBothBoxesAfterUploadAndDecompileSucceeded) {
     actions["progloader"] = writes("UploadOut.txt", "&01$000005\r\n&02$000000\r\n\r\n");
     actions["progcompiler"] = [this] {
         EXPECT_EQ(file("UploadOut.txt"), "&01$000005\r\n&02$000000\r\n\r\n");
-        put("DecompileOut.prg", "VR1=5\r\nEND\r\n\r\n");
+        put("DecompileOut.prg", "VR1=5\r\nEND\r\n\r\n\r\n");  // END's own line end, then the closing line
     };
     ui->expectMessage("Done!");
     cd::UploadProgram(setup);
@@ -214,8 +216,8 @@ TEST_F(JobRunner, UploadFillsBothBoxesAfterUploadAndDecompileSucceeded) {
               "LIN:1785\r\nCOM:SERIAL\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:UPLOAD\r\nFIL:CompileOut."
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_EQ(jobFiles["progcompiler"], "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
-    EXPECT_EQ(programText::BoxText(editor), "VR1=5\r\nEND\r\n\r\n");
-    EXPECT_EQ(programText::BoxText(main), "VR1=5\r\nEND\r\n\r\n");
+    EXPECT_EQ(programText::BoxText(editor), "VR1=5\r\nEND\r\n");  // the text that was downloaded
+    EXPECT_EQ(programText::BoxText(main), "VR1=5\r\nEND\r\n");
 }
 
 TEST_F(JobRunner, AFailedUploadOrDecompileKeepsTheText) {

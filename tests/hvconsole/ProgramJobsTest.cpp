@@ -180,7 +180,7 @@ TEST_F(ProgramJobs, UploadPutsTheDecompiledProgramIntoTheMainWindow) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].jobFile, "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
     EXPECT_FALSE(runs[1].portOpen);
-    EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n\r\n");
+    EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n");
     EXPECT_TRUE(portOpen(1));
 }
 
@@ -246,7 +246,7 @@ TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
 TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLines) {
     loadSerial();
     writeExeFile("CompileOut.txt", "Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\n");
-    ui->expectMessage("Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\n");
+    ui->expectMessage("Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\nNothing was downloaded.");
     main->DownloadSAP->click();
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(portOpen(1));
@@ -394,8 +394,8 @@ TEST_F(Editor, UploadAndDownloadFromTheEditorLeaveThePortOpenAfterClose) {
     EXPECT_FALSE(runs[0].portOpen);
     EXPECT_TRUE(runs[2].pausePolling);               // the launcher holds it, the editor's jobs leave it
     EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0" from the editor
-    EXPECT_EQ(editorText, "VR1=5\r\nEND\r\n\r\n");
-    EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n\r\n");
+    EXPECT_EQ(editorText, "VR1=5\r\nEND\r\n");
+    EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n");
     EXPECT_TRUE(portOpen(1));
     EXPECT_FALSE(main->PausePolling);
     EXPECT_TRUE(state.LinkOpen);

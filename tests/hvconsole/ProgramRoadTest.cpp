@@ -123,7 +123,8 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     ui->expectMessage("Done!");
     main->UploadSAP->click();
     EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // the device's lines, up to the first empty one
-    const std::string decompiled = exeFile("DecompileOut.prg");
+    std::string decompiled = exeFile("DecompileOut.prg");
+    decompiled.erase(decompiled.find_last_not_of("\r\n") + 1).append("\r\n");  // its closing empty lines
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 

@@ -28,6 +28,24 @@ TEST(TextFile, SplitsAtCarriageReturnAndDropsLineFeeds) {
         EXPECT_EQ(splitLinesCR(c.text), c.lines) << c.text;
 }
 
+TEST(TextFile, AnyLineEndEndsALine) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\nB\n", {"A", "B"}},
+        {"A\rB\r", {"A", "B"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"A\r\n\r\nB", {"A", "", "B"}},
+        {"A\n\r\nB", {"A", "", "B"}},
+        {"A\r\rB", {"A", "", "B"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::splitLinesAnyEnd(c.text), c.lines) << c.text;
+}
+
 TEST(TextFile, CharacterWalkDropsWhatFollowsTheLastCarriageReturn) {
     struct Case {
         std::string text;
@@ -51,6 +69,16 @@ TEST(TextFile, BytesAboveSevenBitsSurviveAWriteAndRead) {
     EXPECT_EQ(platform::readFile(path), bytes);
     EXPECT_FALSE(platform::readFile(path + ".missing"));
     std::remove(path.c_str());
+}
+
+// A FIFO with no writer would block an ordinary open for ever; a folder is no file either.
+TEST(TextFile, OnlyARegularFileIsRead) {
+    const std::string fifo = ::testing::TempDir() + "/zrn-textfile-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::readFile(fifo));
+    EXPECT_FALSE(platform::readFile(::testing::TempDir()));
+    std::remove(fifo.c_str());
 }
 
 TEST(TextFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {

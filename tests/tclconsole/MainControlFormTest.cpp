@@ -233,16 +233,38 @@ TEST_F(MainWindow, AutoResponseLines) {
     EXPECT_FALSE(w->AutoResponseOn);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "PX", "SPC"}));
     EXPECT_EQ(Text(w->Pos), "0");
-    // On: the filter takes what follows the "P"; a line whose only "P" is its last character waits for
-    // the next line, and a device that then stays silent gets the query once more.
+    // On: a line that is not the device's own is filtered, the reply taken after its "P"; a line whose
+    // only "P" is its last character waits for the next line.
     tcl->command("AR=1");
     clearLog();
-    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 1));
-    tcl->faults().add(MakeFault(FaultKind::Garbage, "EX", "$01STOP", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$1P77", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "EX", "$01STO", 1));
     ticks(*w, 1);
     EXPECT_TRUE(w->AutoResponseOn);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "EX", "PX", "SPC", "DX", "PS"}));
     EXPECT_EQ(Text(w->Pos), "77");
+}
+
+// The device's own line at a motion's end comes in front of its next reply: it is dropped and the
+// reply that follows it is the answer, whatever command it came with.
+TEST_F(MainWindow, TheDevicesAutoResponseLineIsNeverTakenForAReply) {
+    auto w = loaded();
+    tcl->command("AR=1");
+    ticks(*w, 1);
+    ASSERT_TRUE(w->AutoResponseOn);
+    for (const char* motion : {"X250", "J+"}) {
+        SCOPED_TRACE(motion);
+        tcl->command(motion);
+        if (std::string(motion) == "J+")
+            tcl->command("STOP");
+        clock->advance(60000);  // the motion ends: its line waits for the next frame
+        clearLog();
+        w->AuxPhase = 1;  // no group queries
+        ticks(*w, 1);
+        EXPECT_TRUE(w->AutoResponseOn) << "the AR reply was its own";
+        EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC"}));
+        EXPECT_EQ(Text(w->Pos), tcl->command("PX"));
+    }
 }
 
 TEST_F(MainWindow, EnableFromThePollSendsOnlyTheQuery) {
@@ -264,7 +286,7 @@ TEST_F(MainWindow, ButtonFrames) {
         {&MainControlForm::RSTOP, {"STOP"}},
         {&MainControlForm::ISTOP, {"ABORT"}},
         {&MainControlForm::ZHOMEMINUS, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "ZH-"}},
-        {&MainControlForm::Command5, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "PX=abc"}},
+        {&MainControlForm::Command5, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "PX=-25"}},
         {&MainControlForm::ResetEnc, {"HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "EX=0"}},
         {&MainControlForm::clear, {"CLR"}},
         {&MainControlForm::Command8, {"SSPDM=0"}},
@@ -275,7 +297,7 @@ TEST_F(MainWindow, ButtonFrames) {
         {&MainControlForm::Datum, {"MM", "HSPD=1000", "LSPD=300", "ACC=300", "DEC=300", "X0"}},
     };
     auto w = loaded();
-    w->SetPosition->setText("abc");
+    w->SetPosition->setText(" -25 ");
     for (const Case& c : cases) {
         clearLog();
         (w.get()->*c.button)->click();
@@ -286,6 +308,36 @@ TEST_F(MainWindow, ButtonFrames) {
     for (const Case& c : cases)
         (w.get()->*c.button)->click();
     EXPECT_EQ(commands(), (Strings{"SLOAD=1", "SLOAD"}));  // run on boot acts unlinked too
+}
+
+// A box text goes into its command only as a number of its field: "@" never frames a second command.
+TEST_F(MainWindow, ABoxThatHoldsNoNumberSendsNothing) {
+    auto w = loaded();
+    struct Case {
+        QLineEdit* MainControlForm::*box;
+        QPushButton* MainControlForm::*button;
+        const char* field;
+    } cases[] = {
+        {&MainControlForm::SetPosition, &MainControlForm::abs, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command5, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command6, "Position"},
+        {&MainControlForm::SetPosition, &MainControlForm::Command10, "Position"},
+        {&MainControlForm::SSPDAcc, &MainControlForm::Command9, "Accel"},
+        {&MainControlForm::SSPDX, &MainControlForm::Command9, "Speed"},
+    };
+    for (const Case& c : cases) {
+        for (const char* text : {"100@09J+", "abc", "", "99999999999"}) {
+            QLineEdit* box = w.get()->*c.box;
+            const QString before = box->text();
+            box->setText(text);
+            clearLog();
+            ui->expectMessage(std::string(c.field) + ": \"" + text +
+                              "\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+            (w.get()->*c.button)->click();
+            EXPECT_TRUE(commands().empty()) << c.field << " " << text;
+            box->setText(before);
+        }
+    }
 }
 
 TEST_F(MainWindow, SpeedAndPositionReplies) {

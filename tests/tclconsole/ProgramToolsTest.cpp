@@ -2,6 +2,8 @@
 // around the loader, the editor's hand-over and the setup window's.
 #include <gmock/gmock.h>
 
+#include <QTest>
+
 #include "common/ProgramText.h"
 #include "common/compileDecompile.h"
 #include "platform/TextFile.h"
@@ -119,14 +121,83 @@ TEST_F(Tools, EditorTakesThePortAndGivesTheTextBackByItsCloseButton) {
     EXPECT_EQ(programText::BoxText(*main->OrgProgram), "NEW\r\n");
     EXPECT_TRUE(portOpen());
     EXPECT_FALSE(main->PausePolling);
-    // The title bar gives the port back but copies nothing.
-    ui->onModal([&](QDialog& d) {
-        programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "LOST\r\n");
-        d.close();
-    });
+    // The title bar gives the port back and asks before edits are thrown away.
+    for (bool copy : {false, true}) {
+        ui->onModal([&](QDialog& d) {
+            programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "EDITED\r\n");
+            ui->expectQuestion("The program was changed in the editor. Copy it to the main window?", copy);
+            d.close();
+        });
+        main->OpenText->click();
+        EXPECT_EQ(programText::BoxText(*main->OrgProgram), copy ? "EDITED\r\n" : "NEW\r\n");
+        EXPECT_TRUE(portOpen());
+    }
+    ui->onModal([&](QDialog& d) { d.close(); });  // nothing changed: no question
     main->OpenText->click();
-    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "NEW\r\n");
-    EXPECT_TRUE(portOpen());
+}
+
+// Escape never closes the main window; in a child window it does what the window's Close does.
+TEST_F(Tools, EscapeInEveryWindow) {
+    main->show();
+    programText::SetBoxText(*main->OrgProgram, "KEEP\r\n");
+    QTest::keyClick(main.get(), Qt::Key_Escape);
+    QTest::keyClick(main->OrgProgram, Qt::Key_Escape);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "KEEP\r\n");
+    struct Case {
+        const char* window;
+        QPushButton* MainControlForm::*opener;
+        std::function<void(QDialog&)> edit;  // before Escape
+        std::function<void()> check;        // after the window has closed
+    } cases[] = {
+        {"ProgramEditForm", &MainControlForm::OpenText,
+         [](QDialog& d) { programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "ESC\r\n"); },
+         [&] { EXPECT_EQ(programText::BoxText(*main->OrgProgram), "ESC\r\n"); }},  // as Close: copied
+        {"SetupParameters", &MainControlForm::SetupButton, [](QDialog&) {}, [] {}},
+        {"TerminalForm", &MainControlForm::ManualTerminal, [](QDialog&) {}, [] {}},
+        {"VariableForm", &MainControlForm::Command7, [](QDialog&) {}, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        bool closed = false;
+        ui->onModal([&](QDialog& d) {
+            EXPECT_EQ(d.objectName().toStdString(), c.window);
+            c.edit(d);
+            QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = !d.isVisible();
+        });
+        (main.get()->*c.opener)->click();
+        EXPECT_TRUE(closed);
+        c.check();
+        EXPECT_TRUE(portOpen()) << "the port came back";
+        EXPECT_TRUE(main->isVisible());
+    }
+}
+
+// The line count and the compiled view are those of the last compile.
+TEST_F(Tools, ResultsFollowTheLastCompile) {
+    programText::SetBoxText(*main->OrgProgram, "END\r\n");
+    results = {{"CompileOut.txt", "&01$000005\r\n&02$000000\r\n\r\n"}};
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    ASSERT_EQ(main->CompiledTotal->text(), "2");
+    results = {{"CompileOut.txt", "Failed Compile!\r\nUnknown Command!\r\nLine: 1\r\n"}};
+    ui->expectMessage("Failed Compile!\r\nUnknown Command!\r\nLine: 1\r\n");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "");
+    ui->expectMessage("Failed Compile!\r\nUnknown Command!\r\nLine: 1\r\nNothing was downloaded.");
+    main->DownloadSAP->click();
+    EXPECT_EQ(jobs.size(), 2u) << "no loader job";
+    // Nothing to compile: no earlier compile stands in for it.
+    results = {{"CompileOut.txt", "&01$000005\r\n&02$000000\r\n\r\n"}};
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    programText::SetBoxText(*main->OrgProgram, "");
+    ui->expectMessage("Nothing to compile!");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "");
+    EXPECT_FALSE(platform::fileExists(folder.exeFile("CompileOut.txt")));
 }
 
 TEST_F(Tools, SetupWindowHandOver) {

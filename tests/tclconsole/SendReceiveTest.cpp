@@ -58,10 +58,13 @@ TEST_F(SendReceiveRig, TheAutoResponseFilter) {
         const char* reply;
     } cases[] = {
         {"12P34", true, "12P34"},           // no "$": whole
-        {"$01P1000", true, "1000"},         // after the first "P"
+        {"$1P1000", true, "1000"},          // after the first "P"
         {"$01P1000", false, "$01P1000"},    // filter off
-        {"$01STOP\r77", true, "77"},        // only "P" last: the next line is appended
-        {"$01STOP\r#0142", true, "#0142"},  // the whole reply begins with "$": nothing to strip
+        {"$01P1000\r5000", true, "5000"},   // the device's line at a motion's end is dropped
+        {"$01P-20\r5000", true, "5000"},
+        {"$01STOP\r77", true, "77"},        // the device's line after a STOP too
+        {"$01STOP\r#0142", true, "42"},     // the reply after it is read as any reply
+        {"$1STOP\r77", true, "77"},         // only "P" last: the next line is appended
         {"$01STOP\r77", false, "$01STOP"},  // filter off: the first line
     };
     for (const Case& c : cases) {

@@ -86,8 +86,74 @@ TEST_F(Setup, UploadFailures) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "SLT", {}, 1));
     ui->expectMessage("No Reply to Command: SLT");
     w->UploadPar->click();
-    EXPECT_EQ(w->PosicheckTolRange->text(), "0");
+    EXPECT_EQ(w->PosicheckTolRange->text(), "");  // the failed exchange's "0" is no value
     EXPECT_EQ(commands().back(), "SLT");
+}
+
+// A setting whose read fails, or whose reply is not a number, stays unread and is never written back.
+TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        const char* message;  // of the upload
+    } cases[] = {
+        {"silent", MakeFault(FaultKind::Silence, "CURR", {}, 1), "No Reply to Command: CURR"},
+        {"empty", MakeFault(FaultKind::EmptyReply, "CURR", {}, 1), "No Response!"},
+        {"error reply", MakeFault(FaultKind::ErrorReply, "CURR", {}, 1), nullptr},
+        {"garbage", MakeFault(FaultKind::Garbage, "CURR", "1\xE9\x01", 1), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modTcl::state.LinkOpen = true;
+        modTcl::state.LossReported = false;
+        modTcl::ClosePort();
+        tcl->faults().clear();
+        tcl->faults().add(c.fault);
+        if (c.message)
+            ui->expectMessage(c.message);
+        auto w = open();
+        EXPECT_EQ(w->RunCurrent->text(), "");
+        if (!c.message) {
+            EXPECT_EQ(w->IdleCurrent->text(), "500");  // the upload went on
+        }
+        modTcl::state.LinkOpen = true;  // the device answers again
+        clearLog();
+        ui->expectMessage("Run: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+        w->DownloadPar->click();
+        EXPECT_TRUE(commands().empty());
+        w->Close->click();
+    }
+}
+
+// A box text goes into its command only as a number: nothing of a refused text reaches the line.
+TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
+    auto w = open();
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {w->RunCurrent, "100@09J+", "Run: \"100@09J+\" is not a number from -2147483648 to 2147483647."},
+        {w->PosicheckRatio, "1@09J+", "Ratio: \"1@09J+\" is not a number from 0 to 2147483647."},
+        {w->LCA, "", "LCA: \"\" is not a number from -2147483648 to 2147483647."},
+        {w->DOBOOT, "1\r@09J+", "DO Boot: \"1@09J+\" is not a number from -2147483648 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        const QString before = c.box->text();
+        c.box->setText(c.text);
+        clearLog();
+        ui->expectMessage(std::string(c.message) + " Nothing was sent.");
+        w->DownloadPar->click();
+        EXPECT_TRUE(commands().empty()) << c.text;
+        c.box->setText(before);
+    }
+    // Blanks around a number are no part of it.
+    w->RunCurrent->setText(" 1200 ");
+    clearLog();
+    ui->allowAnyMessages();
+    w->DownloadPar->click();
+    const Strings sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "CURR=1200"), 1);
 }
 
 TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
@@ -156,11 +222,6 @@ TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
     ui->expectMessage("The device refused POL=0: ?POL=0");
     w->DownloadPar->click();
     EXPECT_EQ(commands().back(), "POL=0");
-    clearLog();
-    w->LCA->setText("");  // sent as it stands: the device refuses it
-    ui->expectMessage("The device refused LCA=: ?LCA=");
-    w->DownloadPar->click();
-    EXPECT_EQ(commands().back(), "LCA=");
 }
 
 TEST_F(Setup, StoreAsksFirst) {

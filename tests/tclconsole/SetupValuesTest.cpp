@@ -73,23 +73,69 @@ TEST(ParameterFile, ABadLineIsNamedAndNothingIsTaken) {
     auto withLine = [&](int n, const std::string& text) { return testsupport::WithLine(good, n, text); };
     struct Case {
         int line;
-        const char* text;
+        std::string text;
     } cases[] = {
         {1, "abc"}, {5, "3"},     {12, "x"},   {15, ""},   {16, "7"},
         {16, "00"}, {17, "4800"}, {19, " 5 "}, {25, "-1"},
+        // A control character inside a number or a box text.
+        {2, std::string("5\0" "12", 4)}, {6, "10\t00"}, {19, " 1\x7f "},
     };
     for (const Case& c : cases) {
         const auto r = tclSetup::ParseParameterFile(withLine(c.line, c.text), SetupValues());
         EXPECT_FALSE(r.values) << c.line << " " << c.text;
         EXPECT_EQ(r.badLine, c.line) << c.text;
     }
-    const auto shortFile = tclSetup::ParseParameterFile(good.substr(0, good.find("\r\n 0 ")), SetupValues());
-    EXPECT_FALSE(shortFile.values);
-    EXPECT_EQ(shortFile.badLine, 19);
     const auto spaced = tclSetup::ParseParameterFile(withLine(15, " 1 ") + "extra\r\n", SetupValues());
     ASSERT_TRUE(spaced.values);
     EXPECT_TRUE(spaced.values->ena485);
     EXPECT_EQ(tclSetup::ParseParameterFile(withLine(1, "18"), SetupValues()).values->polarity, 18);
+}
+
+// An older version's file of 20 lines, and files with other line ends, give what they hold.
+TEST(ParameterFile, ShorterFilesAndOtherLineEnds) {
+    SetupValues v;
+    v.polarity = 18;
+    v.runCurrent = "1200";
+    v.minTol = "7";
+    v.edo = v.ar = 1;
+    v.decEnable = v.rt = 1;
+    v.hca = "250";
+    const std::string file = tclSetup::FormatParameterFile(v);
+    std::string twenty;
+    for (std::size_t at = 0, n = 0; n < 20; ++n) {
+        const std::size_t end = file.find("\r\n", at) + 2;
+        twenty += file.substr(at, end - at);
+        at = end;
+    }
+    const SetupValues start;
+    SetupValues fromTwenty = v;
+    fromTwenty.decEnable = start.decEnable;  // lines 21 to 25 stay as the window had them
+    fromTwenty.watchdog = start.watchdog;
+    fromTwenty.rt = start.rt;
+    fromTwenty.hca = start.hca;
+    fromTwenty.rz = start.rz;
+    const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        SetupValues expected;
+    } cases[] = {
+        {"20 lines", twenty, fromTwenty},
+        {"LF", replace(file, "\r\n", "\n"), v},
+        {"CR", replace(file, "\r\n", "\r"), v},
+        {"no end after the last line", file.substr(0, file.size() - 2), v},
+    };
+    for (const auto& c : cases) {
+        const auto r = tclSetup::ParseParameterFile(c.bytes, start);
+        ASSERT_TRUE(r.values) << c.name << " line " << r.badLine;
+        EXPECT_EQ(*r.values, c.expected) << c.name;
+    }
+    // A bad line in a short file is still named.
+    EXPECT_EQ(tclSetup::ParseParameterFile(testsupport::WithLine(twenty, 16, "7"), start).badLine, 16);
 }
 
 std::vector<std::string> Commands(const SetupValues& v, int firmware) {

@@ -103,7 +103,8 @@ TEST_F(NwConsoleE2e, CompileDownloadUploadAndEraseOverTcp) {
     ui->expectMessage("Done!");
     runJob(main->UploadSAP, main->UploadTimer);
     EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled.substr(0, kCompiled.size() - 2));
-    const std::string decompiled = exeFile("DecompileOut.prg");
+    std::string decompiled = exeFile("DecompileOut.prg");
+    decompiled.erase(decompiled.find_last_not_of("\r\n") + 1).append("\r\n");  // its closing empty lines
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
     EXPECT_EQ(BoxText(*main->OrgProgram), decompiled);
 
