@@ -66,22 +66,24 @@ void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts) {
         SetBoxText(box, platform::joinLinesCRLF(*lines));
 }
 
-void SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes) {
+bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes) {
     const platform::FileChoice choice = platform::ShowSave(dialog);
     if (choice.cancelled)
-        return;
+        return false;
     if (choice.fileName.empty()) {
         platform::MsgBox("No Program Name!");
-        return;
+        return false;
     }
     if (holdsWildcard(choice.fileName))
-        return;
-    if (platform::writeFileAtomic(choice.fileName, bytes))
-        platform::MsgBox("Save Done!");
+        return false;
+    if (!platform::writeFileAtomic(choice.fileName, bytes))
+        return false;
+    platform::MsgBox("Save Done!");
+    return true;
 }
 
-void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
-    SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box)));
+bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
+    return SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box)));
 }
 
 EditorControls BuildEditor(QDialog& window) {

@@ -27,7 +27,7 @@ struct DialogTexts {
 // The save of the file buttons: asks for a name with the dialog's texts, writes the bytes whole and
 // shows "Save Done!". An empty name shows "No Program Name!"; a cancelled dialog, a name holding "*"
 // and a failed write end without a message, leaving the file as it was.
-void SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);
+bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);  // true: written
 
 // The editors' texts, built from the model name.
 DialogTexts ModelDialogTexts(const std::string& modelName);
@@ -39,7 +39,7 @@ void NewProgram(QPlainTextEdit& box);
 // no file shows "File " + name + " does not exist!".
 void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
 // Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs.
-void SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);
+bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);  // true: written
 
 // The controls of a program editor window: the program box over one row of its seven buttons.
 struct EditorControls {

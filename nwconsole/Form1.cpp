@@ -550,6 +550,10 @@ void Form1::Command8_Click() {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // The close box takes the same steps as the Close button: the link is closed and polling ends.
+    if (!closed_ && !MayDiscardProgram()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         Timer1->stop();

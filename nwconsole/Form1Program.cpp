@@ -61,16 +61,35 @@ void Form1::buildProgramTools(QGridLayout* grid) {
         ++i;
     }
     connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
-    connect(OpenProg, &QPushButton::clicked, this,
-            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
-    connect(SaveProg, &QPushButton::clicked, this,
-            [this] { programText::SaveProgram(*OrgProgram, kDialogTexts); });
+    connect(OpenProg, &QPushButton::clicked, this, [this] {
+        keepChangedText([this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
+    });
+    connect(SaveProg, &QPushButton::clicked, this, [this] {
+        if (programText::SaveProgram(*OrgProgram, kDialogTexts))
+            keptText_ = programText::BoxText(*OrgProgram);
+    });
     connect(CompileAll, &QPushButton::clicked, this, [this] { CompileAll_Click(); });
     connect(ViewCompiled, &QPushButton::clicked, this, [this] { ViewCompiled_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [this] { DownloadSAP_Click(); });
     connect(UploadSAP, &QPushButton::clicked, this, [this] { UploadSAP_Click(); });
     connect(EraseCode, &QPushButton::clicked, this, [this] { EraseCode_Click(); });
     connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
+}
+
+// A text that a file or the device has just given is kept there.
+void Form1::keepChangedText(const std::function<void()>& load) {
+    const std::string before = programText::BoxText(*OrgProgram);
+    load();
+    const std::string after = programText::BoxText(*OrgProgram);
+    if (after != before)
+        keptText_ = after;
+}
+
+bool Form1::MayDiscardProgram() {
+    const std::string text = programText::BoxText(*OrgProgram);
+    if (text.empty() || text == keptText_)
+        return true;
+    return platform::AskYesNo("The program text has not been saved. Close anyway?", platform::appTitle());
 }
 
 void Form1::CompileAll_Click() {
@@ -114,14 +133,8 @@ void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
     if ((needsLink && !Netbridge::state.LinkOpen) || jobPending_)
         return;
     // A download without a compiled program is refused before anything reaches the device.
-    if (kind == kDownload) {
-        const compileDecompile::ResultCheck compiled =
-            compileDecompile::ReadResultFile(compileDecompile::JobPath(compileDecompile::kCompileOut));
-        if (!compiled.success) {
-            platform::MsgBox(compiled.failureText + "Nothing was downloaded.");
-            return;
-        }
-    }
+    if (kind == kDownload && compileDecompile::DownloadRefused())
+        return;
     PausePolling = true;
     {
         ReentryScope busy(busy_);
@@ -183,7 +196,7 @@ void Form1::finishLoaderJob(QTimer* timer) {
     else if (kind == kDownload)
         compileDecompile::DownloadProgram(setup);
     else
-        compileDecompile::UploadProgram(setup);
+        keepChangedText([&setup] { compileDecompile::UploadProgram(setup); });
     // A device that cannot be reached again is a lost link, said once: a failed job has said it.
     const bool reopened = Netbridge::OpenLink();
     Netbridge::state.LinkOpen = reopened;

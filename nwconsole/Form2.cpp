@@ -92,8 +92,8 @@ void Form2::cmdCon_Click() {
 }
 
 void Form2::Command1_Click() {
-    // Ends the program; an open link is closed first.
-    if (main_)
-        main_->close();
+    // Ends the program; an open link is closed first, and a program text not kept is not lost unasked.
+    if (main_ && !main_->close())
+        return;
     QApplication::quit();
 }

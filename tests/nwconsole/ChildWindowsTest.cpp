@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "common/compileDecompile.h"
@@ -566,6 +567,32 @@ TEST_F(NwSetup, AParameterFileThatIsNoRegularFileIsNotRead) {
         s.OpenParameters_Click();
         EXPECT_EQ(s.Values(), before);
     });
+}
+
+// Closing the main window loses its program text: a text not kept asks first, from Close, the title
+// bar and the start window's Exit alike.
+TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
+    QPointer<Form1> main = connect();
+    const std::string question = "The program text has not been saved. Close anyway?";
+    main->OrgProgram->setPlainText("PRG 0");
+    ui->expectQuestion(question, false);
+    main->Command8_Click();
+    ui->expectQuestion(question, false);
+    main->close();
+    ui->expectQuestion(question, false);
+    start->Command1_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    // Saved, it closes without a question.
+    const std::string file = folder.path() + "/kept.prg";
+    ui->answerSave(file);
+    ui->expectMessage("Save Done!");
+    main->SaveProg->click();
+    main->Command8_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
     EXPECT_EQ(main->Pos->text(), "") << "a position the console can no longer read";
     EXPECT_EQ(main->Stat->text(), "");
     if (row.where == Where::Polling) {
-        // The main window closes on a lost link; "Ethernet" opens a fresh one below.
+        // The main window closes on a lost link, once the user lets its text go; "Ethernet" opens a
+        // fresh one below.
+        ui->expectQuestion("The program text has not been saved. Close anyway?", true);
         main->Command8->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(main.isNull());
@@ -154,8 +156,10 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
     ASSERT_TRUE(main);
     EXPECT_TRUE(Netbridge::state.LinkOpen);
     EXPECT_TRUE(pollsArrive());
-    if (row.where != Where::Polling)
+    if (row.where != Where::Polling) {
         EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0\nEND") << "the same window, its text kept";
+        ui->expectQuestion("The program text has not been saved. Close anyway?", true);
+    }
     EXPECT_EQ(ui->messages().size(), 1u);
     main->Command8->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
