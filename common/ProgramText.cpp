@@ -42,6 +42,7 @@ void SetBoxText(QPlainTextEdit& box, const std::string& text) {
         lf += text[i] == '\r' ? '\n' : text[i];
     }
     box.setPlainText(platform::toQString(lf));
+    box.document()->setModified(false);
 }
 
 DialogTexts ModelDialogTexts(const std::string& modelName) {
@@ -83,7 +84,16 @@ bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes
 }
 
 bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts) {
-    return SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box)));
+    if (!SaveFileAs({texts.saveTitle, texts.filter, ""}, compileDecompile::ProgramFileBytes(BoxText(box))))
+        return false;
+    box.document()->setModified(false);
+    return true;
+}
+
+bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title) {
+    if (!box.document()->isModified() || box.document()->isEmpty())
+        return true;
+    return platform::AskYesNo("The program text has changes that were not saved. Discard them?", title);
 }
 
 EditorControls BuildEditor(QDialog& window) {

@@ -14,7 +14,7 @@ namespace programText {
 
 // The box's text as CR LF text (the box holds LF alone).
 std::string BoxText(const QPlainTextEdit& box);
-// Puts CR LF text into the box.
+// Puts CR LF text into the box; the box then holds no unsaved edits.
 void SetBoxText(QPlainTextEdit& box, const std::string& text);
 
 // The file dialog texts of one window's Open and Save.
@@ -26,8 +26,8 @@ struct DialogTexts {
 
 // The save of the file buttons: asks for a name with the dialog's texts, writes the bytes whole and
 // shows "Save Done!". An empty name shows "No Program Name!"; a cancelled dialog, a name holding "*"
-// and a failed write end without a message, leaving the file as it was.
-bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);  // true: written
+// and a failed write end without a message, leaving the file as it was. True when written.
+bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);
 
 // The editors' texts, built from the model name.
 DialogTexts ModelDialogTexts(const std::string& modelName);
@@ -38,8 +38,12 @@ void NewProgram(QPlainTextEdit& box);
 // an empty name, a name holding "*" and a file that cannot be read end without a message; a name of
 // no file shows "File " + name + " does not exist!".
 void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
-// Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs.
-bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);  // true: written
+// Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs; true when
+// written, and the box then holds no unsaved edits.
+bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);
+// Before a window discards the box's text: true when it holds no edits since it was last set, opened
+// or saved, or when the user answers Yes to discarding them.
+bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title);
 
 // The controls of a program editor window: the program box over one row of its seven buttons.
 struct EditorControls {

@@ -38,7 +38,10 @@ bool LineBelongsTo(const std::string& line, int index) {
     return comma != std::string::npos && line.substr(0, comma) == std::to_string(index);
 }
 
+// Only a regular file is read: a pipe in its place must not block the device choice.
 std::vector<std::string> ReadHandleLines() {
+    if (!platform::fileExists(UsbHandleFilePath()))
+        return {};
     const auto text = platform::readFile(UsbHandleFilePath());
     return text ? platform::splitLinesCR(*text) : std::vector<std::string>{};
 }

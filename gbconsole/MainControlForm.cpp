@@ -11,6 +11,7 @@
 #include "common/ProgramEnd.h"
 #include "common/ProgramText.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -44,6 +45,10 @@ MainControlForm::MainControlForm(QWidget* parent) : QWidget(parent) {
     Timer1->setInterval(10);
     BuildLayout();
     Connect();
+    windowKeys::IgnoreEscape(*this);
+    const QLineEdit* speeds[] = {SetSpeed, LSpeed, Accel};
+    for (std::size_t n = 0; n < 3; ++n)
+        connect(speeds[n], &QLineEdit::textEdited, this, [this, n] { speedUnread_[n] = false; });
 }
 
 MainControlForm::~MainControlForm() = default;
@@ -363,15 +368,23 @@ void MainControlForm::StartUp(bool again) {
     }
     AuxPhase = 1;
     UploadPar_Click();
-    SetSpeed->setText(toQString(SendReceive("HSPD")));
-    LSpeed->setText(toQString(SendReceive("LSPD")));
-    Accel->setText(toQString(SendReceive("ACC")));
+    ShowSpeed(0, SetSpeed, SendReceive("HSPD"));
+    ShowSpeed(1, LSpeed, SendReceive("LSPD"));
+    ShowSpeed(2, Accel, SendReceive("ACC"));
     if (!ApplyFirmwareFeatures()) {
         StartupFailed(true);
         return;
     }
     started_ = true;
     Timer1->start();
+}
+
+// A speed read at start-up: the reply when it is a number, else the box stays empty and is not sent
+// until the user types into it.
+void MainControlForm::ShowSpeed(int n, QLineEdit* box, const std::string& reply) {
+    const bool number = numbers::toInt32(reply).ok();
+    box->setText(number ? toQString(reply) : QString());
+    speedUnread_[static_cast<std::size_t>(n)] = !number;
 }
 
 // The start-up ends without a link and without polling.
@@ -565,6 +578,10 @@ void MainControlForm::Close_Click() {
 }
 
 void MainControlForm::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !programText::DiscardAllowed(*OrgProgram, platform::appTitle())) {
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         Timer1->stop();

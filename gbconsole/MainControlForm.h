@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "common/Controls.h"
@@ -159,6 +161,8 @@ class MainControlForm : public QWidget {
     void SetEnable(bool checked);
     panelCommands::PanelLink Panel();
     panelCommands::SpeedSettings Profile() const;
+    std::optional<std::string> PositionText() const;
+    void ShowSpeed(int n, QLineEdit* box, const std::string& reply);
     void SendCommand(const std::string& command);
     programTools::Host ToolHost();
     enum class LoaderTool { Clear, Download, Upload };
@@ -170,4 +174,5 @@ class MainControlForm : public QWidget {
     bool closing_ = false;
     bool started_ = false;  // the start-up got through: the timer polls
     bool comErrShown_ = false;
+    std::array<bool, 3> speedUnread_{};  // HSPD, LSPD, ACC: the start-up read found no number
 };

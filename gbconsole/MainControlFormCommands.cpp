@@ -2,6 +2,10 @@
 #include <QKeyEvent>
 
 #include "common/ReentryScope.h"
+#include <cstdint>
+#include <limits>
+
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/ProgramJobs.h"
@@ -23,8 +27,24 @@ panelCommands::PanelLink MainControlForm::Panel() {
             [](const std::string& text) { platform::MsgBox(text); }};
 }
 
+// An empty box goes out as 0, except one left empty by a failed read: it is named instead of sent.
 panelCommands::SpeedSettings MainControlForm::Profile() const {
-    return {{SetSpeed, "HSPD=", "0", "HSPD"}, {LSpeed, "LSPD=", "0", "LSPD"}, {Accel, "ACC=", "0", "ACC"}};
+    auto empty = [this](int n) { return speedUnread_[static_cast<std::size_t>(n)] ? "" : "0"; };
+    return {{SetSpeed, "HSPD=", empty(0), "HSPD"}, {LSpeed, "LSPD=", empty(1), "LSPD"}, {Accel, "ACC=", empty(2), "ACC"}};
+}
+
+// The position box goes into a command only as a whole number; anything else is named and nothing is
+// sent.
+std::optional<std::string> MainControlForm::PositionText() const {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::string text = fromQString(SetPosition->text());
+    const auto value = commandText::FieldValue(text, kMin, kMax);
+    if (!value) {
+        platform::MsgBox(commandText::FieldRefused("Position", text, kMin, kMax));
+        return std::nullopt;
+    }
+    return numbers::plainText(*value);
 }
 
 bool MainControlForm::ApplySpeedSettings() {
@@ -39,11 +59,13 @@ void MainControlForm::SendMotionCommand(const std::string& command) {
 void MainControlForm::ABS_Click() {
     if (SetPosition->text().isEmpty())
         SetPosition->setText("0");
-    SendMotionCommand("X" + fromQString(SetPosition->text()));
+    if (const auto position = PositionText())
+        SendMotionCommand("X" + *position);
 }
 
 void MainControlForm::ResetPos_Click() {
-    SendMotionCommand("PX=" + fromQString(SetPosition->text()));
+    if (const auto position = PositionText())
+        SendMotionCommand("PX=" + *position);
 }
 
 // Back to position 0: an absolute move to 0, or in incremental mode the move by minus the position.

@@ -1,5 +1,6 @@
 #include "ProgramEditForm.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "common/Controls.h"
 #include "common/ProgramText.h"
 #include "common/ProgramTools.h"
+#include "common/WindowKeys.h"
 #include "gbconsole/ProgramJobs.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
@@ -53,6 +55,15 @@ ProgramEditForm::ProgramEditForm(QWidget* parent) : QDialog(parent) {
     connect(StopProg, &QPushButton::clicked, this, &ProgramEditForm::StopProg_Click);
     connect(Command1, &QPushButton::clicked, this, &QDialog::close);
     connect(Close, &QPushButton::clicked, this, &QDialog::close);
+    windowKeys::EscapeRuns(*this, [this] { close(); });
+}
+
+// Close, Escape and the title bar: the text goes with the window, so unsaved edits are asked about.
+void ProgramEditForm::closeEvent(QCloseEvent* event) {
+    if (programText::DiscardAllowed(*OrgProgram, "Program Editor"))
+        event->accept();
+    else
+        event->ignore();
 }
 
 std::string ProgramEditForm::SendReceive(const std::string& command) {

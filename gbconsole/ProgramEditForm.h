@@ -31,4 +31,7 @@ class ProgramEditForm : public QDialog {
     void UploadSAP_Click();
     void RunProg_Click();
     void StopProg_Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -5,12 +5,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "common/Controls.h"
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -39,6 +43,16 @@ const setupFiles::Messages kFileMessages{
     },
     true, true, [](const std::string& name) { return "Cannot read " + name + "!"; },
     [](const std::string& name) { return "Cannot write " + name + "!"; }};
+
+// A box set from a reply shows the reply only when it is a whole number; an error reply, garbage or no
+// reply leaves it empty (not read), so no download writes it back.
+void ShowSetting(QLineEdit* box, const std::string& reply) {
+    const bool number =
+        commandText::FieldValue(reply, std::numeric_limits<std::int32_t>::min(),
+                                std::numeric_limits<std::int32_t>::max())
+            .has_value();
+    box->setText(number ? toQString(reply) : QString());
+}
 
 // A reply taken as a whole number: empty counts as 0, anything else that is no number is nothing.
 std::optional<int> SettingNumber(const std::string& reply) {
@@ -165,6 +179,7 @@ SetupForm::SetupForm(QWidget* parent) : QDialog(parent) {
     connect(Command2, &QPushButton::clicked, this, &SetupForm::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &SetupForm::Command1_Click);
     connect(Command7, &QPushButton::clicked, this, &SetupForm::Command7_Click);
+    windowKeys::EscapeRuns(*this, [this] { Command7_Click(); });
 }
 
 std::array<SetupForm::PolarityRow, 7> SetupForm::Rows() const {
@@ -212,9 +227,9 @@ bool SetupForm::ReadSettings() {
     if (!version)
         return false;
     const int n = *version;
-    IdleCounter->setText(toQString(SendReceive("ICN")));
-    IdleCurrent->setText(toQString(SendReceive("ACR")));
-    RunCurrent->setText(toQString(SendReceive("CUR")));
+    ShowSetting(IdleCounter, SendReceive("ICN"));
+    ShowSetting(IdleCurrent, SendReceive("ACR"));
+    ShowSetting(RunCurrent, SendReceive("CUR"));
     const auto limit = SettingNumber(SendReceive("DL"));
     if (!limit)
         return false;
@@ -231,15 +246,15 @@ bool SetupForm::ReadSettings() {
     if (n < 108)
         disable({DOPol, DOPolHigh, DOPolLow});
     if (n >= 109)
-        DOBOOT->setText(toQString(SendReceive("DOBOOT")));
+        ShowSetting(DOBOOT, SendReceive("DOBOOT"));
     else
         disable({DOBOOTLabel, DOBOOT, DIPol, DIPolHigh, DIPolLow, HomePol, HomePolHigh, HomePolLow});
     if (n >= 110)
-        EOBOOT->setText(toQString(SendReceive("EOBOOT")));
+        ShowSetting(EOBOOT, SendReceive("EOBOOT"));
     else
         disable({EOBOOT, EOBOOTLabel, EnablePol, EnablePolHigh, EnablePolLow});
     if (n >= 112)
-        LCA->setText(toQString(SendReceive("LCA")));
+        ShowSetting(LCA, SendReceive("LCA"));
     else
         disable({LCA, LCALabel, RunOnBoot1});
     const auto autoRun = SettingNumber(SendReceive("SLOAD"));
@@ -252,7 +267,7 @@ bool SetupForm::ReadSettings() {
         RunOnBoot->setChecked(*autoRun == 1);
     }
     if (n >= 113)
-        HCA->setText(toQString(SendReceive("HCA")));
+        ShowSetting(HCA, SendReceive("HCA"));
     else
         disable({HCA, HCALabel});
     if (n < 116)
@@ -274,52 +289,97 @@ int SetupForm::PolarityWord() const {
     return word;
 }
 
-// The download: every command through this window's exchange, each range checked first. A lost link
-// ends it; a setting the device refuses is named at the end instead of the success message.
+// The download: every field checked before the first command; then every command through this
+// window's exchange, each ranged one checked first. The first refused or failed write ends it before
+// "STORE". Settings of features the last read found missing are not sent.
 void SetupForm::Command4_Click() {
     if (!ComStatus) {
         platform::MsgBox("Communication not open!");
         return;
     }
-    std::vector<std::string> refused;
+    struct Field {
+        QLineEdit* box;
+        const char* name;
+        const char* command;
+        std::int64_t min, max;
+    };
+    constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
+    const Field plain[] = {{LCA, "LCA", "LCA=", 0, kLongest},
+                           {HCA, "HCA", "HCA=", 0, kLongest},
+                           {DOBOOT, "DO Boot", "DOBOOT=", 0, 3},
+                           {EOBOOT, "EO Boot", "EOBOOT=", 0, 1}};
+    struct Ranged {
+        Field field;
+        const char* rangeMessage;
+    };
+    const Ranged ranged[] = {
+        {{RunCurrent, "Run Current", "CUR=", 100, 2000}, "Current Range Error!"},
+        {{IdleCurrent, "Idle Current", "ACR=", 100, 2000}, "Current Range Error!"},
+        {{IdleCounter, "Idle Time", "ICN=", 1, 100}, "Idle Counter Range Error!  Must be between 1 and 100"}};
+
+    // A field that holds no number (unread, typed over) is refused with nothing sent; a number out of
+    // range gets the range message at its place and is skipped.
+    for (const Field& f : plain) {
+        const std::string text = fromQString(f.box->text());
+        if (f.box->isEnabled() && !commandText::FieldValue(text, f.min, f.max)) {
+            platform::MsgBox(commandText::FieldRefused(f.name, text, f.min, f.max));
+            return;
+        }
+    }
+    for (const Ranged& r : ranged) {
+        const std::string text = fromQString(r.field.box->text());
+        if (!commandText::FieldValue(text, std::numeric_limits<std::int32_t>::min(), kLongest)) {
+            platform::MsgBox(commandText::FieldRefused(r.field.name, text, r.field.min, r.field.max));
+            return;
+        }
+    }
+
     auto write = [&](const std::string& command) {
-        if (!ComStatus)
-            return false;
         const std::string reply = SendReceive(command);
         if (!ComStatus)
+            return false;  // the lost link has been reported
+        if (!reply.empty() && reply[0] == '?') {
+            platform::MsgBox("The device refused \"" + commandText::Quoted(command) + "\" with \"" +
+                             commandText::Quoted(reply) + "\". Nothing more was written and nothing stored.");
             return false;
-        if (!reply.empty() && reply[0] == '?')
-            refused.push_back(command);
+        }
         return true;
     };
-    auto ranged = [&](const QLineEdit* box, const char* word, int low, int high, const char* message) {
-        const auto n = numbers::toInt32(fromQString(box->text()));
-        if (!n || n.value < low || n.value > high) {
-            platform::MsgBox(message);
-            return true;
-        }
-        return write(word + numbers::plainText(n.value));
-    };
     const std::string number = setupControls::ListText(DN);
-    bool linked = number.size() != 2 || write("DN=GBQ" + number);
-    linked = linked && write("POL=" + numbers::blankText(PolarityWord())) && write("LCA=" + FieldText(LCA)) &&
-             write("HCA=" + FieldText(HCA)) && write("DOBOOT=" + FieldText(DOBOOT)) &&
-             write("EOBOOT=" + FieldText(EOBOOT));
+    if (number.size() == 2 && !write("DN=GBQ" + number))
+        return;
+    if (!write("POL=" + numbers::blankText(PolarityWord())))
+        return;
+    for (const Field& f : plain) {
+        if (!f.box->isEnabled())
+            continue;
+        const auto value = commandText::FieldValue(fromQString(f.box->text()), f.min, f.max);
+        if (!write(f.command + numbers::plainText(*value)))
+            return;
+    }
     const int autoRun =
         (RunOnBoot->checkState() == Qt::Checked ? 1 : 0) + (RunOnBoot1->checkState() == Qt::Checked ? 2 : 0);
-    linked = linked && write("SLOAD=" + numbers::blankText(autoRun)) &&
-             write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0");
-    linked = linked && ranged(RunCurrent, "CUR=", 100, 2000, "Current Range Error!") &&
-             ranged(IdleCurrent, "ACR=", 100, 2000, "Current Range Error!") &&
-             ranged(IdleCounter, "ICN=", 1, 100, "Idle Counter Range Error!  Must be between 1 and 100") &&
-             write("STORE");
-    if (!linked)
-        return;  // the lost link has been reported
-    if (!refused.empty()) {
-        std::string text = "The device did not take:";
-        for (const auto& c : refused)
-            text += "\r\n" + c;
-        platform::MsgBox(text);
+    if (!write("SLOAD=" + numbers::blankText(autoRun)) ||
+        !write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0"))
+        return;
+    std::vector<std::string> skipped;
+    for (const Ranged& r : ranged) {
+        const auto value = commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
+        if (!value) {
+            platform::MsgBox(r.rangeMessage);
+            skipped.push_back(r.field.name);
+            continue;
+        }
+        if (!write(r.field.command + numbers::plainText(*value)))
+            return;
+    }
+    if (!write("STORE"))
+        return;
+    if (!skipped.empty()) {
+        std::string names;
+        for (const std::string& n : skipped)
+            names += (names.empty() ? "" : ", ") + n;
+        platform::MsgBox("Not downloaded: " + names + ". The other parameters were downloaded and stored.");
         return;
     }
     platform::MsgBox("Parameters Downloaded!");
@@ -342,22 +402,29 @@ gbSetupFile::Values SetupForm::Values() const {
     return v;
 }
 
+// Applies the lines the file held, in the file's order.
 void SetupForm::Apply(const gbSetupFile::Values& v) {
-    SetPolarity(v.polarity);
-    DOBOOT->setText(toQString(v.doBoot));
-    EOBOOT->setText(toQString(v.eoBoot));
     for (QCheckBox* box : {RunOnBoot, RunOnBoot1, DisableLimit})
         box->setTristate(true);
-    SetCheckValue(RunOnBoot, v.runOnBoot);
-    SetCheckValue(RunOnBoot1, v.runOnBoot1);
-    if (v.deviceNumber.empty() || !setupControls::SelectItem(DN, v.deviceNumber))
-        DN->setCurrentIndex(-1);
-    LCA->setText(toQString(v.lca));
-    HCA->setText(toQString(v.hca));
-    SetCheckValue(DisableLimit, v.disableLimit);
-    RunCurrent->setText(toQString(v.runCurrent));
-    IdleCurrent->setText(toQString(v.idleCurrent));
-    IdleCounter->setText(toQString(v.idleCounter));
+    const std::function<void()> lines[] = {
+        [&] { SetPolarity(v.polarity); },
+        [&] { DOBOOT->setText(toQString(v.doBoot)); },
+        [&] { EOBOOT->setText(toQString(v.eoBoot)); },
+        [&] { SetCheckValue(RunOnBoot, v.runOnBoot); },
+        [&] { SetCheckValue(RunOnBoot1, v.runOnBoot1); },
+        [&] {
+            if (v.deviceNumber.empty() || !setupControls::SelectItem(DN, v.deviceNumber))
+                DN->setCurrentIndex(-1);
+        },
+        [&] { LCA->setText(toQString(v.lca)); },
+        [&] { HCA->setText(toQString(v.hca)); },
+        [&] { SetCheckValue(DisableLimit, v.disableLimit); },
+        [&] { RunCurrent->setText(toQString(v.runCurrent)); },
+        [&] { IdleCurrent->setText(toQString(v.idleCurrent)); },
+        [&] { IdleCounter->setText(toQString(v.idleCounter)); },
+    };
+    for (int n = 0; n < v.lines && n < static_cast<int>(std::size(lines)); ++n)
+        lines[n]();
 }
 
 void SetupForm::Command1_Click() {

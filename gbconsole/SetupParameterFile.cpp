@@ -1,9 +1,11 @@
 #include "SetupParameterFile.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "common/core/JobFiles.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "platform/TextFile.h"
 
 namespace gbSetupFile {
 
@@ -33,17 +35,27 @@ std::string FileBytes(const Values& v) {
 
 Parsed ParseFile(const std::string& bytes) {
     Parsed result;
-    const std::vector<std::string> lines = compileDecompile::InputLines(bytes);
+    const std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     auto fail = [&](int line, std::string problem) {
         result.badLine = line;
         result.problem = std::move(problem);
         return result;
     };
-    if (static_cast<int>(lines.size()) < kLines)
-        return fail(static_cast<int>(lines.size()) + 1, "missing");
-    auto line = [&](int n) -> const std::string& { return lines[static_cast<std::size_t>(n - 1)]; };
+    if (lines.empty())
+        return fail(1, "missing");
+    const int count = std::min(static_cast<int>(lines.size()), kLines);
+    for (int n = 1; n <= count; ++n) {
+        if (commandText::RemoveControlCharacters(lines[static_cast<std::size_t>(n - 1)]).size() !=
+            lines[static_cast<std::size_t>(n - 1)].size())
+            return fail(n, "holds a control character");
+    }
+    auto present = [&](int n) { return n <= count; };
+    auto line = [&](int n) -> std::string {
+        return present(n) ? lines[static_cast<std::size_t>(n - 1)] : std::string();
+    };
     auto whole = [&](int n) { return numbers::toInt32(line(n)); };
     Values v;
+    v.lines = count;
     const auto polarity = whole(1);
     if (!polarity)
         return fail(1, "not a whole number");
@@ -51,6 +63,8 @@ Parsed ParseFile(const std::string& bytes) {
     int* checks[] = {&v.runOnBoot, &v.runOnBoot1, &v.disableLimit};
     const int checkLines[] = {4, 5, 9};
     for (int i = 0; i < 3; ++i) {
+        if (!present(checkLines[i]))
+            continue;
         const auto state = whole(checkLines[i]);
         if (!state || state.value < 0 || state.value > 2)
             return fail(checkLines[i], "not 0, 1 or 2");

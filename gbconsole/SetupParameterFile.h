@@ -4,7 +4,8 @@
 //   7 LCA   8 HCA   9 limit disable   10 run current   11 idle current   12 idle time
 //
 // Lines 4, 5 and 9 hold a check box state (0, 1, or 2 for grayed) in print form: a space, the digit,
-// a space. Text-box lines hold the box's text as it stands.
+// a space. Text-box lines hold the box's text as it stands. A shorter file whose lines are all good
+// (an older program's) gives the lines it holds; lines may end CR LF, CR or LF.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@ struct Values {
     std::string lca, hca;
     int disableLimit = 0;
     std::string runCurrent, idleCurrent, idleCounter;
+    int lines = 12;  // the lines the file held: only these are applied
     bool operator==(const Values&) const = default;
 };
 

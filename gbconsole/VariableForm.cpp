@@ -12,7 +12,6 @@ consoleWindows::VariableSettings Settings() {
     s.intervalMs = 1;
     s.count = VariableForm::kVariables;
     s.wholeTableEachTick = true;
-    s.restWhileUsbLinkLost = false;  // no link flag: a lost link ends each tick at its first reply
     s.rowsPerFrame = 13;
     s.commandLabel = "Command:";
     s.commandBoxName = "Text2";

@@ -12,7 +12,6 @@ consoleWindows::ThreadSettings Settings() {
     s.failureMessage = "";
     s.countersFirst = true;
     s.stopAtEmptyReply = true;
-    s.restWhileUsbLinkLost = false;  // no link flag: a lost link ends each tick at its first reply
     s.pauseAborts = true;            // "Pause" is followed by "ABORT", "Stop" is not
     s.stopAborts = false;
     return s;

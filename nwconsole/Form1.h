@@ -116,8 +116,8 @@ class Form1 : public QWidget {
     void d2_Click();
     void ResetButton_Click(const std::string& command);
     void Command8_Click();  // Close
-    // Closing loses the program text: true when it is kept (saved, opened or uploaded as it is) or
-    // the user chose to close all the same.
+    // Closing loses the program text: true when it holds no edits since it was last set, opened or
+    // saved, or the user chose to close all the same.
     bool MayDiscardProgram();
     void SetupButton_Click();
     void Help_Click();
@@ -150,7 +150,6 @@ class Form1 : public QWidget {
     void buildProgramTools(class QGridLayout* grid);
     void showLatchState(const std::string& reply);
     void linkLost();
-    void keepChangedText(const std::function<void()>& load);
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);
@@ -160,6 +159,5 @@ class Form1 : public QWidget {
     bool busy_ = false;        // a tick or a click is exchanging
     bool closed_ = false;      // the link was closed by Close or the close box
     bool jobPending_ = false;  // a loader job waits for its second tick
-    std::string keptText_;  // the program text as last saved, opened or uploaded
     bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

@@ -61,13 +61,10 @@ void Form1::buildProgramTools(QGridLayout* grid) {
         ++i;
     }
     connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
-    connect(OpenProg, &QPushButton::clicked, this, [this] {
-        keepChangedText([this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
-    });
-    connect(SaveProg, &QPushButton::clicked, this, [this] {
-        if (programText::SaveProgram(*OrgProgram, kDialogTexts))
-            keptText_ = programText::BoxText(*OrgProgram);
-    });
+    connect(OpenProg, &QPushButton::clicked, this,
+            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
+    connect(SaveProg, &QPushButton::clicked, this,
+            [this] { programText::SaveProgram(*OrgProgram, kDialogTexts); });
     connect(CompileAll, &QPushButton::clicked, this, [this] { CompileAll_Click(); });
     connect(ViewCompiled, &QPushButton::clicked, this, [this] { ViewCompiled_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [this] { DownloadSAP_Click(); });
@@ -76,20 +73,8 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
 }
 
-// A text that a file or the device has just given is kept there.
-void Form1::keepChangedText(const std::function<void()>& load) {
-    const std::string before = programText::BoxText(*OrgProgram);
-    load();
-    const std::string after = programText::BoxText(*OrgProgram);
-    if (after != before)
-        keptText_ = after;
-}
-
 bool Form1::MayDiscardProgram() {
-    const std::string text = programText::BoxText(*OrgProgram);
-    if (text.empty() || text == keptText_)
-        return true;
-    return platform::AskYesNo("The program text has not been saved. Close anyway?", platform::appTitle());
+    return programText::DiscardAllowed(*OrgProgram, platform::appTitle());
 }
 
 void Form1::CompileAll_Click() {
@@ -196,7 +181,7 @@ void Form1::finishLoaderJob(QTimer* timer) {
     else if (kind == kDownload)
         compileDecompile::DownloadProgram(setup);
     else
-        keepChangedText([&setup] { compileDecompile::UploadProgram(setup); });
+        compileDecompile::UploadProgram(setup);
     // A device that cannot be reached again is a lost link, said once: a failed job has said it.
     const bool reopened = Netbridge::OpenLink();
     Netbridge::state.LinkOpen = reopened;

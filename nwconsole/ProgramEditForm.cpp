@@ -20,8 +20,7 @@ ProgramEditForm::ProgramEditForm(Form1& main)
       NewProg(controls::Button(this, "NewProg", "New")),
       OpenProg(controls::Button(this, "OpenProg", "Open")),
       SaveProg(controls::Button(this, "SaveProg", "Save")),
-      Command8(controls::Button(this, "Command8", "Close")),
-      main_(main) {
+      Command8(controls::Button(this, "Command8", "Close")) {
     setWindowTitle("Program Editor");
     OrgProgram->setObjectName("OrgProgram");
     OrgProgram->setMinimumSize(500, 400);
@@ -45,9 +44,7 @@ ProgramEditForm::ProgramEditForm(Form1& main)
 }
 
 bool ProgramEditForm::mayDiscard() {
-    if (programText::BoxText(*OrgProgram) == programText::BoxText(*main_.OrgProgram))
-        return true;
-    return platform::AskYesNo("The program text in the editor has not been kept. Discard it?", "Program Editor");
+    return programText::DiscardAllowed(*OrgProgram, "Program Editor");
 }
 
 void ProgramEditForm::Command8_Click() {

@@ -1,6 +1,6 @@
 // The program editor: its own program text with compile, download, upload and the file buttons.
-// Close does not copy the text back: an editor text that differs from the main window's is lost
-// on closing, so closing asks first.
+// Close does not copy the text back: edits made in the editor are lost on closing, so closing asks
+// first.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +25,5 @@ class ProgramEditForm : public QDialog {
 
   private:
     bool mayDiscard();
-    Form1& main_;
     bool closing_ = false;
 };

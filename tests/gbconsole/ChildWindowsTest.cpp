@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "gbconsole/ProgramEditForm.h"
+#include "gbconsole/SetupForm.h"
 #include "gbconsole/VariableForm.h"
 #include "gbconsole/XThreadForm.h"
 #include "tests/gbconsole/GbFixture.h"
@@ -94,6 +96,62 @@ TEST_F(ChildWindows, TheMainWindowPollsOnWhileTheyAreOpen) {
     w.Command2->click();
     EXPECT_TRUE(ticked);
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "VariableForm"));
+}
+
+}  // namespace
+
+namespace {
+
+// Escape in every window of the console: a main window stays, a child window does what its Close does.
+TEST_F(ChildWindows, EscapeInEveryWindow) {
+    auto& w = polling();
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::keyClick(w.OrgProgram, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible()) << "the main window ignores Escape";
+
+    SetupForm setup(&w);
+    setup.ComStatus = true;
+    setup.Form_Load();
+    setup.show();
+    QTest::keyClick(setup.RunCurrent, Qt::Key_Escape);
+    EXPECT_FALSE(setup.isVisible()) << "as its Close";
+
+    ProgramEditForm editor(&w);
+    editor.show();
+    QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible()) << "nothing typed: closes";
+    editor.show();
+    QTest::keyClicks(editor.OrgProgram, "X1000");
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", false);
+    QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
+    ui->verify();
+    EXPECT_TRUE(editor.isVisible()) << "the edits kept";
+    EXPECT_EQ(editor.OrgProgram->toPlainText(), "X1000");
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
+    editor.Close->click();
+    EXPECT_FALSE(editor.isVisible());
+
+    for (QDialog* child : std::initializer_list<QDialog*>{new VariableForm(&w), new XThreadForm}) {
+        std::unique_ptr<QDialog> owned(child);
+        child->show();
+        QTest::keyClick(child, Qt::Key_Escape);
+        EXPECT_FALSE(child->isVisible()) << child->objectName().toStdString();
+    }
+}
+
+TEST_F(ChildWindows, TheMainWindowAsksBeforeItsUnsavedTextGoes) {
+    auto& w = polling();
+    w.show();
+    QTest::keyClicks(w.OrgProgram, "X1000");
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", false);
+    w.Close->click();
+    ui->verify();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer1->isActive()) << "still polling";
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
+    w.Close->click();
+    EXPECT_FALSE(w.Timer1->isActive());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The main window's manual commands and its terminal frame.
 #include <gmock/gmock.h>
 
+#include <QTest>
+
 #include "tests/gbconsole/GbFixture.h"
 
 using ::testing::ElementsAre;
@@ -64,8 +66,38 @@ TEST_F(Commands, SpeedBoxesEmptyOrWithAFraction) {
     EXPECT_THAT(click(w.ABS), ElementsAre("HSPD=1500", "LSPD=0", "ACC=2", "X0"));
     EXPECT_EQ(w.LSpeed->text(), "0");
     EXPECT_EQ(w.SetPosition->text(), "0");
-    w.SetPosition->clear();
-    EXPECT_THAT(click(w.ResetPos), ElementsAre("HSPD=1500", "LSPD=0", "ACC=2", "PX="));
+}
+
+TEST_F(Commands, APositionBoxFramesOnlyANumber) {
+    auto& w = polling();
+    for (const char* text : {"100@09J+", "", "12\r", "5000000000"}) {
+        SCOPED_TRACE(text);
+        w.SetPosition->setText(text);
+        ui->expectMessage(::testing::StartsWith("Position: \""));
+        EXPECT_THAT(click(w.ResetPos), IsEmpty()) << "no speeds either";
+        ui->verify();
+    }
+    w.SetPosition->setText(" -250 ");
+    EXPECT_THAT(click(w.ResetPos), ElementsAre("HSPD=1000", "LSPD=300", "ACC=300", "PX=-250"));
+    w.SetPosition->setText("7@01X9");
+    ui->expectMessage("Position: \"7@01X9\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+    EXPECT_THAT(click(w.ABS), IsEmpty());
+}
+
+TEST_F(Commands, ASpeedThatWasNotReadIsNeverSent) {
+    gbDevice = gb();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "LSPD", 1));
+    setUsbDevices({gbDevice});
+    auto& w = load();
+    EXPECT_EQ(w.SetSpeed->text(), "1000");
+    EXPECT_EQ(w.LSpeed->text(), "") << "not \"?LSPD\"";
+    ui->expectMessage("LSPD is not a number: ");
+    EXPECT_THAT(click(w.JOGP), IsEmpty());
+    ui->verify();
+    QTest::keyClicks(w.LSpeed, "250");
+    EXPECT_THAT(click(w.JOGP), ElementsAre("HSPD=1000", "LSPD=250", "ACC=300", "J+"));
+    w.LSpeed->clear();
+    EXPECT_THAT(click(w.JOGP), ElementsAre("HSPD=1000", "LSPD=0", "ACC=300", "J+")) << "a box the user emptied";
 }
 
 TEST_F(Commands, AFailedSpeedSettingStopsTheClick) {

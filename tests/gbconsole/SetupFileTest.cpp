@@ -44,8 +44,9 @@ TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
         std::string bytes;
         int badLine;
     } cases[] = {
-        {good.substr(0, good.rfind("50\r\n")), 12},  // 11 lines
         {withLine(6, "5"), 6},
+        {withLine(1, std::string("3\0\t7", 4)), 1},
+        {withLine(10, "15\x01" "00"), 10},
         {withLine(6, "ab"), 6},
         {withLine(1, "x"), 1},
         {withLine(4, " 3 "), 4},
@@ -57,6 +58,34 @@ TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
         EXPECT_FALSE(parsed.values) << c.badLine;
         EXPECT_EQ(parsed.badLine, c.badLine);
     }
+}
+
+TEST(SetupFile, AnyLineEndsAndAnOlderShorterFile) {
+    const std::string crlf = gbSetupFile::FileBytes(Sample());
+    auto ends = [&](const std::string& end) {
+        std::string bytes;
+        for (std::size_t i = 0; i < crlf.size(); ++i) {
+            if (crlf.compare(i, 2, "\r\n") == 0) {
+                bytes += end;
+                ++i;
+            } else {
+                bytes += crlf[i];
+            }
+        }
+        return bytes;
+    };
+    for (const std::string& end : {"\n", "\r"}) {
+        const auto parsed = gbSetupFile::ParseFile(ends(end));
+        ASSERT_TRUE(parsed.values);
+        EXPECT_EQ(*parsed.values, Sample());
+    }
+    const auto older = gbSetupFile::ParseFile(crlf.substr(0, crlf.rfind("50\r\n")));
+    ASSERT_TRUE(older.values) << "11 good lines";
+    EXPECT_EQ(older.values->lines, 11);
+    EXPECT_EQ(older.values->idleCurrent, "300");
+    const auto lastWithoutEnd = gbSetupFile::ParseFile(crlf.substr(0, crlf.size() - 2));
+    ASSERT_TRUE(lastWithoutEnd.values);
+    EXPECT_EQ(lastWithoutEnd.values->lines, 12);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The setup window: the read and its firmware gates, the download, the parameter file.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "gbconsole/SetupForm.h"
 #include "tests/gbconsole/GbFixture.h"
@@ -184,9 +185,15 @@ TEST_F(Setup, RangeBoundaries) {
         s.IdleCurrent->setText("500");
         s.IdleCounter->setText("50");
         c.box->setText(c.value);
-        if (c.message)
+        const std::string name = c.box == s.RunCurrent    ? "Run Current"
+                                 : c.box == s.IdleCurrent ? "Idle Current"
+                                                          : "Idle Time";
+        if (c.message) {
             ui->expectMessage(c.message);
-        ui->expectMessage("Parameters Downloaded!");
+            ui->expectMessage("Not downloaded: " + name + ". The other parameters were downloaded and stored.");
+        } else {
+            ui->expectMessage("Parameters Downloaded!");
+        }
         const auto out = download();
         ui->verify();
         EXPECT_EQ(out.back(), "STORE");
@@ -200,21 +207,89 @@ TEST_F(Setup, RangeBoundaries) {
     }
 }
 
-TEST_F(Setup, ARefusedSettingOrALostLinkIsNoSuccess) {
-    auto& s = open(107);
-    s.RunCurrent->setText("500");
-    s.IdleCurrent->setText("500");
-    s.IdleCounter->setText("50");
-    ui->expectMessage("The device did not take:\r\nLCA=100\r\nHCA=100\r\nDOBOOT=0\r\nEOBOOT=0");
-    download();
+TEST_F(Setup, ARefusedWriteEndsTheDownloadBeforeTheStore) {
+    auto& s = open();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "LCA=*", 1, "?LCA"));
+    ui->expectMessage("The device refused \"LCA=0\" with \"?LCA\". Nothing more was written and nothing stored.");
+    EXPECT_THAT(download(), ElementsAre("DN=GBQ01", "POL= 0", "LCA=0"));
     ui->verify();
+    EXPECT_FALSE(gbDevice->stored());
+    EXPECT_TRUE(s.ComStatus);
 
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "SLOAD=*", 1));
-    gbDevice->setFirmware(316);
     ui->expectMessage("Communication Error!");
     const auto out = download();
     EXPECT_EQ(out.back(), "SLOAD= 0") << "the download ends at the failed exchange";
     EXPECT_FALSE(s.ComStatus);
+    EXPECT_FALSE(gbDevice->stored());
+    EXPECT_THAT(tick(), IsEmpty()) << "the main window says nothing more and sends nothing";
+    EXPECT_EQ(window->Pos->text(), "COM ERR");
+}
+
+TEST_F(Setup, FeaturesTheFirmwareLacksAreNotWritten) {
+    auto& s = open(107);
+    s.RunCurrent->setText("500");
+    s.IdleCurrent->setText("500");
+    s.IdleCounter->setText("50");
+    ui->expectMessage("Parameters Downloaded!");
+    EXPECT_THAT(download(),
+                ElementsAre("DN=GBQ01", "POL= 0", "SLOAD= 0", "DL=0", "CUR=500", "ACR=500", "ICN=50", "STORE"));
+    EXPECT_TRUE(gbDevice->stored());
+}
+
+TEST_F(Setup, ASettingNotReadIsShownEmptyAndNeverWrittenBack) {
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        const char* box;
+        std::string refusal;
+    } cases[] = {
+        {"an error reply", gbtest::MakeFault(sim::FaultKind::ErrorReply, "ACR", 1), "IdleCurrent",
+         "Idle Current: \"\" is not a number from 100 to 2000. Nothing was sent."},
+        {"garbage", gbtest::MakeFault(sim::FaultKind::Garbage, "LCA", 1, "\x81\x82?"), "LCA",
+         "LCA: \"\" is not a number from 0 to 2147483647. Nothing was sent."},
+        {"a reply with text", gbtest::MakeFault(sim::FaultKind::ErrorReply, "EOBOOT", 1, "1X"), "EOBOOT",
+         "EO Boot: \"\" is not a number from 0 to 1. Nothing was sent."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.reset();  // owned by the window polling() replaces
+        polling();
+        gbDevice->faults().add(c.fault);
+        setup = std::make_unique<SetupForm>(window.get());
+        setup->ComStatus = true;
+        setup->Form_Load();
+        EXPECT_EQ(setup->findChild<QLineEdit*>(c.box)->text(), "");
+        ui->expectMessage(c.refusal);
+        EXPECT_THAT(download(), IsEmpty());
+        ui->verify();
+        EXPECT_FALSE(gbDevice->stored());
+    }
+}
+
+TEST_F(Setup, ATypedTextFramesNoSecondCommand) {
+    auto& s = open();
+    for (auto [box, message] :
+         {std::pair{s.HCA, "HCA: \"100@09J+\" is not a number from 0 to 2147483647. Nothing was sent."},
+          {s.DOBOOT, "DO Boot: \"1\" is not a number from 0 to 3. Nothing was sent."},
+          {s.RunCurrent, "Run Current: \"500J+\" is not a number from 100 to 2000. Nothing was sent."}}) {
+        const QString kept = box->text();
+        box->setText(box == s.HCA ? "100@09J+" : box == s.DOBOOT ? "1\r\n" : "500J+");
+        ui->expectMessage(message);
+        EXPECT_THAT(download(), IsEmpty());
+        ui->verify();
+        box->setText(kept);
+    }
+}
+
+TEST_F(Setup, ALostLinkInTheWindowIsReportedOnce) {
+    auto& s = open();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "*"));
+    ui->expectMessage("Communication Error!");
+    s.Upload->click();
+    EXPECT_FALSE(s.ComStatus);
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_FALSE(window->linkOpen());
 }
 
 TEST_F(Setup, SaveAndOpenTheParameterFile) {
@@ -260,7 +335,7 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
         const char* bytes;
         int line;
     } cases[] = {
-        {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n07\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n", 12},
+        {"4\r\n0\r\n0\r\n 1\t\r\n 0 \r\n07\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n", 4},
         {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n7\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n9\r\n", 6},
     };
     const std::string path = folder.path() + "/bad.par";
@@ -279,6 +354,25 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     ui->answerOpen(folder.path() + "/none.par");
     ui->expectMessage("File " + folder.path() + "/none.par does not exist!");
     s.Command2->click();
+
+    const std::string fifo = folder.path() + "/fifo.par";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ui->answerOpen(fifo);
+    ui->expectMessage("File " + fifo + " does not exist!");
+    s.Command2->click();  // never blocks on the pipe
+}
+
+TEST_F(Setup, AnOlderShorterFileAppliesTheLinesItHolds) {
+    auto& s = open();
+    s.IdleCounter->setText("9");
+    const std::string path = folder.path() + "/old.par";
+    ASSERT_TRUE(platform::writeFileAtomic(path, "4\n0\n0\n 1 \n 0 \n07\n0\n33\n 0 \n1000\n700\n"));
+    ui->answerOpen(path);
+    s.Command2->click();
+    EXPECT_TRUE(s.HomePolHigh->isChecked());
+    EXPECT_EQ(s.DN->currentText(), "07");
+    EXPECT_EQ(s.IdleCurrent->text(), "700");
+    EXPECT_EQ(s.IdleCounter->text(), "9") << "line 12 is not in the file";
 }
 
 }  // namespace

@@ -516,7 +516,7 @@ TEST_F(NwWindows, EscapeKeepsMainWindowsAndClosesChildWindowsAsTheirClose) {
                             Editor{"changed, discarded", "X100", true, true}}) {
         SCOPED_TRACE(e.name);
         if (e.answer)
-            ui->expectQuestion("The program text in the editor has not been kept. Discard it?", *e.answer);
+            ui->expectQuestion("The program text has changes that were not saved. Discard them?", *e.answer);
         ui->onModal([&](QDialog& w) {
             auto& editor = static_cast<ProgramEditForm&>(w);
             if (e.edit)
@@ -573,8 +573,8 @@ TEST_F(NwSetup, AParameterFileThatIsNoRegularFileIsNotRead) {
 // bar and the start window's Exit alike.
 TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     QPointer<Form1> main = connect();
-    const std::string question = "The program text has not been saved. Close anyway?";
-    main->OrgProgram->setPlainText("PRG 0");
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    main->OrgProgram->insertPlainText("PRG 0");  // typed
     ui->expectQuestion(question, false);
     main->Command8_Click();
     ui->expectQuestion(question, false);

@@ -97,7 +97,7 @@ class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
 
 TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceBack) {
     const Row row = GetParam();
-    main->OrgProgram->setPlainText("PRG 0\nEND");
+    main->OrgProgram->insertPlainText("PRG 0\nEND");  // typed
     auto button = [](QWidget& w, const char* name) { return w.findChild<QPushButton*>(name); };
     switch (row.where) {
         case Where::Polling:
@@ -144,7 +144,7 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
     if (row.where == Where::Polling) {
         // The main window closes on a lost link, once the user lets its text go; "Ethernet" opens a
         // fresh one below.
-        ui->expectQuestion("The program text has not been saved. Close anyway?", true);
+        ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
         main->Command8->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(main.isNull());
@@ -158,7 +158,7 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
     EXPECT_TRUE(pollsArrive());
     if (row.where != Where::Polling) {
         EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0\nEND") << "the same window, its text kept";
-        ui->expectQuestion("The program text has not been saved. Close anyway?", true);
+        ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
     }
     EXPECT_EQ(ui->messages().size(), 1u);
     main->Command8->click();
