@@ -118,24 +118,20 @@ TEST_F(NwConsoleE2e, CompileDownloadUploadAndEraseOverTcp) {
 
 // The text an upload gives back goes down and comes up again unchanged: no line added or lost.
 TEST_F(NwConsoleE2e, ADownloadUploadRoundTripGivesBackTheSameText) {
-    SetBoxText(*main->OrgProgram, kProgram);
-    ui->expectMessage("Done!");
-    main->CompileAll->click();
-    ui->expectMessage("Done!");
-    runJob(main->DownloadSAP, main->DownloadTimer);
-    ui->expectMessage("Done!");
-    runJob(main->UploadSAP, main->UploadTimer);
-    const std::string first = BoxText(*main->OrgProgram);
-    ASSERT_THAT(first, ::testing::HasSubstr("V3=~V4"));
-    for (int round = 0; round < 2; ++round) {
+    auto roundTrip = [this] {
         ui->expectMessage("Done!");
         main->CompileAll->click();
         ui->expectMessage("Done!");
         runJob(main->DownloadSAP, main->DownloadTimer);
         ui->expectMessage("Done!");
         runJob(main->UploadSAP, main->UploadTimer);
-        EXPECT_EQ(BoxText(*main->OrgProgram), first) << "round " << round;
-    }
+        return BoxText(*main->OrgProgram);
+    };
+    SetBoxText(*main->OrgProgram, kProgram);
+    const std::string first = roundTrip();
+    ASSERT_THAT(first, ::testing::HasSubstr("V3=~V4"));
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(roundTrip(), first) << "round " << round;
 }
 
 }  // namespace
