@@ -88,11 +88,13 @@ class QtSerialBackend : public SerialBackend {
         return b;
     }
 
-    // One wait on the port for the whole span: the thread sleeps until a byte comes or the span ends.
+    // One wait on the port for up to kPausesPerWait pauses: the thread sleeps until a byte comes or the
+    // wait ends. A wait that returns late (the machine was busy) counts no more pauses than it asked
+    // for, so a stalled machine is not taken for a silent device.
     int waitForInput(int pauseMs, int pauses) override {
         if (!buffer_.empty() || port_.bytesAvailable() > 0)
             return 0;
-        pauses = std::max(pauses, 1);
+        pauses = std::clamp(pauses, 1, kPausesPerWait);
         if (pauseMs <= 0)
             return pauses;
         const long long spanMs = static_cast<long long>(pauseMs) * pauses;
@@ -126,6 +128,7 @@ class QtSerialBackend : public SerialBackend {
 
   private:
     static constexpr int kWriteTimeoutMs = 2000;
+    static constexpr int kPausesPerWait = 50;
 
     [[noreturn]] void fail(const std::string& what) {
         const std::string reason = port_.errorString().toStdString();
