@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <poll.h>
 #include <deque>
 #include <vector>
 
@@ -136,15 +137,24 @@ class QtSerialBackend : public SerialBackend {
         throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
     }
 
+    // A look at the descriptor: something to read, or a hang-up or error for the read to report.
+    bool descriptorReady() {
+        pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;
+    }
+
     void topUp() {
-        if (port_.bytesAvailable() == 0)
+        if (port_.bytesAvailable() == 0 && descriptorReady())
             port_.waitForReadyRead(0);
         const QSerialPort::SerialPortError e = port_.error();
         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
             port_.clearError();
             throw ControlError(path_ + ": the device can no longer be read");
         }
-        port_.clearError();  // a zero-time poll reports a time-out when nothing came
+        // A zero-time poll reports a time-out when nothing came. Cleared only when set: clearing
+        // builds an error text and signals, on every read.
+        if (e != QSerialPort::NoError)
+            port_.clearError();
         const QByteArray got = port_.readAll();
         buffer_.insert(buffer_.end(), got.begin(), got.end());
     }
