@@ -32,7 +32,11 @@ std::vector<CommandWait> StandardWaits(int srMs) {
     return {{200, {"STORE"}, {"DN=", "Z"}, {}}, {srMs, {}, {}, {"SR"}}};
 }
 
-void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command) {
+void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command,
+                const DiscardHook& discarded) {
+    const std::string waiting = port.DiscardInput();
+    if (!waiting.empty() && discarded)
+        discarded(waiting);
     port.Output("@" + address + command + "\r");
 }
 
@@ -49,11 +53,9 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
         for (;;) {
             const std::string c = port.Input();
             if (c.empty()) {
-                if (rules.pauseEndsOnInput)
-                    port.waitForInput(rules.emptyReadPauseMs);
-                else
-                    platform::Sleep(rules.emptyReadPauseMs);
-                if (++emptyReads > rules.maxEmptyReads) {
+                // The pauses left before the limit are waited in one, ending when a character comes.
+                emptyReads += port.waitForInput(rules.emptyReadPauseMs, rules.maxEmptyReads + 1 - emptyReads);
+                if (emptyReads > rules.maxEmptyReads) {
                     reply.status = rules.endAtCr ? ReplyStatus::Silent : ReplyStatus::Answered;
                     return reply;
                 }
@@ -82,7 +84,7 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
 Reply SerialExchange(platform::SerialControl& port, const std::string& address, const std::string& command,
                      const SerialRules& rules, const CharacterWatch& watch) {
     try {
-        WriteFrame(port, address, command);
+        WriteFrame(port, address, command, rules.discarded);
         if (rules.whileOnLine)
             rules.whileOnLine();
         WaitAfter(rules.waits, command);

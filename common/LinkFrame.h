@@ -46,11 +46,13 @@ struct CommandWait {
 // command that holds "SR".
 std::vector<CommandWait> StandardWaits(int srMs);
 
+// Sees the input a frame found waiting on the port (a late reply, a line the device sent on its own).
+using DiscardHook = std::function<void(const std::string& bytes)>;
+
 struct SerialRules {
     std::vector<CommandWait> waits;  // each that applies, in order
     int maxEmptyReads = 100;         // more empty reads than this in a row: silent
-    int emptyReadPauseMs = 1;        // the pause after each empty read
-    bool pauseEndsOnInput = false;   // the pause ends as soon as a character waits
+    int emptyReadPauseMs = 1;        // the pause after each empty read; it ends as a character waits
     bool stripPrefix = true;         // a reply beginning with "#" loses its first three characters
     bool endAtCr = true;             // false: read until the empty-read limit (the search's probe)
     std::size_t replyLength = 0;     // not 0: a CR ends the reply only after exactly this many characters
@@ -58,14 +60,18 @@ struct SerialRules {
     // Runs once the frame is written, before the waits and the reply: work that can be done while the
     // frame and its reply are on the line instead of after them (a window painting its progress).
     std::function<void()> whileOnLine;
+    // Gets the input discarded before the frame, when there was any; empty: it is dropped.
+    DiscardHook discarded;
 };
 
 // Sees each character as it arrives, before it is added to the reply; false stops reading (the reply
 // then counts as answered).
 using CharacterWatch = std::function<bool(char c, const std::string& soFar)>;
 
-// "@" + address + command + CR, written in one piece. Throws platform::ControlError.
-void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command);
+// "@" + address + command + CR, written in one piece, after the port's waiting input is discarded so
+// that only this frame's reply is read next. Throws platform::ControlError.
+void WriteFrame(platform::SerialControl& port, const std::string& address, const std::string& command,
+                const DiscardHook& discarded = {});
 // The waits that apply to the command.
 void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command);
 // Reads one reply; the CR that ends it is dropped.

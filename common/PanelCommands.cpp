@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "common/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/SerialControl.h"
@@ -167,7 +168,7 @@ bool TerminalBox_KeyDown(TerminalBox& box, int qtKey) {
         platform::SerialControl* port = box.Port();
         if (port == nullptr)
             throw platform::ControlError("no serial control");
-        port->Output("@" + address + command + "\r");
+        linkFrame::WriteFrame(*port, address, command);
         box.PanelPreviousCommand = command;
         if (command == "STORE" || StartsWith(command, "DN=") || StartsWith(command, "Z"))
             platform::Sleep(200);

@@ -1,8 +1,11 @@
 #include "SerialControl.h"
 
 #include <QSerialPort>
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <deque>
 #include <vector>
 
@@ -10,8 +13,9 @@
 
 namespace platform {
 
-void SerialBackend::waitForInput(int ms) {
-    Sleep(ms);
+int SerialBackend::waitForInput(int pauseMs, int) {
+    Sleep(pauseMs);
+    return 1;
 }
 
 namespace {
@@ -84,13 +88,26 @@ class QtSerialBackend : public SerialBackend {
         return b;
     }
 
-    void waitForInput(int ms) override {
+    // One wait on the port for the whole span: the thread sleeps until a byte comes or the span ends.
+    int waitForInput(int pauseMs, int pauses) override {
         if (!buffer_.empty() || port_.bytesAvailable() > 0)
-            return;
-        port_.waitForReadyRead(ms);
+            return 0;
+        pauses = std::max(pauses, 1);
+        if (pauseMs <= 0)
+            return pauses;
+        const long long spanMs = static_cast<long long>(pauseMs) * pauses;
+        const auto start = std::chrono::steady_clock::now();
+        port_.waitForReadyRead(static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max())));
         // Nothing came: not an error. A lost device stays reported for the next read to see.
         if (port_.error() == QSerialPort::TimeoutError)
             port_.clearError();
+        const long long goneMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+        const long long gone = (goneMs + pauseMs - 1) / pauseMs;
+        if (port_.bytesAvailable() > 0)
+            return static_cast<int>(std::min<long long>(gone, pauses));
+        return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
 
     void setDtr(bool on) override {
@@ -251,10 +268,19 @@ void SerialControl::Output(const std::string& bytes) {
     backend_->write(bytes);
 }
 
-void SerialControl::waitForInput(int ms) {
+int SerialControl::waitForInput(int pauseMs, int pauses) {
     if (!backend_)
         throw ControlError("Operation valid only when the port is open");
-    backend_->waitForInput(ms);
+    return backend_->waitForInput(pauseMs, pauses);
+}
+
+std::string SerialControl::DiscardInput() {
+    if (!backend_)
+        throw ControlError("Operation valid only when the port is open");
+    std::string got;
+    for (int b = backend_->readByte(); b >= 0; b = backend_->readByte())
+        got += static_cast<char>(b);
+    return got;
 }
 
 std::string SerialControl::Input() {

@@ -30,9 +30,11 @@ class SerialBackend {
     virtual ~SerialBackend() = default;
     virtual void write(const std::string& bytes) = 0;  // throws ControlError
     virtual int readByte() = 0;                        // next byte, or -1 when none is waiting; never blocks
-    // Waits up to `ms` for a byte, returning as soon as one is waiting. This default waits `ms`
-    // (platform::Sleep); a port that can tell when a byte comes returns then.
-    virtual void waitForInput(int ms);
+    // Waits up to `pauses` pauses of `pauseMs` for a byte, returning as soon as one is waiting, and
+    // gives the pauses gone by, a started one counted whole (at least 1 when no byte waits). This
+    // default waits one pause (platform::Sleep) and gives 1; a port that can tell when a byte comes
+    // blocks on it instead.
+    virtual int waitForInput(int pauseMs, int pauses);
     virtual void setDtr(bool on) = 0;
     virtual void applySettings(const SerialSettings& s) = 0;
 };
@@ -69,8 +71,10 @@ class SerialControl {
 
     void Output(const std::string& bytes);  // throws ControlError when closed
     std::string Input();                    // one character, or "" when none is waiting
-    // The pause after an empty read: up to `ms`, ending as soon as a character is waiting.
-    void waitForInput(int ms);
+    // Reads and returns every character waiting now, whatever InputLen says.
+    std::string DiscardInput();
+    // The pauses after an empty read: see SerialBackend::waitForInput.
+    int waitForInput(int pauseMs, int pauses = 1);
 
   private:
     std::string settings_ = "9600,N,8,1";

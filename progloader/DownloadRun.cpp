@@ -145,8 +145,8 @@ void DownloadRun::downloadStep1() {
     const bool binary = ReadsBinaryRecords(ModelName);
     const long long toWrite = binary ? totalLine + 1 : std::max(totalLine, 0LL);
     if (toWrite < 1) {
-        LastErrorText =
-            "File " + platform::ProgramFolder() + "/" + CompiledFileName + " holds no compiled line!";
+        LastErrorText = "File " + platform::ProgramFolder() + "/" + Quoted(CompiledFileName) +
+                        " holds no compiled line!";
         finish(false);
         return;
     }
@@ -221,7 +221,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
         bytes = platform::readFile(path);
     if (!bytes) {
         if (!wildcard)
-            LastErrorText = "File " + path + " does not exist!";
+            LastErrorText = "File " + platform::ProgramFolder() + "/" + Quoted(CompiledFileName) +
+                            " does not exist!";
         return -1;
     }
     const bool binary = ReadsBinaryRecords(ModelName);

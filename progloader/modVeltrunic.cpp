@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kProductBuffer = 257;
 constexpr int kMaxEmptyReads = 300;
-constexpr std::size_t kQuotedLength = 64;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -54,7 +53,6 @@ std::int16_t serialSendReceive(const std::string& command, std::string& reply,
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.maxEmptyReads = kMaxEmptyReads;
-    rules.pauseEndsOnInput = true;  // a transfer of thousands of lines spends no time past the wire's
     rules.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
     if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
@@ -116,10 +114,6 @@ std::int16_t OpenSerialPort() {
     }
     LinkOpen = true;
     return 1;
-}
-
-std::string Quoted(const std::string& text) {
-    return commandText::RemoveControlCharacters(text.substr(0, kQuotedLength));
 }
 
 bool IsErrorReply(const std::string& command, const std::string& reply) {

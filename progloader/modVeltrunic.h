@@ -9,6 +9,7 @@
 
 #include "common/LinkState.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "platform/VeltrunicCom.h"
 
 namespace modVeltrunic {
@@ -77,8 +78,8 @@ std::int16_t OpenSerialPort();
 std::int16_t LinkSendReceive(const std::string& command, std::string& reply,
                              const std::function<void()>& whileSending = {});
 
-// A command or reply as a failure line quotes it: its first 64 characters, control characters removed.
-std::string Quoted(const std::string& text);
+// A file name, command or reply as a failure line quotes it.
+using commandText::Quoted;
 // The device refused the command: its reply is "?", or "?" followed by the command's word.
 bool IsErrorReply(const std::string& command, const std::string& reply);
 // The failure text of a refused command.

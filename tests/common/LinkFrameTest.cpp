@@ -8,6 +8,10 @@
 #include "common/LinkState.h"
 #include "platform/SerialControl.h"
 #include "platform/VeltrunicCom.h"
+#include "sim/Bus.h"
+#include "sim/FakeSleep.h"
+#include "sim/HvDevice.h"
+#include "sim/InProcessSerial.h"
 #include "tests/support/FakeClock.h"
 
 using linkFrame::ReplyStatus;
@@ -15,10 +19,12 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// A port whose reads follow a script: each character in turn, '~' one empty read; after the script
-// every read is empty.
+// A port whose reads follow a script: the answer comes once a frame is written, each character in
+// turn, '~' one empty read; after the script every read is empty. `readsDone` counts the reads since
+// the last write.
 struct Script {
     std::deque<char> reads;
+    std::string answer;
     std::string written;
     int readsDone = 0;
 };
@@ -26,7 +32,12 @@ struct Script {
 class ScriptedBackend : public platform::SerialBackend {
   public:
     explicit ScriptedBackend(std::shared_ptr<Script> s) : s_(std::move(s)) {}
-    void write(const std::string& bytes) override { s_->written += bytes; }
+    void write(const std::string& bytes) override {
+        s_->written += bytes;
+        s_->reads.insert(s_->reads.end(), s_->answer.begin(), s_->answer.end());
+        s_->answer.clear();
+        s_->readsDone = 0;
+    }
     int readByte() override {
         ++s_->readsDone;
         if (s_->reads.empty())
@@ -55,7 +66,7 @@ class SerialFrame : public ::testing::Test {
         commLink::SetUpPort(port, 1, "9600");
     }
     ~SerialFrame() override { platform::setSerialOpener({}); }
-    void replies(const std::string& reads) { script->reads.assign(reads.begin(), reads.end()); }
+    void replies(const std::string& reads) { script->answer = reads; }
     linkFrame::Reply exchange(const std::string& command, const linkFrame::SerialRules& rules,
                               const std::string& address = "01") {
         return linkFrame::SerialExchange(port, address, command, rules);
@@ -172,7 +183,8 @@ TEST_F(SerialFrame, ABroadcastReadsNothingWhenTheRulesSaySo) {
     EXPECT_EQ(script->written, "@00STOP\r");
     EXPECT_EQ(script->readsDone, 0);
     rules.readBroadcast = true;
-    EXPECT_EQ(exchange("STOP", rules, "00").text, "1");
+    replies("2\r");
+    EXPECT_EQ(exchange("STOP", rules, "00").text, "2");  // the first reply, left unread, is not taken
 }
 
 TEST_F(SerialFrame, AClosedPortFailsWithTheControlsDescription) {
@@ -195,6 +207,74 @@ TEST_F(SerialFrame, TheWatchSeesEachCharacterAndCanStopTheRead) {
         });
     EXPECT_EQ(r.status, ReplyStatus::Answered);
     EXPECT_THAT(seenAtCr, ElementsAre("HVQ01", "HVQ01\rHVQ01"));
+}
+
+// A reply that comes after its exchange timed out is waiting on the port when the next frame goes out.
+struct LateCase {
+    const char* name;
+    int pauseMs;
+    bool endAtCr;
+    bool hooked;
+};
+void PrintTo(const LateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateReply : public ::testing::TestWithParam<LateCase> {
+  protected:
+    LateReply() {
+        bus.add(device);
+        commLink::SetUpPort(port, 1, "9600");
+    }
+
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    sim::FakeSleep sleep{*clock};
+    sim::Bus bus{clock};
+    std::shared_ptr<sim::HvDevice> device = std::make_shared<sim::HvDevice>(clock, "01");
+    sim::InProcessSerial wire{bus, 1};
+    platform::SerialControl port;
+};
+
+TEST_P(LateReply, IsNotReadAsTheNextCommandsReply) {
+    const LateCase& c = GetParam();
+    linkFrame::SerialRules rules;
+    rules.emptyReadPauseMs = c.pauseMs;
+    rules.maxEmptyReads = 100 / c.pauseMs;
+    rules.endAtCr = c.endAtCr;
+    std::vector<std::string> discarded;
+    if (c.hooked)
+        rules.discarded = [&](const std::string& bytes) { discarded.push_back(bytes); };
+    device->faults().add({sim::FaultKind::Delay, "PX", 1, 150, ""});
+
+    const linkFrame::Reply first = linkFrame::SerialExchange(port, "01", "PX", rules);
+    EXPECT_EQ(first.status, c.endAtCr ? ReplyStatus::Silent : ReplyStatus::Answered);
+    EXPECT_EQ(first.text, "");
+    platform::Sleep(100);  // the late reply comes in before the next command
+    const linkFrame::Reply next = linkFrame::SerialExchange(port, "01", "VER", rules);
+
+    EXPECT_EQ(next.status, ReplyStatus::Answered);
+    EXPECT_EQ(next.text, c.endAtCr ? "V226" : "V226\r");
+    EXPECT_THAT(bus.log().framesIn(), ElementsAre("@01PX\r", "@01VER\r"));
+    const std::vector<std::string> replies = bus.log().repliesOut();
+    ASSERT_EQ(replies.size(), 2u);
+    if (c.hooked)
+        EXPECT_THAT(discarded, ElementsAre(replies[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, LateReply,
+                         ::testing::Values(LateCase{"reply", 1, true, true},
+                                           LateCase{"longerPauses", 2, true, true},
+                                           LateCase{"probeReadingToTheLimit", 2, false, true},
+                                           LateCase{"dropped", 1, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialFrame, NothingWaitingCallsNoHook) {
+    linkFrame::SerialRules rules;
+    int calls = 0;
+    rules.discarded = [&](const std::string&) { ++calls; };
+    replies("12\r");
+    EXPECT_EQ(exchange("PX", rules).text, "12");
+    EXPECT_EQ(calls, 0);
 }
 
 // A library that hands back one scripted block.

@@ -340,6 +340,54 @@ TEST_F(LoaderEthernetE2e, RefusedAndDroppedConnections) {
     EXPECT_EQ(s->framesIn().size(), 21u);
 }
 
+// The device goes away in the middle of a job (its serial line or USB socket closed, its TCP peer
+// gone): the job fails with the link's failure text, and the loader ends instead of waiting on it.
+TEST_F(LoaderEthernetE2e, ADeviceGoneMidJobFailsTheJob) {
+    struct Case {
+        const char* name;
+        int link;  // 1 USB, 2 serial, 3 Ethernet
+        const char* operation;
+        const char* vanishAt;
+        const char* result;
+        std::string failure;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"serialDownload", 2, "DOWNLOAD", "SA20=*", "DownloadOut.txt", "Communication Error! ", 21},
+        {"serialErase", 2, "CLEAR", "SA30=*", "DownloadOut.txt", "Communication Error! ", 31},
+        {"serialUpload", 2, "UPLOAD", "SA0", "UploadOut.txt", "Communication Error! ", 1},
+        {"usbDownload", 1, "DOWNLOAD", "SA20=*", "DownloadOut.txt", "No Reply to Command: SA20=      ", 21},
+        {"usbUpload", 1, "UPLOAD", "SA0", "UploadOut.txt", "No Reply to Command: SA0", 1},
+        {"tcpDownload", 3, "DOWNLOAD", "SA20=*", "DownloadOut.txt", "Could not open TCP/IP socket!", 21},
+        {"tcpUpload", 3, "UPLOAD", "SA0", "UploadOut.txt", "Could not open TCP/IP socket!", 1},
+    };
+    std::string program;
+    for (int i = 0; i < 10; ++i)
+        program += "&12$" + std::to_string(i) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = sim({"--hv", "01:9600:COM1", "--hv-usb", "01", "--tcp", "01:0", "--fault",
+                      std::string("01:vanish:") + c.vanishAt});
+        ASSERT_TRUE(s->serving());
+        write("CompileOut.txt", program + "\r\n");
+        const std::string jobText = c.link == 1   ? usbJob(c.operation, "ZRN-HV", 1785, "01")
+                                    : c.link == 2 ? serialJob(c.operation, "ZRN-HV", 1785)
+                                                  : job(c.operation, "ZRN-HV", 1785, port(*s, "01"));
+        write("progloader_setup.txt", jobText);
+        std::remove(folder.exeFile(c.result).c_str());
+        QProcess loader;
+        loader.setWorkingDirectory(QString::fromStdString(folder.exe()));
+        loader.start(QString::fromStdString(folder.exeFile("progloader")), {});
+        const bool ended = loader.waitForFinished(20000);
+        if (!ended)
+            loader.kill();
+        EXPECT_TRUE(ended) << "the loader still waits on a device that is gone";
+        const std::string head = std::string(c.result[0] == 'U' ? "UPLOAD" : "DOWNLOAD") + " FAILED!\r\n";
+        EXPECT_EQ(result(c.result).substr(0, head.size() + c.failure.size()), head + c.failure);
+        EXPECT_EQ(s->framesIn().size(), c.frames);
+    }
+}
+
 TEST_F(LoaderEthernetE2e, SilentDeviceTimesOut) {
     auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:silence:SA7=*"});
     write("CompileOut.txt", kProgram);

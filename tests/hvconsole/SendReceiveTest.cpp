@@ -104,20 +104,20 @@ TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
     EXPECT_FALSE(state.LinkOpen);
 }
 
-// A port whose reply comes in bursts: each number is that many empty reads, each text is read
-// character by character.
+// A port whose reply comes in bursts once the frame is written: each number is that many empty
+// reads, each text is read character by character.
 class BurstPort : public platform::SerialBackend {
   public:
     explicit BurstPort(std::vector<std::variant<int, std::string>> script) {
         for (const auto& step : script) {
             if (const int* empty = std::get_if<int>(&step))
-                reads_.insert(reads_.end(), *empty, -1);
+                reply_.insert(reply_.end(), *empty, -1);
             else
                 for (char c : std::get<std::string>(step))
-                    reads_.push_back(static_cast<unsigned char>(c));
+                    reply_.push_back(static_cast<unsigned char>(c));
         }
     }
-    void write(const std::string&) override {}
+    void write(const std::string&) override { reads_ = reply_; }
     int readByte() override {
         if (reads_.empty())
             return -1;
@@ -129,6 +129,7 @@ class BurstPort : public platform::SerialBackend {
     void applySettings(const platform::SerialSettings&) override {}
 
   private:
+    std::deque<int> reply_;
     std::deque<int> reads_;
 };
 
@@ -242,13 +243,13 @@ TEST_F(SerialExchange, AnUnusableLinkSendsNothingAndKeepsTheReply) {
     EXPECT_THAT(serialFrames(), IsEmpty());
 }
 
-TEST_F(SerialExchange, ALineFeedAfterTheCarriageReturnStartsTheNextReply) {
+TEST_F(SerialExchange, ALineFeedAfterTheCarriageReturnIsNotReadIntoTheNextReply) {
     fault(sim::FaultKind::TrailingLf, "J+");
     std::string reply;
     SendReceive("J+", reply);
     EXPECT_EQ(reply, "OK");
     SendReceive("VER", reply);
-    EXPECT_EQ(reply, "\nV226");
+    EXPECT_EQ(reply, "V226");
 }
 
 TEST_F(SerialExchange, AVanishedPortIsAFailedExchangeShownOnce) {

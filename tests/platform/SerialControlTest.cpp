@@ -279,6 +279,22 @@ TEST_F(SerialGlobals, InstalledOpenerReplacesRealPorts) {
 
 namespace {
 
+// The pause after an empty read sleeps on the port: it ends when a byte comes, and counts every pause
+// when none came, so a time-out of n pauses stays n pauses.
+TEST_F(PtyPort, AWaitForInputEndsWithAByteOrCountsEveryPause) {
+    SerialControl c;
+    openControl(c);
+    EXPECT_EQ(c.waitForInput(2, 10), 10);
+    deviceSends("A");
+    EXPECT_LT(c.waitForInput(100, 50), 50);
+    EXPECT_EQ(c.waitForInput(100, 50), 0) << "a byte is waiting";
+    EXPECT_EQ(c.Input(), "A");
+    ::close(master_);
+    master_ = -1;
+    EXPECT_LT(c.waitForInput(100, 50), 50) << "a device that is gone ends the wait";
+    EXPECT_THROW(c.Input(), ControlError);
+}
+
 TEST_F(PtyPort, VanishedDeviceIsAControlError) {
     SerialControl c;
     openControl(c);

@@ -176,14 +176,21 @@ TEST_F(DownloadTest, SilentDeviceOnTheFifthLine) {
 
 TEST_F(DownloadTest, FileFailures) {
     struct Case {
-        const char* file;
-        std::size_t lines;  // empty lines written into CompileOut.txt
-        const char* result;
+        std::string file;
+        std::size_t lines;  // empty lines written into the file
+        std::string result;
     };
     const std::string missing = "DOWNLOAD FAILED!\r\nFile " + folder + "/Other.txt does not exist!\r\n";
+    // A failure line quotes 64 characters of a name, without its control characters.
+    const std::string longName = std::string(70, 'n') + ".txt";
+    const std::string cut = std::string(64, 'n');
     const Case cases[] = {
         {"", 0, "DOWNLOAD FAILED!\r\nNo file name!\r\n"},
-        {"Other.txt", 0, missing.c_str()},
+        {"Other.txt", 0, missing},
+        {"Oth\rer\n.txt", 0, missing},
+        {std::string(1000000, 'x'), 0,
+         "DOWNLOAD FAILED!\r\nFile " + folder + "/" + std::string(64, 'x') + " does not exist!\r\n"},
+        {longName, 1, "DOWNLOAD FAILED!\r\nFile " + folder + "/" + cut + " holds no compiled line!\r\n"},
         {"CompileOut.txt", 3000001, "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
         // The most lines a file may hold: read whole, then too long for the device.
         {"CompileOut.txt", 3000000,

@@ -72,7 +72,7 @@ TEST_F(SendReceiveRig, TheAutoResponseFilter) {
         tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", c.line, 1));
         EXPECT_EQ(send("PX", c.autoResponse), c.reply) << c.line;
         if (!c.autoResponse && std::string(c.line).find('\r') != std::string::npos) {
-            EXPECT_EQ(send("EX"), "77");  // the rest stays on the line and starts the next reply
+            EXPECT_EQ(send("EX"), "0");  // the rest of the line is discarded before the next frame
         }
     }
     EXPECT_EQ(failures, 0);
