@@ -12,6 +12,7 @@
 #include "common/LinkState.h"
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
@@ -30,6 +31,7 @@ using tcsConsole::FirmwareVersion;
 
 namespace {
 constexpr const char* kHelpFile = "ZRN17T-485.HLP";
+constexpr const char* kTitle = "ZRN-TC-S";
 constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
 constexpr int kGate = 322;       // L, HL and the program threads
 
@@ -74,6 +76,7 @@ MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(10);
     Connect();
+    windowKeys::IgnoreEscape(*this);
 }
 
 MainControlForm::~MainControlForm() {
@@ -606,7 +609,13 @@ void MainControlForm::done(int result) {
     QDialog::done(result);
 }
 
+// The program text goes with the window (Close and the title bar): unsaved edits are not lost without
+// a question.
 void MainControlForm::closeEvent(QCloseEvent* event) {
+    if (!tcsJobs::DiscardAllowed(*OrgProgram, kTitle)) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     QDialog::closeEvent(event);
 }

@@ -31,8 +31,13 @@ void MainControlForm::SaveProg_Click() {
     programText::SaveProgram(*OrgProgram, kProgramDialogs);
 }
 
+// The line count and the compiled list show the last compile: emptied first, filled after a good one.
 void MainControlForm::CompileAll_Click() {
+    CompileList->clear();
+    CompiledLines->setText("Lines:");
     programTools::CompileAll({tcsJobs::kModel, OrgProgram, CompiledLines, &PausePolling, this});
+    if (cd::ReadResultFile(cd::JobPath(cd::kCompileOut)).success)
+        tcsJobs::FillCompiledList(*CompileList, CountCompiledLines());
 }
 
 void MainControlForm::ViewCompiled_Click() {
@@ -52,11 +57,9 @@ void MainControlForm::clearSpace_Click() {
 bool MainControlForm::JobAllowed(tcsJobs::Operation operation) {
     const std::string nothing = tcsJobs::NothingDone(operation);
     if (operation == tcsJobs::Operation::Download) {
-        const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
-        if (!compiled.success) {
-            Message(compiled.failureText + nothing);
+        ReentryScope busy(busy_);
+        if (cd::DownloadRefused())
             return false;
-        }
     }
     std::string name, db;
     if (!Exchange("DN", name) || !Exchange("DB", db)) {

@@ -1,5 +1,6 @@
 #include "tcsconsole/ProgramEditForm2.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 
 #include "common/Controls.h"
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "platform/Sleep.h"
@@ -68,6 +70,7 @@ ProgramEditForm2::ProgramEditForm2(QWidget* parent) : QDialog(parent) {
     connect(Command1, &QPushButton::clicked, this, &ProgramEditForm2::Command1_Click);
     connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm2::DownloadSAP_Click);
     connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm2::UploadSAP_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
 ProgramEditForm2::~ProgramEditForm2() {
@@ -75,6 +78,7 @@ ProgramEditForm2::~ProgramEditForm2() {
 }
 
 void ProgramEditForm2::Form_Load() {
+    OrgProgram->document()->setModified(false);  // the opener's text: nothing of it is unsaved here
     tcsChild::OpenPort(MSComm1, *this);
     tcsChild::LinkAtLoad(port_, MSComm1, *this);
 }
@@ -95,8 +99,18 @@ void ProgramEditForm2::done(int result) {
     QDialog::done(result);
 }
 
+// Edits not saved to a file are lost with the window: it asks first.
 void ProgramEditForm2::Close_Click() {
-    reject();
+    if (tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor"))
+        reject();
+}
+
+void ProgramEditForm2::closeEvent(QCloseEvent* event) {
+    if (!tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor")) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void ProgramEditForm2::NewProg_Click() {
@@ -114,13 +128,7 @@ void ProgramEditForm2::Command1_Click() {
     cd::JobSetup setup;
     setup.compileJob = cd::CompilerJobLines(true, tcsJobs::kModel);
     setup.source = OrgProgram;
-    setup.showLineCount = [this](std::int32_t count) {
-        const auto lines = cd::ReadInputLines(cd::JobPath(cd::kCompileOut));
-        if (!lines)
-            return;
-        for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(lines->size()); ++i)
-            CompileList->addItem(platform::toQString((*lines)[static_cast<std::size_t>(i)]));
-    };
+    setup.showLineCount = [this](std::int32_t count) { tcsJobs::FillCompiledList(*CompileList, count); };
     cd::CompileProgram(setup);
 }
 
@@ -156,11 +164,8 @@ void ProgramEditForm2::DownloadSAP_Click() {
         platform::MsgBox("ZRN-TC can only support up to 1275 lines of compiled code.\r\nNothing was downloaded.");
         return;
     }
-    const cd::ResultCheck compiled = cd::ReadResultFile(cd::JobPath(cd::kCompileOut));
-    if (!compiled.success) {
-        platform::MsgBox(compiled.failureText + tcsJobs::NothingDone(tcsJobs::Operation::Download));
+    if (cd::DownloadRefused())
         return;
-    }
     if (!DeviceMatches(tcsJobs::Operation::Download))
         return;
     SendReceive("SR=0");

@@ -43,6 +43,7 @@ class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcs
 
   protected:
     void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;  // the title bar asks as Close does
 
   private:
     // The device's "DN" and "DB" replies name this window's link; false (shown) when they do not or the

@@ -1,7 +1,13 @@
 #include "tcsconsole/ProgramJobs.h"
 
+#include <QListWidget>
+#include <QPlainTextEdit>
+
 #include "common/core/CommandText.h"
+#include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
 #include "tcsconsole/StatusDecoders.h"
 
 namespace tcsJobs {
@@ -35,6 +41,20 @@ std::string LinkMismatch(const std::string& nameReply, const std::string& baudRe
                (rate.empty() ? std::string("no baud rate") : rate + " baud") + "), but the link runs at " +
                baud + " baud.";
     return "";
+}
+
+void FillCompiledList(QListWidget& list, std::int32_t count) {
+    const auto lines = compileDecompile::ReadInputLines(compileDecompile::JobPath(compileDecompile::kCompileOut));
+    if (!lines)
+        return;
+    for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(lines->size()); ++i)
+        list.addItem(platform::toQString((*lines)[static_cast<std::size_t>(i)]));
+}
+
+bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title) {
+    if (!box.document()->isModified())
+        return true;
+    return platform::AskYesNo("The program text has changes that were not saved. Discard them?", title);
 }
 
 std::string NothingDone(Operation operation) {

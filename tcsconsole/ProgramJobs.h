@@ -1,8 +1,12 @@
 // The loader job lines the ZRN-TC-S console writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class QListWidget;
+class QPlainTextEdit;
 
 namespace tcsJobs {
 
@@ -20,6 +24,13 @@ std::vector<std::string> LoaderJobLines(Operation operation, int port, const std
 // link's address and baud rate (a message naming both), or "" when they do.
 std::string LinkMismatch(const std::string& nameReply, const std::string& baudReply,
                          const std::string& address, const std::string& baud);
+
+// The first `count` lines of CompileOut.txt into the list, after a successful compile.
+void FillCompiledList(QListWidget& list, std::int32_t count);
+
+// A program box's edits not saved to a file are lost when its window closes: true when there are
+// none, or the user lets them go (a question with the window's title).
+bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title);
 
 // The line a refused job ends with: "Nothing was downloaded.", "Nothing was erased.", "Nothing was
 // uploaded.".

@@ -9,6 +9,7 @@
 #include "common/SearchCom.h"
 #include "common/SetupControls.h"
 #include "common/StartWindow.h"
+#include "common/WindowKeys.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/TextFile.h"
@@ -65,6 +66,7 @@ SelectComForm::SelectComForm(QWidget* parent) : QDialog(parent) {
     connect(SearchZRN, &QPushButton::clicked, this, &SelectComForm::SearchZRN_Click);
     connect(SearchAllZRN, &QPushButton::clicked, this, &SelectComForm::SearchAllZRN_Click);
     connect(Close, &QPushButton::clicked, this, &SelectComForm::Close_Click);
+    windowKeys::IgnoreEscape(*this);
     Form_Load();
 }
 

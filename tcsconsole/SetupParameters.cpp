@@ -9,7 +9,10 @@
 #include "common/Controls.h"
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
+#include "common/WindowKeys.h"
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "common/core/BitHelpers.h"
@@ -157,6 +160,7 @@ SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
     connect(Close, &QPushButton::clicked, this, &SetupParameters::Close_Click);
     connect(OpenParameters, &QPushButton::clicked, this, &SetupParameters::OpenParameters_Click);
     connect(SaveParameters, &QPushButton::clicked, this, &SetupParameters::SaveParameters_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
 SetupParameters::~SetupParameters() {
@@ -441,24 +445,29 @@ tcsSetup::ParameterValues SetupParameters::Values() const {
     return v;
 }
 
-void SetupParameters::Apply(const tcsSetup::ParameterValues& v) {
-    SetPolarityRows(tcsSetup::PolarityRows(v.polarity));
-    Select(DeviceIDCombo, v.deviceId);
-    Select(Microstep, v.microstep);
-    Select(RunCurrentSelect, v.runCurrent);
-    Select(IdleCurrentSelect, v.idleCurrent);
-    Select(baudCombo, v.baud);
-    SetCheckValue(RT, v.rt);
-    SetCheckValue(DisableLimit, v.disableLimit);
-    SetCheckValue(Autostart, v.autostart);
-    SetCheckValue(Autostart1, v.autostart1);
-    LCA->setText(platform::toQString(v.lca));
-    HCA->setText(platform::toQString(v.hca));
+void SetupParameters::Apply(const tcsSetup::ParameterValues& v, int lines) {
+    const std::function<void()> apply[] = {
+        [&] { SetPolarityRows(tcsSetup::PolarityRows(v.polarity)); },
+        [&] { Select(DeviceIDCombo, v.deviceId); },
+        [&] { Select(Microstep, v.microstep); },
+        [&] { Select(RunCurrentSelect, v.runCurrent); },
+        [&] { Select(IdleCurrentSelect, v.idleCurrent); },
+        [&] { Select(baudCombo, v.baud); },
+        [&] { SetCheckValue(RT, v.rt); },
+        [&] { SetCheckValue(DisableLimit, v.disableLimit); },
+        [&] { SetCheckValue(Autostart, v.autostart); },
+        [&] { SetCheckValue(Autostart1, v.autostart1); },
+        [&] { LCA->setText(platform::toQString(v.lca)); },
+        [&] { HCA->setText(platform::toQString(v.hca)); },
+    };
+    for (int line = 0; line < lines && line < static_cast<int>(std::size(apply)); ++line)
+        apply[line]();
 }
 
 namespace {
 std::string badLineText(const std::string& name, int line) {
-    return "Line " + std::to_string(line) + " of " + name + " holds no valid value; nothing was loaded.";
+    return "Line " + std::to_string(line) + " of " + commandText::Quoted(name) +
+           " holds no valid value; nothing was loaded.";
 }
 }  // namespace
 
@@ -472,5 +481,5 @@ void SetupParameters::OpenParameters_Click() {
         {"Open ZRN-TC Parameter File", "ZRN-TC Parameter Files (*.par)|*.par", "*.par"},
         tcsSetup::ParseParameterFile, {badLineText});
     if (parsed.values)
-        Apply(*parsed.values);
+        Apply(*parsed.values, parsed.lines);
 }

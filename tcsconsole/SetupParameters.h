@@ -56,7 +56,8 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
 
     // The controls' contents as the parameter file keeps them, and back.
     tcsSetup::ParameterValues Values() const;
-    void Apply(const tcsSetup::ParameterValues& values);
+    // The values of the file's first `lines` lines (a shorter, older file leaves the rest as they are).
+    void Apply(const tcsSetup::ParameterValues& values, int lines = 12);
 
   protected:
     void done(int result) override;

@@ -1,6 +1,7 @@
 #include "tcsconsole/SetupValues.h"
 
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
@@ -9,7 +10,7 @@
 namespace tcsSetup {
 
 namespace {
-constexpr int kFileLines = 12;
+constexpr std::size_t kFileLines = 12;
 
 // A list line: one of the list's items, or empty for a list that showed nothing.
 bool ListLine(const std::vector<std::string>& items, const std::string& line) {
@@ -72,38 +73,50 @@ std::string FormatParameterFile(const ParameterValues& v) {
     });
 }
 
+// Lines that are present are checked, all of them, before anything is taken; a file shorter than
+// twelve lines (an older program's) gives the lines it holds.
 ParseResult ParseParameterFile(const std::string& bytes) {
-    const std::vector<std::string> lines = compileDecompile::InputLines(bytes);
+    std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     ParseResult result;
     auto bad = [&](int line) {
         result.badLine = line;
         return result;
     };
-    if (lines.size() < kFileLines)
-        return bad(static_cast<int>(lines.size()) + 1);
+    if (lines.size() > kFileLines)
+        lines.resize(kFileLines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (commandText::RemoveControlCharacters(lines[i]) != lines[i])
+            return bad(static_cast<int>(i) + 1);
+    }
+    const auto present = [&](std::size_t index) { return index < lines.size(); };
     ParameterValues v;
-    const numbers::WholeNumber polarity = numbers::toInt32(lines[0]);
-    if (!polarity)
-        return bad(1);
-    v.polarity = polarity.value;
+    if (present(0)) {
+        const numbers::WholeNumber polarity = numbers::toInt32(lines[0]);
+        if (!polarity)
+            return bad(1);
+        v.polarity = polarity.value;
+    }
     const std::vector<std::string>* lists[] = {&setupLists::DeviceIdItems(), &MicrostepItems(),
                                                &CurrentItems(), &CurrentItems(), &setupLists::BaudItems()};
     std::string* texts[] = {&v.deviceId, &v.microstep, &v.runCurrent, &v.idleCurrent, &v.baud};
-    for (int i = 0; i < 5; ++i) {
-        if (!ListLine(*lists[i], lines[static_cast<std::size_t>(i + 1)]))
-            return bad(i + 2);
-        *texts[i] = lines[static_cast<std::size_t>(i + 1)];
+    for (std::size_t i = 0; i < 5 && present(i + 1); ++i) {
+        if (!ListLine(*lists[i], lines[i + 1]))
+            return bad(static_cast<int>(i) + 2);
+        *texts[i] = lines[i + 1];
     }
     int* checks[] = {&v.rt, &v.disableLimit, &v.autostart, &v.autostart1};
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<int> state = CheckLine(lines[static_cast<std::size_t>(i + 6)]);
+    for (std::size_t i = 0; i < 4 && present(i + 6); ++i) {
+        const std::optional<int> state = CheckLine(lines[i + 6]);
         if (!state)
-            return bad(i + 7);
+            return bad(static_cast<int>(i) + 7);
         *checks[i] = *state;
     }
-    v.lca = lines[10];
-    v.hca = lines[11];
+    if (present(10))
+        v.lca = lines[10];
+    if (present(11))
+        v.hca = lines[11];
     result.values = v;
+    result.lines = static_cast<int>(lines.size());
     return result;
 }
 

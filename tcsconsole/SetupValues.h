@@ -34,9 +34,11 @@ std::string FormatParameterFile(const ParameterValues& values);
 // The whole file is checked before anything is taken from it.
 struct ParseResult {
     std::optional<ParameterValues> values;
+    int lines = 0;    // the lines the file holds, up to 12: only their values are taken
     int badLine = 0;  // the first line that does not hold its value
 };
-// A file with fewer than 12 lines fails at the first missing line.
+// A file with fewer than 12 lines whose lines are all valid gives those lines; a control character
+// makes its line bad.
 ParseResult ParseParameterFile(const std::string& bytes);
 
 }  // namespace tcsSetup

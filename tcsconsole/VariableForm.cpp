@@ -1,6 +1,7 @@
 #include "tcsconsole/VariableForm.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
@@ -16,7 +17,7 @@ VariableForm::VariableForm(QWidget* parent)
               consoleWindows::VariableSettings s;
               s.firstVariable = 0;
               s.blankBeforeNumber = false;
-              s.intervalMs = 1;
+              s.intervalMs = kIntervalMs;
               s.count = kVariables;
               s.wholeTableEachTick = true;
               s.tickEndsAtEmptyReply = true;  // a failed query ends the tick
@@ -46,10 +47,11 @@ std::string VariableForm::SendReceive(const std::string& command) {
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     const std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
+    tcsChild::PacePoll(*Timer1, port_, kIntervalMs);
     if (outcome == tcsChild::Outcome::Answered)
         return reply;
     for (QLineEdit* box : V0) {
-        if (box)
+        if (box && !box->text().isEmpty())
             box->clear();
     }
     return "";

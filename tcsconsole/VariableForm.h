@@ -14,6 +14,7 @@ class VariableForm : public consoleWindows::VariableForm,
     Q_OBJECT
   public:
     static constexpr int kVariables = 32;
+    static constexpr int kIntervalMs = 1;
 
     explicit VariableForm(QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <iterator>
 
 #include "common/LinkState.h"
@@ -17,6 +18,7 @@ consoleWindows::ThreadSettings Settings() {
     s.abortAfterFailure = true;
     s.openOnPortStatus = true;
     s.optionRows = true;
+    s.intervalMs = XThreadForm::kIntervalMs;
     return s;
 }
 }  // namespace
@@ -61,6 +63,7 @@ std::string XThreadForm::SendReceive(const std::string& command, bool* answered)
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
+    tcsChild::PacePoll(*Timer1, port_, kIntervalMs);
     const bool ok = outcome == tcsChild::Outcome::Answered;
     if (outcome == tcsChild::Outcome::NotSent)
         reply = "0";

@@ -11,6 +11,8 @@
 class XThreadForm : public consoleWindows::MultiThread, public tcsChild::SharedLoss {
     Q_OBJECT
   public:
+    static constexpr int kIntervalMs = 1;
+
     explicit XThreadForm(QWidget* parent = nullptr);
 
     QLineEdit *ProgStatus0, *ProgStatus1, *ProgIndex0, *ProgIndex1;

@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 
 #include <QGroupBox>
+#include <QTimer>
 #include <initializer_list>
 
 #include "common/TerminalWindow.h"
+#include "platform/Sleep.h"
 #include "tcsconsole/TerminalForm.h"
 #include "tcsconsole/VariableForm.h"
 #include "tcsconsole/XThreadForm.h"
@@ -197,6 +199,31 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     x->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
+}
+
+// A port that fails under the threads window is closed and reported once; the window writes nothing
+// more to it, opens it again quietly at most once a second, and polls when the device is back.
+TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
+    auto x = open<XThreadForm>();
+    vanishPort(1);
+    ui->expectMessage(::testing::StartsWith("Communication Error! "));
+    x->Timer1_Timer();
+    ui->verify();
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_EQ(x->Timer1->interval(), tcsChild::kFailedPortTickMs);  // no spinning meanwhile
+    clearLog();
+    for (int tick = 0; tick < 5; ++tick)
+        x->Timer1_Timer();
+    click(x->RunProg);
+    restorePort(1);
+    x->Timer1_Timer();  // not a second since the failure
+    EXPECT_TRUE(frames().empty());
+    platform::Sleep(1000);
+    x->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    EXPECT_EQ(x->Timer1->interval(), 1);  // the poll's own pace again
+    x->Command1->click();
+    EXPECT_FALSE(portOpen(1));
 }
 
 TEST_F(TcsChildren, ThreadCommandsGoOutWithoutTheLinkFlagAndAbortAlsoAfterAFailure) {

@@ -1,6 +1,7 @@
 // The ZRN-TC-S main panel: what each control sends.
 #include <gmock/gmock.h>
 
+#include "common/core/CommandText.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using Frames = std::vector<std::string>;
@@ -91,6 +92,28 @@ TEST_F(TcsPanel, ABoxThatHoldsNoNumberStopsTheMoveButNotTheStop) {
     EXPECT_EQ(after([&] { click(main->RSTOP); }), Frames{"STOP"});
 }
 
+// A box text goes into a numeric command only as a number: one that would frame a second command is
+// named and nothing is sent.
+TEST_F(TcsPanel, APositionOrSpeedThatIsNoNumberSendsNothing) {
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {main->ABS, "Position"}, {main->Command6, "Position"}, {main->Command7, "Position"}};
+    for (const char* text : {"100@09J+", "x1", "99999999999"}) {
+        main->SetPosition->setText(QString::fromLatin1(text));
+        for (const auto& [button, field] : buttons) {
+            ui->expectMessage(std::string(field) + ": \"" + commandText::Quoted(text) +
+                              "\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+            EXPECT_TRUE(after([&] { click(button); }).empty()) << text;
+        }
+    }
+    main->SetSpeed->setText("100@09J+");
+    ui->expectMessage("High Speed: \"100@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+    EXPECT_TRUE(after([&] { click(main->SSPD); }).empty());
+    main->SetPosition->setText(" 2500.5 ");
+    EXPECT_EQ(after([&] { click(main->Command7); }), Frames{"PX=2500"});
+    main->SetSpeed->setText("1500.5");
+    EXPECT_EQ(after([&] { click(main->SSPD); }), Frames{"SSPD1500.5"});  // as typed, once it is a number
+}
+
 TEST_F(TcsPanel, DatumKeepsTheMoveMode) {
     device->command("INC");
     EXPECT_EQ(after([&] { click(main->Datum); }), (Frames{"MM", "ABS", "HSPD=1000", "ACC=300", "X0", "INC"}));
@@ -162,6 +185,20 @@ TEST_F(TcsPanel, TheTerminalBoxSendsToItsAddressAndRecallsWithF1) {
 TEST_F(TcsPanel, CloseUnloadsTheWindowAndItsPort) {
     main->show();
     click(main->Command2);
+    EXPECT_FALSE(portOpen(1));
+}
+
+// The program text goes with the window: typed edits are not lost without a question.
+TEST_F(TcsPanel, CloseWithAnUnsavedProgramAsksFirst) {
+    main->show();
+    QTest::keyClicks(main->OrgProgram, "X100");
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", false);
+    click(main->Command2);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(portOpen(1));
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
+    main->close();  // the title bar
+    EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(portOpen(1));
 }
 

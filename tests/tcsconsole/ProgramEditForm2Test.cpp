@@ -2,6 +2,9 @@
 // the main window's text left as it was.
 #include <gmock/gmock.h>
 
+#include <QTest>
+#include <functional>
+
 #include "common/ProgramText.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
@@ -37,6 +40,14 @@ class TcsEditor : public tcsrig::Fixture {
         return w;
     }
 
+    // A compile of two lines into the editor's list.
+    void compileTwoLines(ProgramEditForm2& w) {
+        programText::SetBoxText(*w.OrgProgram, "X1000\r\nEND\r\n");
+        results["progcompiler"] = {{"CompileOut.txt", "&01$001000\r\n&02$000000\r\n\r\n"}};
+        ui->expectMessage("Done!");
+        w.Command1_Click();
+    }
+
     std::shared_ptr<sim::TcsDevice> device = addDevice();
     std::vector<std::string> starts, jobs;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> results;
@@ -60,10 +71,7 @@ TEST_F(TcsEditor, GuardsAnswerByTheLinkFlagAlone) {
 
 TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) {
     auto w = open(true, true);
-    programText::SetBoxText(*w->OrgProgram, "X1000\r\nEND\r\n");
-    results["progcompiler"] = {{"CompileOut.txt", "&01$001000\r\n&02$000000\r\n\r\n"}};
-    ui->expectMessage("Done!");
-    w->Command1_Click();
+    compileTwoLines(*w);
     ASSERT_EQ(w->CompileList->count(), 2);
     EXPECT_EQ(w->CompileList->item(1)->text(), "&02$000000");
     results["progloader"] = {{"DownloadOut.txt", "Download Done!\r\n"}};
@@ -80,10 +88,7 @@ TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) 
 
 TEST_F(TcsEditor, ADeviceAtAnotherAddressGetsNothing) {
     auto w = open(true, true);
-    programText::SetBoxText(*w->OrgProgram, "X1000\r\nEND\r\n");
-    results["progcompiler"] = {{"CompileOut.txt", "&01$001000\r\n&02$000000\r\n\r\n"}};
-    ui->expectMessage("Done!");
-    w->Command1_Click();
+    compileTwoLines(*w);
     sim::Fault other = testsupport::MakeFault(sim::FaultKind::ErrorReply, "DN", 1);
     other.text = "TCQ09";
     device->faults().add(other);
@@ -107,6 +112,35 @@ TEST_F(TcsEditor, UploadReplacesTheTextOnlyAfterASuccessfulDecompile) {
     ui->expectMessage("Done!");
     w->UploadSAP_Click();
     EXPECT_EQ(programText::BoxText(*w->OrgProgram), "END\r\n");
+}
+
+// Edits that were never saved are not lost without a question, however the window is closed.
+TEST_F(TcsEditor, ClosingWithUnsavedEditsAsksFirst) {
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    const std::function<void(ProgramEditForm2&)> closes[] = {
+        [](ProgramEditForm2& w) { w.Close_Click(); },
+        [](ProgramEditForm2& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+        [](ProgramEditForm2& w) { w.close(); },  // the title bar
+    };
+    for (const auto& close : closes) {
+        auto w = open(true, true);
+        w->show();
+        programText::SetBoxText(*w->OrgProgram, "END\r\n");  // as an opened file or an upload sets it
+        close(*w);  // nothing edited: no question
+        EXPECT_FALSE(w->isVisible());
+        w = open(true, true);
+        w->show();
+        QTest::keyClicks(w->OrgProgram, "X100");
+        ui->expectQuestion(question, false);
+        close(*w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(portOpen(1));
+        ui->expectQuestion(question, true);
+        close(*w);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(portOpen(1));
+        EXPECT_EQ(ui->questions().back().title, "Program Editor");
+    }
 }
 
 TEST_F(TcsEditor, TheMainWindowsTextStaysAsItWas) {

@@ -194,6 +194,8 @@ TEST_F(TcsTools, CompileShowsTheLineCountAndHighlightsAFailingLine) {
     ui->expectMessage("Done!");
     click(main->CompileAll);
     EXPECT_EQ(main->CompiledLines->text(), "Lines:  57");
+    ASSERT_EQ(main->CompileList->count(), 57);
+    EXPECT_EQ(main->CompileList->item(56)->text(), "&01$000000");
     EXPECT_EQ(jobs[0], "MOD:ZRN-TC-S\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n");
     EXPECT_EQ(file("Program.prg"), "X1000\r\nBAD\r\nEND\r\n");
     EXPECT_TRUE(commands().empty());  // a compile leaves the device alone
@@ -201,7 +203,9 @@ TEST_F(TcsTools, CompileShowsTheLineCountAndHighlightsAFailingLine) {
     ui->expectMessage("Failed Compile!\r\nUnknown command\r\nLine: 2\r\n");
     click(main->CompileAll);
     EXPECT_EQ(main->OrgProgram->textCursor().selectedText().toStdString(), "\u2029BAD");
-    EXPECT_EQ(main->CompiledLines->text(), "Lines:  57");
+    // The results are the failed compile's, not the earlier one's.
+    EXPECT_EQ(main->CompiledLines->text(), "Lines:");
+    EXPECT_EQ(main->CompileList->count(), 0);
 }
 
 TEST_F(TcsTools, ViewPausesPollingAndSavesTheListing) {

@@ -1,5 +1,6 @@
 // The ZRN-TC-S start window: its settings file in the current folder and the connect.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "platform/TextFile.h"
 #include "tcsconsole/SelectComForm.h"
@@ -36,6 +37,13 @@ TEST_F(TcsStart, ReadsTheSettingsFileOrFallsBackToItsDefaults) {
         SelectComForm start;
         EXPECT_EQ(boxes(start), shown) << (file ? file : "no file");
     }
+}
+
+TEST_F(TcsStart, ASettingsFileThatIsNoRegularFileNeverBlocksTheStart) {
+    const std::string path = folder.path() + "/zrn-t-485.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SelectComForm start;  // a read of the pipe would wait for a writer for ever
+    EXPECT_EQ(boxes(start), "COM1 9600 01");
 }
 
 TEST_F(TcsStart, ConnectWritesTheFileFirstAndHandsTheSettingsOver) {

@@ -214,6 +214,22 @@ TEST_F(TcsSetup, ABoxTextThatIsNoNumberSendsNothing) {
     }
 }
 
+// A port that fails in the setup window is closed, reported once, and the link counts as lost: later
+// clicks give the Part's own word and write nothing.
+TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
+    auto w = open(322);
+    vanishPort(1);
+    clearLog();
+    ui->expectMessage(StartsWith("Communication Error! "));
+    w->UploadPar_Click();
+    EXPECT_FALSE(w->ComStatus);
+    EXPECT_FALSE(portOpen(1));
+    ui->expectMessage("Communication with device not open!");
+    w->DownloadPar_Click();
+    EXPECT_TRUE(frames().empty());
+    w->Close_Click();
+}
+
 TEST_F(TcsSetup, StoreAsksFirst) {
     auto w = open(322);
     clearLog();
@@ -254,6 +270,16 @@ TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
     ui->answerOpen(path).expectMessage("Line 6 of " + path + " holds no valid value; nothing was loaded.");
     other->OpenParameters_Click();
     EXPECT_EQ(other->Values(), before);
+    // An older, shorter file sets what it holds and leaves the rest.
+    ASSERT_TRUE(platform::writeFileAtomic(path, "31\r\n07\r\n2\r\n"));
+    other->baudCombo->setCurrentText("38400");
+    ui->answerOpen(path);
+    other->OpenParameters_Click();
+    EXPECT_TRUE(other->sapol2->isChecked());
+    EXPECT_EQ(other->DeviceIDCombo->currentText(), "07");
+    EXPECT_EQ(other->Microstep->currentText(), "2");
+    EXPECT_EQ(other->RunCurrentSelect->currentText(), before.runCurrent.c_str());
+    EXPECT_EQ(other->baudCombo->currentText(), "38400");
     ui->answerOpen("*.par");
     other->OpenParameters_Click();
     ui->answerSave("").expectMessage("No Parameter File Name!");

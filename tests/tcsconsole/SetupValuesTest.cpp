@@ -46,18 +46,43 @@ TEST(TcsParameterFile, WritesTheTwelveLinesAndReadsThemBack) {
 
 TEST(TcsParameterFile, TheFirstBadLineIsNamedAndNothingIsTaken) {
     auto withLine = [](int n, const std::string& text) { return testsupport::WithLine(kExample, n, text); };
-    const std::pair<int, const char*> cases[] = {
-        {1, "x"}, {2, "100"}, {3, "8"}, {4, "150"}, {5, "1600"}, {6, "14400"}, {7, "3"}, {10, "-1"},
+    const std::pair<int, std::string> cases[] = {
+        {1, "x"},   {2, "100"}, {3, "8"},  {4, "150"},  {5, "1600"},
+        {6, "14400"}, {7, "3"}, {10, "-1"},
+        // A control character inside a number makes its line bad.
+        {1, "5\t12"}, {1, std::string("5\0" "12", 4)}, {7, "1\x7f"}, {12, "1\x01" "00"},
     };
     for (const auto& [line, text] : cases) {
         const auto parsed = tcsSetup::ParseParameterFile(withLine(line, text));
         EXPECT_FALSE(parsed.values) << line;
         EXPECT_EQ(parsed.badLine, line) << text;
     }
-    const auto shortFile = tcsSetup::ParseParameterFile("5\r\n05\r\n16\r\n");
-    EXPECT_FALSE(shortFile.values);
-    EXPECT_EQ(shortFile.badLine, 4);
     EXPECT_TRUE(tcsSetup::ParseParameterFile(withLine(1, " 37 ")).values);  // blanks around a number
+}
+
+// A shorter file whose lines are all valid (an older program's) gives the lines it holds; a bad line
+// in it is still named.
+TEST(TcsParameterFile, AShortFileGivesTheLinesItHolds) {
+    const auto three = tcsSetup::ParseParameterFile("5\r\n05\r\n16\r\n");
+    ASSERT_TRUE(three.values);
+    EXPECT_EQ(three.lines, 3);
+    EXPECT_EQ(three.values->polarity, 5);
+    EXPECT_EQ(three.values->microstep, "16");
+    EXPECT_EQ(tcsSetup::ParseParameterFile(kExample).lines, 12);
+    EXPECT_EQ(tcsSetup::ParseParameterFile("").lines, 0);
+    // Lines ended by LF or CR alone read the same.
+    for (const char* ends : {"\n", "\r"}) {
+        std::string file = kExample;
+        for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at))
+            file.replace(at, 2, ends);
+        const auto parsed = tcsSetup::ParseParameterFile(file);
+        ASSERT_TRUE(parsed.values);
+        EXPECT_EQ(parsed.lines, 12);
+        EXPECT_EQ(*parsed.values, Example());
+    }
+    const auto bad = tcsSetup::ParseParameterFile("5\r\n05\r\n8\r\n");
+    EXPECT_FALSE(bad.values);
+    EXPECT_EQ(bad.badLine, 3);
 }
 
 }  // namespace

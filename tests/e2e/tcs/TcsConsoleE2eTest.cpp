@@ -58,10 +58,8 @@ TEST_F(TcsConsoleE2e, CompileDownloadUploadAndErase) {
     programText::SetBoxText(*main.OrgProgram, "");
     ui->expectMessage("Done!");
     main.UploadSAP_Click();
-    // The decompiled program, followed by the empty lines the decompile writes for the store's end.
-    const std::string uploaded = programText::BoxText(*main.OrgProgram);
-    EXPECT_EQ(uploaded.substr(0, program.size()), program);
-    EXPECT_EQ(uploaded.substr(program.size()).find_first_not_of("\r\n"), std::string::npos) << uploaded;
+    // A download and upload give back the same text, no line added.
+    EXPECT_EQ(programText::BoxText(*main.OrgProgram), program);
 
     ui->expectMessage("Done!");
     main.clearSpace_Click();
