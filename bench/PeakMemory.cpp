@@ -1,6 +1,7 @@
 // Peak memory of one program run, for bench/run:
 //     peak_memory PROGRAM [ARGS...]
-// Runs the program with its output to /dev/null and prints its peak resident size in KiB. The figure the
+// Runs the program with its output to /dev/null and prints its peak resident size in KiB and the processor
+// time it used in seconds (user and system, its children's too). The figure the
 // kernel keeps for a child carries over the parent's own high-water mark through fork and exec, so a large
 // runner would show as the program's peak; started from this small process, the program's own peak shows.
 // Exits with the program's status.
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         std::perror("wait4");
         return 2;
     }
-    std::printf("%ld\n", usage.ru_maxrss);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%ld %.6f\n", usage.ru_maxrss, cpu);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

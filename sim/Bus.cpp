@@ -23,8 +23,9 @@ std::shared_ptr<Device> Bus::device(const std::string& address) const {
     return nullptr;
 }
 
-Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel) {
-    std::int64_t now = clock_->nowMs();
+Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel,
+                         std::int64_t laterMs) {
+    const std::int64_t now = clock_->nowMs() + laterMs;
     log_->add({now, channel, LoggedFrame::Direction::In, frame, baud});
     Reply reply;
     if (frame.size() < 4 || frame[0] != '@' || frame.back() != '\r')

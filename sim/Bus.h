@@ -33,7 +33,8 @@ class Bus {
         bool vanish = false;  // the port disappears
     };
     // One whole frame (up to and including its CR) received on `channel` at `baud`; logs frame and reply.
-    Reply exchange(const std::string& frame, int baud, const std::string& channel);
+    // `laterMs`: the frame's last byte comes that much after now (a paced line); it is logged then.
+    Reply exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs = 0);
 
   private:
     std::shared_ptr<Clock> clock_;

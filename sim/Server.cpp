@@ -5,13 +5,13 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -27,11 +27,7 @@ struct Server::Pty {
     std::string link, channel;
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
     FrameSplitter splitter;
-    // Paced: bytes read from the terminal that are still on their way to the devices. The first of them
-    // is complete `byteNs` after `inboundStartNs`, each further one a byte time later.
-    std::string inbound;
-    std::int64_t inboundStartNs = 0, byteNs = 0;
-    int baud = 0;
+    std::int64_t inFreeNs = 0;   // paced: when the line from the program has carried what was read from it
     std::int64_t outFreeNs = 0;  // when the line back to the program has sent what is queued on it
 };
 
@@ -55,6 +51,7 @@ struct Server::Pending {
     std::size_t sent = 0;
 
     std::int64_t nextNs() const { return dueNs + static_cast<std::int64_t>(sent + 1) * byteNs; }
+    std::int64_t lastNs() const { return dueNs + static_cast<std::int64_t>(bytes.size()) * byteNs; }
     // Bytes complete by `now`.
     std::size_t completeBy(std::int64_t now) const {
         if (byteNs == 0)
@@ -85,22 +82,34 @@ std::int64_t byteTimeNs(int baud) {
     return baud > 0 ? (10'000'000'000LL + baud - 1) / baud : 0;
 }
 
+// The monotonic clock the timer and the sleeps run on.
 std::int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+timespec at(std::int64_t ns) {
+    return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+// Sleeps until the moment on the monotonic clock.
+void sleepUntil(std::int64_t ns) {
+    const timespec t = at(ns);
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
 }
 
 // How early the thread wakes for an exact moment follows how late its wake-ups come: it settles where
-// about one in ten comes later than the lead.
-constexpr std::int64_t kLeadStartNs = 50'000, kLeadMinNs = 5'000, kLeadMaxNs = 200'000;
-constexpr std::int64_t kLeadDownNs = 1'000, kLeadUpNs = 9 * kLeadDownNs;
+// about one in twenty comes before the moment (and sleeps again to it).
+constexpr std::int64_t kLeadStartNs = 20'000, kLeadMinNs = 0, kLeadMaxNs = 200'000;
+constexpr std::int64_t kLeadUpNs = 500, kLeadDownNs = 19 * kLeadUpNs;
 
-void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
+// The timer has fired and stays readable until it is set again.
+constexpr std::int64_t kTimerSpent = -2;
+
+// Bytes that have come over a paced line wait at most this long for the next burst.
+constexpr std::int64_t kBurstNs = 2'000'000;
 
 void replaceLink(const std::string& target, const std::string& link) {
     struct stat st {};
@@ -122,12 +131,19 @@ Server::Server(std::shared_ptr<FrameLog> usbLog) : usbLog_(std::move(usbLog)), l
         throw std::runtime_error("pipe failed");
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
+    timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (timer_ < 0) {
+        ::close(wakeRead_);
+        ::close(wakeWrite_);
+        throw std::runtime_error("timerfd_create failed");
+    }
 }
 
 Server::~Server() {
     stop();
     ::close(wakeRead_);
     ::close(wakeWrite_);
+    ::close(timer_);
 }
 
 void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::string& channel) {
@@ -243,7 +259,6 @@ void Server::closePty(Pty& pty) {
     if (!pty.link.empty())
         ::unlink(pty.link.c_str());
     pty.link.clear();
-    pty.inbound.clear();
     dropPending(pty.master);
     if (pty.master >= 0)
         ::close(pty.master);
@@ -269,6 +284,8 @@ void Server::closeUsb(UsbDevice& dev) {
     }
 }
 
+// A paced line: the bytes read start on the line when it is free, a byte time each. Each frame is
+// answered at once, its reply timed from the moment its CR comes over the line.
 void Server::servePty(Pty& pty) {
     char buffer[256];
     ssize_t n = ::read(pty.master, buffer, sizeof buffer);
@@ -278,45 +295,29 @@ void Server::servePty(Pty& pty) {
     int baud = ::tcgetattr(pty.master, &t) == 0 ? baudOf(::cfgetospeed(&t)) : 0;
     const std::int64_t now = nowNs();
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
-    arrive(pty, now);  // what was on the line before, at its own rate
+    const std::string bytes(buffer, static_cast<std::size_t>(n));
     if (byteNs == 0) {
-        hear(pty, std::string(buffer, static_cast<std::size_t>(n)), baud, now);
+        hear(pty, bytes, baud, now, now);
         return;
     }
-    if (pty.inbound.empty())
-        pty.inboundStartNs = now;  // the line was idle: these bytes start now
-    pty.inbound.append(buffer, static_cast<std::size_t>(n));
-    pty.byteNs = byteNs;
-    pty.baud = baud;
-}
-
-// Hands the devices the bytes that have come over the line by `now`, one frame at a time at the moment
-// its CR came.
-void Server::arrive(Pty& pty, std::int64_t now) {
-    if (pty.inbound.empty() || pty.byteNs == 0)
-        return;
-    const auto complete = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(pty.inbound.size()),
-                               std::max<std::int64_t>(0, (now - pty.inboundStartNs) / pty.byteNs)));
+    const std::int64_t start = std::max(now, pty.inFreeNs);
+    pty.inFreeNs = start + static_cast<std::int64_t>(bytes.size()) * byteNs;
     std::size_t from = 0;
-    while (from < complete && pty.master >= 0) {
-        std::size_t cr = pty.inbound.find('\r', from);
-        std::size_t end = cr == std::string::npos || cr >= complete ? complete : cr + 1;
-        hear(pty, pty.inbound.substr(from, end - from), pty.baud,
-             pty.inboundStartNs + static_cast<std::int64_t>(end) * pty.byteNs);
+    while (from < bytes.size() && pty.master >= 0) {
+        std::size_t cr = bytes.find('\r', from);
+        std::size_t end = cr == std::string::npos ? bytes.size() : cr + 1;
+        hear(pty, bytes.substr(from, end - from), baud, start + static_cast<std::int64_t>(end) * byteNs, now);
         from = end;
     }
-    if (pty.master < 0)
-        return;  // vanished meanwhile
-    pty.inbound.erase(0, complete);
-    pty.inboundStartNs += static_cast<std::int64_t>(complete) * pty.byteNs;
 }
 
-// The devices hear bytes that came at `baud` and were complete at `atNs`; replies are queued on the line.
-void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs) {
+// The devices hear bytes that came at `baud` and are complete at `atNs` (now is `nowNs`); replies are
+// queued on the line.
+void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
+    const std::int64_t laterMs = std::max<std::int64_t>(0, (atNs - nowNs + 500'000) / 1'000'000);
     for (const std::string& frame : pty.splitter.feed(bytes)) {
-        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel);
+        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, laterMs);
         if (reply.vanish) {
             closePty(pty);
             return;
@@ -430,7 +431,8 @@ void Server::sendDue(std::int64_t now) {
     }
 }
 
-// The next moment something is due: a reply's next byte, or a frame's CR coming over a paced line.
+// The next moment something is due: a reply's next burst (its last byte, or a burst time after its next
+// byte came).
 Server::Due Server::nextDue() const {
     Due next;
     auto consider = [&next](std::int64_t at, bool exact) {
@@ -438,13 +440,12 @@ Server::Due Server::nextDue() const {
             next = {at, exact};
     };
     for (const Pending& p : pending_) {
-        const bool paced = p.byteNs > 0;
-        consider(paced ? p.nextNs() : p.dueNs, paced && p.sent + 1 == p.bytes.size());
-    }
-    for (const auto& t : ptys_) {
-        std::size_t cr = t->inbound.find('\r');
-        if (cr != std::string::npos)
-            consider(t->inboundStartNs + static_cast<std::int64_t>(cr + 1) * t->byteNs, false);
+        if (p.byteNs == 0) {
+            consider(p.dueNs, false);
+            continue;
+        }
+        const std::int64_t last = p.lastNs(), burst = p.nextNs() + kBurstNs;
+        consider(std::min(last, burst), last <= burst);
     }
     return next;
 }
@@ -459,35 +460,43 @@ void Server::takeRequests() {
         closeChannel(channel);
 }
 
-// Waits for a terminal or socket to have something, or for `due`. An exact moment is met by waking a
-// lead ahead of it and waiting out the rest on the clock, so the wake-up's own lateness does not count.
+// Waits for a terminal or socket to have something, or for `due`, on a timer set to an absolute moment.
+// An exact moment is met by waking a lead ahead of it, so the wake-up's own lateness does not count; a
+// wake-up that still comes early sleeps again to the moment, never writes before it.
 void Server::waitFor(const Due& due) {
-    const std::int64_t wakeAt = due.exact ? due.atNs - leadNs_ : due.atNs;
-    timespec timeout{};
-    std::int64_t left = 0;
-    if (due.atNs >= 0) {
-        left = std::max<std::int64_t>(0, wakeAt - nowNs());
-        timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-        timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+    const std::int64_t lead = leadNs_;
+    const std::int64_t wakeAt = due.atNs < 0 ? -1 : due.exact ? due.atNs - lead : due.atNs;
+    if (wakeAt != timerAtNs_) {
+        itimerspec spec{};  // all zero: not set
+        if (wakeAt >= 0)
+            spec.it_value = wakeAt > 0 ? at(wakeAt) : timespec{0, 1};
+        ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerAtNs_ = wakeAt;
     }
-    const int ready = ::ppoll(fds_.data(), fds_.size(), due.atNs >= 0 ? &timeout : nullptr, nullptr);
-    if (ready != 0 || !due.exact)
+    const int ready = ::ppoll(fds_.data(), fds_.size(), nullptr, nullptr);
+    if (ready <= 0)
         return;
-    std::int64_t now = nowNs();
-    if (left > 0) {
-        if (now - wakeAt > leadNs_)
-            leadNs_ = std::min(kLeadMaxNs, leadNs_ + kLeadUpNs);
-        else
-            leadNs_ = std::max(kLeadMinNs, leadNs_ - kLeadDownNs);
+    bool timedOut = false;
+    for (pollfd& p : fds_) {
+        if (p.fd == timer_ && p.revents != 0) {
+            timedOut = ready == 1;
+            p.revents = 0;
+            timerAtNs_ = kTimerSpent;  // set again (which clears it) on the next wait
+        }
     }
-    while (now < due.atNs) {
-        cpuRelax();
-        now = nowNs();
+    if (!timedOut || !due.exact)
+        return;
+    const std::int64_t now = nowNs();
+    if (now < due.atNs) {
+        leadNs_ = std::max(kLeadMinNs, lead - kLeadDownNs);
+        sleepUntil(due.atNs);
+    } else {
+        leadNs_ = std::min(kLeadMaxNs, lead + kLeadUpNs);
     }
 }
 
 void Server::run() {
-    // Paced bytes are due every 87 us at 115200 baud: wake on time, not up to the default 50 us late.
+    // A reply's last byte is due to the microsecond: wake on time, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
         if (requested_.exchange(false)) {
@@ -504,6 +513,7 @@ void Server::run() {
 
         fds_.clear();
         fds_.push_back({wakeRead_, POLLIN, 0});
+        fds_.push_back({timer_, POLLIN, 0});
         for (auto& p : ptys_) {
             if (p->master >= 0)
                 fds_.push_back({p->master, POLLIN, 0});
@@ -537,10 +547,7 @@ void Server::run() {
                     serveClient(*clients_[i]);
             }
         }
-        const std::int64_t now = nowNs();
-        for (auto& t : ptys_)
-            arrive(*t, now);
-        sendDue(now);
+        sendDue(nowNs());
     }
 }
 

@@ -2,10 +2,14 @@
 // ZRN_COM<n> can name) and devices on Unix sockets for the USB library stand-in. One thread runs all of it.
 //
 // The baud rate a frame came at is the rate the client set on the terminal; a device at another rate does
-// not hear it. The terminals are paced as a real line is (unless turned off): the devices hear a frame when
-// its last byte has come over the line at that rate, ten bits a byte, and replies go back at it, each byte
-// written as soon as it has come over the line, never before. The last byte of a reply, which ends a
-// program's wait, leaves on time: the thread wakes a little early for it and waits out the rest.
+// not hear it. The terminals are paced as a real line is (unless turned off): a frame is on the line from
+// when it is written (or the line is free) at that rate, ten bits a byte; the devices answer it as soon as
+// it is read whole, and the reply goes back from the moment the frame's last byte has come over the line,
+// at the same rate, never a byte before it has come over the line. What has come is written in one burst, at
+// the latest a burst time after its first byte came, so the thread does not wake for every byte. The last
+// byte of a reply, which ends a program's wait, leaves on time: the thread sleeps to an absolute deadline a
+// learned lead before it, the lead set so that few wake-ups come early; an early one sleeps again to the
+// moment.
 #pragma once
 
 #include <poll.h>
@@ -71,8 +75,7 @@ class Server {
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
     void closeChannel(const std::string& channel);
-    void arrive(Pty& pty, std::int64_t nowNs);
-    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs);
+    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs);
     void queue(Pending pending);
     void dropPending(int fd);
     void sendDue(std::int64_t nowNs);
@@ -84,7 +87,9 @@ class Server {
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<Pending> pending_;  // in the order they are due
     std::vector<pollfd> fds_;
-    std::int64_t leadNs_;  // how early the thread wakes for an exact moment
+    std::int64_t leadNs_;          // how early the thread wakes for an exact moment
+    int timer_ = -1;               // wakes the thread at an absolute moment
+    std::int64_t timerAtNs_ = -1;  // the moment it is set to, -1: not set, -2: fired
     std::vector<std::string> vanishRequests_;
     std::mutex requestMutex_;
     std::atomic<bool> requested_{false};  // a stop or vanish request waits

@@ -141,6 +141,19 @@ TEST_F(BusFixture, ADelayedReplyComesWhenTheClockHasPassed) {
     EXPECT_EQ(drain(), "0\r");
 }
 
+// A paced line answers a frame when it is read whole: the log shows it when its last byte comes over the
+// line, and a delayed reply that much later too.
+TEST_F(BusFixture, AFrameStillOnTheLineIsLoggedWhenItsLastByteComes) {
+    clock->advance(1000);
+    hv1->faults().add(sim::parseFault("delay=150:PX"));
+    ASSERT_EQ(bus.exchange("@01DN\r", 9600, "COM1", 6).bytes, "HVQ01\r");
+    ASSERT_EQ(bus.exchange("@01PX\r", 9600, "COM1", 6).delayMs, 150);
+    std::vector<std::int64_t> times;
+    for (const auto& e : bus.log().entries())
+        times.push_back(e.timeMs);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1006, 1006, 1006, 1156}));
+}
+
 TEST(BusVanish, ThePortVanishesAtTheCommandAndStaysAway) {
     auto clock = std::make_shared<sim::ManualClock>();
     sim::Bus bus(clock);
