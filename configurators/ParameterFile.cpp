@@ -30,12 +30,9 @@ std::optional<int> Index(const std::string& line) {
     return std::stoi(text);
 }
 
-// A typed text as it goes into a box: without control characters.
-std::string Printable(const std::string& line) {
-    std::string text;
-    std::copy_if(line.begin(), line.end(), std::back_inserter(text),
-                 [](unsigned char c) { return c >= 32 && c != 127; });
-    return text;
+// A position or speed text as typed: a control character in it makes the line bad.
+bool Printable(const std::string& line) {
+    return std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 32 || c == 127; });
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ std::string Text(const Values& values) {
 
 Parsed Parse(const std::string& bytes, const std::array<int, 8>& listSizes) {
     Parsed parsed;
-    std::vector<std::string> lines = platform::splitLinesCR(bytes);
+    std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     auto index = [&](int lineNumber, int size) -> std::optional<int> {
         if (lineNumber > static_cast<int>(lines.size()))
             return std::nullopt;
@@ -86,15 +83,16 @@ Parsed Parse(const std::string& bytes, const std::array<int, 8>& listSizes) {
             return parsed;
         }
         for (int k = 2; k < 4; ++k) {
-            if (line + k > static_cast<int>(lines.size())) {
+            if (line + k > static_cast<int>(lines.size()) ||
+                !Printable(lines[static_cast<std::size_t>(line + k - 1)])) {
                 parsed.badLine = line + k;
                 return parsed;
             }
         }
         row.moveType = *move;
         row.accelType = *accel;
-        row.targetPos = Printable(lines[static_cast<std::size_t>(line + 1)]);
-        row.highSpeed = Printable(lines[static_cast<std::size_t>(line + 2)]);
+        row.targetPos = lines[static_cast<std::size_t>(line + 1)];
+        row.highSpeed = lines[static_cast<std::size_t>(line + 2)];
     }
     return parsed;
 }

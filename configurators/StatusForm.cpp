@@ -105,7 +105,8 @@ StatusForm::StatusForm(Program program, configurator::DioControlSets* controls, 
 }
 
 void StatusForm::StatusTimer_Timer() {
-    if (busy_ || unloading_)
+    // No step while a message or question is open: the run holds where it stands.
+    if (busy_ || unloading_ || platform::MessageOpen())
         return;
     ReentryScope scope(busy_);
     if (TransferAbort()) {
@@ -117,6 +118,12 @@ void StatusForm::StatusTimer_Timer() {
             return;
     }
     Progress->setValue(TransferProgress);
+}
+
+void StatusForm::ShowNow() {
+    Progress->setValue(TransferProgress);
+    statText->repaint();
+    Progress->repaint();
 }
 
 void StatusForm::Append(const char* text) {
@@ -195,9 +202,11 @@ bool StatusForm::PerformStep() {
         return true;
     }
     if (step == kEndStep) {
+        // The last caption and the full bar are on screen during the pause.
         statText->setText(writingPar ? "Done Writing..." : "Done Reading...");
-        platform::Sleep(300);
         TransferProgress = 10000;
+        ShowNow();
+        platform::Sleep(300);
         adapterLink::CloseLink();
         operationResult = 1;
         run_.TransferAbort = true;

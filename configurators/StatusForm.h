@@ -78,6 +78,7 @@ class StatusForm : public QDialog {
     bool ReadField(int field);
     bool WriteField(int field);
     void Append(const char* text);
+    void ShowNow();  // paints the caption and the bar at once
     bool LineCommand(char line, int level, bool checked);
     bool Wait(int level, const char* condition);
     void FailLink();

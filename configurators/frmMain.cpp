@@ -339,8 +339,12 @@ void frmMain::WriteCfgData_Click() {
     }
     status.setWindowTitle("Writing Configuration Data");
     platform::ShowModal(status);
-    if (status.operationResult != 1)
+    if (status.operationResult != 1) {
         platform::MsgBox("Error Writing Parameters!");
+        return;
+    }
+    // The run may have written another driver mode than chosen (Auto Run on an older driver).
+    DriverMode->setCurrentIndex(status.DriverMode);
 }
 
 void frmMain::cmdExit_Click() {

@@ -37,6 +37,7 @@ struct CompilerState {
     std::string folder;  // the program folder: job, input and result files
 
     bool lineOverflow = false;
+    bool endRecordRead = false;  // a record program's load met its end record
     bool resultUnwritten = false;  // a result file could not be written: the process ends with status 1
     bool combinedHome = false;
     std::int32_t compiledCount = 0;
@@ -59,7 +60,7 @@ struct CompilerState {
 
     // The lines between the stages. Each grows with the program, to at most kMaxLines (compiled lines
     // kMaxCompiledLines); a stage empties the lines it has used once the next form of them exists.
-    std::vector<std::string> decompiledLines;
+    LineStore decompiledLines;
     LineStore compiledLines;
     // Cleaned line k (from 1) is element k - 1: its statement text and the source line it came from.
     LineStore cleanedLines;
@@ -68,19 +69,31 @@ struct CompilerState {
 
     WindowHooks window;
 
+  private:
+    mutable std::uint32_t taskCalls_ = 0;
+
+  public:
+
     CompilerState() { subStart.fill(-1); }
 
     void setTaskMax(std::int32_t max) const {
+        taskCalls_ = 0;
         if (window.taskMax)
             window.taskMax(max);
     }
+    // Shows value in `CurrentTask` for the first call after setTaskMax and then every kTaskShowEvery
+    // calls: the window redraws at most every 50 ms, and a call per line would cost more than the line.
+    void showTask(std::int32_t value) const {
+        if (taskCalls_++ % kTaskShowEvery == 0 && window.taskValue)
+            window.taskValue(value);
+    }
     // Shows item in `CurrentTask` and yields when item is a multiple of 10,000 (0 included).
     void taskItem(std::int32_t item) const {
-        if (window.taskValue)
-            window.taskValue(item);
+        showTask(item);
         if (item % 10000 == 0 && window.yield)
             window.yield();
     }
+    static constexpr std::uint32_t kTaskShowEvery = 1000;
     void showLabel(const std::string& text) const {
         if (window.label)
             window.label(text);

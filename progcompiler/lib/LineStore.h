@@ -31,6 +31,9 @@ class LineStore {
         text_.reserve(characters);
     }
 
+    // Room for this many characters in all, for lines that replace() appends.
+    void reserveCharacters(std::size_t characters) { text_.reserve(characters); }
+
     void push_back(std::string_view line) {
         starts_.push_back(text_.size());
         lengths_.push_back(lengthOf(line));

@@ -292,8 +292,7 @@ void Clean(CompilerState& state) {
             }
             const std::string_view collected(text.data() + start, d - start);
             start = d + 1;
-            if (state.window.taskValue)
-                state.window.taskValue(static_cast<std::int32_t>(d + 1));
+            state.showTask(static_cast<std::int32_t>(d + 1));
             if (state.cleanedCount % 10000 == 0 && state.window.yield)
                 state.window.yield();
             std::string cleaned = CleanSpaces(collected);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "progcompiler/lib/codec.h"
+#include "progcompiler/lib/files.h"
 #include "progcompiler/lib/models.h"
 #include "progcompiler/lib/stages.h"
 
@@ -43,6 +45,9 @@ std::string signOrSpace(std::int64_t n) {
 }
 
 }  // namespace
+
+LineFailure::LineFailure(std::int32_t index, const std::string& line)
+    : DecompileError(undecodedLineMessage(index, line)) {}
 
 std::string axisLetter(std::int32_t axis) {
     static const char* const letters[] = {"X", "Y", "Z", "U"};
@@ -343,28 +348,63 @@ class Decoder {
   public:
     Decoder(CompilerState& state, const OpcodeTable& ops) : s_(state), ops_(ops), model_(state.jobModel) {}
 
-    // The number of input lines that gave a line of text.
+    // The number of input lines that gave a line of text. A line that gives none and is no operand
+    // of a later line, or that cannot be read, throws LineFailure.
     std::int32_t run() {
         std::int32_t decoded = 0;
         s_.setTaskMax(s_.loadedCount);
         s_.decompiledCount = 0;
         s_.decompiledLines.clear();
+        // Reserved, not yet used: the memory is taken as the lines come.
+        s_.decompiledLines.reserve(static_cast<std::size_t>(s_.loadedCount) + 1,
+                                   3 * s_.compiledLines.characters() + 64);
         if (model_ == "KVX-44T")
             store("TEACH PROGRAM" + signOrSpace(nextTeachNumber()));
         for (std::int32_t i = 0; i < s_.loadedCount; ++i) {
             s_.taskItem(i);
             i_ = i;
             const std::string line(s_.compiledLines[i]);
-            const std::string text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
+            // A blank line ends the program: the compiler's empty last line, a store line holding nothing.
+            if (isBlankLine(line))
+                break;
+            std::string text;
+            try {
+                text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
+            } catch (const DecompileError&) {
+                throw LineFailure(i, line);
+            }
             if (!text.empty()) {
                 store(text);
                 ++decoded;
+            } else if (!readByALaterLine(line)) {
+                throw LineFailure(i, line);
             }
         }
         return decoded;
     }
 
   private:
+    // Lines that give no text of their own: operands, arguments, jump partners, a home position.
+    bool readByALaterLine(const std::string& line) const {
+        if (line.rfind("VR", 0) == 0 || line.rfind("CV", 0) == 0 || line.rfind("JR", 0) == 0)
+            return true;
+        if (line.empty() || line[0] != '&')
+            return false;
+        const std::string opcode = splitInstruction(line).opcode;
+        const auto holds = [&](Slot s) { return !ops_[s].empty() && ops_[s] == opcode; };
+        for (const auto& r : kReadSlots) {
+            if (holds(r.slot))
+                return true;
+        }
+        for (Slot s : {MoveX_value, MoveY_value, MoveZ_value, MoveU_value, MoveX_var, MoveY_var, MoveZ_var,
+                       MoveU_var, Arg1_value, Arg2_value, Arg3_value, Arg4_value, Arg1_var, Arg2_var, Arg3_var,
+                       Arg4_var, HPHOME}) {
+            if (holds(s))
+                return true;
+        }
+        return false;
+    }
+
     void store(const std::string& text) {
         if (s_.decompiledCount >= kMaxCompiledLines)
             throw DecompileError("Line overflow");
@@ -415,7 +455,7 @@ class Decoder {
             return "DELAY=" + rest;
         if (two == "DV")
             return "DELAY=V" + rest;
-        if (two == "TR" && line.substr(2, 3) != "0")
+        if (two == "TR")
             return "TR=" + rest;
         if (two == "GS")
             return "GOSUB " + rest;
@@ -598,9 +638,9 @@ class Decoder {
 };
 
 // True when text continues with one of the words at its first character that is not a space.
-bool beginsWithWord(const std::string& text, std::initializer_list<std::string_view> words) {
+bool beginsWithWord(std::string_view text, std::initializer_list<std::string_view> words) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return false;
     for (std::string_view w : words) {
         if (text.compare(first, w.size(), w) == 0)
@@ -609,7 +649,35 @@ bool beginsWithWord(const std::string& text, std::initializer_list<std::string_v
     return false;
 }
 
+// Calls f(i, line, depth) for each decompiled line with the number of blocks open at it.
+template <typename F>
+void forEachDepth(const CompilerState& state, F f) {
+    static const std::string subElement = kSubSeparator + "\r\nSUB ";  // a SUB as the decoder builds it
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.decompiledCount, 0)),
+                                             state.decompiledLines.size());
+    std::int32_t depth = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view line = state.decompiledLines[i];
+        if (beginsWithWord(line, {"ENDWHILE", "LOOPWHILE", "ENDIF", "ELSE", "ENDSUB"}))
+            --depth;
+        // Leading spaces do not move the first word: the opening test reads the line as it was.
+        const bool opens = beginsWithWord(line, {"WHILE", "IF", "ELSE", "REPEAT", "SUB", subElement});
+        f(i, line, depth);  // may replace the line
+        if (opens)
+            ++depth;
+    }
+}
+
 }  // namespace
+
+bool isBlankLine(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string undecodedLineMessage(std::int32_t index, const std::string& line) {
+    return "Line " + std::to_string(index + 1) + " could not be decoded: \"" + commandText::Quoted(line) +
+           "\"";
+}
 
 void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
     state.decompileOk = 0;
@@ -621,32 +689,60 @@ void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
             return;
         }
         state.decompileOk = 1;
-    } catch (const std::exception&) {
+    } catch (const LineFailure& e) {
         // The decoding ends at the failing line; the lines decoded so far stay.
+        state.decompileMsg = e.what();
+        state.decompileDone = false;
+    } catch (const std::exception&) {
         state.decompileDone = false;
     }
 }
 
+void checkProgramEnd(CompilerState& state) {
+    if (state.decompileOk != 1)
+        return;
+    // A record program ends with its end record; a program of text lines holds its END (subroutines
+    // may follow it, the last one without its ENDSUB).
+    std::int32_t last = -1;
+    bool end = false;
+    for (std::int32_t i = 0; i < state.loadedCount && !isBlankLine(state.compiledLines[i]); ++i) {
+        last = i;
+        end = end || state.compiledLines[i] == "XX";
+    }
+    const bool records = writesBinaryProgram(state.jobModel);
+    if (records ? state.endRecordRead : end)
+        return;
+    state.decompileOk = 0;
+    state.decompileDone = false;
+    const std::string line(last >= 0 ? state.compiledLines[last] : std::string_view());
+    state.decompileMsg = "Incomplete program: it stops after line " + std::to_string(last + 1) + " \"" +
+                         commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
+}
+
 void AddSpacesToProg(CompilerState& state) {
     state.setTaskMax(state.decompiledCount);
-    const std::string subElement = kSubSeparator + "\r\nSUB ";  // a SUB as the decoder builds it
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.decompiledCount, 0)),
-                                             state.decompiledLines.size());
-    std::int32_t depth = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        state.taskItem(static_cast<std::int32_t>(i));
-        std::string& line = state.decompiledLines[i];
-        if (beginsWithWord(line, {"ENDWHILE", "LOOPWHILE", "ENDIF", "ELSE", "ENDSUB"}))
-            --depth;
+    // An indented line goes to the end of the text: room for all of them first.
+    std::size_t added = 0;
+    forEachDepth(state, [&](std::size_t, std::string_view line, std::int32_t depth) {
         if (depth > 0)
-            line.insert(0, static_cast<std::size_t>(depth), ' ');
-        if (beginsWithWord(line, {"WHILE", "IF", "ELSE", "REPEAT", "SUB", subElement}))
-            ++depth;
-    }
+            added += line.size() + static_cast<std::size_t>(depth);
+    });
+    state.decompiledLines.reserveCharacters(state.decompiledLines.characters() + added);
+    std::string indented;
+    forEachDepth(state, [&](std::size_t i, std::string_view line, std::int32_t depth) {
+        state.taskItem(static_cast<std::int32_t>(i));
+        if (depth <= 0)
+            return;
+        indented.assign(static_cast<std::size_t>(depth), ' ');
+        indented += line;
+        state.decompiledLines.replace(i, indented);
+    });
 }
 
 void Decompile(CompilerState& state, const OpcodeTable& ops) {
     decompileProgram(state, ops);
+    checkProgramEnd(state);
+    state.compiledLines.clear();  // the decoded lines hold the program now
 }
 
 void AddSpace(CompilerState& state) {

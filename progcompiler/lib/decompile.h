@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/opcodes.h"
@@ -15,6 +16,13 @@ namespace compiler {
 class DecompileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A line that gives no program text and is read by no later line, or that cannot be read at all; its
+// message names the line (from 1) and quotes its text.
+class LineFailure : public DecompileError {
+  public:
+    LineFailure(std::int32_t index, const std::string& line);
 };
 
 // Operand decoding. The opcode of an instruction line is compared, as text, with the model's slots.
@@ -30,9 +38,19 @@ std::string axisOfInstruction(const std::string& line, const OpcodeTable& ops);
 // The decompile failure of an input in which no line is a program line.
 constexpr const char* kNoProgramLine = "No program line to decompile!";
 
-// The decoder stage: compiledLines 0 .. loadedCount - 1 into decompiledLines; decompileOk = 1 when
-// every line was decoded and at least one gave program text.
+// A line of nothing but blanks (or none): the end of a stored program.
+bool isBlankLine(std::string_view line);
+// "Line <n> could not be decoded: "<text>"" (n from 1, the text as a message quotes it).
+std::string undecodedLineMessage(std::int32_t index, const std::string& line);
+
+// The decoder stage: compiledLines 0 .. loadedCount - 1, up to the first blank line, into
+// decompiledLines; decompileOk = 1 when every line was decoded and at least one gave program text.
+// A line that gives no text and is no operand of a later line fails the stage with its message.
 void decompileProgram(CompilerState& state, const OpcodeTable& ops);
+
+// A decoded program without its END (a record program: without its end record) was cut short: the
+// decompile fails and names the last line it holds.
+void checkProgramEnd(CompilerState& state);
 
 // One leading space per open block (IF, WHILE, REPEAT, SUB) in front of each decompiled line.
 void AddSpacesToProg(CompilerState& state);

@@ -1,6 +1,7 @@
 #include "progcompiler/lib/files.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
@@ -115,14 +116,27 @@ bool storeLoaded(CompilerState& state, std::string_view line, std::int64_t limit
 }
 
 bool loadTextProgram(CompilerState& state, const std::string& bytes) {
-    // Text after the last CR is no line of the program (an upload ends every line with CR LF).
-    auto lines = platform::completeLinesCR(bytes);
-    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX)));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Each CR ends a line and every LF is dropped; text after the last CR is no line of the program
+    // (an upload ends every line with CR LF). The lines go straight from the bytes into the store.
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    // Every file the compiler writes: its compiled lines and the empty last line.
+    const std::int64_t limit = std::int64_t{kMaxCompiledLines} + 1;
+    state.compiledLines.reserve(std::min<std::size_t>(lines, static_cast<std::size_t>(limit) + 1), bytes.size());
+    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines, INT32_MAX)));
+    std::string withoutLf;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines; ++i) {
         state.taskItem(static_cast<std::int32_t>(i));
-        // Every file the compiler writes: its compiled lines and the empty last line.
-        if (!storeLoaded(state, lines[i], std::int64_t{kMaxCompiledLines} + 1))
+        const std::size_t end = bytes.find('\r', start);
+        std::string_view line(bytes.data() + start, end - start);
+        if (line.find('\n') != std::string_view::npos) {
+            withoutLf.clear();
+            std::copy_if(line.begin(), line.end(), std::back_inserter(withoutLf), [](char c) { return c != '\n'; });
+            line = withoutLf;
+        }
+        if (!storeLoaded(state, line, limit))
             return false;
+        start = end + 1;
     }
     return true;
 }
@@ -132,13 +146,17 @@ bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size
     std::size_t record = 0;
     // A record needs its six instruction bytes; a shorter rest is no record.
     for (std::size_t p = 0; p + 6 <= bytes.size(); p += recordSize, ++record) {
-        if (state.window.taskValue)
-            state.window.taskValue(static_cast<std::int32_t>(p));
+        state.showTask(static_cast<std::int32_t>(p));
         if (record % 10000 == 0 && state.window.yield)
             state.window.yield();
-        const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
-        if (!text.empty() && text[0] == '$')
+        // The end record, or six blanks: a store line never written.
+        if (bytes.compare(p, 6, "      ") == 0)
             break;
+        const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
+        if (!text.empty() && text[0] == '$') {
+            state.endRecordRead = true;
+            break;
+        }
         if (record > 35 && !storeLoaded(state, text, kMaxCompiledLines))
             return false;
     }
@@ -162,6 +180,7 @@ bool loadCompiledFile(CompilerState& state) {
 bool loadCompiledBytes(CompilerState& state, const std::string& bytes) {
     state.compiledLines.clear();
     state.loadedCount = 0;
+    state.endRecordRead = false;
     const int recordSize = binaryInputRecordSize(state.jobModel);
     const bool ok = recordSize ? loadBinaryProgram(state, bytes, recordSize) : loadTextProgram(state, bytes);
     if (!ok)
@@ -275,6 +294,7 @@ void writeDecompileOutput(CompilerState& state) {
     }
     state.setTaskMax(state.decompiledCount);
     std::string out;
+    out.reserve(state.decompiledLines.characters() + 2 * (static_cast<std::size_t>(state.decompiledCount) + 1));
     for (std::int32_t k = 0; k <= state.decompiledCount; ++k) {
         state.taskItem(k);
         if (k < state.decompiledCount && static_cast<std::size_t>(k) < state.decompiledLines.size()) {
@@ -282,6 +302,7 @@ void writeDecompileOutput(CompilerState& state) {
         }
         out += "\r\n";
     }
+    state.decompiledLines.clear();  // the file's bytes hold them now
     writeResultFile(state, kDecompileOutName, out);
 }
 

@@ -163,6 +163,53 @@ TEST_F(SettingsWindow, FailedWriteIsSaid) {
     w.WriteCfgData_Click();
 }
 
+TEST_F(SettingsWindow, AfterTheAutoRunWarningTheWindowShowsTheModeWritten) {
+    auto& driver = Plug(cfgtest::Via::Hid, CfgDriver::Profile::Td, 27).driver();
+    frmMain w(Program::Td);
+    ExpectTransfer();
+    w.ReadCfgData_Click();
+    w.DriverMode->setCurrentIndex(2);
+    ExpectTransfer();
+    ui->expectMessage("This version does not support Auto Run mode. Driver Mode has been enabled.");
+    w.WriteCfgData_Click();
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.writes()[0][7], 0);
+    EXPECT_EQ(Chosen(w.DriverMode), "Driver");
+}
+
+// Cancel answered Yes part-way: a write is a failed write, a read shows nothing of what it read.
+TEST_F(SettingsWindow, CancelledTransferIsAFailedOne) {
+    for (bool write : {true, false}) {
+        auto& driver = Plug(cfgtest::Via::Usb).driver();
+        driver.settings()[1] = 30;  // run current 3 A
+        frmMain w(Program::Tdh);
+        StatusForm* shown = nullptr;
+        ui->onModal([&](QDialog& d) {
+            shown = &static_cast<StatusForm&>(d);
+            while (shown->transferStep() != 33 && shown->isVisible())
+                shown->StatusTimer_Timer();
+            shown->Cancel_Click();
+        });
+        // The user takes a while to answer; the timer goes on ticking.
+        ui->expectQuestion(write ? "Are you sure you want to cancel in the middle of writing?"
+                                 : "Are you sure you want to cancel in the middle of reading?",
+                           true, [&] {
+                               for (int i = 0; i < 50; ++i)
+                                   shown->StatusTimer_Timer();
+                           });
+        if (write) {
+            ui->expectMessage("Error Writing Parameters!");
+            w.WriteCfgData_Click();
+            EXPECT_TRUE(driver.writes().empty());
+        } else {
+            w.ReadCfgData_Click();
+            EXPECT_EQ(Chosen(w.RunCurrentSelect), "0.1");
+            EXPECT_EQ(w.VER->text().toStdString(), "0");
+            EXPECT_EQ(w.TargetPos[3]->text().toStdString(), "1000");
+        }
+    }
+}
+
 TEST_F(SettingsWindow, TdWritesOnlyAfterARead) {
     auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
     frmMain w(Program::Td);
@@ -227,7 +274,10 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
         int line;
         std::string text;
     };
-    const Bad cases[] = {{3, " x "}, {2, " 25 "}, {9, " 4 "}, {10, " 5 "}, {1, " -1 "}};
+    // A control character in a position or speed text makes its line bad too.
+    const Bad cases[] = {{3, " x "},           {2, " 25 "},       {9, " 4 "},
+                         {10, " 5 "},          {1, " -1 "},       {11, std::string("5\0\t12", 5)},
+                         {12, "15\t00"},       {15, "-3\x7f"},     {24, std::string("\0", 1)}};
     for (const auto& c : cases) {
         std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
         lines[static_cast<std::size_t>(c.line - 1)] = c.text;
@@ -249,6 +299,30 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
     ui->answerOpen(in);
     ui->expectMessage("Line 24 of " + in + " holds no valid setting; nothing was loaded.");
     w.OpenParam_Click();
+}
+
+TEST_F(SettingsWindow, ParameterFileWithLfOrCrLineEndsLoads) {
+    const std::string crlf = SampleFile();
+    std::string lf, cr;
+    for (char c : crlf) {
+        if (c != '\r')
+            lf += c;
+        if (c != '\n')
+            cr += c;
+    }
+    const std::string out = folder.exeFile("out.par");
+    for (const std::string& bytes : {lf, cr}) {
+        const std::string in = folder.exeFile("ends.par");
+        ASSERT_TRUE(platform::writeFileAtomic(in, bytes));
+        frmMain w(Program::Td);
+        ui->answerOpen(in);
+        w.OpenParam_Click();
+        EXPECT_EQ(Chosen(w.DriverMode), "Auto Run");
+        ui->answerSave(out);
+        ui->expectMessage("Save Parameters to file done!");
+        w.SaveParam_Click();
+        EXPECT_EQ(platform::readFile(out), crlf);
+    }
 }
 
 TEST_F(SettingsWindow, SaveWithoutNameOrPlaceIsSaidAndCancelIsSilent) {

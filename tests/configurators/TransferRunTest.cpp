@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -336,5 +338,117 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancelRun,
                              return "Step" + std::to_string(info.param.atStep) +
                                     (info.param.write ? "Write" : "Read");
                          });
+
+struct HoldCase {
+    const char* name;
+    bool write;
+    int atStep;  // 0: after the run's end step, before the window has closed
+    bool yes;
+};
+
+class QuestionHolds : public TransferRun, public ::testing::WithParamInterface<HoldCase> {};
+
+// The timer keeps ticking while the question is open; no step may run until it is answered.
+TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
+    const HoldCase& c = GetParam();
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
+    form->writingPar = c.write;
+    form->operationType = c.write ? 2 : 1;
+    const char* question = c.write ? "Are you sure you want to cancel in the middle of writing?"
+                                   : "Are you sure you want to cancel in the middle of reading?";
+    ui->expectQuestion(question, c.yes, [&] {
+        const int step = form->transferStep();
+        const std::string caption = form->statText->text().toStdString();
+        for (int i = 0; i < 20; ++i)
+            form->StatusTimer_Timer();
+        EXPECT_EQ(form->transferStep(), step);
+        EXPECT_EQ(form->statText->text().toStdString(), caption);
+        EXPECT_EQ(Commands(), std::vector<std::string>{});
+        EXPECT_TRUE(form->isVisible());
+    });
+    ui->onModal([&](QDialog&) {
+        const int stop = c.atStep ? c.atStep : 1000;
+        while (form->transferStep() != stop && form->isVisible())
+            form->StatusTimer_Timer();
+        if (!c.atStep)
+            form->StatusTimer_Timer();  // the end step
+        ClearCommands();
+        form->Cancel_Click();
+        if (!c.yes)
+            Run(*form);
+        EXPECT_FALSE(form->isVisible());
+    });
+    platform::ShowModal(*form);
+    const bool completes = !c.yes || !c.atStep;
+    EXPECT_EQ(form->operationResult, completes ? 1 : 0);
+    EXPECT_EQ(driver.writes().size(), c.write && completes ? 1u : 0u);
+    if (c.yes && c.atStep)
+        EXPECT_EQ(Commands(), std::vector<std::string>{"E=0"});
+    if (!c.yes) {
+        EXPECT_EQ(captions.back(), c.write ? "Done Writing..." : "Done Reading...");
+        if (c.write)
+            EXPECT_EQ(static_cast<int>(driver.writes()[0].size()), driver.recordLength());
+        else
+            EXPECT_EQ(byteTransfer::DioMotionRows()[3].TargetPos, 400000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuestionHolds,
+                         ::testing::Values(HoldCase{"WriteYes", true, 30, true},
+                                           HoldCase{"WriteNo", true, 30, false},
+                                           HoldCase{"ReadYes", false, 12, true},
+                                           HoldCase{"ReadNo", false, 40, false},
+                                           HoldCase{"WriteYesAfterTheEnd", true, 0, true},
+                                           HoldCase{"ReadYesAfterTheEnd", false, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the caption and the bar showed each time they were painted.
+struct PaintLog : QObject {
+    QLabel* caption;
+    QProgressBar* bar;
+    std::vector<std::pair<std::string, int>> paints;
+    PaintLog(QLabel* c, QProgressBar* b) : caption(c), bar(b) {
+        caption->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == caption)
+            paints.emplace_back(caption->text().toStdString(), bar->value());
+        return false;
+    }
+};
+
+TEST_F(TransferRun, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
+    for (bool write : {false, true}) {
+        Plug(cfgtest::Via::Usb);
+        form = std::make_unique<StatusForm>(Program::Tdh, &sets);
+        form->writingPar = write;
+        form->operationType = write ? 2 : 1;
+        PaintLog log(form->statText, form->Progress);
+        std::pair<std::string, int> paintedLast;
+        bool linkOpenAtPause = false;
+        platform::SleepHook rigSleep = [this](int ms) {
+            waits.push_back(ms);
+            clock->advance(ms);
+        };
+        platform::setSleepHook([&](int ms) {
+            if (ms == 300 && !log.paints.empty()) {  // the closing pause
+                paintedLast = log.paints.back();
+                linkOpenAtPause = !LinkClosed();
+            }
+            rigSleep(ms);
+        });
+        ui->onModal([&](QDialog&) {
+            QCoreApplication::processEvents();  // the window is on screen
+            Run(*form);
+        });
+        platform::ShowModal(*form);
+        platform::setSleepHook(rigSleep);
+        EXPECT_EQ(form->operationResult, 1);
+        EXPECT_TRUE(linkOpenAtPause);
+        EXPECT_EQ(paintedLast, std::make_pair(std::string(write ? "Done Writing..." : "Done Reading..."), 10000));
+    }
+}
 
 }  // namespace

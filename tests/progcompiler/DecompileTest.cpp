@@ -60,7 +60,7 @@ TEST_P(Decode, GivesTheProgramLines) {
     const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
     compiler::decompileProgram(s, ops);
     EXPECT_EQ(s.decompileOk, c.ok ? 1 : 0);
-    EXPECT_EQ(s.decompiledLines, c.program);
+    EXPECT_EQ(s.decompiledLines.toStrings(), c.program);
     EXPECT_EQ(s.decompiledCount, static_cast<std::int32_t>(c.program.size()));
 }
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Structure",
                    "ZRN-HV",
                    {"PS0", "GS2", "XX", "SS2", "TR0", "TR5", "SE"},
-                   {kSub + "PRG 0", "GOSUB 2", "END\r\n", kSub + "SUB 2", "TR=5", "ENDSUB "}},
+                   {kSub + "PRG 0", "GOSUB 2", "END\r\n", kSub + "SUB 2", "TR=0", "TR=5", "ENDSUB "}},
         DecodeCase{"Settings",
                    "ZRN-HV",
                    {"&84$1000", "&85$5", "&2$-3", "&242$7", "&17$1", "&20$12"},
@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&172$255", "&172$0", "&0$255", "&0$4"},
                    {"STOP", "STOPX", "ABORT", "ABORT?"}},
         // The first slot in the order that the model leaves empty.
-        DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}},
+        // A code the model's table lacks ends the decoding at its line.
+        DecodeCase{"EmptyOpcode", "ZRN-HV", {"&$5", "&199$1"}, {"DL=5"}, false},
         // A value text left empty: written as it is by the simple rule.
         DecodeCase{"EmptyValue", "ZRN-HV", {"&84$"}, {"HSPD="}},
         // One code in two slots: the earlier slot in the order decodes it.
@@ -137,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"TEACH PROGRAM 0", "HSPD=1", "END\r\n;*****************************\r\nTEACH PROGRAM 1",
                     "HSPD=2", "END\r\n;*****************************\r\nTEACH PROGRAM 2"}},
         DecodeCase{
-            "TeachProgramSingleAxisForms", "KVX-44T", {"&241$65793", "&8$255"}, {"TEACH PROGRAM 0", "STOP"}}),
+            // A combined home, which the model cannot hold, gives no text: the decoding ends there.
+            "TeachProgramSingleAxisForms", "KVX-44T", {"&8$255", "&241$65793"}, {"TEACH PROGRAM 0", "STOP"},
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "KVX-44T",
                    {"&55$258", "&52$-256000", "&51$65793"},
                    {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
-                   true,
+                   false,  // the combined home gives no text
                    true},
         DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}, false},
         DecodeCase{"ErrorRepliesOnly", "ZRN-HV", {"?SA0", "?SA1", "?SA2", ""}, {}, false},
@@ -203,7 +206,7 @@ TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
     };
     const compiler::CompilerState last = decodeEnds(32766);
     EXPECT_EQ(last.decompileOk, 1);
-    EXPECT_TRUE(last.decompiledLines.back().ends_with("TEACH PROGRAM 32766"));
+    EXPECT_TRUE(last.decompiledLines.toStrings().back().ends_with("TEACH PROGRAM 32766"));
     const compiler::CompilerState over = decodeEnds(32767);
     EXPECT_EQ(over.decompileOk, 0);
     EXPECT_EQ(over.decompiledCount, 32767);
@@ -249,7 +252,7 @@ TEST_P(Indent, OneSpacePerOpenBlock) {
     s.decompiledLines = GetParam().lines;
     s.decompiledCount = static_cast<std::int32_t>(s.decompiledLines.size());
     compiler::AddSpacesToProg(s);
-    EXPECT_EQ(s.decompiledLines, GetParam().indented);
+    EXPECT_EQ(s.decompiledLines.toStrings(), GetParam().indented);
 }
 
 INSTANTIATE_TEST_SUITE_P(

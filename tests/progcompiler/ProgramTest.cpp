@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "ProgramRun.h"
 #include "tests/support/Printable.h"
@@ -94,13 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Lines of which none is a program line (a device's error replies, a failed upload) are no program.
 TEST(ProgramTest, DecompileOfNoProgramLineFails) {
-    for (const std::string& input :
-         {crlf({"?SA0", "?SA1", "?SA2", ""}), crlf({"UPLOAD FAILED!", "No Reply to Command: SA0"})}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {crlf({"?SA0", "?SA1", "?SA2", ""}), "Line 1 could not be decoded: \"?SA0\""},
+        {crlf({"UPLOAD FAILED!", "No Reply to Command: SA0"}), "Line 1 could not be decoded: \"UPLOAD FAILED!\""},
+        {crlf({"CV1", "VR2", ""}), "No program line to decompile!"},
+    };
+    for (const auto& [input, message] : cases) {
         ProgramRun p;
         p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
         p.write("UploadOut.txt", input);
         ASSERT_TRUE(p.run());
-        EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "No program line to decompile!"}));
+        EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", message}));
     }
 }
 
@@ -227,9 +232,11 @@ TEST(ProgramDecompile, TextUploadBecomesIndentedProgram) {
 
 TEST(ProgramDecompile, UploadWhoseLengthIsNoMultipleOfEight) {
     const std::pair<std::string, std::string> cases[] = {
-        {"&84$10\r\n&3$2\r\n\r\n", crlf({"HSPD=10", "ACC=V2", ""})},    // 16 bytes, as read in blocks
-        {"&84$10\r\n&3$20\r\n\r\n", crlf({"HSPD=10", "ACC=V20", ""})},  // 17 bytes
-        {"&84$10\r\n&3$20\r\nXX", crlf({"HSPD=10", "ACC=V20", ""})},    // no CR after the last line
+        {"&84$10\r\n&3$2\r\nXX\r\n", crlf({"HSPD=10", "ACC=V2", "END", "", ""})},   // 20 bytes, read in blocks
+        {"&84$10\r\n&3$20\r\nXX\r\n", crlf({"HSPD=10", "ACC=V20", "END", "", ""})},  // 21 bytes
+        // No CR after the last line: the END is no line of the input, so the program is cut short.
+        {"&84$10\r\n&3$20\r\nXX",
+         crlf({"FAILED DECOMPILE", "Incomplete program: it stops after line 2 \"&3$20\" without its END."})},
     };
     for (const auto& [input, expected] : cases) {
         ProgramRun p;
@@ -263,9 +270,115 @@ TEST(ProgramDecompile, BinaryUploads) {
 TEST(ProgramDecompile, UndecodableLineFailsTheDecompile) {
     ProgramRun p;
     p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
-    p.write("UploadOut.txt", crlf({"AM", "&84$1000", ""}));
+    p.write("UploadOut.txt", crlf({"&84$1000", "AM", "&84$1000", ""}));
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", ""}));
+    EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", "Line 2 could not be decoded: \"AM\""}));
 }
 
 }  // namespace
+
+// Lines that give no statement, and programs cut short, fail the decompile and name the line.
+TEST(ProgramDecompile, LineThatDecodesToNothingFailsWithItsNumberAndText) {
+    const std::string longJunk(200, 'Q');
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {"first", {"zzzz", "PS0", "&84$1000", "XX", ""}, "Line 1 could not be decoded: \"zzzz\""},
+        {"middle", {"PS0", "&84$1000", "zzzz", "QQ12", "XX", ""}, "Line 3 could not be decoded: \"zzzz\""},
+        {"last", {"PS0", "&84$1000", "XX", "QQ12", ""}, "Line 4 could not be decoded: \"QQ12\""},
+        {"all", {"zzzz", "QQ12", "XX12"}, "Line 1 could not be decoded: \"zzzz\""},
+        {"device refusal", {"PS0", "?SA1", "XX", ""}, "Line 2 could not be decoded: \"?SA1\""},
+        {"code the table lacks", {"PS0", "&9999$5", "XX", ""}, "Line 2 could not be decoded: \"&9999$5\""},
+        {"no dollar", {"PS0", "&84", "XX", ""}, "Line 2 could not be decoded: \"&84\""},
+        {"look-back before the first line", {"AM", "PS0", "XX", ""}, "Line 1 could not be decoded: \"AM\""},
+        {"long line quoted in part",
+         {"PS0", "XX", longJunk},
+         "Line 3 could not be decoded: \"" + longJunk.substr(0, 64) + "\""},
+        {"control characters removed", {"PS0", std::string("Q\x01Q", 3), "XX", ""},
+         "Line 2 could not be decoded: \"QQ\""},
+        {"store end mark after line 1", {"PS0", "", "&84$1000", "XX", ""},
+         "Incomplete program: it stops after line 1 \"PS0\" without its END."},
+        {"last line lost", {"PS0", "&84$1000"},
+         "Incomplete program: it stops after line 2 \"&84$1000\" without its END."},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", crlf(c.lines));
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), crlf({"FAILED DECOMPILE", c.message})) << c.name;
+    }
+}
+
+// Operand and jump lines, TR=0, a store's blank lines after the program: all of it a whole program.
+TEST(ProgramDecompile, WholeProgramsDecodeEveryLine) {
+    const std::string kSeparator = ";" + std::string(25, '*');
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> program;
+    } cases[] = {
+        {"cleared store lines end it", {"PS0", "TR0", "XX", "      ", "      ", ""},
+         {kSeparator, "PRG 0", "TR=0", "END", "", ""}},
+        {"ends with a subroutine", {"PS0", "GS1", "XX", "SS1", "CV5", "VR2", "AM", "SE", ""},
+         {kSeparator, "PRG 0", "GOSUB 1", "END", "", kSeparator, "SUB 1", " V2=5", "ENDSUB ", ""}},
+        // The compiler takes a last subroutine without its ENDSUB.
+        {"last subroutine without ENDSUB", {"PS0", "XX", "SS1", "CV5", "VR2", "AM", ""},
+         {kSeparator, "PRG 0", "END", "", kSeparator, "SUB 1", " V2=5", ""}},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", crlf(c.lines));
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), crlf(c.program)) << c.name;
+    }
+}
+
+// Random bytes are no program: a failure whose message quotes at most 64 characters.
+TEST(ProgramDecompile, RandomBytesFail) {
+    std::mt19937 random(7);
+    for (const std::string model : {"ZRN-HV", "KVX-44F", "KVX-44T"}) {
+        std::string bytes(100000, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() & 0xFF);
+        ProgramRun p;
+        p.writeJob({"MOD:" + model, "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", bytes);
+        ASSERT_TRUE(p.run());
+        const std::string out = p.read("DecompileOut.prg");
+        EXPECT_EQ(out.rfind("FAILED DECOMPILE\r\n", 0), 0u) << model;
+        EXPECT_LE(out.size(), 160u) << model;
+    }
+}
+
+// A record program ends with its end record; one that stops before it is cut short.
+TEST(ProgramDecompile, BinaryUploadCutShortFails) {
+    const std::string hspd("&\x54\xE8\x03\x00\x00", 6);  // &84$1000
+    const std::string headers(36 * 8, '^');
+    const std::string end = std::string("XX\0\0\0\0", 6) + "\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"ends with its end record", headers + hspd + "\r\n" + end + "$$$$$$\r\n",
+         crlf({"HSPD=1000", "END", "", ""})},
+        {"a never written record before the end record",
+         headers + hspd + "\r\n" + end + "      \r\n" + hspd + "\r\n$$$$$$\r\n",
+         crlf({"FAILED DECOMPILE",
+               "Incomplete program: it stops after line 2 \"XX\" without its end record."})},
+        {"end record lost", headers + hspd + "\r\n" + end,
+         crlf({"FAILED DECOMPILE",
+               "Incomplete program: it stops after line 2 \"XX\" without its end record."})},
+    };
+    for (const auto& c : cases) {
+        ProgramRun p;
+        p.writeJob({"MOD:KVX-44F", "OPE:DECOMPILE", "FIL:UploadOut.txt"});
+        p.write("UploadOut.txt", c.bytes);
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), c.expected) << c.name;
+    }
+}

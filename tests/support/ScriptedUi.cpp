@@ -43,8 +43,8 @@ ScriptedUi& ScriptedUi::allowAnyMessages() {
     return *this;
 }
 
-ScriptedUi& ScriptedUi::expectQuestion(TextMatcher text, bool yes) {
-    expectedQuestions_.push_back({std::move(text), yes});
+ScriptedUi& ScriptedUi::expectQuestion(TextMatcher text, bool yes, std::function<void()> whileOpen) {
+    expectedQuestions_.push_back({std::move(text), yes, std::move(whileOpen)});
     return *this;
 }
 
@@ -120,6 +120,8 @@ bool ScriptedUi::askYesNo(const std::string& text, const std::string& title) {
     if (!matches(e.text, text)) {
         ADD_FAILURE() << "Question \"" << text << "\" where one that " << describe(e.text) << " was expected";
     }
+    if (e.whileOpen)
+        e.whileOpen();
     return e.yes;
 }
 

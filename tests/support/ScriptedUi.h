@@ -40,8 +40,9 @@ class ScriptedUi : public platform::UiBackend {
     // Records messages without checking them (questions stay checked).
     ScriptedUi& allowAnyMessages();
 
-    // The next Yes/No question must match; it is answered Yes when yes is true.
-    ScriptedUi& expectQuestion(TextMatcher text, bool yes);
+    // The next Yes/No question must match; it is answered Yes when yes is true. whileOpen runs while
+    // the question is shown, before it is answered (what the user's pause lets the program do).
+    ScriptedUi& expectQuestion(TextMatcher text, bool yes, std::function<void()> whileOpen = {});
 
     // Answers of the next open and save dialogs, in order.
     ScriptedUi& answerOpen(std::string fileName);
@@ -77,6 +78,7 @@ class ScriptedUi : public platform::UiBackend {
     struct ExpectedQuestion {
         TextMatcher text;
         bool yes;
+        std::function<void()> whileOpen;
     };
 
     static platform::FileChoice answer(std::deque<platform::FileChoice>& queue, const char* kind,
