@@ -159,6 +159,8 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
+    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
+                           settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
         (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;
