@@ -369,7 +369,13 @@ class Decoder {
                 break;
             std::string text;
             try {
-                text = !line.empty() && line[0] == '&' ? instruction(line) : control(line);
+                // A register read that the next operator takes as its operand gives no text of its
+                // own, even where its code is also a statement's.
+                if (!line.empty() && line[0] == '&')
+                    text =
+                        isRegisterRead(line) && operandOfNextOperator(i) ? std::string() : instruction(line);
+                else
+                    text = control(line);
             } catch (const DecompileError&) {
                 throw LineFailure(i, line);
             }
@@ -384,21 +390,48 @@ class Decoder {
     }
 
   private:
+    // The number of lines an operator line reads back as operands (0: it is no operator).
+    static int operandsRead(const std::string& line) {
+        const std::string two = line.substr(0, 2);
+        if (two == "AM" || two == "JW" || two == "JU" || two == "JI" || two == "JE")
+            return 2;
+        return two == "OX" ? 3 : 0;
+    }
+
+    bool isRegisterRead(const std::string& line) const {
+        const std::string opcode = splitInstruction(line).opcode;
+        for (const auto& r : kReadSlots) {
+            if (!ops_[r.slot].empty() && ops_[r.slot] == opcode)
+                return true;
+        }
+        return false;
+    }
+
+    // True when an operator within the next three lines reads line i, with only operand lines between.
+    bool operandOfNextOperator(std::int32_t i) const {
+        for (std::int32_t d = 1; d <= 3 && i + d < s_.loadedCount; ++d) {
+            const std::string next(s_.compiledLines[i + d]);
+            if (operandsRead(next) >= d)
+                return true;
+            if (next.rfind("VR", 0) != 0 && next.rfind("CV", 0) != 0 && next.rfind("&", 0) != 0)
+                return false;
+        }
+        return false;
+    }
+
     // Lines that give no text of their own: operands, arguments, jump partners, a home position.
     bool readByALaterLine(const std::string& line) const {
         if (line.rfind("VR", 0) == 0 || line.rfind("CV", 0) == 0 || line.rfind("JR", 0) == 0)
             return true;
         if (line.empty() || line[0] != '&')
             return false;
+        if (isRegisterRead(line))
+            return true;
         const std::string opcode = splitInstruction(line).opcode;
         const auto holds = [&](Slot s) { return !ops_[s].empty() && ops_[s] == opcode; };
-        for (const auto& r : kReadSlots) {
-            if (holds(r.slot))
-                return true;
-        }
         for (Slot s : {MoveX_value, MoveY_value, MoveZ_value, MoveU_value, MoveX_var, MoveY_var, MoveZ_var,
-                       MoveU_var, Arg1_value, Arg2_value, Arg3_value, Arg4_value, Arg1_var, Arg2_var, Arg3_var,
-                       Arg4_var, HPHOME}) {
+                       MoveU_var, Arg1_value, Arg2_value, Arg3_value, Arg4_value, Arg1_var, Arg2_var,
+                       Arg3_var, Arg4_var, HPHOME}) {
             if (holds(s))
                 return true;
         }

@@ -129,8 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         // One code in two slots: the earlier slot in the order decodes it.
         DecodeCase{
             "SharedCodeTakesTheEarlierSlot", "KVX-44F", {"&21$1281", "&22$769"}, {"PWM1=5", "PWM1=V3"}},
-        // An operand line that is also a statement slot gives that statement too.
-        DecodeCase{"OperandThatIsAlsoAStatement", "KVX-42", {"&94$0", "VR1", "AM"}, {"TOC=0", "V1=LTPX"}},
+        // A read line whose code is also a statement's: the operand of the next operator gives no
+        // statement; standing alone it is the statement.
+        DecodeCase{"OperandThatIsAlsoAStatement", "KVX-42", {"&94$0", "VR1", "AM"}, {"V1=LTPX"}},
+        DecodeCase{"StatementBeforeAnAssignment",
+                   "KVX-42",
+                   {"&94$5", "VR2", "VR1", "AM", "VR3", "&94$0", "JI1$2", "JR2", "EI0"},
+                   {"TOC=5", "V1=V2", "IF V3 > LTPX", "ENDIF "}},
         DecodeCase{"LookBackBeforeTheFirstLine", "ZRN-HV", {"&84$1", "AM"}, {"HSPD=1"}, false},
         DecodeCase{"InstructionWithoutDollar", "ZRN-HV", {"&84$1", "&84"}, {"HSPD=1"}, false},
         DecodeCase{"OperandWithoutDollar", "ZRN-HV", {"&83", "VR1", "AM"}, {}, false},

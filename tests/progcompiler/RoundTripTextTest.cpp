@@ -17,7 +17,7 @@ struct TextCase {
     std::string model;
     std::string firmware;               // empty: no VER line
     std::vector<std::string> source;    // the lines between "PRG 0" and "END"
-    std::vector<std::string> expected;  // the decompiled lines between "PRG 0" and "END"
+    std::vector<std::string> expected;  // the decompiled lines between "PRG 0" and "END"; empty: the source
 };
 void PrintTo(const TextCase& c, std::ostream* os) {
     *os << c.model << " " << printable::Quoted(printable::Joined(c.source));
@@ -31,7 +31,8 @@ TEST_P(CompileDecompileText, GivesTheProgramTextBack) {
     source.insert(source.end(), c.source.begin(), c.source.end());
     source.push_back("END");
     std::vector<std::string> expected = {kSeparator, "PRG 0"};
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    const auto& body = c.expected.empty() ? c.source : c.expected;
+    expected.insert(expected.end(), body.begin(), body.end());
     expected.insert(expected.end(), {"END", "", ""});  // END's own line end, then the file's empty line
 
     ProgramRun p;
@@ -66,12 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {"HSPD = 100", "HSPD=V3", "V1=HSPD", "HOMEX+", "DEC=5"},
                  {"HSPD=100", "HSPD=V3", "V1=HSPD", "HOMEX+", "DEC=5"}},
-        TextCase{"TclTarget", "ZRN-TC-L", "331QZT", {"T100", "TV3"}, {"T100", "TV3"}},
-        TextCase{"GbWords",
-                 "ZRN-GB",
-                 "",
-                 {"STOP", "ABORT", "HSPD=100", "HSPD=V1", "V1=HSPD", "HOMEX+"},
-                 {"STOP", "ABORT", "HSPD=100", "HSPD=V1", "V1=HSPD", "HOMEX+"}},
+        TextCase{"TclTarget", "ZRN-TC-L", "331QZT", {"T100", "TV3"}, {}},
+        TextCase{"GbWords", "ZRN-GB", "", {"STOP", "ABORT", "HSPD=100", "HSPD=V1", "V1=HSPD", "HOMEX+"}, {}},
         TextCase{"HvStopAbort", "ZRN-HV", "", {"STOP", "ABORT", "ABORTX"}, {"STOP", "ABORT", "ABORT"}},
         // The sync, latch, S-curve and soft-limit words come back in their X forms.
         TextCase{
@@ -127,16 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"HSPD=100", "HSPD=V3", "V1=HSPD", "HSPDX=5", "STOP",   "ABORT",    "STOPX", "ABORTY",
                   "HOMEX+",   "HOMEY-",  "LHOMEZ+", "ZHOMEU-", "ZOMEX+", "HLHOMEY+", "DEC=5", "DEC=V1",
                   "DECX=2",   "DECY=V2", "V1=DECU", "DN=5",    "DN=V2",  "V1=DN"},
-                 {"HSPD=100", "HSPD=V3", "V1=HSPD", "HSPDX=5", "STOP",   "ABORT",    "STOPX", "ABORTY",
-                  "HOMEX+",   "HOMEY-",  "LHOMEZ+", "ZHOMEU-", "ZOMEX+", "HLHOMEY+", "DEC=5", "DEC=V1",
-                  "DECX=2",   "DECY=V2", "V1=DECU", "DN=5",    "DN=V2",  "V1=DN"}},
+                 {}},
         TextCase{"FourAxisSeparateHomes",
                  "KVX-43",
                  "100",
                  {"HOMEX+", "HOMEY-", "ZHOMEZ+", "ZOMEU-", "JOYDELX=5", "JOYDELY=V1", "JOYTOLX=3", "JOYNOZ=4",
                   "JOYNIU=V1"},
-                 {"HOMEX+", "HOMEY-", "ZHOMEZ+", "ZOMEU-", "JOYDELX=5", "JOYDELY=V1", "JOYTOLX=3", "JOYNOZ=4",
-                  "JOYNIU=V1"}},
+                 {}},
         // The hand-wheel value forms put a space before a number that is not negative.
         TextCase{"FourAxisHandWheel",
                  "KVX-43",
@@ -147,49 +141,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "KVX-42",
                  "220",
                  {"STOP", "ABORTZ", "HOMEX+", "HOMEY-", "LHOMEZ+", "DECU=5", "V1=DECZ"},
-                 {"STOP", "ABORTZ", "HOMEX+", "HOMEY-", "LHOMEZ+", "DECU=5", "V1=DECZ"}},
+                 {}},
+        // A read whose code is also a statement's (the latch position and TOC) stays an operand.
+        TextCase{"Kvx42SharedCode",
+                 "KVX-42",
+                 "",
+                 {"TOC=5", "V1=LTPX", "IF V2 = LTPX", "ENDIF"},
+                 {"TOC=5", "V1=LTPX", "IF V2 = LTPX", "ENDIF "}},
         TextCase{"Kvx44fWords",
                  "KVX-44F",
                  "",
                  {"STOP", "ABORTU", "HOMEX+", "HOMEY-", "LHOMEZ+", "DEC=5", "PWM1=5", "PWM2=V3"},
-                 {"STOP", "ABORTU", "HOMEX+", "HOMEY-", "LHOMEZ+", "DEC=5", "PWM1=5", "PWM2=V3"}},
-        TextCase{"Kvx44sRecords",
-                 "KVX-44S",
-                 "",
-                 {"STOP", "ABORT", "HSPD=25600001", "V1=HSPD"},
-                 {"STOP", "ABORT", "HSPD=25600001", "V1=HSPD"}},
-        TextCase{"Kvx41Words",
-                 "KVX-41",
-                 "",
-                 {"STOP", "ABORTY", "HOMEX+", "HSPDX=5"},
-                 {"STOP", "ABORTY", "HOMEX+", "HSPDX=5"}},
-        TextCase{"TwoAxisWords",
-                 "KVX-22",
-                 "",
-                 {"STOP", "ABORT", "STOPY", "HOMEX+", "DEC=5"},
-                 {"STOP", "ABORT", "STOPY", "HOMEX+", "DEC=5"}},
-        TextCase{"Kvx21Words", "KVX-21", "", {"STOPX", "ABORT", "HSPD=V3"}, {"STOPX", "ABORT", "HSPD=V3"}},
-        TextCase{"XrlE1Words",
-                 "XRL-E1",
-                 "",
-                 {"STOP", "ABORT", "HOMEX+", "DEC=5", "T100", "HSPD=5"},
-                 {"STOP", "ABORT", "HOMEX+", "DEC=5", "T100", "HSPD=5"}},
+                 {}},
+        TextCase{"Kvx44sRecords", "KVX-44S", "", {"STOP", "ABORT", "HSPD=25600001", "V1=HSPD"}, {}},
+        TextCase{"Kvx41Words", "KVX-41", "", {"STOP", "ABORTY", "HOMEX+", "HSPDX=5"}, {}},
+        TextCase{"TwoAxisWords", "KVX-22", "", {"STOP", "ABORT", "STOPY", "HOMEX+", "DEC=5"}, {}},
+        TextCase{"Kvx21Words", "KVX-21", "", {"STOPX", "ABORT", "HSPD=V3"}, {}},
+        TextCase{"XrlE1Words", "XRL-E1", "", {"STOP", "ABORT", "HOMEX+", "DEC=5", "T100", "HSPD=5"}, {}},
         TextCase{"XrlX2Words",
                  "XRL-X2",
                  "",
                  {"STOP", "ABORTX", "T100", "CPAR1=5"},
                  {"STOP", "ABORT", "T100", "CPAR1=5"}},
-        TextCase{"Xrl21Words",
-                 "XRL-21",
-                 "",
-                 {"ECLEARX", "TOC=5", "STORE", "DN=3", "DN=V2", "V1=DN", "SR1=2"},
-                 {"ECLEARX", "TOC=5", "STORE", "DN=3", "DN=V2", "V1=DN", "SR1=2"}},
+        TextCase{
+            "Xrl21Words", "XRL-21", "", {"ECLEARX", "TOC=5", "STORE", "DN=3", "DN=V2", "V1=DN", "SR1=2"}, {}},
         TextCase{"Kvx90Analog",
                  "KVX-90",
                  "",
                  {"V1=AI3", "V1=AO2", "AO1=500", "AO2=V3", "STORE", "DN=V2", "SR1=2"},
-                 {"V1=AI3", "V1=AO2", "AO1=500", "AO2=V3", "STORE", "DN=V2", "SR1=2"}},
-        TextCase{"TcsDelayLine", "ZRN-TC-S", "", {"DL=5", "DL=V2", "V1=DL"}, {"DL=5", "DL=V2", "V1=DL"}},
+                 {}},
+        TextCase{"TcsDelayLine", "ZRN-TC-S", "", {"DL=5", "DL=V2", "V1=DL"}, {}},
         TextCase{"Xrl51Flow",
                  "XRL-51",
                  "",
