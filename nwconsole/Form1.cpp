@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -88,7 +89,9 @@ QPushButton* Form1::Button(const char* name) const {
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setWindowTitle("ZRN-NW-L");
     setAttribute(Qt::WA_DeleteOnClose);
+    windowKeys::IgnoreEscape(*this);
     buildWindow();
+    Netbridge::OnLinkLost = [this] { linkLost(); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -103,7 +106,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     connect(UploadTimer, &QTimer::timeout, this, [this] { UploadTimer_Timer(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    Netbridge::OnLinkLost = nullptr;
+}
 
 void Form1::buildWindow() {
     using namespace controls;
@@ -312,27 +317,56 @@ void Form1::Form_Load() {
     for (int i = 0; i <= 7; ++i)
         SspdModeBox->addItem(QString::number(i));
     SspdModeBox->setCurrentIndex(0);
+    // A peer that is not the device sends the user back to the start window.
+    if (ConnectDevice() == Connection::Refused)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+Form1::Connection Form1::ConnectDevice() {
+    auto& s = Netbridge::state;
     if (!Netbridge::OpenLink()) {
         // No gated button may use a link that is not open.
         s.LinkOpen = false;
         platform::MsgBox("Error opening socket!");
-        return;
+        return Connection::OpenFailed;
     }
     ReentryScope busy(busy_);
+    const std::string where = Netbridge::DeviceIP + ":" + Netbridge::SocketPort;
+    // Nothing more goes to a peer that does not answer as this model does; a silent one has been
+    // reported by the exchange.
+    auto refuse = [this](const std::string& message) {
+        if (!message.empty())
+            platform::MsgBox(message);
+        Netbridge::MarkLost(true);
+        ShowUnknownStatus();
+        return Connection::Refused;
+    };
     const std::string ver = ask("VER");
+    if (ver.empty())
+        return refuse("");
+    if (!nwValues::IsFirmwareReply(ver))
+        return refuse(nwValues::PeerRefused(where, "VER", ver, std::nullopt));
+    const std::string id = ask("ID");
+    if (id.empty())
+        return refuse("");
+    if (const auto model = nwValues::OtherModel(id))
+        return refuse(nwValues::PeerRefused(where, "ID", id, model));
     Version->setText(platform::toQString(ver));
-    // The digits after the first character ("V221" gives 221).
-    s.FirmwareVersion = nwValues::ReplyValue(ver.size() > 1 ? ver.substr(1, 3) : std::string()).value_or(0);
-    ID->setText(platform::toQString(ask("ID")));
+    s.FirmwareVersion = nwValues::ReplyValue(ver.substr(1, 3)).value_or(0);
+    ID->setText(platform::toQString(id));
     SN->setText(platform::toQString(ask("IP")));
     showLatchState(ask("LTS"));
-    SetText(SetSpeed, ask("HSPD"));
-    SetText(LSpeed, ask("LSPD"));
-    SetText(Accel, ask("ACC"));
-    SetText(Decel, ask("DEC"));
+    // A speed the device did not give as a number stays unread.
+    for (auto [command, box] : {std::pair{"HSPD", SetSpeed}, {"LSPD", LSpeed}, {"ACC", Accel}, {"DEC", Decel}}) {
+        const std::string reply = ask(command);
+        SetText(box, nwValues::ReplyValue(reply) ? reply : std::string());
+    }
+    if (Netbridge::LinkLost())
+        return refuse("");
     Timer1->start();
     s.LinkOpen = true;
     PausePolling = false;
+    return Connection::Linked;
 }
 
 void Form1::showLatchState(const std::string& reply) {
@@ -340,75 +374,112 @@ void Form1::showLatchState(const std::string& reply) {
         SetText(Text1, nwValues::LatchText(*v));
 }
 
+const std::vector<Form1::PollQuery>& Form1::PollQueries() {
+    auto value = [](const std::string& r) { return nwValues::ReplyValue(r); };
+    auto text = [](QLineEdit* Form1::*box) {
+        return [box](Form1& w, const std::string& r) { SetText(w.*box, r); };
+    };
+    auto lamps = [](std::initializer_list<Lamp* Form1::*> list) {
+        std::vector<Lamp* Form1::*> all(list);
+        return [all](Form1& w) {
+            for (Lamp* Form1::*lamp : all)
+                (w.*lamp)->setLit(false);
+        };
+    };
+    auto empty = [](std::initializer_list<QLineEdit* Form1::*> list) {
+        std::vector<QLineEdit* Form1::*> all(list);
+        return [all](Form1& w) {
+            for (QLineEdit* Form1::*box : all)
+                (w.*box)->clear();
+        };
+    };
+    static const std::vector<PollQuery> queries = {
+        {"PX", text(&Form1::Pos), empty({&Form1::Pos})},
+        {"EX", text(&Form1::Enc), empty({&Form1::Enc})},
+        {"DX", text(&Form1::delta), empty({&Form1::delta})},
+        {"PS", text(&Form1::Speed), empty({&Form1::Speed})},
+        {"MST", [](Form1& w, const std::string& r) { w.ShowMotorStatus(r); },
+         [](Form1& w) {
+             w.Stat->clear();
+             for (Lamp* l : {w.PosLim, w.Home, w.NegLim, w.LatchIn, w.ZIndex})
+                 l->setLit(false);
+         }},
+        {"SLS", [](Form1& w, const std::string& r) { w.ShowPosicheckStatus(r); },
+         empty({&Form1::PosicheckStatus})},
+        {"MM",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 SetText(w.MM, statusCodes::MoveModeText(*v));
+         },
+         empty({&Form1::MM})},
+        {"SCV",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 w.Scv->setLit(*v == 1);
+         },
+         lamps({&Form1::Scv})},
+        {"DO", [](Form1& w, const std::string& r) { w.ShowDigitalOutputs(r); },
+         [](Form1& w) {
+             w.outputsKnown_ = false;
+             w.InPosDO->setLit(false);
+             w.AlarmDO->setLit(false);
+         }},
+        {"DI", [](Form1& w, const std::string& r) { w.ShowDigitalInputs(r); },
+         lamps({&Form1::StartDI, &Form1::AbortDI})},
+        {"SPC", text(&Form1::ProgIndex), empty({&Form1::ProgIndex})},
+        {"SASTAT",
+         [](Form1& w, const std::string& r) {
+             if (const std::string state = ProcessSASTAT(r); !state.empty())
+                 SetText(w.ProgStatus, state);
+         },
+         empty({&Form1::ProgStatus})},
+        {"LTS", [](Form1& w, const std::string& r) { w.showLatchState(r); }, empty({&Form1::Text1})},
+        {"LTP", text(&Form1::Text2), empty({&Form1::Text2})},
+        {"LTE", text(&Form1::Text3), empty({&Form1::Text3})},
+        {"ALM", [](Form1& w, const std::string& r) { w.ShowAlarm(r); }, lamps({&Form1::Alarm})},
+        // A change of the box sends the state back, as the box's click does.
+        {"EO",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 w.EnableStat->setChecked(*v != 0);
+         },
+         [](Form1&) {}},
+    };
+    return queries;
+}
+
 void Form1::Timer1_Timer() {
+    if (Netbridge::LinkLost())
+        return linkLost();
     if (!Netbridge::state.LinkOpen || PausePolling || busy_)
         return;
     ReentryScope busy(busy_);
-    // A lost link is reported once: the tick ends at the first query left unanswered, and later ticks
-    // stay silent until the device answers again.
-    auto query = [this](const char* command, std::string& reply) {
-        Netbridge::SendReceive(command, reply, !pollFailed_);
-        pollFailed_ = reply.empty();
-        return !pollFailed_;
-    };
-    std::string r;
-    auto value = [&r] { return nwValues::ReplyValue(r); };
-    if (!query("PX", r))
-        return SetText(Pos, r);
-    SetText(Pos, r);
-    if (!query("EX", r))
-        return SetText(Enc, r);
-    SetText(Enc, r);
-    if (!query("DX", r))
-        return SetText(delta, r);
-    SetText(delta, r);
-    if (!query("PS", r))
-        return SetText(Speed, r);
-    SetText(Speed, r);
-    if (!query("MST", r))
-        return;
-    ShowMotorStatus(r);
-    if (!query("SLS", r))
-        return;
-    ShowPosicheckStatus(r);
-    if (!query("MM", r))
-        return;
-    if (auto v = value())
-        SetText(MM, statusCodes::MoveModeText(*v));
-    if (!query("SCV", r))
-        return;
-    if (auto v = value())
-        Scv->setLit(*v == 1);
-    if (!query("DO", r))
-        return;
-    ShowDigitalOutputs(r);
-    if (!query("DI", r))
-        return;
-    ShowDigitalInputs(r);
-    if (!query("SPC", r))
-        return SetText(ProgIndex, r);
-    SetText(ProgIndex, r);
-    if (!query("SASTAT", r))
-        return;
-    if (const std::string state = ProcessSASTAT(r); !state.empty())
-        SetText(ProgStatus, state);
-    if (!query("LTS", r))
-        return;
-    showLatchState(r);
-    if (!query("LTP", r))
-        return SetText(Text2, r);
-    SetText(Text2, r);
-    if (!query("LTE", r))
-        return SetText(Text3, r);
-    SetText(Text3, r);
-    if (!query("ALM", r))
-        return;
-    ShowAlarm(r);
-    if (!query("EO", r))
-        return;
-    // A change of the box sends the state back, as the box's click does.
-    if (auto v = value())
-        EnableStat->setChecked(*v != 0);
+    // The tick ends at the first query left unanswered: that value and those after it are unread.
+    const std::vector<PollQuery>& queries = PollQueries();
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        std::string reply;
+        Netbridge::SendReceive(queries[i].command, reply, false);
+        if (reply.empty()) {
+            for (std::size_t k = i; k < queries.size(); ++k)
+                queries[k].unknown(*this);
+            if (Netbridge::LinkLost())
+                linkLost();
+            Netbridge::ReportUnanswered(queries[i].command);
+            return;
+        }
+        queries[i].show(*this, reply);
+    }
+    commLink::Answered(Netbridge::state);
+}
+
+void Form1::linkLost() {
+    StopPolling();
+    ShowUnknownStatus();
+}
+
+void Form1::ShowUnknownStatus() {
+    for (const PollQuery& q : PollQueries())
+        q.unknown(*this);
 }
 
 void Form1::StopPolling() {
@@ -442,6 +513,7 @@ void Form1::ShowPosicheckStatus(const std::string& reply) {
 
 void Form1::ShowDigitalOutputs(const std::string& reply) {
     if (auto v = nwValues::ReplyValue(reply)) {
+        outputsKnown_ = true;
         InPosDO->setLit(Bit(*v, 0));
         AlarmDO->setLit(Bit(*v, 1));
     }
@@ -478,12 +550,17 @@ void Form1::Command8_Click() {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // The close box takes the same steps as the Close button: the link is closed and polling ends.
+    if (!closed_ && !MayDiscardProgram()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
         DownloadTimer->stop();
         UploadTimer->stop();
-        Netbridge::CloseLink();
+        if (!Netbridge::LinkLost())
+            Netbridge::CloseLink();
         Netbridge::state.LinkOpen = false;
     }
     event->accept();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,19 @@ class Form1 : public QWidget {
     ProgramEditForm* Editor = nullptr;  // while ">" shows it
 
     void Form_Load();
+    // Steps 3 to 10 of the load: open the link, check that the peer answers as this model does, read
+    // the device, start polling. Also "Ethernet" again after a lost link.
+    enum class Connection { Linked, OpenFailed, Refused };
+    Connection ConnectDevice();
+    // The status queries of a tick: what a reply shows, and what an unread value shows (empty boxes,
+    // unlit lamps).
+    struct PollQuery {
+        const char* command;
+        std::function<void(Form1&, const std::string&)> show;
+        std::function<void(Form1&)> unknown;
+    };
+    static const std::vector<PollQuery>& PollQueries();
+    void ShowUnknownStatus();
     void Timer1_Timer();
     void StopPolling();
     void ResumePolling();
@@ -87,7 +102,8 @@ class Form1 : public QWidget {
     void ShowAlarm(const std::string& reply);
     static std::string ProcessSASTAT(const std::string& strData);
 
-    void ApplySpeedSettings();
+    // The four speed settings, each a number from 0; false (nothing sent) when a box holds none.
+    bool ApplySpeedSettings();
     void CommandButton_Click(const CommandButton& button);
     void Command3_Click();   // DATUM
     void Command11_Click();  // SCV
@@ -100,6 +116,9 @@ class Form1 : public QWidget {
     void d2_Click();
     void ResetButton_Click(const std::string& command);
     void Command8_Click();  // Close
+    // Closing loses the program text: true when it holds no edits since it was last set, opened or
+    // saved, or the user chose to close all the same.
+    bool MayDiscardProgram();
     void SetupButton_Click();
     void Help_Click();
     void ManualTerminal_Click();
@@ -125,10 +144,12 @@ class Form1 : public QWidget {
 
   private:
     void send(const std::string& command);
+    static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);
     void buildWindow();
     void buildProgramTools(class QGridLayout* grid);
     void showLatchState(const std::string& reply);
+    void linkLost();
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);
@@ -138,5 +159,5 @@ class Form1 : public QWidget {
     bool busy_ = false;        // a tick or a click is exchanging
     bool closed_ = false;      // the link was closed by Close or the close box
     bool jobPending_ = false;  // a loader job waits for its second tick
-    bool pollFailed_ = false;  // the last tick ended at a query left unanswered, and said so
+    bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

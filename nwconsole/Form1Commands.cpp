@@ -4,10 +4,15 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <climits>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "common/ChildWindow.h"
 #include "common/ReentryScope.h"
+#include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/MultiThread.h"
 #include "nwconsole/Netbridge.h"
@@ -27,23 +32,47 @@ bool LinkOpen() {
 }
 }  // namespace
 
-void Form1::ApplySpeedSettings() {
-    send("HSPD=" + TextOf(SetSpeed));
-    send("LSPD=" + TextOf(LSpeed));
-    send("ACC=" + TextOf(Accel));
-    send("DEC=" + TextOf(Decel));
+// A box's text goes into a command only as a number of its field's range; otherwise the field is
+// named and nothing of the click is sent.
+std::optional<std::string> Form1::FieldText(const char* field, const QLineEdit* box, bool signedValue) {
+    const std::string text = TextOf(box);
+    const std::int64_t min = signedValue ? INT32_MIN : 0;
+    const auto value = commandText::FieldValue(text, min, INT32_MAX);
+    if (!value) {
+        platform::MsgBox(commandText::FieldRefused(field, text, min, INT32_MAX));
+        return std::nullopt;
+    }
+    return numbers::plainText(*value);
+}
+
+bool Form1::ApplySpeedSettings() {
+    std::vector<std::string> commands;
+    for (auto [word, field, box] : {std::tuple{"HSPD=", "High Speed", SetSpeed}, {"LSPD=", "Low Speed", LSpeed},
+                                    {"ACC=", "Accel", Accel}, {"DEC=", "Decel", Decel}}) {
+        const auto value = FieldText(field, box, false);
+        if (!value)
+            return false;
+        commands.push_back(word + *value);
+    }
+    for (const std::string& command : commands)
+        send(command);
+    return true;
 }
 
 void Form1::CommandButton_Click(const CommandButton& b) {
     if (b.needsLink && !LinkOpen())
         return;
     ReentryScope busy(busy_);
-    if (b.speedsFirst)
-        ApplySpeedSettings();
     std::string command = b.command;
     const std::string word = command;
-    if (word == "X" || word == "T" || word == "PX=" || word == "EX=")
-        command += TextOf(SetPosition);
+    if (word == "X" || word == "T" || word == "PX=" || word == "EX=") {
+        const auto position = FieldText("Position", SetPosition, true);
+        if (!position)
+            return;
+        command += *position;
+    }
+    if (b.speedsFirst && !ApplySpeedSettings())
+        return;
     send(command);
 }
 
@@ -59,8 +88,8 @@ void Form1::Command3_Click() {
             return;
         move = "X" + std::to_string(-static_cast<long long>(*p));
     }
-    ApplySpeedSettings();
-    send(move);
+    if (ApplySpeedSettings())
+        send(move);
 }
 
 void Form1::Command11_Click() {
@@ -91,8 +120,12 @@ void Form1::EnableStat_Click() {
 
 void Form1::Command10_Click() {
     ReentryScope busy(busy_);
-    send("ACC=" + TextOf(otfacc));
-    send("SSPD" + TextOf(SSPDX));
+    const auto accel = FieldText("On-The-Fly Accel", otfacc, false);
+    const auto speed = accel ? FieldText("On-The-Fly Speed", SSPDX, false) : std::nullopt;
+    if (!speed)
+        return;
+    send("ACC=" + *accel);
+    send("SSPD" + *speed);
 }
 
 void Form1::Command9_Click() {
@@ -105,12 +138,17 @@ void Form1::EnableLatch_Click() {
     send(EnableLatch->isChecked() ? "LT=1" : "LT=0");
 }
 
+// A toggle is decided from the lamp only when it shows the device's outputs.
 void Form1::d1_Click() {
+    if (!outputsKnown_)
+        return;
     ReentryScope busy(busy_);
     send(InPosDO->isLit() ? "DO1=0" : "DO1=1");
 }
 
 void Form1::d2_Click() {
+    if (!outputsKnown_)
+        return;
     ReentryScope busy(busy_);
     send(AlarmDO->isLit() ? "DO2=0" : "DO2=1");
 }

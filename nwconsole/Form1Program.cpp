@@ -10,6 +10,7 @@
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
 #include "common/compileDecompile.h"
+#include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/Netbridge.h"
@@ -72,7 +73,13 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
 }
 
+bool Form1::MayDiscardProgram() {
+    return programText::DiscardAllowed(*OrgProgram, platform::appTitle());
+}
+
 void Form1::CompileAll_Click() {
+    // The count shown is the last compile's: none until this one has succeeded.
+    CompiledTotal->setText("Total Lines: ");
     compileDecompile::JobSetup setup;
     setup.compileJob = compileDecompile::CompilerJobLines(true, Netbridge::state.ModelName);
     setup.source = EditorOpen && Editor ? Editor->OrgProgram : OrgProgram;
@@ -109,6 +116,9 @@ bool Form1::startLoaderJob(int kind) {
 // tick), the editor's leave it paused until the job ends.
 void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
     if ((needsLink && !Netbridge::state.LinkOpen) || jobPending_)
+        return;
+    // A download without a compiled program is refused before anything reaches the device.
+    if (kind == kDownload && compileDecompile::DownloadRefused())
         return;
     PausePolling = true;
     {
@@ -172,13 +182,18 @@ void Form1::finishLoaderJob(QTimer* timer) {
         compileDecompile::DownloadProgram(setup);
     else
         compileDecompile::UploadProgram(setup);
-    // A link that cannot be opened again is said once, and no gated button or tick uses it.
+    // A device that cannot be reached again is a lost link, said once: a failed job has said it.
     const bool reopened = Netbridge::OpenLink();
     Netbridge::state.LinkOpen = reopened;
     jobPending_ = false;
+    if (!reopened) {
+        const bool jobFailed =
+            !compileDecompile::ReadResultFile(compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
+                 .success;
+        Netbridge::MarkLost(jobFailed);
+        commLink::ReportLost(Netbridge::state, "Error opening socket!");
+    }
     ResumePolling();
-    if (!reopened)
-        platform::MsgBox("Error opening socket!");
 }
 
 void Form1::DownloadTimer_Timer() {

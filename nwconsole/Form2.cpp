@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 
 #include "common/Controls.h"
+#include "common/WindowKeys.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
@@ -23,6 +25,7 @@ Form2::Form2(QWidget* parent)
       Label4(controls::Label(this, "Label4", "ZRN-NW Software")),
       Label3(controls::Label(this, "Label3", "Version XXX")) {
     setWindowTitle("ZRN-NW-L GUI");
+    windowKeys::IgnoreEscape(*this);
     QFont title = Label4->font();
     title.setPointSize(title.pointSize() + 6);
     title.setBold(true);
@@ -68,11 +71,20 @@ void Form2::cmdCon_Click() {
         platform::MsgBox("Invalid socket port (1 to 65535): " + port);
         return;
     }
-    Netbridge::DeviceIP = ip;
-    Netbridge::SocketPort = port;
+    // While the main window is linked, its link stays as it was checked: loader jobs and the reopen
+    // after them aim at it, and the boxes' values are taken at the next connect.
+    const bool linked = main_ && (Netbridge::state.LinkOpen || main_->DownloadTimer->isActive() ||
+                                  main_->UploadTimer->isActive());
+    if (!linked) {
+        Netbridge::DeviceIP = ip;
+        Netbridge::SocketPort = port;
+    }
     if (!main_) {
         main_ = new Form1;
         main_->setObjectName("Form1");
+    } else if (!linked) {
+        // The open window whose link failed or was lost connects again, keeping its program text.
+        main_->ConnectDevice();
     }
     main_->show();
     main_->raise();
@@ -80,8 +92,8 @@ void Form2::cmdCon_Click() {
 }
 
 void Form2::Command1_Click() {
-    // Ends the program; an open link is closed first.
-    if (main_)
-        main_->close();
+    // Ends the program; an open link is closed first, and a program text not kept is not lost unasked.
+    if (main_ && !main_->close())
+        return;
     QApplication::quit();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/ConsoleLink.h"
@@ -18,17 +19,31 @@ extern commLink::LinkState state;
 
 // One exchange: the command (control characters removed, at most 64 characters) in a zero-filled
 // 65-byte buffer, the reply up to its zero byte, then a 5 ms pause. An empty reply shows
-// "Comm Error! No resposne to command: " + the command + "."; a command too long for the buffer is
-// not sent and shows why. The caller goes on with the reply, empty after a failure. While one such
-// message is open, a second failure shows none.
-// `report` false: a failure shows nothing (a poll that has reported its lost link once).
+// "Comm Error! No resposne to command: " + the command + ".", once per lost link: no more until the
+// command that went unanswered is answered again or the main window's poll has a whole round answered
+// (commLink::Answered). A link the library reports failed is closed and marked unusable and lost
+// (LinkOpen and PortFailed); nothing goes out on it until the start window connects again. A command
+// too long for the buffer is not sent and shows why. The caller goes on with the reply, empty after a
+// failure.
+// `report` false: a failure is not said here; the caller says it with ReportUnanswered once it has
+// shown what the failure leaves unread.
 void SendReceive(const std::string& command, std::string& reply, bool report = true);
+void ReportUnanswered(const std::string& command);
 // The same as a console exchange: -1 when the reply was empty (already reported), else 0.
 int Exchange(const std::string& command, std::string& reply);
 commLink::ConsoleLink Link();
 
 // NetHandle becomes the library's handle for SocketPort and DeviceIP; false when the open failed.
+// Runs when a failure has marked the link lost, before its message is shown (the main window shows
+// its values as unread).
+extern std::function<void()> OnLinkLost;
+
+// A new open also forgets an earlier lost link.
 bool OpenLink();
 void CloseLink();
+// The link was lost: closed, unusable, and nothing goes out on it until a new open.
+bool LinkLost();
+// Marks the link lost without a message of its own (the failure has been said another way).
+void MarkLost(bool reported);
 
 }  // namespace Netbridge

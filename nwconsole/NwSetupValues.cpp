@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "common/core/BitHelpers.h"
-#include "common/core/JobFiles.h"
+#include "common/core/CommandText.h"
 #include "nwconsole/NwValues.h"
+#include "platform/TextFile.h"
 
 namespace nwSetup {
 
@@ -153,15 +154,23 @@ std::string FormatParameterFile(const SetupValues& v) {
 }
 
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& before) {
-    const std::vector<std::string> lines = compileDecompile::InputLines(bytes);
+    const std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     SetupValues v = before;
     int n = 0;
-    auto fail = [&] { return ParseResult{std::nullopt, n}; };
+    // A file that ends early, every line of it valid (an older program's), gives the lines it holds.
+    bool ended = false;
+    auto fail = [&] { return ended ? ParseResult{v, 0} : ParseResult{std::nullopt, n}; };
     auto text = [&](std::string& into) {
         ++n;
-        if (n > static_cast<int>(lines.size()))
+        if (n > static_cast<int>(lines.size())) {
+            ended = true;
             return false;
-        into = lines[n - 1];
+        }
+        const std::string& line = lines[n - 1];
+        // A control character (a NUL or TAB inside a number) makes the line bad.
+        if (line != commandText::RemoveControlCharacters(line))
+            return false;
+        into = line;
         return true;
     };
     auto number = [&](int& into, int max) {

@@ -53,11 +53,12 @@ std::vector<std::string> DownloadCommands(const SetupValues& values);
 
 // The file: 22 lines, each ended by CR LF; check-box lines as " n ".
 std::string FormatParameterFile(const SetupValues& values);
-// The whole file is checked before anything is taken from it; `values` gives the encoder mode a
-// first line without one keeps.
+// The whole file is checked before anything is taken from it; lines end with CR LF, CR or LF.
+// `values` gives what a line the file does not hold keeps: a file that ends early with every line
+// valid (an older program's) sets the lines it has; a first line without an encoder mode keeps it.
 struct ParseResult {
     std::optional<SetupValues> values;
-    int badLine = 0;  // the first line that does not hold its value (23: the file ends early)
+    int badLine = 0;  // the first line that does not hold its value
 };
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& values);
 

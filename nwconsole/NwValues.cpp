@@ -1,5 +1,8 @@
 #include "NwValues.h"
 
+#include <algorithm>
+
+#include "common/core/CommandText.h"
 #include "common/core/StatusCodes.h"
 
 namespace nwValues {
@@ -32,6 +35,38 @@ std::optional<std::int16_t> PortValue(const std::string& text) {
     if (port < 1 || port > 65535)
         return std::nullopt;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(port));
+}
+
+bool IsFirmwareReply(const std::string& reply) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return reply.size() >= 4 && reply[0] == 'V' && digit(reply[1]) && digit(reply[2]) && digit(reply[3]);
+}
+
+std::optional<std::string> OtherModel(const std::string& idReply) {
+    static const std::pair<const char*, const char*> known[] = {{"ZRN-HV", "ZRN-HV"},
+                                                                {"Torqwell-TC", "ZRN-TC-L"},
+                                                                {"ZRN-TC-S Stepper Controller", "ZRN-TC-S"},
+                                                                {"ZRN-GB-A-USB", "ZRN-GB"}};
+    std::string id = idReply;
+    while (!id.empty() && id.back() == ' ')
+        id.pop_back();
+    for (const auto& [identity, model] : known) {
+        if (id == identity)
+            return std::string(model);
+    }
+    return std::nullopt;
+}
+
+std::string PeerRefused(const std::string& where, const std::string& query, const std::string& reply,
+                        const std::optional<std::string>& model) {
+    return "The device at " + where + " is not a ZRN-NW: it answered \"" + query + "\" with \"" +
+           commandText::Quoted(reply) + "\"" + (model ? " (a " + *model + ")" : std::string()) +
+           ". The link was closed.";
+}
+
+bool IsRatio(const std::string& text) {
+    return !text.empty() && text != "." && text.find_first_not_of("0123456789.") == std::string::npos &&
+           std::count(text.begin(), text.end(), '.') <= 1;
 }
 
 bool IsErrorReply(const std::string& reply) {

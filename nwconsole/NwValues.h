@@ -23,8 +23,19 @@ inline std::optional<int> ReplyValue(const std::string& reply) {
     return numbers::replyInt32(reply, numbers::ReplyForm::Digits);
 }
 
+// The closed-loop ratio's form: digits with at most one decimal point ("2.5", "1").
+bool IsRatio(const std::string& text);
+
 // The device's error reply: "?" alone or "?" and the command.
 bool IsErrorReply(const std::string& reply);
+
+// The peer check of a new link: a "VER" reply of this model begins with "V" and three digits; an "ID"
+// reply that is another model's identity (trailing blanks aside) names that model.
+bool IsFirmwareReply(const std::string& reply);
+std::optional<std::string> OtherModel(const std::string& idReply);
+// The message for a peer that is not taken: where it answered, the query and its reply (quoted).
+std::string PeerRefused(const std::string& where, const std::string& query, const std::string& reply,
+                        const std::optional<std::string>& model);
 
 // "SLS": the closed-loop check's state text; nothing for 12 and codes outside the table.
 std::optional<std::string> PosicheckText(int code);

@@ -1,12 +1,15 @@
 #include "ProgramEditForm.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "common/Controls.h"
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "nwconsole/Form1.h"
+#include "platform/Ui.h"
 
 ProgramEditForm::ProgramEditForm(Form1& main)
     : QDialog(&main),
@@ -36,5 +39,26 @@ ProgramEditForm::ProgramEditForm(Form1& main)
     connect(CompileAll, &QPushButton::clicked, this, [&main] { main.CompileAll_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [&main] { main.EditorDownload_Click(); });
     connect(UploadSAP, &QPushButton::clicked, this, [&main] { main.EditorUpload_Click(); });
-    connect(Command8, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    windowKeys::EscapeRuns(*this, [this] { Command8_Click(); });
+}
+
+bool ProgramEditForm::mayDiscard() {
+    return programText::DiscardAllowed(*OrgProgram, "Program Editor");
+}
+
+void ProgramEditForm::Command8_Click() {
+    if (!mayDiscard())
+        return;
+    closing_ = true;
+    reject();
+}
+
+void ProgramEditForm::closeEvent(QCloseEvent* event) {
+    if (closing_ || mayDiscard()) {
+        closing_ = true;
+        QDialog::closeEvent(event);
+    } else {
+        event->ignore();
+    }
 }

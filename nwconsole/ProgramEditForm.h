@@ -1,4 +1,6 @@
 // The program editor: its own program text with compile, download, upload and the file buttons.
+// Close does not copy the text back: edits made in the editor are lost on closing, so closing asks
+// first.
 #pragma once
 
 #include <QDialog>
@@ -14,4 +16,14 @@ class ProgramEditForm : public QDialog {
 
     QPlainTextEdit* OrgProgram;
     QPushButton *CompileAll, *DownloadSAP, *UploadSAP, *NewProg, *OpenProg, *SaveProg, *Command8;
+
+    // Close, Escape and the title bar: the editor closes, after a Yes when its text would be lost.
+    void Command8_Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool mayDiscard();
+    bool closing_ = false;
 };

@@ -12,10 +12,15 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
+#include <functional>
 
 #include "common/Controls.h"
 #include "common/ReentryScope.h"
 #include "common/SetupControls.h"
+#include "common/WindowKeys.h"
+#include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
@@ -120,6 +125,7 @@ Setup::Setup(QWidget* parent) : QDialog(parent) {
     commGrid->addWidget(new QLabel("ms", comm), 1, 2);
 
     auto* polarity = new QGroupBox("Polarity/Setup", this);
+    polarityFrame_ = polarity;
     auto* polGrid = new QGridLayout(polarity);
     for (int g = 0; g < nwSetup::kPolarityGroups; ++g) {
         auto* frame = new QGroupBox(kGroups[g], polarity);
@@ -187,12 +193,16 @@ Setup::Setup(QWidget* parent) : QDialog(parent) {
     Timer2->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    // A box the user sets holds the user's value, read or not.
+    for (QCheckBox* box : {RunOnBoot, RunOnBoot2, PosicheckEnable, EnaDEC, RZ, IERR})
+        connect(box, &QCheckBox::clicked, this, [this, box] { unread_.erase(box); });
     connect(UploadPar, &QPushButton::clicked, this, [this] { UploadPar_Click(); });
     connect(DownloadPar, &QPushButton::clicked, this, [this] { DownloadPar_Click(); });
     connect(StoreToFlash, &QPushButton::clicked, this, [this] { StoreToFlash_Click(); });
     connect(SaveParameters, &QPushButton::clicked, this, [this] { SaveParameters_Click(); });
     connect(OpenParameters, &QPushButton::clicked, this, [this] { OpenParameters_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
+    windowKeys::EscapeRuns(*this, [this] { reject(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     Form_Load();
@@ -204,19 +214,12 @@ std::string Setup::ask(const std::string& command) {
     return reply;
 }
 
-std::optional<std::string> Setup::query(const std::string& command) {
-    const std::string reply = ask(command);
-    if (reply.empty() || nwValues::IsErrorReply(reply))
-        return std::nullopt;
-    return reply;
-}
-
 bool Setup::set(const std::string& command) {
     const std::string reply = ask(command);
     if (reply.empty())
         return false;
     if (nwValues::IsErrorReply(reply)) {
-        platform::MsgBox("Device refused " + command + " (" + reply + ")!");
+        platform::MsgBox("Device refused " + command + " (" + commandText::Quoted(reply) + ")!");
         return false;
     }
     return true;
@@ -298,61 +301,172 @@ void Setup::SetValues(const nwSetup::SetupValues& v) {
 }
 
 void Setup::UploadPar_Click() {
-    // The load's upload shows nothing; an upload that a failed exchange stopped shows no success.
+    // The load's upload shows nothing. The upload stops at the first query that fails or whose reply
+    // is not of its field's form: that setting and those after it stay unread (text boxes empty) and
+    // are not written back, and no success is shown.
     const bool quiet = QuietUpload;
     QuietUpload = false;
-    std::optional<std::string> r;
-    auto number = [&r] { return nwValues::ReplyValue(*r); };
-    auto text = [&](QLineEdit* box, const char* command) {
-        if (!(r = query(command)))
-            return false;
-        box->setText(platform::toQString(*r));
-        return true;
+    auto number = [](const std::string& r, int min, int max) -> std::optional<int> {
+        const auto v = nwValues::ReplyValue(r);
+        return v && *v >= min && *v <= max ? v : std::nullopt;
     };
-    auto check = [&](QCheckBox* box, const char* command) {
-        if (!(r = query(command)))
-            return false;
-        if (auto v = number(); v && *v >= 0 && *v <= 2)
-            SetValue(box, *v);
-        return true;
+    // A text box takes a reply of its form as it came.
+    using Form = bool (*)(const std::string&);
+    const Form whole = [](const std::string& r) { return nwValues::ReplyValue(r).has_value(); };
+    auto text = [whole](QLineEdit* box, Form form = nullptr) {
+        return [box, form = form ? form : whole](const std::string& r) {
+            if (!form(r))
+                return false;
+            box->setText(platform::toQString(r));
+            return true;
+        };
     };
-    if (!(r = query("SLOAD")))
-        return;
-    if (auto v = number()) {
-        RunOnBoot->setChecked((*v & 1) != 0);
-        RunOnBoot2->setChecked((*v & 2) != 0);
-    }
-    if (!(r = query("SL")))
-        return;
-    if (auto v = number())
-        PosicheckEnable->setChecked(*v == 1);
-    if (!text(PosicheckTolRange, "SLT") || !text(PosicheckErrorRange, "SLE") ||
-        !text(PosicheckMaxAttempt, "SLA") || !text(PosicheckRatio, "SLR") || !text(IPAddr, "IP") ||
-        !(r = query("POL")))
-        return;
-    if (auto v = number()) {
-        nwSetup::SetupValues values = Values();
-        values.polarity = nwSetup::FromDeviceWord(*v);
-        SetValues(values);
-    }
+    auto check = [&](QCheckBox* box) {
+        return [&number, box](const std::string& r) {
+            const auto v = number(r, 0, 2);
+            if (v)
+                SetValue(box, *v);
+            return v.has_value();
+        };
+    };
+    struct Step {
+        const char* command;
+        std::function<bool(const std::string&)> take;
+        QWidget* control;
+    };
+    std::vector<Step> steps = {
+        {"SLOAD",
+         [&](const std::string& r) {
+             const auto v = number(r, 0, 3);
+             if (v) {
+                 RunOnBoot->setChecked((*v & 1) != 0);
+                 RunOnBoot2->setChecked((*v & 2) != 0);
+             }
+             return v.has_value();
+         },
+         RunOnBoot},
+        {"SL",
+         [&](const std::string& r) {
+             const auto v = number(r, INT32_MIN, INT32_MAX);
+             if (v)
+                 PosicheckEnable->setChecked(*v == 1);
+             return v.has_value();
+         },
+         PosicheckEnable},
+        {"SLT", text(PosicheckTolRange), PosicheckTolRange},
+        {"SLE", text(PosicheckErrorRange), PosicheckErrorRange},
+        {"SLA", text(PosicheckMaxAttempt), PosicheckMaxAttempt},
+        {"SLR", text(PosicheckRatio, nwValues::IsRatio), PosicheckRatio},
+        {"IP", text(IPAddr, nwValues::IsDottedIPv4), IPAddr},
+        {"POL",
+         [&](const std::string& r) {
+             const auto v = number(r, INT32_MIN, INT32_MAX);
+             if (v) {
+                 nwSetup::SetupValues values = Values();
+                 values.polarity = nwSetup::FromDeviceWord(*v);
+                 SetValues(values);
+             }
+             return v.has_value();
+         },
+         polarityFrame_},
+    };
     if (Netbridge::state.FirmwareVersion >= kFirmwareGate) {
-        if (!text(Watchdog, "TOC") || !check(EnaDEC, "EDEC") || !text(EOBOOT, "EOBOOT") ||
-            !text(DOBOOT, "DOBOOT") || !check(RZ, "RZ") || !check(IERR, "IERR") || !text(LCA, "LCA") ||
-            !text(HCA, "HCA"))
-            return;
+        steps.insert(steps.end(), {{"TOC", text(Watchdog), Watchdog},
+                                   {"EDEC", check(EnaDEC), EnaDEC},
+                                   {"EOBOOT", text(EOBOOT), EOBOOT},
+                                   {"DOBOOT", text(DOBOOT), DOBOOT},
+                                   {"RZ", check(RZ), RZ},
+                                   {"IERR", check(IERR), IERR},
+                                   {"LCA", text(LCA), LCA},
+                                   {"HCA", text(HCA), HCA}});
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string reply = ask(steps[i].command);
+        if (!reply.empty() && steps[i].take(reply)) {
+            unread_.erase(steps[i].control);
+            if (steps[i].control == RunOnBoot)
+                unread_.erase(RunOnBoot2);
+            continue;
+        }
+        for (std::size_t k = i; k < steps.size(); ++k) {
+            if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
+                box->clear();
+            else
+                unread_.insert(steps[k].control);
+            if (steps[k].control == RunOnBoot)
+                unread_.insert(RunOnBoot2);
+        }
+        // An empty reply has been reported by the link.
+        if (!reply.empty())
+            platform::MsgBox("Upload stopped: \"" + std::string(steps[i].command) + "\" was answered with \"" +
+                             commandText::Quoted(reply) + "\".");
+        return;
     }
     if (!quiet)
         platform::MsgBox("Settings uploaded!");
 }
 
-void Setup::DownloadPar_Click() {
-    // A bare or malformed "IP=" could cut the device off the network.
-    if (!nwValues::IsDottedIPv4(TextOf(IPAddr))) {
-        platform::MsgBox("Invalid IP address: " + TextOf(IPAddr) + ". Nothing was downloaded.");
-        return;
+std::optional<nwSetup::SetupValues> Setup::ValuesToSend() const {
+    nwSetup::SetupValues v = Values();
+    // In the order of the download: a number field, the address, or a control without a text.
+    struct Check {
+        const char* name;
+        std::string* number;
+        QWidget* control;
+    };
+    const Check checks[] = {{"Auto Run 0", nullptr, RunOnBoot},
+                            {"Auto Run 1", nullptr, RunOnBoot2},
+                            {"Posicheck Enable", nullptr, PosicheckEnable},
+                            {"Tol Range", &v.tolRange, nullptr},
+                            {"Error Range", &v.errorRange, nullptr},
+                            {"Max Attempt", &v.maxAttempt, nullptr},
+                            {"Ratio", nullptr, PosicheckRatio},
+                            {"IP Address", nullptr, IPAddr},
+                            {"Polarity", nullptr, polarityFrame_},
+                            {"Time-out Counter", &v.watchdog, nullptr},
+                            {"DO Boot", &v.doBoot, nullptr},
+                            {"EO Boot", &v.eoBoot, nullptr},
+                            {"Enable Decel", nullptr, EnaDEC},
+                            {"RZ", nullptr, RZ},
+                            {"IERR", nullptr, IERR},
+                            {"LCA", &v.lca, nullptr},
+                            {"HCA", &v.hca, nullptr}};
+    for (const Check& c : checks) {
+        if (c.number != nullptr) {
+            const auto value = commandText::FieldValue(*c.number, INT32_MIN, INT32_MAX);
+            if (!value) {
+                platform::MsgBox(commandText::FieldRefused(c.name, *c.number, INT32_MIN, INT32_MAX));
+                return std::nullopt;
+            }
+            *c.number = numbers::plainText(*value);
+        } else if (c.control == PosicheckRatio) {
+            if (!nwValues::IsRatio(v.ratio)) {
+                platform::MsgBox("Ratio: \"" + commandText::Quoted(v.ratio) +
+                                 "\" is not a decimal number. Nothing was sent.");
+                return std::nullopt;
+            }
+        } else if (c.control == IPAddr) {
+            // A bare or malformed "IP=" could cut the device off the network.
+            if (!nwValues::IsDottedIPv4(v.ipAddr)) {
+                platform::MsgBox("Invalid IP address: " + commandText::Quoted(v.ipAddr) +
+                                 ". Nothing was downloaded.");
+                return std::nullopt;
+            }
+        } else if (unread_.count(c.control) != 0) {
+            platform::MsgBox(std::string(c.name) + " was not read from the device. Nothing was downloaded.");
+            return std::nullopt;
+        }
     }
-    // The first setting that fails or is refused ends the download without the success message.
-    for (const std::string& command : nwSetup::DownloadCommands(Values())) {
+    return v;
+}
+
+void Setup::DownloadPar_Click() {
+    // Every value is checked before the first command; the first setting that fails or is refused
+    // ends the download without the success message.
+    const auto values = ValuesToSend();
+    if (!values)
+        return;
+    for (const std::string& command : nwSetup::DownloadCommands(*values)) {
         if (!set(command))
             return;
     }
@@ -379,7 +493,7 @@ void Setup::SaveParameters_Click() {
     if (choice.fileName.find('*') != std::string::npos)
         return;
     if (!platform::writeFileAtomic(choice.fileName, nwSetup::FormatParameterFile(Values()))) {
-        platform::MsgBox("Cannot write " + choice.fileName + "!");
+        platform::MsgBox("Cannot write " + commandText::Quoted(choice.fileName) + "!");
         return;
     }
     platform::MsgBox("Save Parameters to file done!");
@@ -391,12 +505,12 @@ void Setup::OpenParameters_Click() {
     if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
         return;
     if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        platform::MsgBox("File " + commandText::Quoted(choice.fileName) + " does not exist!");
         return;
     }
     const auto bytes = platform::readFile(choice.fileName);
     if (!bytes) {
-        platform::MsgBox("Cannot read " + choice.fileName + "!");
+        platform::MsgBox("Cannot read " + commandText::Quoted(choice.fileName) + "!");
         return;
     }
     const nwSetup::ParseResult parsed = nwSetup::ParseParameterFile(*bytes, Values());
@@ -406,6 +520,7 @@ void Setup::OpenParameters_Click() {
         return;
     }
     SetValues(*parsed.values);
+    unread_.clear();
 }
 
 void Setup::disablePosicheck() {
@@ -432,9 +547,19 @@ void Setup::Command1_Click() {
     Timer1->start();
 }
 
+// A driver transfer on a lost link ends quietly: the link's message has been shown.
+bool Setup::endTransferOnLostLink() {
+    if (!Netbridge::LinkLost())
+        return false;
+    Timer1->stop();
+    Timer2->stop();
+    DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
+    return true;
+}
+
 void Setup::Timer1_Timer() {
     // A tick that comes while a message of this one is open returns at once.
-    if (busy_)
+    if (busy_ || endTransferOnLostLink())
         return;
     ReentryScope busy(busy_);
     if (DriverReadStep == 1) {
@@ -489,7 +614,7 @@ void Setup::Command2_Click() {
 }
 
 void Setup::Timer2_Timer() {
-    if (busy_)
+    if (busy_ || endTransferOnLostLink())
         return;
     ReentryScope busy(busy_);
     switch (DriverWriteStep) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "nwconsole/NwSetupValues.h"
@@ -50,16 +51,22 @@ class Setup : public QDialog {
     void Timer2_Timer();
 
     nwSetup::SetupValues Values() const;
+    // The values a download sends: every number field a number (sent as digits), the address a
+    // dotted IPv4 one, nothing unread; nothing after the message naming the first field that is not.
+    std::optional<nwSetup::SetupValues> ValuesToSend() const;
     void SetValues(const nwSetup::SetupValues& values);
 
   private:
     std::string ask(const std::string& command);
-    // A query of the upload: its reply, nothing when the exchange failed or the device refused it.
-    std::optional<std::string> query(const std::string& command);
     // A setting: true when the device took it; a refusal is shown, a failed exchange has been.
     bool set(const std::string& command);
     void disablePosicheck();
     bool transferBusy() const;
+    bool endTransferOnLostLink();
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way
+    class QGroupBox* polarityFrame_ = nullptr;
+    // Controls without a text whose value the last upload could not read (the polarity frame stands
+    // for its options): a download refuses them until they are read, opened from a file or set.
+    std::set<QWidget*> unread_;
 };

@@ -118,13 +118,17 @@ std::int32_t TcpNetBackend::sendRecv(std::uint32_t handle, const unsigned char* 
         std::lock_guard lock(links_->mutex);
         auto it = links_->sockets.find(handle);
         if (it == links_->sockets.end())
-            return -1;
+            return kNetLinkLost;
         fd = it->second;
     }
     // A reply that came after its exchange gave up is not the answer to this command.
+    // A link the peer has closed takes no more commands.
     char stale[256];
-    while (::recv(fd, stale, sizeof stale, MSG_DONTWAIT) > 0) {
+    ssize_t drained = 0;
+    while ((drained = ::recv(fd, stale, sizeof stale, MSG_DONTWAIT)) > 0) {
     }
+    if (drained == 0)
+        return kNetLinkLost;
     // The command's bytes and its zero byte.
     std::size_t length = 0;
     while (length < static_cast<std::size_t>(kNetBufferSize) && command[length] != 0)
@@ -140,7 +144,7 @@ std::int32_t TcpNetBackend::sendRecv(std::uint32_t handle, const unsigned char* 
             continue;
         }
         if (n <= 0)
-            return -1;
+            return kNetLinkLost;
         sent += static_cast<std::size_t>(n);
     }
     // The reply up to its zero byte; bytes beyond the buffer are read and dropped.
@@ -152,8 +156,9 @@ std::int32_t TcpNetBackend::sendRecv(std::uint32_t handle, const unsigned char* 
         const ssize_t n = ::recv(fd, &byte, 1, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
+        // The peer closed the link or the socket failed.
         if (n <= 0)
-            return got > 0 ? got : -1;
+            return got > 0 ? got : kNetLinkLost;
         if (byte == 0)
             return got;
         if (got < kNetBufferSize)

@@ -13,6 +13,9 @@ inline constexpr int kNetBufferSize = 65;
 // How long an exchange waits for the device's reply, and an open for the connection.
 inline constexpr int kNetReplyTimeoutMs = 1000;
 inline constexpr int kNetConnectTimeoutMs = 2000;
+// What sendRecv gives when the link itself failed (closed by the peer, a socket error, an unknown or
+// closed handle), as against -1 for a reply that did not come in time on a link that still stands.
+inline constexpr std::int32_t kNetLinkLost = -2;
 
 class NetBackend {
   public:
@@ -20,7 +23,8 @@ class NetBackend {
     // The port is the 16-bit value the caller passes (read as unsigned); -1 when no link could be opened.
     virtual std::int32_t open(std::uint16_t port, const char* address) = 0;
     // command: kNetBufferSize bytes ending at their first zero byte; reply: kNetBufferSize bytes, all zero
-    // on entry, left so when no reply came. The number of reply bytes, or -1.
+    // on entry, left so when no reply came. The number of reply bytes, -1 when no reply came in time,
+    // kNetLinkLost when the link failed.
     virtual std::int32_t sendRecv(std::uint32_t handle, const unsigned char* command,
                                   unsigned char* reply) = 0;
     virtual std::int32_t close(std::uint32_t handle) = 0;  // unknown and closed handles are harmless

@@ -29,10 +29,8 @@ std::int32_t InProcessNetBackend::sendRecv(std::uint32_t handle, const unsigned 
                                            unsigned char* reply) {
     buffers_.emplace_back(reinterpret_cast<const char*>(command), platform::kNetBufferSize);
     auto it = handles_.find(handle);
-    if (it == handles_.end()) {
-        platform::Sleep(platform::kNetReplyTimeoutMs);
-        return -1;
-    }
+    if (it == handles_.end())
+        return platform::kNetLinkLost;
     std::shared_ptr<Device> device = it->second;
     const std::string text(reinterpret_cast<const char*>(command),
                            strnlen(reinterpret_cast<const char*>(command), platform::kNetBufferSize));
@@ -45,7 +43,7 @@ std::int32_t InProcessNetBackend::sendRecv(std::uint32_t handle, const unsigned 
     if (r.vanish) {
         handles_.erase(it);
         events_.push_back("lost " + std::to_string(handle));
-        return -1;
+        return platform::kNetLinkLost;
     }
     if (r.silent || r.delayMs > platform::kNetReplyTimeoutMs) {
         platform::Sleep(platform::kNetReplyTimeoutMs);

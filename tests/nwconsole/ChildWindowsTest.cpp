@@ -1,15 +1,24 @@
 // Terminal, variables, thread and setup windows, and the loader jobs on two ticks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <optional>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "common/compileDecompile.h"
+#include "common/core/CommandText.h"
 #include "nwconsole/MultiThread.h"
+#include "nwconsole/ProgramEditForm.h"
 #include "nwconsole/Setup.h"
 #include "nwconsole/TerminalForm.h"
 #include "nwconsole/VariableForm.h"
@@ -288,6 +297,84 @@ TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenT
     compileDecompile::setProgramStarter({});
 }
 
+// A setting the upload could not read, or whose reply is not of its field's form, stays unread (a
+// text box empty) with those after it, and Down refuses it by name, sending nothing.
+TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        std::string uploadMessage;
+        std::string downMessage;
+    };
+    const std::string stopped = "Upload stopped: ";
+    const std::string maxAttempt =
+        "Max Attempt: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.";
+    const Case cases[] = {
+        {"silence", {sim::FaultKind::Silence, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+         maxAttempt},
+        {"empty", {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+         maxAttempt},
+        {"error", {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
+         stopped + "\"SLA\" was answered with \"?SLA\".", maxAttempt},
+        {"garbage", {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
+         stopped + "\"SLA\" was answered with \"\x81x7#\".", maxAttempt},
+        {"check box", {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
+         stopped + "\"RZ\" was answered with \"?RZ\".", "RZ was not read from the device. Nothing was downloaded."},
+    };
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui->expectMessage("Settings uploaded!");
+            s.UploadPar_Click();
+            nw->faults().add(c.fault);
+            ui->expectMessage(c.uploadMessage);
+            s.UploadPar_Click();
+            if (std::string(c.fault.command) == "SLA") {
+                EXPECT_EQ(s.PosicheckErrorRange->text(), "1000") << "read before the failure";
+                EXPECT_EQ(s.PosicheckMaxAttempt->text(), "");
+                EXPECT_EQ(s.PosicheckRatio->text(), "");
+                EXPECT_EQ(s.IPAddr->text(), "");
+                s.IPAddr->setText("192.168.1.50");
+            }
+            clearLogs();
+            ui->expectMessage(c.downMessage);
+            s.DownloadPar_Click();
+            EXPECT_EQ(commands(), Strings{});
+        }
+        // Set by the user, the box holds the user's value; the next unread one is named.
+        s.RZ->click();
+        ui->expectMessage("IERR was not read from the device. Nothing was downloaded.");
+        s.DownloadPar_Click();
+        ui->expectMessage("Settings uploaded!");
+        s.UploadPar_Click();
+        clearLogs();
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands().size(), 16u);
+    });
+}
+
+TEST_F(NwSetup, ABoxThatHoldsNoNumberSendsNothing) {
+    Form1* main = connect();
+    openSetup(main, [&](::Setup& s) {
+        for (auto [box, field, text] : {std::tuple{s.LCA, "LCA", "100@09J+"}, {s.DOBOOT, "DO Boot", "3\r\nSTORE"},
+                                        {s.PosicheckTolRange, "Tol Range", ""}}) {
+            const QString before = box->text();
+            box->setText(text);
+            clearLogs();
+            ui->expectMessage(commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX));
+            s.DownloadPar_Click();
+            EXPECT_EQ(commands(), Strings{}) << field;
+            box->setText(before);
+        }
+        s.LCA->setText(" 7 ");
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        EXPECT_EQ(commands()[14], "LCA=7");
+    });
+}
+
 TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage) {
     Form1* main = connect();
     openSetup(main, [&](::Setup& s) {
@@ -317,7 +404,7 @@ TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage
     });
 }
 
-TEST_F(NwJobs, EthernetAgainTakesTheNewPortForTheNextJobAndKeepsTheOpenLink) {
+TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     Form1* main = connect();
     std::string jobFile;
     compileDecompile::setProgramStarter([&](const std::string&) {
@@ -326,17 +413,186 @@ TEST_F(NwJobs, EthernetAgainTakesTheNewPortForTheNextJobAndKeepsTheOpenLink) {
         return true;
     });
     net()->clearEvents();
-    EXPECT_EQ(connect("127.0.0.1", "5009"), main);  // the same window, brought forward
+    // "Ethernet" again with another port while linked: the same window, the same link.
+    EXPECT_EQ(connect("127.0.0.1", "5009"), main);
     EXPECT_TRUE(events().empty());
     main->EraseCode_Click();
     main->DownloadTimer_Timer();
     ui->expectMessage("Done!");
+    main->DownloadTimer_Timer();
+    EXPECT_NE(jobFile.find("POR:5001\r\nIPA:127.0.0.1\r\n"), std::string::npos) << jobFile;
+    EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5001 -> 2"}));
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    // The device gone after a job that went well: the reopen's failure is said, once.
+    net()->clearEvents();
+    main->EraseCode_Click();
+    main->DownloadTimer_Timer();
+    net()->setRefusing(true);
+    ui->expectMessage("Done!");
     ui->expectMessage("Error opening socket!");
     main->DownloadTimer_Timer();
     EXPECT_FALSE(Netbridge::state.LinkOpen);
-    EXPECT_NE(jobFile.find("POR:5009\r\n"), std::string::npos);
-    EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5009 -> -1"}));
+    EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
+    main->Timer1_Timer();
+    EXPECT_FALSE(main->Timer1->isActive());
     compileDecompile::setProgramStarter({});
+}
+
+// A download the compile result refuses sends nothing to the device, from either window.
+TEST_F(NwJobs, ARefusedDownloadSendsNothingAndSaysSo) {
+    Form1* main = connect();
+    struct Case {
+        const char* name;
+        std::optional<std::string> compiled;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no compile", std::nullopt, "Nothing was downloaded."},
+        {"failed compile", "COMPILE FAILED!\r\nLine: 3\r\n",
+         "COMPILE FAILED!\r\nLine: 3\r\nNothing was downloaded."},
+    };
+    compileDecompile::setProgramStarter([](const std::string&) {
+        ADD_FAILURE() << "the loader ran";
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(folder.exeFile("CompileOut.txt").c_str());
+        if (c.compiled)
+            platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), *c.compiled);
+        clearLogs();
+        ui->expectMessage(::testing::EndsWith(c.message));
+        main->DownloadSAP_Click();
+        ui->expectMessage(::testing::EndsWith(c.message));
+        main->EditorDownload_Click();
+        EXPECT_EQ(commands(), Strings{});
+        EXPECT_FALSE(main->DownloadTimer->isActive());
+        EXPECT_FALSE(main->PausePolling);
+    }
+    compileDecompile::setProgramStarter({});
+}
+
+}  // namespace
+
+namespace {
+
+class NwWindows : public nwtest::Rig {};
+
+// Escape never closes a main window; in a child window it does what the window's Close does, and an
+// editor whose text would be lost asks first.
+TEST_F(NwWindows, EscapeKeepsMainWindowsAndClosesChildWindowsAsTheirClose) {
+    Form1* main = connect();
+    struct Row {
+        const char* window;
+        QWidget* widget;
+    };
+    start->show();
+    for (const Row& r : {Row{"start window", start.get()}, Row{"main window", main}}) {
+        ASSERT_TRUE(r.widget->isVisible()) << r.window;
+        QTest::keyClick(r.widget, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(r.widget->isVisible()) << r.window;
+    }
+    ASSERT_EQ(start->mainWindow(), main);
+    bool shown = false;
+    ui->onModal([&](QDialog& w) {
+        shown = w.isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible()) << "setup";
+    });
+    main->SetupButton_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(main->PausePolling);
+
+    main->OrgProgram->setPlainText("PRG 0");
+    struct Editor {
+        const char* name;
+        const char* edit;  // a line added to the editor's text; nullptr: left as it came
+        std::optional<bool> answer;
+        bool closes;
+    };
+    for (const Editor& e : {Editor{"unchanged", nullptr, std::nullopt, true},
+                            Editor{"changed, kept open", "X100", false, false},
+                            Editor{"changed, discarded", "X100", true, true}}) {
+        SCOPED_TRACE(e.name);
+        if (e.answer)
+            ui->expectQuestion("The program text has changes that were not saved. Discard them?", *e.answer);
+        ui->onModal([&](QDialog& w) {
+            auto& editor = static_cast<ProgramEditForm&>(w);
+            if (e.edit)
+                editor.OrgProgram->appendPlainText(QString::fromLatin1(e.edit));
+            QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
+            EXPECT_EQ(w.isVisible(), !e.closes);
+            if (w.isVisible()) {
+                editor.OrgProgram->setPlainText(main->OrgProgram->toPlainText());
+                editor.Command8_Click();
+            }
+            EXPECT_FALSE(w.isVisible());
+        });
+        main->OpenProgEdit_Click();
+        EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
+        ui->verify();
+    }
+}
+
+// The line count shown is that of the last compile: a failed compile leaves none.
+TEST_F(NwJobs, TheLineCountFollowsTheLastCompile) {
+    Form1* main = connect();
+    std::string result;
+    compileDecompile::setProgramStarter([&](const std::string&) {
+        platform::writeFileAtomic(folder.exeFile("CompileOut.txt"), result);
+        return true;
+    });
+    main->OrgProgram->setPlainText("PRG 0\nEND");
+    result = "PS0\r\nXX\r\n\r\n";
+    ui->expectMessage("Done!");
+    main->CompileAll_Click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines:  2");
+    result = "COMPILE FAILED!\r\nLine: 2\r\n";
+    ui->expectMessage(::testing::HasSubstr("COMPILE FAILED!"));
+    main->CompileAll_Click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: ");
+    compileDecompile::setProgramStarter({});
+}
+
+// A parameter file is read only when it is a regular file: a named pipe must not block the window.
+TEST_F(NwSetup, AParameterFileThatIsNoRegularFileIsNotRead) {
+    Form1* main = connect();
+    const std::string pipe = folder.path() + "/pipe.par";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    openSetup(main, [&](::Setup& s) {
+        const nwSetup::SetupValues before = s.Values();
+        ui->answerOpen(pipe);
+        ui->expectMessage("File " + pipe + " does not exist!");
+        s.OpenParameters_Click();
+        EXPECT_EQ(s.Values(), before);
+    });
+}
+
+// Closing the main window loses its program text: a text not kept asks first, from Close, the title
+// bar and the start window's Exit alike.
+TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
+    QPointer<Form1> main = connect();
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    main->OrgProgram->insertPlainText("PRG 0");  // typed
+    ui->expectQuestion(question, false);
+    main->Command8_Click();
+    ui->expectQuestion(question, false);
+    main->close();
+    ui->expectQuestion(question, false);
+    start->Command1_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    // Saved, it closes without a question.
+    const std::string file = folder.path() + "/kept.prg";
+    ui->answerSave(file);
+    ui->expectMessage("Save Done!");
+    main->SaveProg->click();
+    main->Command8_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
 }
 
 }  // namespace

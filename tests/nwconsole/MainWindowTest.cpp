@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "tests/nwconsole/Rig.h"
 
@@ -80,7 +81,7 @@ TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
     Netbridge::SendReceive("", reply);
     EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
     const std::size_t before = net()->buffers().size();
-    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + "1.");
+    ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + ".");
     Netbridge::SendReceive(longest + "1", reply);
     EXPECT_EQ(net()->buffers().size(), before);
     EXPECT_EQ(reply, "");
@@ -119,7 +120,7 @@ TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
     main->LSpeed->setText("500");
     main->Accel->setText("1000");
     main->Decel->setText("1000");
-    main->SetPosition->setText("");
+    main->SetPosition->setText("-250");
     const Strings speeds = {"HSPD=5000", "LSPD=500", "ACC=1000", "DEC=1000"};
     auto with = [&](std::initializer_list<const char*> tail) {
         Strings s = speeds;
@@ -130,17 +131,49 @@ TEST_F(NwMainWindow, EachButtonSendsItsCommandsSpeedsFirstWhereTheyBelong) {
         {"Command13", with({"J+"})}, {"Command6", with({"J-"})}, {"Command17", with({"ZH+"})},
         {"HLM", with({"HL-"})},      {"LHOMEP", with({"L+"})},   {"Command15", {"STOP"}},
         {"Command16", {"ABORT"}},    {"Command2", {"ABS"}},      {"Command7", {"INC"}},
-        {"Command5", with({"X"})},   {"Command1", with({"T"})},  {"Command23", {"PX="}},
-        {"Command24", {"EX="}},      {"RunProg", {"SR=1"}},      {"StopProg", {"SR=0"}},
+        {"Command5", with({"X-250"})}, {"Command1", with({"T-250"})}, {"Command23", {"PX=-250"}},
+        {"Command24", {"EX=-250"}},      {"RunProg", {"SR=1"}},      {"StopProg", {"SR=0"}},
         {"PauseProg", {"SR=2"}},     {"ContProg", {"SR=3"}},     {"Command10", {"ACC=1000", "SSPD1000"}},
         {"Command9", {"SSPDM=0"}},   {"ResetPos", {"PX=0"}},     {"Re", {"EX=0"}},
         {"clear", {"CLR"}},          {"clrs", {"CLRS"}},
     };
     for (const ButtonCase& c : cases) {
         clearLogs();
-        ui->allowAnyMessages();
         QTest::mouseClick(main->Button(c.name), Qt::LeftButton);
         EXPECT_EQ(commands(), c.sent) << c.name;
+    }
+}
+
+// A box text goes into a command only as a number of its field's range: anything else names the
+// field and sends nothing of the click, speeds included.
+TEST_F(NwMainWindow, ABoxThatHoldsNoNumberOfItsRangeSendsNothing) {
+    Form1* main = connect();
+    struct Bad {
+        QLineEdit* box;
+        const char* text;
+        const char* button;
+        std::string message;
+    };
+    const std::string to32 = " is not a number from -2147483648 to 2147483647. Nothing was sent.";
+    const std::string from0 = " is not a number from 0 to 2147483647. Nothing was sent.";
+    const Bad cases[] = {
+        {main->SetPosition, "100@09J+", "Command5", "Position: \"100@09J+\"" + to32},
+        {main->SetPosition, "", "Command1", "Position: \"\"" + to32},
+        {main->SetPosition, "12\nSR0=1", "Command23", "Position: \"12SR0=1\"" + to32},
+        {main->SetPosition, "2147483648", "Command24", "Position: \"2147483648\"" + to32},
+        {main->SetSpeed, "5000@09J+", "Command13", "High Speed: \"5000@09J+\"" + from0},
+        {main->Decel, "-1", "Command3", "Decel: \"-1\"" + from0},
+        {main->otfacc, "", "Command10", "On-The-Fly Accel: \"\"" + from0},
+        {main->SSPDX, "fast", "Command10", "On-The-Fly Speed: \"fast\"" + from0},
+    };
+    for (const Bad& b : cases) {
+        const QString before = b.box->text();
+        b.box->setText(b.text);
+        clearLogs();
+        ui->expectMessage(b.message);
+        QTest::mouseClick(main->Button(b.button), Qt::LeftButton);
+        EXPECT_EQ(commands(), Strings{}) << b.button << " " << b.text;
+        b.box->setText(before);
     }
 }
 
@@ -172,13 +205,25 @@ TEST_F(NwMainWindow, DatumScurveAndOutputToggles) {
     EXPECT_EQ(click("Command11"), Strings{});
     main->Stat->setText("IDLE");
     EXPECT_EQ(click("Command12"), Strings{"SCV=0"});
+    // A toggle is decided only from outputs the poll has read.
+    clearLogs();
+    main->d1_Click();
+    EXPECT_EQ(commands(), Strings{}) << "before the first reading";
+    main->Timer1_Timer();
     clearLogs();
     main->d1_Click();
     EXPECT_EQ(commands(), Strings{"DO1=1"});
-    main->InPosDO->setLit(true);
+    main->Timer1_Timer();
+    EXPECT_TRUE(main->InPosDO->isLit());
     clearLogs();
     main->d1_Click();
     EXPECT_EQ(commands(), Strings{"DO1=0"});
+    nw->faults().add(sim::parseFault("silence:DO:1"));
+    ui->expectMessage("Comm Error! No resposne to command: DO.");
+    main->Timer1_Timer();
+    clearLogs();
+    main->d2_Click();
+    EXPECT_EQ(commands(), Strings{}) << "after a failed reading";
 }
 
 TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
@@ -207,6 +252,118 @@ TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(commands(), kLoad);
     EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
+}
+
+TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDeviceBack) {
+    Form1* main = connect();
+    main->Timer1->start();
+    main->Timer1_Timer();
+    ASSERT_EQ(main->Stat->text(), "IDLE");
+    main->OrgProgram->setPlainText("PRG 0");
+    net()->clearEvents();
+    clearLogs();
+    nw->faults().add(sim::parseFault("vanish:EX:1"));
+    // By the time the message is up, the window no longer shows the old values.
+    const auto unread = [main](const std::string&) { return main->Pos->text().isEmpty() && main->Stat->text().isEmpty(); };
+    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: EX."), ::testing::Truly(unread)));
+    main->Timer1_Timer();
+    EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
+    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(main->Timer1->isActive());
+    // Nothing the poll can no longer read is shown as live.
+    for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->ProgStatus, main->Text1})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    // Ticks, gated and ungated buttons send nothing and say nothing more.
+    clearLogs();
+    net()->clearEvents();
+    const std::size_t handed = net()->buffers().size();
+    main->Timer1_Timer();
+    for (const char* name : {"Command13", "RunProg", "Command15"})
+        QTest::mouseClick(main->Button(name), Qt::LeftButton);
+    main->Command10_Click();
+    main->d1_Click();
+    EXPECT_EQ(net()->buffers().size(), handed);
+    EXPECT_TRUE(events().empty());
+    // "Ethernet" connects the same window again: its text stays, and it polls.
+    start->cmdCon_Click();
+    EXPECT_EQ(start->mainWindow(), main);
+    EXPECT_EQ(events(), Strings{"open 127.0.0.1:5001 -> 2"});
+    EXPECT_EQ(commands(), kLoad);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
+    EXPECT_EQ(main->Stat->text(), "IDLE");
+    // A later loss is said again.
+    nw->faults().add(sim::parseFault("vanish:PX:1"));
+    ui->expectMessage("Comm Error! No resposne to command: PX.");
+    main->Timer1_Timer();
+}
+
+TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnswers) {
+    Form1* main = connect();
+    main->Timer1_Timer();
+    nw->faults().add(sim::parseFault("silence:SLS:4"));
+    const auto unread = [main](const std::string&) { return main->PosicheckStatus->text().isEmpty(); };
+    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: SLS."), ::testing::Truly(unread)));
+    for (int i = 0; i < 4; ++i)
+        main->Timer1_Timer();
+    // The values from the unanswered query on are unread; those before it are live.
+    EXPECT_EQ(main->Stat->text(), "IDLE");
+    EXPECT_EQ(main->PosicheckStatus->text(), "");
+    EXPECT_EQ(main->ProgStatus->text(), "");
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), kTick);
+    EXPECT_EQ(main->ProgStatus->text(), "Idle");
+}
+
+// A peer that does not answer as this model does is not taken: one message, nothing more sent, the
+// link closed, back at the start window.
+TEST_F(NwMainWindow, APeerThatIsNotTheDeviceIsNotTaken) {
+    struct Peer {
+        const char* name;
+        sim::Fault fault;
+        Strings sent;
+        std::string message;
+    };
+    const std::string refused = "The device at 127.0.0.1:5001 is not a ZRN-NW: it answered ";
+    const Peer peers[] = {
+        {"web server",
+         {sim::FaultKind::Garbage, "VER", 1, 0, "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\n"},
+         {"VER"},
+         refused + "\"VER\" with \"HTTP/1.1 400 Bad RequestContent-Type: text/html\". The link was closed."},
+        {"error reply", {sim::FaultKind::ErrorReply, "VER", 1, 0, ""}, {"VER"},
+         refused + "\"VER\" with \"?VER\". The link was closed."},
+        {"ZRN-HV", {sim::FaultKind::Garbage, "ID", 1, 0, "ZRN-HV"}, {"VER", "ID"},
+         refused + "\"ID\" with \"ZRN-HV\" (a ZRN-HV). The link was closed."},
+        {"ZRN-GB", {sim::FaultKind::Garbage, "ID", 1, 0, "ZRN-GB-A-USB  "}, {"VER", "ID"},
+         refused + "\"ID\" with \"ZRN-GB-A-USB  \" (a ZRN-GB). The link was closed."},
+        {"silent", {sim::FaultKind::Silence, "VER", 1, 0, ""}, {"VER"},
+         "Comm Error! No resposne to command: VER."},
+    };
+    for (const Peer& p : peers) {
+        SCOPED_TRACE(p.name);
+        clearLogs();
+        net()->clearEvents();
+        nw->faults().add(p.fault);
+        ui->expectMessage(p.message);
+        connect();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(commands(), p.sent);
+        EXPECT_FALSE(net()->anyOpen());
+        EXPECT_EQ(start->mainWindow(), nullptr);
+        EXPECT_FALSE(Netbridge::state.LinkOpen);
+        ui->verify();
+    }
+    // The device itself is taken on the next try.
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(Netbridge::state.LinkOpen);
 }
 
 TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {

@@ -105,10 +105,12 @@ TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
     const std::string good = nwSetup::FormatParameterFile(Sample());
     struct Case {
         int line;  // 1-based, the line replaced
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {1, "abc"}, {2, " 3 "}, {7, "1"}, {8, "150"}, {9, ""}, {10, "101"}, {11, "2"}, {15, " 3 "}, {20, "x"},
+        // A control character inside a number.
+        {3, "5\t12"}, {21, std::string("5\0" "12", 4)}, {1, "25\x7f6"},
     };
     for (const Case& c : cases) {
         const auto r =
@@ -116,13 +118,38 @@ TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
         EXPECT_FALSE(r.values) << c.line;
         EXPECT_EQ(r.badLine, c.line) << c.text;
     }
-    auto shortFile = testsupport::Lines(good);
-    shortFile.resize(21);
-    EXPECT_EQ(nwSetup::ParseParameterFile(testsupport::JoinLines(shortFile), nwSetup::SetupValues{}).badLine,
-              22);
     // Lines that end at CR alone or LF alone read the same.
     const std::string crOnly = testsupport::WithoutLf(good);
     EXPECT_EQ(nwSetup::ParseParameterFile(crOnly, nwSetup::SetupValues{}).values, Sample());
+    std::string lfOnly = good;
+    for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;)
+        lfOnly.erase(at, 1);
+    EXPECT_EQ(nwSetup::ParseParameterFile(lfOnly, nwSetup::SetupValues{}).values, Sample());
+}
+
+// A file that ends early with every line valid (an older program's) sets the lines it holds and
+// leaves the rest as they were; a bad line in it is still named.
+TEST(NwParameterFile, AShortFileSetsTheLinesItHolds) {
+    const nwSetup::SetupValues sample = Sample();
+    const auto all = testsupport::Lines(nwSetup::FormatParameterFile(sample));
+    const nwSetup::SetupValues before;
+    for (std::size_t held : {0u, 12u, 21u}) {
+        auto lines = all;
+        lines.resize(held);
+        const auto r = nwSetup::ParseParameterFile(testsupport::JoinLines(lines), before);
+        ASSERT_TRUE(r.values) << held;
+        // Line 12 is Auto Run 0, line 13 the address, line 21 LCA, line 22 HCA.
+        EXPECT_EQ(r.values->runOnBoot, held >= 12 ? sample.runOnBoot : before.runOnBoot) << held;
+        EXPECT_EQ(r.values->ipAddr, held >= 13 ? sample.ipAddr : before.ipAddr) << held;
+        EXPECT_EQ(r.values->lca, held >= 21 ? sample.lca : before.lca) << held;
+        EXPECT_EQ(r.values->hca, before.hca) << held;
+    }
+    auto bad = all;
+    bad.resize(12);
+    bad[9] = "101";
+    const auto r = nwSetup::ParseParameterFile(testsupport::JoinLines(bad), before);
+    EXPECT_FALSE(r.values);
+    EXPECT_EQ(r.badLine, 10);
 }
 
 }  // namespace

@@ -60,6 +60,12 @@ class LoopbackPeer {
         std::lock_guard lock(mutex_);
         return received_;
     }
+    // The device ends the connection (pulled, or a peer that closes after its answer).
+    void hangUp() {
+        std::lock_guard lock(mutex_);
+        if (client_ >= 0)
+            ::shutdown(client_, SHUT_RDWR);
+    }
 
   private:
     void serve() {
@@ -169,7 +175,22 @@ TEST(NetbridgeOpen, FailsForNoListenerAndForAnythingButADottedAddress) {
     EXPECT_EQ(platform::fnNetbridgeOpen(5001, nullptr), -1);
     EXPECT_EQ(platform::fnNetbridgeClose(12345), 0);  // unknown handles are harmless
     Buffer out = commandBuffer("PX"), in{};
-    EXPECT_EQ(platform::fnNetbridgeSendRecv(12345, out.data(), in.data()), -1);
+    EXPECT_EQ(platform::fnNetbridgeSendRecv(12345, out.data(), in.data()), platform::kNetLinkLost);
+}
+
+// A reply that does not come in time leaves the link standing (-1); a link the peer has ended is
+// reported lost.
+TEST_F(NetbridgeTcp, ALinkThePeerEndedIsLostAndATimeOutIsNot) {
+    ASSERT_GT(handle, 0);
+    std::int32_t result = 0;
+    exchange("PX", &result);
+    EXPECT_EQ(result, -1);
+    peer.script(std::string("7") + '\0');
+    EXPECT_EQ(exchange("EX", &result).substr(0, 2), std::string("7") + '\0');
+    peer.hangUp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(exchange("PX", &result), std::string(platform::kNetBufferSize, '\0'));
+    EXPECT_EQ(result, platform::kNetLinkLost);
 }
 
 }  // namespace

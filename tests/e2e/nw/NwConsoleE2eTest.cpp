@@ -116,4 +116,22 @@ TEST_F(NwConsoleE2e, CompileDownloadUploadAndEraseOverTcp) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return main->Stat->text() == "IDLE"; }, 5000));
 }
 
+// The text an upload gives back goes down and comes up again unchanged: no line added or lost.
+TEST_F(NwConsoleE2e, ADownloadUploadRoundTripGivesBackTheSameText) {
+    auto roundTrip = [this] {
+        ui->expectMessage("Done!");
+        main->CompileAll->click();
+        ui->expectMessage("Done!");
+        runJob(main->DownloadSAP, main->DownloadTimer);
+        ui->expectMessage("Done!");
+        runJob(main->UploadSAP, main->UploadTimer);
+        return BoxText(*main->OrgProgram);
+    };
+    SetBoxText(*main->OrgProgram, kProgram);
+    const std::string first = roundTrip();
+    ASSERT_THAT(first, ::testing::HasSubstr("V3=~V4"));
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(roundTrip(), first) << "round " << round;
+}
+
 }  // namespace
