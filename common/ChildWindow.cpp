@@ -1,6 +1,7 @@
 #include "ChildWindow.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -25,6 +26,12 @@ void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
     }
     if (!keepPolling)
         pausePolling = false;
+}
+
+void PaceTimer(QTimer& timer, bool idle, int intervalMs, int idleMs) {
+    const int interval = idle ? idleMs : intervalMs;
+    if (timer.interval() != interval)
+        timer.setInterval(interval);
 }
 
 }  // namespace childWindow

@@ -8,6 +8,7 @@
 #include "common/ConsoleLink.h"
 
 class QDialog;
+class QTimer;
 
 namespace childWindow {
 
@@ -19,5 +20,9 @@ namespace childWindow {
 void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
                const std::function<std::unique_ptr<QDialog>()>& load,
                const std::function<void(const std::string&)>& message, bool keepPolling = false);
+
+// A poll timer's pace: `idleMs` while `idle` (nothing to poll: the link lost, or the port lent to a
+// child window), else `intervalMs`. The one timer of the window, never a second.
+void PaceTimer(QTimer& timer, bool idle, int intervalMs, int idleMs);
 
 }  // namespace childWindow

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/ChildWindow.h"
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
 #include "common/core/Numbers.h"
@@ -153,6 +154,8 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
+    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
+                           settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
         (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;

@@ -19,6 +19,7 @@ namespace consoleWindows {
 struct ThreadSettings {
     bool blankBeforeThread = false;  // the queries "SASTAT 0", "SPC 0" (or "SASTAT0", "SPC0")
     int intervalMs = 1;              // the poll timer
+    int unlinkedIntervalMs = 0;      // not 0: the poll timer while the link is marked unusable
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
     // A tick reads "SPC" of both threads, then "SASTAT" of both (else each thread's "SASTAT", "SPC").

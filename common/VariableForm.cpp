@@ -13,6 +13,7 @@
 #include <exception>
 #include <string>
 
+#include "common/ChildWindow.h"
 #include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -118,6 +119,8 @@ void VariableForm::Form_Load() {
 }
 
 void VariableForm::Timer1_Timer() {
+    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
+                           settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
         (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
         return;

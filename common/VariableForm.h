@@ -22,6 +22,7 @@ struct VariableSettings {
     int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
     bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
     int intervalMs = 10;            // the poll timer
+    int unlinkedIntervalMs = 0;     // not 0: the poll timer while the link is marked unusable
     // The frames' captions; the boxes are shared out evenly among them, in order.
     std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
     std::string note;                            // a line under the frames ("" for none)

@@ -811,10 +811,12 @@ std::string MainControlForm::Ask(const std::string& query) {
 
 void MainControlForm::Reidentify() {
     if (!commLink::ReopenFailedPort(state)) {
-        ComStatusDisplay->setText("Error");
-        ID->setText("???");
+        ShowFailure();  // also when a child window lost the port: red, as after a failed exchange
         return;
     }
+    // A device that was busy may still be answering frames sent while it was: their replies are not
+    // this identity's, nor those of the queries after it.
+    modTcl::SettleBeforeNextFrame();
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
@@ -827,16 +829,17 @@ void MainControlForm::Reidentify() {
     AuxPhase = 1;
 }
 
-// Back to back while the port is there; calm while a failed port waits to be opened again.
+// Back to back while polling; calm while a child window or a job has the port, or a failed port waits
+// to be opened again.
 void MainControlForm::PaceTimer() {
-    const int interval = state.PortFailed ? kFailedPortTickMs : 1;
-    if (Timer1->interval() != interval)
-        Timer1->setInterval(interval);
+    childWindow::PaceTimer(*Timer1, PausePolling || state.PortFailed, 1, kIdleTickMs);
 }
 
 void MainControlForm::Timer1_Timer() {
-    if (PausePolling || modTcl::ExchangeUnderWay())
+    if (PausePolling || modTcl::ExchangeUnderWay()) {
+        PaceTimer();
         return;
+    }
     if (!state.LinkOpen) {
         Reidentify();
         PaceTimer();

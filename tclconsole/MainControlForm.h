@@ -121,7 +121,7 @@ class MainControlForm : public QDialog {
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
     void Reidentify();
     void PaceTimer();
-    static constexpr int kFailedPortTickMs = 100;
+    static constexpr int kIdleTickMs = 100;
     void RunGroup(int group);
     void StartupFailed();
     panelCommands::PanelLink Link();

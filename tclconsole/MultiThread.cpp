@@ -7,6 +7,7 @@ consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
     s.blankBeforeThread = true;
     s.intervalMs = 1;
+    s.unlinkedIntervalMs = 100;
     s.failureMessage = "";
     s.emptyStateIsIdle = true;
     s.closeOnlyWhileLinked = true;

@@ -11,6 +11,7 @@ consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
     consoleWindows::VariableSettings s;
     s.firstVariable = 0;
     s.intervalMs = 1;
+    s.unlinkedIntervalMs = 100;  // the boxes still empty one by one, calmly
     s.askAgainOnDollar = true;
     s.commandBoxName = "SendText";
     s.commandLine = [state](const std::string& addressText, const std::string& command) {

@@ -18,6 +18,24 @@ std::string FirmwareVersionText;
 
 namespace {
 bool exchangeUnderWay = false;
+// A frame went unanswered: its reply, and those of frames sent while the device was busy, may still
+// be on their way.
+bool lineUnsettled = false;
+
+// Reads and drops what the device still sends until the line has been quiet for the empty-read limit,
+// so that no late reply is taken for a later command's (and no loop of frames runs ahead of their
+// replies). Throws platform::ControlError.
+void Settle(platform::SerialControl& port) {
+    if (!lineUnsettled)
+        return;
+    linkFrame::SerialRules quiet;
+    quiet.endAtCr = false;
+    quiet.stripPrefix = false;
+    const linkFrame::Reply r = linkFrame::ReadReply(port, quiet);
+    if (r.status == linkFrame::ReplyStatus::Failed)
+        throw platform::ControlError(r.failure);
+    lineUnsettled = false;
+}
 
 linkFrame::SerialRules MainRules() {
     linkFrame::SerialRules rules;
@@ -87,6 +105,7 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     ReentryScope busy(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
     const auto failed = [&] {
+        lineUnsettled = true;
         state.LinkOpen = false;
         if (showFailure)
             showFailure();
@@ -97,6 +116,7 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     try {
         if (state.SerialPort == nullptr)
             throw platform::ControlError("no serial control");
+        Settle(*state.SerialPort);
         std::string reply;
         // With auto-response on, a silent device gets the command a second time.
         if (Exchange(*state.SerialPort, clean, autoResponseOn, reply) ||
@@ -114,7 +134,12 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     }
 }
 
+void SettleBeforeNextFrame() {
+    lineUnsettled = true;
+}
+
 void LosePort(const std::string& description) {
+    lineUnsettled = false;  // a port opened again starts with an empty input
     commLink::PortLost(state);
     commLink::ReportLost(state, "Communication Error! " + description);
 }

@@ -37,6 +37,11 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
 // control says so, marks the link unusable and gives "".
 std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits);
 
+// The next exchange first reads and drops what the device still sends, until the line has been quiet
+// for the empty-read limit (as after every time-out): replies to frames the device answers late are
+// never taken for later commands'.
+void SettleBeforeNextFrame();
+
 // A run-time failure of the port: it is closed, the link marked unusable, and the lost link reported
 // once ("Communication Error! " and the description) across every window of the console.
 void LosePort(const std::string& description);

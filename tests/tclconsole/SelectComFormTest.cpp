@@ -1,6 +1,7 @@
 // The start window: the settings file on load, Connect and Exit, the link state Connect sets, and the
 // serial search with this console's tag and texts.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "common/ProgramEnd.h"
 #include "platform/TextFile.h"
@@ -52,6 +53,20 @@ TEST_F(StartWindow, SettingsFileOnLoad) {
         EXPECT_EQ(w->combo->count(), 15);
         EXPECT_EQ(w->DeviceIDCombo->count(), 99);
     }
+}
+
+// A settings file that is a FIFO would block the start for ever: it is not read, and not written.
+TEST_F(StartWindow, ASettingsPathThatIsNoFileGivesTheDefaults) {
+    std::remove(settings().c_str());
+    ASSERT_EQ(::mkfifo(settings().c_str(), 0600), 0);
+    auto w = open();
+    EXPECT_EQ(Text(w->combo), "COM1");
+    EXPECT_EQ(Text(w->baudCom), "9600");
+    EXPECT_EQ(Text(w->DeviceIDCombo), "01");
+    ui->expectMessage("The serial settings could not be written to " + settings());
+    w->Connect->click();
+    EXPECT_EQ(mainWindows, 1);
+    std::remove(settings().c_str());
 }
 
 TEST_F(StartWindow, ConnectWritesTheFileAndSetsTheLink) {

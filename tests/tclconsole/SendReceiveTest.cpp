@@ -94,6 +94,20 @@ TEST_F(SendReceiveRig, HundredEmptyReadsAreStillAWait) {
     EXPECT_FALSE(modTcl::state.LinkOpen);
 }
 
+// A reply that comes after its time-out is read and dropped before the next frame goes out, also when
+// the device answers it while that frame is on its way.
+TEST_F(SendReceiveRig, ALateReplyIsNeverTheNextCommandsReply) {
+    sim::Fault late = MakeFault(FaultKind::Delay, "PX", {}, 1);
+    late.delayMs = 150;
+    tcl->faults().add(late);
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "777", 1));
+    EXPECT_EQ(send("PX"), "0");  // the failure's "0"
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(send("HSPD"), "1000");
+    EXPECT_EQ(send("LSPD"), "300");
+    EXPECT_EQ(commands(), (std::vector<std::string>{"PX", "HSPD", "LSPD"}));
+}
+
 TEST_F(SendReceiveRig, ASilentDeviceGetsOneResendOnlyWithAutoResponseOn) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "ID"));
     EXPECT_EQ(send("ID", true), "0");

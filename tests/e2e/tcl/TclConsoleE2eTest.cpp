@@ -226,7 +226,8 @@ TEST_F(TclLostLink, ThePollRateAfterALateReplyIsTheRateBefore) {
         QTest::qWait(2000);
         return static_cast<double>(sim.framesIn().size() - from);
     };
-    auto sim = startSim();
+    // On a paced line, where replies still on their way after a time-out would let frames run ahead.
+    auto sim = startSim(kPacedDevice);
     auto main = openMain();
     QTest::qWait(500);
     const double before = rate(*sim);
@@ -234,15 +235,15 @@ TEST_F(TclLostLink, ThePollRateAfterALateReplyIsTheRateBefore) {
     main.reset();
     sim->terminate();
 
-    auto options = kDevice;
+    auto options = kPacedDevice;
     options.insert(options.end(), {"--fault", "01:delay=1500:PX:1"});
     sim = startSim(options);
     main = openMain();
     ASSERT_TRUE(RunUntil([&] { return Count(sim->framesIn(), "@01PX") > 5; }, 6000));
     EXPECT_EQ(main->ComStatusDisplay->text(), "Successful");
     const double after = rate(*sim);
-    EXPECT_LT(after, before * 2) << "one poll loop";
-    EXPECT_GT(after, before / 3);
+    EXPECT_LT(after, before * 1.25) << "one poll loop, each frame after its reply";
+    EXPECT_GT(after, before * 0.75);
     EXPECT_EQ(messages(), 0u);
 }
 
