@@ -156,6 +156,7 @@ TEST_F(Tools, EscapeInEveryWindow) {
         {"SetupParameters", &MainControlForm::SetupButton, [](QDialog&) {}, [] {}},
         {"TerminalForm", &MainControlForm::ManualTerminal, [](QDialog&) {}, [] {}},
         {"VariableForm", &MainControlForm::Command7, [](QDialog&) {}, [] {}},
+        {"MultiThread", &MainControlForm::Command23, [](QDialog&) {}, [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
