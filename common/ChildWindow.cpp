@@ -8,6 +8,11 @@
 
 namespace childWindow {
 
+void PortFailed(commLink::LinkState& link, const std::string& description) {
+    commLink::PortLost(link);
+    commLink::ReportLost(link, "Communication Error! " + description);
+}
+
 void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
                const std::function<std::unique_ptr<QDialog>()>& load,
                const std::function<void(const std::string&)>& message, bool keepPolling) {
@@ -21,8 +26,12 @@ void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
         }
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        link.state->LinkOpen = false;
-        message(std::string("Communication Error! ") + e.what());
+        // Reported the way ReportLost does, through the opener's own message routine.
+        commLink::PortLost(*link.state);
+        const bool first = !link.state->LossReported;
+        link.state->LossReported = true;
+        if (first && !platform::MessageOpen())
+            message(std::string("Communication Error! ") + e.what());
     }
     if (!keepPolling)
         pausePolling = false;

@@ -13,6 +13,7 @@
 #include "common/ChildWindow.h"
 #include "common/ReentryScope.h"
 #include "common/ThreadWindow.h"
+#include "common/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "platform/SerialControl.h"
@@ -35,6 +36,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
       Timer1(new QTimer(this)),
       Timer2(new QTimer(this)) {
     setWindowTitle("Multi-Thread Control");
+    windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(settings_.closeDelayMs);
     ProgSel0->setObjectName("ProgSel0");
@@ -137,8 +139,7 @@ void MultiThread::Form_Load() {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
             ComStatus = false;
-            link_.link().LinkOpen = false;
-            platform::MsgBox(std::string("Communication Error! ") + e.what());
+            childWindow::PortFailed(link_.link(), e.what());
         }
     }
     ProgSel0->setChecked(true);
@@ -148,8 +149,12 @@ void MultiThread::Form_Load() {
 bool MultiThread::Exchange(const std::string& command, std::string& reply) {
     if (link_.SendReceive(command, reply) >= 0)
         return true;
-    if (!settings_.failureMessage.empty())
+    if (settings_.failureMessage.empty())
+        return false;
+    if (link_.link().LinkOpen)
         platform::MsgBox(settings_.failureMessage);
+    else
+        commLink::ReportLost(link_.link(), settings_.failureMessage);  // one message per lost link
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "common/Controls.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
+#include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace programText {
@@ -118,6 +119,15 @@ EditorControls BuildEditor(QDialog& window) {
         grid->addWidget(b, 1, column++);
     window.resize(640, 520);
     return c;
+}
+
+void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main) {
+    const std::string text = BoxText(editor);
+    if (text == BoxText(main))
+        return;
+    if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
+                           "Program Editor"))
+        SetBoxText(main, text);
 }
 
 }  // namespace programText

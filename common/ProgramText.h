@@ -52,5 +52,8 @@ struct EditorControls {
 };
 // Builds them into the window, laid out, each named after its member.
 EditorControls BuildEditor(QDialog& window);
+// An editor closed other than by its Close button: when its text differs from the main window's, the
+// user is asked whether to copy it there, so edits are never dropped without a question.
+void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
 
 }  // namespace programText

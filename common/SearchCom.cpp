@@ -8,6 +8,7 @@
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/Ui.h"
@@ -65,6 +66,7 @@ SearchCom::SearchCom(serialSearch::SearchSettings settings, QWidget* parent)
     : QDialog(parent), settings_(std::move(settings)) {
     setObjectName("SearchCom");
     setWindowTitle(platform::toQString(settings_.title));
+    windowKeys::EscapeRuns(*this, [this] { Cancel_Click(); });  // the search ends as by Cancel
     StatusTimer = new QTimer(this);
     StatusTimer->setObjectName("StatusTimer");
     StatusTimer->setInterval(100);

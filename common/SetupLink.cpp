@@ -1,15 +1,22 @@
 #include "SetupLink.h"
 
+#include "common/ChildWindow.h"
+#include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 
 namespace setupLink {
 
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply) {
-    if (link.state->LinkOpen && link.SendReceive(command, reply) >= 0 && link.state->LinkOpen)
+    if (!link.state->LinkOpen) {
+        platform::MsgBox("Communication Error!");
+        return false;
+    }
+    if (link.SendReceive(command, reply) >= 0 && link.state->LinkOpen)
         return true;
+    // Lost on the way: one message per lost link, the exchange's own when it showed one.
     link.state->LinkOpen = false;
-    platform::MsgBox("Communication Error!");
+    commLink::ReportLost(*link.state, "Communication Error!");
     return false;
 }
 
@@ -18,12 +25,26 @@ bool Exchange(const commLink::ConsoleLink& link, const std::string& command) {
     return Exchange(link, command, reply);
 }
 
+bool Write(const commLink::ConsoleLink& link, const std::string& command) {
+    std::string reply;
+    if (!Exchange(link, command, reply))
+        return false;
+    if (reply.empty() || reply[0] != '?')
+        return true;
+    platform::MsgBox(RefusedMessage(command, reply));
+    return false;
+}
+
+std::string RefusedMessage(const std::string& command, const std::string& reply) {
+    return "The device refused \"" + commandText::Quoted(command) + "\": \"" + commandText::Quoted(reply) +
+           "\". Nothing more was sent.";
+}
+
 void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        link.state->LinkOpen = false;
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        childWindow::PortFailed(*link.state, e.what());
     }
 }
 

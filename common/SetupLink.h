@@ -8,13 +8,20 @@
 namespace setupLink {
 
 // Sends the command when the link is usable. A negative result or a link marked unusable on the
-// way counts as failed: the link is marked unusable, "Communication Error!" is shown and false
-// returned. The reply is the device's answer on success.
+// way counts as failed: the link is marked unusable, "Communication Error!" is shown (for a link lost
+// on the way only when the exchange did not report the loss itself) and false returned. The reply is the
+// device's answer on success.
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply);
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  // the reply is not needed
 
-// Takes the serial port for the window (the link's OpenPort). A port that cannot be opened marks
-// the link unusable and is reported with the control's description.
+// A setting written: as Exchange, and a device's error reply ("?" and what follows) refuses it. The
+// message then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was
+// sent.") and false is returned, so a download stops there and stores nothing.
+bool Write(const commLink::ConsoleLink& link, const std::string& command);
+std::string RefusedMessage(const std::string& command, const std::string& reply);
+
+// Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is
+// closed, the link marked unusable, and reported once with the control's description.
 void OpenPort(const commLink::ConsoleLink& link);
 
 // Hands the serial port back as the window closes: closes it when it is open on a serial link,

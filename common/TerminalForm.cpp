@@ -13,7 +13,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "common/ChildWindow.h"
 #include "common/TerminalWindow.h"
+#include "common/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/SerialControl.h"
@@ -40,6 +42,7 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
       Command2(new QPushButton("Save", this)),
       Close(new QPushButton("Close", this)) {
     setWindowTitle("Terminal");
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
     DeviceID->setObjectName("DeviceID");
     SendText->setObjectName("SendText");
     Pad->setObjectName("Pad");
@@ -186,6 +189,8 @@ void TerminalForm::SendCommandLine() {
             terminalWindow::AppendPadText(*Pad, settings_.noReply + "\r\n");
             SelectTranscriptEnd();
         }
+    } catch (const platform::ControlError& e) {
+        childWindow::PortFailed(link_.link(), e.what());
     } catch (const std::exception& e) {
         platform::MsgBox(std::string("Communication Error! ") + e.what());
     }
@@ -208,7 +213,7 @@ void TerminalForm::OwnExchange(const std::string& address, const std::string& co
                 return true;
             });
         if (r.status == linkFrame::ReplyStatus::Failed)
-            throw std::runtime_error(r.failure);
+            throw platform::ControlError(r.failure);
         terminalWindow::AppendPadText(*Pad, r.answered() ? "\r\n" : settings_.noReply + "\r\n");
     }
     SelectTranscriptEnd();

@@ -5,11 +5,13 @@
 
 #include "common/Controls.h"
 #include "common/UsbDevices.h"
+#include "common/WindowKeys.h"
 #include "platform/WidgetText.h"
 
 UsbChoiceWindow::UsbChoiceWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("frmSelect");
     setWindowTitle("Select Device");
+    windowKeys::IgnoreEscape(*this);  // Cancel ends the program: one key must not
     DeviceList = new QListWidget(this);
     DeviceList->setObjectName("DeviceList");
     cmdOK = controls::Button(this, "cmdOK", "OK");

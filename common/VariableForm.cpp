@@ -15,6 +15,7 @@
 
 #include "common/ChildWindow.h"
 #include "common/ReentryScope.h"
+#include "common/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"
@@ -61,6 +62,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
       settings_(settings) {
     settings_.count = std::clamp(settings_.count, 2, kVariables);
     setWindowTitle("Variables");
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
     CommandText->setObjectName(platform::toQString(settings.commandBoxName));
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(settings.closeDelayMs);
@@ -196,6 +198,8 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
         CommandText->clear();
         try {
             settings_.commandLine(platform::fromQString(DeviceID->text()), command);
+        } catch (const platform::ControlError& e) {
+            childWindow::PortFailed(link_.link(), e.what());
         } catch (const std::exception& e) {
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }

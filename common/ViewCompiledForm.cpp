@@ -6,6 +6,7 @@
 
 #include "common/Controls.h"
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/core/JobFiles.h"
 
 namespace programTools {
@@ -13,6 +14,7 @@ namespace programTools {
 ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
     setObjectName("ViewCompiledForm");
     setWindowTitle("View Compiled Program");
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
     ProgText = new QPlainTextEdit(this);
     ProgText->setObjectName("ProgText");
     ProgText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

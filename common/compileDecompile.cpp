@@ -12,8 +12,11 @@ namespace compileDecompile {
 
 namespace {
 
+bool failureShown = false;
+
 // Shows a result: "Done!" or its failure text.
 std::int16_t ShowResult(const ResultCheck& result) {
+    failureShown = failureShown || !result.success;
     platform::MsgBox(result.success ? std::string("Done!") : result.failureText);
     return result.success ? 1 : 0;
 }
@@ -24,6 +27,7 @@ void RunJob(Steps steps) {
     try {
         steps();
     } catch (const std::exception& e) {
+        failureShown = true;
         platform::MsgBox(e.what());
     }
 }
@@ -32,6 +36,7 @@ void RunJob(Steps steps) {
 // a step failed.
 template <typename Steps>
 void RunLoaderJob(const JobSetup& setup, Steps steps) {
+    failureShown = false;
     RunJob([&] {
         setup.closeLink();
         steps();
@@ -58,6 +63,10 @@ int BoxPosition(const std::string& text, std::int64_t offset) {
 }
 
 }  // namespace
+
+bool LoaderJobFailureShown() {
+    return failureShown;
+}
 
 std::int16_t CheckResultFile(const std::string& path) {
     return ShowResult(ReadResultFile(path));
@@ -101,12 +110,14 @@ bool DownloadRefused() {
     const ResultCheck compiled = ReadResultFile(JobPath(kCompileOut));
     if (compiled.success)
         return false;
-    platform::MsgBox(compiled.failureText + "Nothing was downloaded.");
+    platform::MsgBox(compiled.failureText + kNothingDownloaded);
     return true;
 }
 
 void DownloadProgram(const JobSetup& setup) {
     if (DownloadRefused())
+        return;
+    if (setup.beforeDownload && !setup.beforeDownload())
         return;
     RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });
 }

@@ -30,11 +30,20 @@ struct JobSetup {
     // after it on every path; the reopen reports its own failure.
     std::function<void()> closeLink;
     std::function<void()> reopenLink;
+    // A download's commands to the device (stopping its program), sent once every check that can
+    // refuse the job has passed and before the link goes to the loader; false ends the job there.
+    std::function<bool()> beforeDownload;
 };
+
+constexpr const char* kNothingDownloaded = "Nothing was downloaded.";
 
 // Shows "Done!" for a successful result file, else its lines (the missing-file text when there is
 // none). 1 success, 0 failure.
 std::int16_t CheckResultFile(const std::string& path);
+
+// While a loader job reopens the link: the job has shown a failure (its result or a run-time error).
+// A link that cannot be taken back after a failed job has been reported by that failure.
+bool LoaderJobFailureShown();
 
 // Gives the box the focus and selects line n as LineSelection counts it in the box's CR LF text.
 void HighlightLine(std::int32_t n, QPlainTextEdit& box);
@@ -42,10 +51,10 @@ void HighlightLine(std::int32_t n, QPlainTextEdit& box);
 // The jobs. Each shows a run-time failure's description and ends at the failing step; a loader job
 // reopens the link all the same.
 void CompileProgram(const JobSetup& setup);
-// Refused as DownloadRefused says while CompileOut.txt holds no compiled program.
+// Refused while CompileOut.txt holds no compiled program (DownloadRefused): nothing goes to the device.
 void DownloadProgram(const JobSetup& setup);
 // A download's own check, for a console to run before it sends anything to the device: when
-// CompileOut.txt holds no compiled program, shows its lines and "Nothing was downloaded." and is true.
+// CompileOut.txt holds no compiled program, shows its lines and kNothingDownloaded and is true.
 bool DownloadRefused();
 void UploadProgram(const JobSetup& setup);  // the text boxes change only after upload and decompile succeeded
 void ClearCodeSpace(const JobSetup& setup);

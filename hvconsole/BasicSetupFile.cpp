@@ -94,14 +94,14 @@ std::string Format(const Values& values) {
 }
 
 ParseResult Parse(const std::string& bytes) {
-    const auto lines = platform::splitLinesCR(bytes);
+    const auto lines = platform::splitLinesAnyEnd(bytes);
     Values values;
     for (std::size_t i = 0; i < values.header.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         if (i >= lines.size())
             return {std::nullopt, number};
         const auto& items = headerItems(i);
-        const std::string text = commandText::RemoveControlCharacters(lines[i]);
+        const std::string& text = lines[i];  // a control character makes it no item
         if (!text.empty() && std::find(items.begin(), items.end(), text) == items.end())
             return {std::nullopt, number};
         values.header[i] = text;

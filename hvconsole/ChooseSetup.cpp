@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/Controls.h"
+#include "common/WindowKeys.h"
 #include "hvconsole/EZSetup.h"
 #include "hvconsole/Setup.h"
 #include "platform/Ui.h"
@@ -16,6 +17,7 @@ ChooseSetup::ChooseSetup(commLink::ConsoleLink link, QWidget* parent)
       Command2(controls::Button(this, "Command2", "Advanced")),
       Command3(controls::Button(this, "Command3", "Close")) {
     setWindowTitle("Setup");
+    windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
 
     auto* layout = new QVBoxLayout(this);
     for (QPushButton* b : {Command1, Command2, Command3}) {

@@ -8,6 +8,7 @@
 #include "common/ProgramEnd.h"
 #include "common/SearchCom.h"
 #include "common/StartWindow.h"
+#include "common/WindowKeys.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "hvconsole/frmMain.h"
@@ -31,6 +32,7 @@ CommType::CommType(commLink::ConsoleLink link, QWidget* parent)
     : QWidget(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("CommType");
     setWindowTitle("ZRN-HV GUI");
+    windowKeys::IgnoreEscape(*this);
     Command1 = controls::Button(this, "Command1", "USB");
     Command25 = controls::Button(this, "Command25", "RS-485");
     Close = controls::Button(this, "Close", "Exit");

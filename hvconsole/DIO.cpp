@@ -10,11 +10,13 @@
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
+#include "common/WindowKeys.h"
 #include "platform/Ui.h"
 
 DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
+    windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
     auto* layout = new QVBoxLayout(this);
     auto* frame = controls::Frame(this, "DIO Control");
     buildRows(controls::GridOf(frame));

@@ -13,6 +13,7 @@
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "hvconsole/BasicSetupFile.h"
@@ -48,6 +49,7 @@ const char kClosedLoopResolution[] =
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
+    windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
     using namespace controls;
     auto* layout = new QGridLayout(this);
     // A row of caption, control and unit, with its help button "?" at the end.
@@ -215,8 +217,12 @@ void EZSetup::Command2_Click() {
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
+    // A query gives its reply; a write without one stops at a refusal.
     const auto Exchange = [this](const std::string& command, auto&... reply) {
-        return setupLink::Exchange(link_, command, reply...);
+        if constexpr (sizeof...(reply) == 0)
+            return setupLink::Write(link_, command);
+        else
+            return setupLink::Exchange(link_, command, reply...);
     };
     if (!Exchange("EDIO=0") || !Exchange("SL=0") ||
         !microstepDriver::WriteSettings(

@@ -24,7 +24,7 @@ std::optional<bool> queryOn(const commLink::ConsoleLink& link, const std::string
     const bool on = numbers::isOne(reply);
     if (seen)
         seen(name, on);
-    if (on && switchOff && !setupLink::Exchange(link, name + "=0"))
+    if (on && switchOff && !setupLink::Write(link, name + "=0"))
         return std::nullopt;
     return on;
 }
@@ -45,11 +45,11 @@ std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const See
 }
 
 bool Restore(const commLink::ConsoleLink& link, const Remembered& state) {
-    if (state.slOn && !setupLink::Exchange(link, "SL=1"))
+    if (state.slOn && !setupLink::Write(link, "SL=1"))
         return false;
-    if (state.edioOn && !setupLink::Exchange(link, "EDIO=1"))
+    if (state.edioOn && !setupLink::Write(link, "EDIO=1"))
         return false;
-    return setupLink::Exchange(link, state.eoOn ? "EO=1" : "EO=0");
+    return setupLink::Write(link, state.eoOn ? "EO=1" : "EO=0");
 }
 
 bool PlainWait() {
@@ -101,10 +101,10 @@ std::optional<Settings> ReadSettings(const commLink::ConsoleLink& link) {
 }
 
 bool WriteSettings(const commLink::ConsoleLink& link, const Settings& s) {
-    return setupLink::Exchange(link, "DRVMS=" + s.microstep) &&
-           setupLink::Exchange(link, "DRVRC=" + s.runCurrent) &&
-           setupLink::Exchange(link, "DRVIC=" + s.idleCurrent) &&
-           setupLink::Exchange(link, "DRVIT=" + s.idleTime) && setupLink::Exchange(link, "DRVCK=0");
+    return setupLink::Write(link, "DRVMS=" + s.microstep) &&
+           setupLink::Write(link, "DRVRC=" + s.runCurrent) &&
+           setupLink::Write(link, "DRVIC=" + s.idleCurrent) &&
+           setupLink::Write(link, "DRVIT=" + s.idleTime) && setupLink::Write(link, "DRVCK=0");
 }
 
 }  // namespace microstepDriver

@@ -55,7 +55,7 @@ bool Write(const commLink::ConsoleLink& link, const Table& table) {
         for (const auto* text : NumberTexts(move))
             values.push_back(numbers::replyInt32(*text).value_or(0));
         for (int f = 0; f < kFields; ++f)
-            if (!setupLink::Exchange(link, FieldName(m, f) + "=" + std::to_string(values[f])))
+            if (!setupLink::Write(link, FieldName(m, f) + "=" + std::to_string(values[f])))
                 return false;
     }
     return true;
@@ -85,7 +85,7 @@ ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) 
             ++index;
             return std::nullopt;
         }
-        return numbers::replyInt32(commandText::RemoveControlCharacters(lines[index++]));
+        return numbers::replyInt32(lines[index++]);  // a control character makes it no number
     };
     auto bad = [&index] { return ParseResult{std::nullopt, static_cast<int>(index)}; };
     for (auto& move : table) {
@@ -105,7 +105,7 @@ ParseResult ParseLines(const std::vector<std::string>& lines, std::size_t skip) 
 }
 
 ParseResult ParseFile(const std::string& bytes) {
-    return ParseLines(platform::splitLinesCR(bytes), 0);
+    return ParseLines(platform::splitLinesAnyEnd(bytes), 0);
 }
 
 }  // namespace moveTable

@@ -70,11 +70,12 @@ std::string Format(const Values& values) {
 }
 
 ParseResult Parse(const std::string& bytes) {
-    const auto text = platform::splitLinesCR(bytes);
+    // Lines end with CR LF, CR or LF; a control character inside a line makes it bad.
+    const auto text = platform::splitLinesAnyEnd(bytes);
     auto lineText = [&text](std::size_t index) -> std::optional<std::string> {
         if (index >= text.size())
             return std::nullopt;
-        return commandText::RemoveControlCharacters(text[index]);
+        return text[index];
     };
     Values values;
     const auto polarity = lineText(0);

@@ -1,6 +1,7 @@
 #include "hvconsole/ProgramEditForm.h"
 
 #include "common/ProgramText.h"
+#include "common/WindowKeys.h"
 #include "common/compileDecompile.h"
 #include "hvconsole/frmMain.h"
 
@@ -14,6 +15,7 @@ ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {
     connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm::DownloadSAP_Click);
     connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm::UploadSAP_Click);
     connect(Close, &QPushButton::clicked, this, &ProgramEditForm::Close_Click);
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });  // the text goes back as on Close
 }
 
 void ProgramEditForm::NewProg_Click() {
@@ -29,7 +31,7 @@ void ProgramEditForm::SaveProg_Click() {
 }
 
 void ProgramEditForm::Command1_Click() {
-    compileDecompile::CompileProgram(main_.Jobs());
+    main_.CompileProgram();
 }
 
 void ProgramEditForm::DownloadSAP_Click() {
@@ -44,5 +46,15 @@ void ProgramEditForm::UploadSAP_Click() {
 
 void ProgramEditForm::Close_Click() {
     programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    copied_ = true;
     accept();
+}
+
+// Closed by its title bar: edits the Close button would have copied are not dropped without a question.
+void ProgramEditForm::done(int result) {
+    if (!copied_) {
+        copied_ = true;
+        programText::OfferEditsBack(*OrgProgram, *main_.OrgProgram);
+    }
+    QDialog::done(result);
 }

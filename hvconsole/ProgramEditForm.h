@@ -23,7 +23,9 @@ class ProgramEditForm : public QDialog, public programText::EditorControls {
     void DownloadSAP_Click();
     void UploadSAP_Click();
     void Close_Click();  // copies the text back into the main window, then unloads
+    void done(int result) override;
 
   private:
     frmMain& main_;
+    bool copied_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/Controls.h"
+#include "common/WindowKeys.h"
 
 namespace {
 constexpr int kTransferMs = 2000;
@@ -21,6 +22,7 @@ ReadingDriver::ReadingDriver(QWidget* parent)
       Cancel(controls::Button(this, "Cancel", "Cancel")) {
     setObjectName("ReadingDriver");
     setWindowTitle("Communicating with motor...");
+    windowKeys::EscapeRuns(*this, [this] { Cancel_Click(); });
     Timer1->setObjectName("Timer1");
     Progress->setObjectName("Progress");
     Progress->setRange(0, kTransferMs);

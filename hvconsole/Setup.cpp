@@ -18,6 +18,7 @@
 #include "common/SetupControls.h"
 #include "common/SetupFiles.h"
 #include "common/SetupLink.h"
+#include "common/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -50,9 +51,10 @@ void showState(QCheckBox* box, const std::string& reply) {
         box->setChecked(*value == 1);
 }
 
+// Writes in order; the first failed or refused write ends them.
 bool sendAll(const commLink::ConsoleLink& link_, const std::vector<std::string>& commands) {
     for (const auto& command : commands)
-        if (!setupLink::Exchange(link_, command))
+        if (!setupLink::Write(link_, command))
             return false;
     return true;
 }
@@ -62,6 +64,7 @@ bool sendAll(const commLink::ConsoleLink& link_, const std::vector<std::string>&
 Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("Setup");
     setWindowTitle("ZRN HV Setup");
+    windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
     buildControls();
     Form_Load();
 }
@@ -285,8 +288,11 @@ void Setup::upload() {
     if (!link_.link().LinkOpen)
         return;
     using Show = std::function<void(const std::string&)>;
+    // A reply that is no number (an error reply, junk) leaves the box empty: not read, never written.
     auto showText = [](QLineEdit* field) -> Show {
-        return [field](const std::string& r) { field->setText(platform::toQString(r)); };
+        return [field](const std::string& r) {
+            field->setText(numbers::replyInt32(r) ? platform::toQString(r) : QString());
+        };
     };
     auto showBox = [](QCheckBox* box) -> Show { return [box](const std::string& r) { showState(box, r); }; };
     auto showOne = [](QCheckBox* box) -> Show {

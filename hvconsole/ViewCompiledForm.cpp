@@ -6,10 +6,12 @@
 
 #include "common/CompiledView.h"
 #include "common/Controls.h"
+#include "common/WindowKeys.h"
 
 ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
     setObjectName("ViewCompiledForm");
     setWindowTitle("View Compiled Program");
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
     viewList = new QListWidget(this);
     viewList->setObjectName("viewList");
     viewList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -3,14 +3,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "common/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -70,6 +71,7 @@ frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
     ConnectOutputControls();
     ConnectCommandsAndChildWindows();
     ConnectProgramButtons();
+    windowKeys::IgnoreEscape(*this);  // the main window closes by its Close button only
 }
 
 frmMain::~frmMain() {
@@ -433,6 +435,7 @@ void frmMain::Form_Load() {
     ReentryScope busy(busy_);
     modVeltrunic::Loading = true;
     modVeltrunic::EditorOpen = false;
+    modVeltrunic::ForgetLostLink();
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";
     try {
@@ -487,7 +490,7 @@ bool frmMain::ReadSettings() {
     state.FirmwareVersion = *version;
     if (state.FirmwareVersion >= kFirstFullFirmware) {
         SendReceive("DEC", reply);
-        SetText(Decel, reply);
+        ShowSetting(Decel, reply);
     } else {
         ApplyFirmwareGates();
     }
@@ -508,9 +511,9 @@ bool frmMain::ReadSettings() {
         {"ID", [&] { ID->setText(toQString(reply)); }},
         {"VER", [&] { Version->setText(toQString(reply)); }},
         {"DN", [&] { SN->setText(toQString(reply)); }},
-        {"HSPD", [&] { SetText(SetSpeed, reply); }},
-        {"LSPD", [&] { SetText(LSpeed, reply); }},
-        {"ACC", [&] { SetText(Accel, reply); }},
+        {"HSPD", [&] { ShowSetting(SetSpeed, reply); }},
+        {"LSPD", [&] { ShowSetting(LSpeed, reply); }},
+        {"ACC", [&] { ShowSetting(Accel, reply); }},
         {"EDIO", [&] { DIOENABLE->setChecked(value() == 1); }},
         {"LTS", [&] { EnableLatch->setChecked(value().value_or(0) != 0); }},
         {"SYNS", [&] { SyncEnableX->setChecked(value().value_or(0) != 0); }},
@@ -521,6 +524,22 @@ bool frmMain::ReadSettings() {
         fill();
     }
     return true;
+}
+
+// A profile setting read: the reply when it is a whole number, else the box stays empty and counts as
+// not read until the user types into it (an empty box would otherwise go out as 0).
+void frmMain::ShowSetting(QLineEdit* box, const std::string& reply) {
+    if (numbers::replyInt32(reply)) {
+        SetText(box, reply);
+        return;
+    }
+    box->clear();
+    UnreadBoxes.push_back(box);
+}
+
+bool frmMain::Unread(const QLineEdit* box) const {
+    return box->text().isEmpty() &&
+           std::find(UnreadBoxes.begin(), UnreadBoxes.end(), box) != UnreadBoxes.end();
 }
 
 // Firmware before 226 has no deceleration setting, no second thread, no limit moves and no
@@ -536,6 +555,7 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
+    modVeltrunic::ForgetLostLink();
     if (state.LinkOpen && state.LinkType == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
     if (state.LinkType != commLink::kLinkUsb) {
@@ -555,17 +575,14 @@ void frmMain::done(int result) {
     QDialog::done(result);
 }
 
-void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape)
-        return;  // the main window closes by its Close button only
-    QDialog::keyPressEvent(event);
-}
-
+// A failed exchange has shown its own message; this one shows only when that one did not (one
+// message per lost link).
 bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
     if (SendReceive(command, reply) >= 0)
         return true;
     state.LinkOpen = false;
-    Message("Communication Error!");
+    ReentryScope busy(busy_);
+    commLink::ReportLost(state, "Communication Error!");
     return false;
 }
 
@@ -582,8 +599,11 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     return SendReceive(command, reply) >= 0 && state.LinkOpen;
 }
 
+// A lost serial link is taken back quietly, at most once a second, before the tick polls.
 void frmMain::Timer1_Timer() {
-    if (!state.LinkOpen || PausePolling || Busy() || link_.ExchangeUnderWay())
+    if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
+        return;
+    if (!state.LinkOpen && !modVeltrunic::Reidentify())
         return;
     ReentryScope busy(busy_);
     std::string reply;

@@ -173,6 +173,8 @@ class frmMain : public QDialog {
     // Program text buttons, the jobs, the compiled view and the program editor.
     ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
     compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and link hand-over now
+    // A compile of the main window's or the editor's text; the line count shown is this compile's.
+    void CompileProgram();
     void NewProg_Click();
     void OpenProg_Click();
     void SaveProg_Click();
@@ -266,8 +268,6 @@ class frmMain : public QDialog {
     void done(int result) override;
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
     void BuildLayout();
     // One builder per frame: its controls, then their places.
@@ -290,8 +290,14 @@ class frmMain : public QDialog {
     void SendCommand(const std::string& command);
     // The whole number a box holds (an empty box 0 when `emptyIsZero`); a text that is not one shows a
     // message naming `label` and the problem, and gives nothing.
+    // A profile setting the load read into its box; one whose read gave no number stays unread.
+    void ShowSetting(QLineEdit* box, const std::string& reply);
+    bool Unread(const QLineEdit* box) const;
+    std::vector<QLineEdit*> UnreadBoxes;
     std::optional<std::int32_t> BoxNumber(const std::string& text, const char* label,
                                           bool emptyIsZero = false);
+    // A box text that goes into a command: a whole number of 32 bits, else a message naming the field.
+    std::optional<std::int32_t> FieldNumber(const QLineEdit* box, const char* field);
     void SetScurve(const char* command);
     void ToggleOutput(Lamp* lamp, const char* output);
     void ConnectProgramButtons();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/MotionButtons.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "frmMain.h"
 #include "hvconsole/modVeltrunic.h"
@@ -13,6 +14,9 @@ using motionButtons::Direction;
 using platform::fromQString;
 
 namespace {
+constexpr std::int64_t kFieldMin = INT32_MIN;
+constexpr std::int64_t kFieldMax = INT32_MAX;
+
 // A reply that refuses a setting. No reply at all means nothing went out (a closed serial link), and
 // nothing is reported.
 bool Refused(const std::string& reply) {
@@ -95,6 +99,10 @@ bool frmMain::ApplySpeedSettings() {
     std::array<std::int32_t, 4> values{};
     for (size_t i = 0; i < profile.size(); ++i) {
         const std::string text = fromQString(profile[i].box->text());
+        if (Unread(profile[i].box)) {  // a setting never read is not written back as 0
+            Message(commandText::FieldRefused(profile[i].label, text, kFieldMin, kFieldMax));
+            return false;
+        }
         const auto value = BoxNumber(text, profile[i].label, true);
         if (!value)
             return false;
@@ -163,9 +171,18 @@ void frmMain::Help_Click() {
     motionButtons::About_Click([this] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
 }
 
-// Position texts go to the device as typed.
+std::optional<std::int32_t> frmMain::FieldNumber(const QLineEdit* box, const char* field) {
+    const std::string text = fromQString(box->text());
+    const auto value = commandText::FieldValue(text, kFieldMin, kFieldMax);
+    if (!value)
+        Message(commandText::FieldRefused(field, text, kFieldMin, kFieldMax));
+    return value;
+}
+
+// Position and speed texts go out only as numbers: a text never frames a second command.
 void frmMain::Command5_Click() {
-    SendMotionCommand("X" + fromQString(SetPosition->text()));
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendMotionCommand("X" + numbers::plainText(*position));
 }
 
 // DATUM moves to position 0 as an absolute move, also while the device is in incremental mode.
@@ -188,13 +205,17 @@ void frmMain::Command1_Click() {
 }
 
 void frmMain::Command39_Click() {
-    if (state.LinkOpen)
-        SendCommand("PX=" + fromQString(SetPosition->text()));
+    if (!state.LinkOpen)
+        return;
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendCommand("PX=" + numbers::plainText(*position));
 }
 
 void frmMain::Command40_Click() {
-    if (state.LinkOpen)
-        SendCommand("EX=" + fromQString(SetPosition->text()));
+    if (!state.LinkOpen)
+        return;
+    if (const auto position = FieldNumber(SetPosition, "Position"))
+        SendCommand("EX=" + numbers::plainText(*position));
 }
 
 void frmMain::ResetPos_Click() {
@@ -209,8 +230,11 @@ void frmMain::Command30_Click() {
     if (!state.LinkOpen)
         return;
     ReentryScope busy(busy_);
+    const auto target = FieldNumber(SetPosition, "Position");
+    if (!target)
+        return;
     std::string reply;
-    if (!CheckedExchange("T" + fromQString(SetPosition->text()), reply))
+    if (!CheckedExchange("T" + numbers::plainText(*target), reply))
         return;
     if (Refused(reply))
         Message("Error! " + reply);
@@ -223,12 +247,16 @@ void frmMain::Command10_Click() {
     const auto accel = BoxNumber(accelText, "On-the-fly Accel", true);
     if (!accel)
         return;
+    // Both boxes are checked before the first command.
+    const auto speed = FieldNumber(SSPDX, "Speed");
+    if (!speed)
+        return;
     if (accelText.empty())
         otfacc->setText("0");
     std::string reply;
     if (!CheckedExchange("ACC=" + numbers::plainText(*accel), reply))
         return;
-    if (!CheckedExchange("SSPD" + fromQString(SSPDX->text()), reply))
+    if (!CheckedExchange("SSPD" + numbers::plainText(*speed), reply))
         return;
     if (Refused(reply))
         Message("Error Setting Speed! " + reply);

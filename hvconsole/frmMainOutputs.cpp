@@ -51,7 +51,7 @@ void frmMain::ToggleOutput(Lamp* lamp, const char* output) {
         Message("DIO is enabled.");
     if (result < 0) {
         state.LinkOpen = false;
-        Message("Communication Error!");
+        commLink::ReportLost(state, "Communication Error!");
     }
 }
 

@@ -36,21 +36,23 @@ void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
 }
 
 // Takes the link back after the loader: the USB device that the device choice opened, or the serial
-// port. A failure marks the link unusable and reaches the job as a run-time error.
+// port. A failure marks the link unusable, reported once: a failed job has told it already.
 void ReopenLinkAfterLoader(const commLink::ConsoleLink& link_) {
     commLink::LinkState& state = link_.link();
     if (state.LinkType != commLink::kLinkUsb) {
         try {
             link_.OpenPort();
-        } catch (const std::exception&) {
-            state.LinkOpen = false;
-            throw;
+        } catch (const platform::ControlError& e) {
+            // The port is gone: closed, retried quietly by the poll ticks, reported once.
+            modVeltrunic::LinkLostAtRunTime(std::string("Communication Error! ") + e.what(),
+                                            compileDecompile::LoaderJobFailureShown());
         }
         return;
     }
     if (!usbDevices::OpenDevice(state.UsbDeviceIndex, state)) {
-        state.LinkOpen = false;
-        throw std::runtime_error("Error opening device. Reset hardware and try again.");
+        modVeltrunic::LinkLostAtRunTime("Error opening device. Reset hardware and try again.",
+                                        compileDecompile::LoaderJobFailureShown());
+        return;
     }
     usbDevices::RecordHandle(state.UsbDeviceIndex, state.UsbHandle);
 }
@@ -108,6 +110,11 @@ void frmMain::SaveProg_Click() {
 
 void frmMain::CompileAll_Click() {
     ReentryScope busy(busy_);
+    CompileProgram();
+}
+
+void frmMain::CompileProgram() {
+    CompiledTotal->setText("Total Lines: ");  // an older compile's count never stands for this one
     compileDecompile::CompileProgram(Jobs());
 }
 
@@ -115,12 +122,15 @@ void frmMain::DownloadSAP_Click() {
     if (!state.LinkOpen)
         return;
     ReentryScope busy(busy_);
-    std::string reply;
-    SendReceive("SR=0", reply);
-    if (!state.LinkOpen)  // the stop was not answered: the port cannot be handed to the loader
-        return;
     PausePolling = true;
-    compileDecompile::DownloadProgram(Jobs());
+    compileDecompile::JobSetup setup = Jobs();
+    // The program is stopped once the compile was found good, before the loader takes the port.
+    setup.beforeDownload = [this] {
+        std::string reply;
+        SendReceive("SR=0", reply);
+        return state.LinkOpen;  // the stop was not answered: the port cannot be handed to the loader
+    };
+    compileDecompile::DownloadProgram(setup);
     PausePolling = false;
 }
 

@@ -3,6 +3,7 @@
 #include "common/LinkFrame.h"
 #include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
+#include "platform/Sleep.h"
 #include "platform/Ui.h"
 
 namespace modVeltrunic {
@@ -13,6 +14,10 @@ bool Loading = false;
 
 namespace {
 bool exchangeUnderWay = false;
+// A serial link that was usable after the main window's load and then failed: the poll ticks try to
+// take it back.
+bool relinkPending = false;
+long long lastRelinkMs = -1;
 
 const linkFrame::SerialRules& SerialRules() {
     static const linkFrame::SerialRules rules = [] {
@@ -24,12 +29,21 @@ const linkFrame::SerialRules& SerialRules() {
     return rules;
 }
 
-// A failed exchange: the link is marked unusable before the message is shown.
-int Fail(const std::string& message) {
+// A failed exchange: the link is marked unusable before the message is shown, once per lost link.
+// A port that failed is closed first: nothing more is written to it until it is reopened.
+int Fail(const std::string& message, bool portFailed = false) {
+    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading) {
+        relinkPending = true;
+        lastRelinkMs = platform::MonotonicMs();
+    }
     state.LinkOpen = false;
-    platform::MsgBox(message);
+    if (portFailed)
+        commLink::PortLost(state);
+    commLink::ReportLost(state, message);
     return -1;
 }
+
+bool Relink();
 
 int SendReceiveUsb(const std::string& command, std::string& reply) {
     if (state.UsbClosedByFailure)
@@ -44,11 +58,12 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
         state.UsbClosedByFailure = true;
         return Fail("Error communication.");
     }
+    commLink::Answered(state);
     return 1;
 }
 
 int SendReceiveSerial(const std::string& command, std::string& reply) {
-    if (!state.LinkOpen)
+    if (!state.LinkOpen && !Relink())
         return 0;
     if (state.SerialPort == nullptr)
         return Fail("Communication Error! no serial control");
@@ -59,7 +74,7 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
             reply.clear();
             return 0;
         case linkFrame::ReplyStatus::Failed:
-            return Fail("Communication Error! " + r.failure);
+            return Fail("Communication Error! " + r.failure, true);
         case linkFrame::ReplyStatus::Silent:
             reply = r.text;
             return Fail("No Reply to Command: " + command);
@@ -69,9 +84,53 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
         return Fail("No Response!");
+    commLink::Answered(state);
     return 0;
 }
+
+bool Relink() {
+    if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !relinkPending)
+        return state.LinkOpen;
+    const long long now = platform::MonotonicMs();
+    if (lastRelinkMs >= 0 && now - lastRelinkMs < commLink::kReopenEveryMs)
+        return false;
+    lastRelinkMs = now;
+    if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
+        return false;
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules());
+    if (r.status == linkFrame::ReplyStatus::Failed) {
+        commLink::PortLost(state);
+        return false;
+    }
+    if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
+        return false;
+    relinkPending = false;
+    state.LinkOpen = true;
+    commLink::Answered(state);
+    return true;
+}
 }  // namespace
+
+bool Reidentify() {
+    if (exchangeUnderWay)
+        return state.LinkOpen;
+    ReentryScope scope(exchangeUnderWay);
+    return Relink();
+}
+
+void LinkLostAtRunTime(const std::string& message, bool reported) {
+    if (reported)
+        state.LossReported = true;
+    if (state.LinkType == commLink::kLinkUsb)
+        state.UsbClosedByFailure = true;  // nothing goes out until the device choice opens it again
+    Fail(message, state.LinkType == commLink::kLinkSerial);
+}
+
+void ForgetLostLink() {
+    relinkPending = false;
+    lastRelinkMs = -1;
+}
 
 int SendReceive(const std::string& command, std::string& reply) {
     if (exchangeUnderWay)

@@ -20,6 +20,17 @@ constexpr const char* kModelTag = "HVQ";
 // message before it returns.
 int SendReceive(const std::string& command, std::string& reply);
 
+// Takes a serial link back that failed after the main window's load: the port that failed is opened
+// again and the device asked for its name ("DN" holding the model tag), quietly and at most once a
+// second. True when the link is usable. Every exchange on an unusable link tries it first.
+bool Reidentify();
+// A link that failed outside an exchange (taken back after a loader job): the port closed, the link
+// marked unusable and taken back like a failed exchange's; `message` shown unless `reported` (the
+// user has been told already).
+void LinkLostAtRunTime(const std::string& message, bool reported);
+// The main window closed: a lost link is no longer taken back.
+void ForgetLostLink();
+
 // True while an exchange, its message boxes included, is under way.
 bool ExchangeUnderWay();
 

@@ -189,13 +189,35 @@ TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
     EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
 }
 
-TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefused) {
-    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") + " does not exist!\r\nNothing was downloaded.");
+TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefusedBeforeTheDeviceIsStopped) {
+    setup.beforeDownload = [this] {
+        events.push_back("stop program");
+        return true;
+    };
+    ui->expectMessage("File " + folder.exeFile("CompileOut.txt") +
+                      " does not exist!\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
     put("CompileOut.txt", "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n");
     ui->expectMessage("Failed Compile!\r\nSyntax error\r\nLine: 2\r\nNothing was downloaded.");
     cd::DownloadProgram(setup);
-    EXPECT_TRUE(events.empty());  // the link stays as it was and no loader runs
+    EXPECT_TRUE(events.empty());  // nothing sent, the link stays as it was and no loader runs
+}
+
+TEST_F(JobRunner, ADownloadStopsTheProgramBeforeTheLoaderAndEndsWhenTheStopFails) {
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    bool stopAnswered = true;
+    setup.beforeDownload = [&] {
+        events.push_back(linkClosed ? "stop program (link closed)" : "stop program");
+        return stopAnswered;
+    };
+    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    ui->expectMessage("Done!");
+    cd::DownloadProgram(setup);
+    EXPECT_THAT(events, ElementsAre("stop program", "close", "progloader (link closed)", "reopen"));
+    events.clear();
+    stopAnswered = false;
+    cd::DownloadProgram(setup);
+    EXPECT_THAT(events, ElementsAre("stop program"));
 }
 
 TEST_F(JobRunner, UploadFillsBothBoxesAfterUploadAndDecompileSucceeded) {

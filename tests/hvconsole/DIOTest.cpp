@@ -112,7 +112,6 @@ TEST_F(DIOTest, AFailedFieldEndsTheDownload) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("MP21=0"));
     ui->expectMessage("No Reply to Command: MP21=0");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->Download, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "MP21=0");
     EXPECT_EQ(sent().size(), 12u);

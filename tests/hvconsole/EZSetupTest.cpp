@@ -157,7 +157,6 @@ TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
         modVeltrunic::state.LinkOpen = true;
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
-        ui->expectMessage("Communication Error!");
         EZSetup w{modVeltrunic::Link()};
         EXPECT_EQ(text(w.PCKenable), "ON") << failing;
         EXPECT_EQ(w.DIOENABLE->currentIndex(), -1) << failing;
@@ -288,7 +287,6 @@ TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
     hv->faults().add(hvtest::silence("R4"));
     passTransfer();
     ui->expectMessage("No Reply to Command: R4");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "R4");
 }

@@ -2,12 +2,16 @@
 // move profile taken from the boxes, and the messages.
 #include <gmock/gmock.h>
 
+#include "common/core/CommandText.h"
 #include "tests/hvconsole/LoadedMainWindow.h"
 
 using modVeltrunic::state;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -18,6 +22,11 @@ std::vector<std::string> Profiled(const std::vector<std::string>& commands) {
     std::vector<std::string> all = kProfile;
     all.insert(all.end(), commands.begin(), commands.end());
     return all;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 class Motion : public hvtest::LoadedMainWindow {};
@@ -125,7 +134,7 @@ TEST_F(Motion, StopAndAbortGoOutAtOnceWhateverTheProfileBoxesHold) {
 TEST_F(Motion, AFailedProfileWriteEndsTheClick) {
     load();
     silence("LSPD=300");
-    ui->expectMessage("No Reply to Command: LSPD=300").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: LSPD=300");  // one message per lost link
     click("Command13");
     EXPECT_THAT(sent(), ElementsAre("HSPD=1000", "LSPD=300"));
     EXPECT_FALSE(state.LinkOpen);
@@ -136,7 +145,7 @@ TEST_F(Motion, AFailedProfileWriteEndsTheClick) {
 TEST_F(Motion, AFailedStraightCommandMarksTheLinkUnusable) {
     load();
     silence("PX=0");
-    ui->expectMessage("No Reply to Command: PX=0").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: PX=0");  // one message per lost link
     click("ResetPos");
     EXPECT_FALSE(state.LinkOpen);
 }
@@ -188,36 +197,43 @@ TEST_F(Motion, DatumWithABadProfileBoxGivesTheModeBack) {
     EXPECT_THAT(sent(), ElementsAre("ABS", "INC"));
 }
 
-TEST_F(Motion, PositionTextsGoOutAsTyped) {
+// A box text goes into a command only as a whole number: never as typed, never framing a second one.
+TEST_F(Motion, PositionAndSpeedTextsGoOutOnlyAsNumbers) {
     load();
-    type(w->SetPosition, "");
-    click("Command5");
-    click("Command39");
-    click("Command40");
-    ui->expectMessage("Error! ?T");
-    click("Command30");
-    EXPECT_THAT(sent(), ElementsAreArray(Profiled({"X", "PX=", "EX=", "T"})));
-
-    type(w->SetPosition, " -500");
-    click("Command5");
-    EXPECT_EQ(sent().back(), "X -500");
-    EXPECT_EQ(serialFrames().back(), "@01X -500\r");
-}
-
-TEST_F(Motion, TypedControlCharactersNeverReachTheFrame) {
-    load();
-    type(w->SetPosition,
-         "10\t0\x01"
-         "0");
-    ASSERT_EQ(text(w->SetPosition).size(), 6u);
-    click("Command39");
-    type(w->SSPDX,
-         "2\x7f"
-         "000");
+    const struct {
+        std::string text;
+        std::string position;  // what "Set Pos" sends, "" for nothing
+    } cases[] = {
+        {" -500", "PX=-500"}, {"1500.5", "PX=1500"}, {"", ""},
+        {"100@09J+", ""},     {"10\t00", ""},        {"99999999999", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        type(w->SetPosition, c.text);
+        if (c.position.empty()) {
+            const std::string refused =
+                "Position: \"" + commandText::Quoted(c.text) +
+                "\" is not a number from -2147483648 to 2147483647. Nothing was sent.";
+            for (int i = 0; i < 4; ++i)
+                ui->expectMessage(refused);
+        } else
+            ui->expectMessage("Error! ?T" + c.position.substr(3));  // no move under way
+        for (const char* button : {"Command39", "Command40", "Command5", "Command30"})
+            click(button);
+        if (c.position.empty()) {
+            EXPECT_THAT(sent(), IsEmpty());
+            continue;
+        }
+        const std::string n = c.position.substr(3);
+        EXPECT_THAT(sent(), ElementsAreArray(concat({"PX=" + n, "EX=" + n}, Profiled({"X" + n, "T" + n}))));
+    }
+    type(w->SetPosition, "0");
+    type(w->SSPDX, "2000@09J+");
+    ui->expectMessage(
+        "Speed: \"2000@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     click("Command10");
-    const auto frames = serialFrames();
-    EXPECT_THAT(std::vector<std::string>(frames.end() - 3, frames.end()),
-                ElementsAre("@01PX=1000\r", "@01ACC=1000\r", "@01SSPD2000\r"));
+    EXPECT_THAT(sent(), IsEmpty());  // not even the acceleration
+    EXPECT_THAT(serialFrames(), Not(Contains(HasSubstr("@09"))));
 }
 
 TEST_F(Motion, JogRoadShowsTheMotionAndStopEndsIt) {
@@ -255,10 +271,10 @@ TEST_F(Motion, SpeedOnTheFly) {
     EXPECT_THAT(sent(), ElementsAre("ACC=0", "SSPD1000"));
     EXPECT_EQ(text(w->otfacc), "0");
 
-    type(w->SSPDX, "fast");
-    ui->expectMessage("Error Setting Speed! ?SSPDfast");
+    answer("SSPD1000", "?SSPD");
+    ui->expectMessage("Error Setting Speed! ?SSPD");
     click("Command10");
-    EXPECT_THAT(sent(), ElementsAre("ACC=0", "SSPDfast"));
+    EXPECT_THAT(sent(), ElementsAre("ACC=0", "SSPD1000"));
 
     type(w->otfacc, "12x");
     ui->expectMessage("On-the-fly Accel is not a number: 12x");
@@ -267,7 +283,7 @@ TEST_F(Motion, SpeedOnTheFly) {
 
     type(w->otfacc, "250.5");
     silence("ACC=250");
-    ui->expectMessage("No Reply to Command: ACC=250").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: ACC=250");  // one message per lost link
     click("Command10");
     EXPECT_THAT(sent(), ElementsAre("ACC=250"));
 }
@@ -370,6 +386,29 @@ TEST_F(Motion, ABadProfileBoxStopsTheDemoWithOneMessage) {
     EXPECT_EQ(tick.back(), "EO");  // the tick went on to its group
     w->Timer1_Timer();
     EXPECT_TRUE(state.LinkOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile setting the load could not read as a number stays empty and is never written back as 0.
+TEST_F(Motion, AProfileSettingReadAsNoNumberIsNotWrittenBack) {
+    load();
+    w.reset();
+    answer("HSPD", "?HSPD");
+    w = std::make_unique<frmMain>(modVeltrunic::Link());
+    w->Form_Load();
+    ASSERT_TRUE(state.LinkOpen);
+    EXPECT_EQ(text(w->SetSpeed), "");
+    EXPECT_EQ(text(w->LSpeed), "300");
+    sent();
+    ui->expectMessage("High Speed: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+    click("Command13");  // JOG+
+    EXPECT_THAT(sent(), IsEmpty());
+    type(w->SetSpeed, "2000");
+    click("Command13");
+    EXPECT_THAT(sent(), ElementsAre("HSPD=2000", "LSPD=300", "ACC=300", "DEC=300", "J+"));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(MultiThreadTest, RunStartsTheThreadTheTickThenShows) {
 TEST_F(MultiThreadTest, FailedStopSkipsAbortWithOneMessage) {
     load();
     hv->faults().add(silence("SR0=0"));
-    ui->expectMessage("No Reply to Command: SR0=0").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: SR0=0");  // one message per lost link
     w.StopProg_Click();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01SR0=0\r"});
 }
@@ -131,7 +131,7 @@ TEST_F(MultiThreadTest, FailedStopSkipsAbortWithOneMessage) {
 TEST_F(MultiThreadTest, LostLinkGivesOneMessageAndTheTicksStop) {
     load();
     hv->faults().add(silence("SPC0"));
-    ui->expectMessage("No Reply to Command: SPC0").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: SPC0");  // one message per lost link
     for (int tick = 0; tick < 5; ++tick)
         w.Timer1_Timer();
     EXPECT_EQ(frames(), (std::vector<std::string>{"@01SASTAT0\r", "@01SPC0\r"}));
@@ -141,7 +141,7 @@ TEST_F(MultiThreadTest, LostUsbLinkGivesOneMessage) {
     openUsb();
     load();
     hv->faults().add({sim::FaultKind::UsbEmptyReply, "SPC0", 1, 0, ""});
-    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    ui->expectMessage("Error communication.");  // one message per lost link
     for (int tick = 0; tick < 5; ++tick)
         w.Timer1_Timer();
     EXPECT_EQ(frames(), (std::vector<std::string>{"SASTAT0", "SPC0"}));
@@ -153,8 +153,7 @@ TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {
     ui->expectMessage(::testing::Truly([&](const std::string& text) {
         w.Timer1_Timer();
         return text == "No Reply to Command: SASTAT0";
-    }));
-    ui->expectMessage("Communication Error!");
+    }));  // one message per lost link
     w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01SASTAT0\r"});
 }

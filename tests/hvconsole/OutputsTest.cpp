@@ -56,7 +56,7 @@ TEST_F(Outputs, AFailedOutputReadForgetsTheEarlierReading) {
     pollOutputs();
     ASSERT_TRUE(w->OutputLampsRead);
     silence("DO");
-    ui->expectMessage("No Reply to Command: DO").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: DO");  // one message per lost link
     pollOutputs();
     EXPECT_FALSE(w->OutputLampsRead);  // a later toggle must not act on the old lamp state
 }
@@ -78,7 +78,7 @@ TEST_F(Outputs, AFailedOutputWriteMarksTheLinkUnusable) {
     load();
     pollOutputs();
     silence("DO1=1");
-    ui->expectMessage("No Reply to Command: DO1=1").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: DO1=1");  // one message per lost link
     clickArea(w->d1);
     EXPECT_FALSE(state.LinkOpen);
 }
@@ -137,7 +137,7 @@ TEST_F(Outputs, ArmingTheLatchReachesTheDevice) {
 TEST_F(Outputs, AFailedLatchStateReadSendsNothingMore) {
     load();
     silence("LTS");
-    ui->expectMessage("No Reply to Command: LTS").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: LTS");  // one message per lost link
     w->EnableLatch->click();
     EXPECT_THAT(sent(), ElementsAre("LTS"));
     EXPECT_FALSE(state.LinkOpen);
@@ -189,7 +189,7 @@ TEST_F(Outputs, ASyncPositionThatIsNoNumberSendsNothing) {
 TEST_F(Outputs, AFailedSyncSettingEndsTheSettings) {
     load();
     silence("SYNP=0");
-    ui->expectMessage("No Reply to Command: SYNP=0").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: SYNP=0");  // one message per lost link
     w->SyncEnableX->click();
     EXPECT_THAT(sent(), ElementsAre("SYNC=1", "SYNP=0"));
 }
@@ -258,7 +258,7 @@ TEST_F(Outputs, ClearSendsClr) {
     w->clear->click();
     EXPECT_THAT(sent(), ElementsAre("CLR"));
     silence("CLR");
-    ui->expectMessage("No Reply to Command: CLR").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: CLR");  // one message per lost link
     w->clear->click();
     EXPECT_FALSE(state.LinkOpen);
 }

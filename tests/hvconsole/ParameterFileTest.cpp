@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "hvconsole/BasicSetupFile.h"
+#include "hvconsole/MoveTable.h"
 #include "hvconsole/ParameterFile.h"
 #include "tests/support/FileLines.h"
 
@@ -82,15 +86,41 @@ TEST(ParameterFile, ShortFileIsBadAtItsFirstMissingLine) {
     EXPECT_EQ(parameterFile::Parse("").badLine, 1);
 }
 
-TEST(ParameterFile, ControlCharactersInTextLinesAreDropped) {
-    std::string text(kSampleFile);
-    text.replace(text.find("1000"), 4,
-                 std::string("10\t0\0"
-                             "0",
-                             6));
-    const auto result = parameterFile::Parse(text);
-    ASSERT_TRUE(result.values);
-    EXPECT_EQ(result.values->watchdog, "1000");
+// The three file formats of the setup windows: LF or CR ends load as CR LF ones do, and a control
+// character inside a line makes that line bad (it is never dropped to join "5", TAB, "12" into 512).
+TEST(SetupFiles, AnyLineEndLoadsAndAControlCharacterMakesItsLineBad) {
+    std::string ezp = "1600\r\n33\r\n16.5\r\nCCW\r\nOFF\r\nON\r\n";
+    std::string dio;
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        ezp += " 0 \r\n0\r\n0\r\n0\r\n0\r\n";
+        dio += " 0 \r\n0\r\n0\r\n0\r\n0\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        int numberLine;                                  // a line that holds a number
+        std::function<int(const std::string&)> badLine;  // 0: loads
+    } formats[] = {
+        {".par", kSampleFile, 20, [](const std::string& b) { return parameterFile::Parse(b).badLine; }},
+        {".ezp", ezp, 8, [](const std::string& b) { return basicSetupFile::Parse(b).badLine; }},
+        {".dio", dio, 2, [](const std::string& b) { return moveTable::ParseFile(b).badLine; }},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(f.badLine(f.file), 0);
+        std::string lf = testsupport::JoinLines(testsupport::Lines(f.file));
+        for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at))
+            lf.erase(at, 1);
+        EXPECT_EQ(f.badLine(lf), 0) << "LF ends";
+        EXPECT_EQ(f.badLine(testsupport::WithoutLf(f.file)), 0) << "CR ends";
+        for (const std::string& held : {std::string("5\0"
+                                                    "12",
+                                                    4),
+                                        std::string("5\t12"),
+                                        std::string("51\x7f"
+                                                    "2")})
+            EXPECT_EQ(f.badLine(testsupport::WithLine(f.file, f.numberLine, held)), f.numberLine);
+    }
 }
 
 TEST(SetupText, ControlCharactersAreDropped) {

@@ -3,6 +3,7 @@
 
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
+#include "platform/Sleep.h"
 #include "tests/hvconsole/Rig.h"
 
 using modVeltrunic::state;
@@ -72,7 +73,7 @@ TEST_F(Polling, NothingIsSentWhilePaused) {
 TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     load();
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX"));
-    ui->expectMessage("No Reply to Command: PX").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
     EXPECT_FALSE(state.LinkOpen);
@@ -88,11 +89,97 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     EXPECT_EQ(sent().size(), 15 + kFixed.size() + 2);  // the load, its "EO=1" write-back included
 }
 
+// How often the ticks sent "DN" while time went by in steps of 100 ms, and what they sent then.
+TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
+    const struct {
+        const char* name;
+        bool portGone;  // else the device is silent on an open port
+        std::string messageStart;
+    } cases[] = {
+        {"port gone", true, "Communication Error! "},
+        {"device silent", false, "No Reply to Command: MM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!device) {
+            load();
+        } else {
+            w = std::make_unique<frmMain>(modVeltrunic::Link());
+            w->Form_Load();
+        }
+        if (c.portGone)
+            vanishPort(1);
+        else
+            device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "*"));
+        ui->expectMessage(::testing::StartsWith(c.messageStart));
+        w->Timer1_Timer();
+        EXPECT_FALSE(state.LinkOpen);
+        sent();
+        for (int i = 0; i < 35; ++i) {  // 3.5 s of ticks: no message, at most one "DN" a second
+            platform::Sleep(100);
+            w->Timer1_Timer();
+        }
+        const auto tries = sent();
+        EXPECT_THAT(tries, ::testing::Each("DN"));
+        EXPECT_LE(tries.size(), 4u);
+        EXPECT_FALSE(state.LinkOpen);
+        if (c.portGone)
+            restorePort(1);
+        else
+            device->faults().clear();
+        for (int i = 0; i < 11 && !state.LinkOpen; ++i) {
+            platform::Sleep(100);
+            w->Timer1_Timer();
+        }
+        ASSERT_TRUE(state.LinkOpen);
+        auto expected = std::vector<std::string>{"DN"};
+        expected.insert(expected.end(), kFixed.begin(), kFixed.end());
+        EXPECT_THAT(sent(), ::testing::IsSupersetOf(expected));
+        w->Timer1_Timer();
+        EXPECT_EQ(sent().size(), kFixed.size() + 2);  // one tick's queries, the same as before the loss
+        // The next loss is reported again.
+        device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX", 1));
+        ui->expectMessage("No Reply to Command: PX");
+        w->Timer1_Timer();
+        ui->verify();
+        w.reset();
+    }
+}
+
+TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
+    load();
+    answer("DN", "TCQ01");  // another model answers at the address
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX", 1));
+    ui->expectMessage("No Reply to Command: PX");
+    w->Timer1_Timer();
+    sent();
+    for (int i = 0; i < 25; ++i) {
+        platform::Sleep(100);
+        w->Timer1_Timer();
+    }
+    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_THAT(sent(), ::testing::Each("DN"));
+
+    // A window that opened without a link (no ZRN-HV answered its load) stays without one.
+    w.reset();
+    frmMain unlinked{modVeltrunic::Link()};
+    unlinked.Form_Load();
+    ASSERT_FALSE(state.LinkOpen);
+    device->faults().clear();
+    sent();
+    for (int i = 0; i < 25; ++i) {
+        platform::Sleep(100);
+        unlinked.Timer1_Timer();
+    }
+    EXPECT_THAT(sent(), IsEmpty());
+    EXPECT_FALSE(state.LinkOpen);
+}
+
 TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
     load();
     w->AuxPhase = 2;
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "AI2"));
-    ui->expectMessage("No Reply to Command: AI2").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: AI2");  // one message per lost link
     w->Timer1_Timer();
     EXPECT_EQ(sent().back(), "AI2");
     EXPECT_EQ(w->AuxPhase, 2);
@@ -247,7 +334,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "EX"));
-    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    ui->expectMessage("Error communication.");  // one message per lost link
     w.Timer1_Timer();
     w.Timer1_Timer();
     EXPECT_EQ(usbCommands().back(), "EX");

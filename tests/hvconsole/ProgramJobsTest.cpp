@@ -190,7 +190,7 @@ TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
         writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
         vanishPort(1);
     };
-    ui->expectMessage("Done!").expectMessage("Port COM1 does not exist");  // the control's own text
+    ui->expectMessage("Done!").expectMessage("Communication Error! Port COM1 does not exist");
     main->Command24->click();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_FALSE(portOpen(1));
@@ -243,13 +243,28 @@ TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
     EXPECT_TRUE(runs[0].portOpen);  // the port is handed over only while the link is usable
 }
 
-TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLines) {
+TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLinesAndStopsNothing) {
     loadSerial();
     writeExeFile("CompileOut.txt", "Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\n");
     ui->expectMessage("Failed Compile!\r\nUnknown Error!\r\nLine: 2\r\nNothing was downloaded.");
+    const auto sentBefore = serialCommands().size();
     main->DownloadSAP->click();
+    EXPECT_EQ(serialCommands().size(), sentBefore);  // no "SR=0": the running program goes on
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(portOpen(1));
+}
+
+TEST_F(ProgramJobs, TheLineCountIsThatOfTheLastCompile) {
+    loadSerial();
+    SetBoxText(*main->OrgProgram, "VR1=5\r\nEND");
+    actions["progcompiler"] = writes("CompileOut.txt", kCompiled);
+    ui->expectMessage("Done!");
+    main->CompileAll->click();
+    ASSERT_EQ(main->CompiledTotal->text(), "Total Lines: 2");
+    actions["progcompiler"] = writes("CompileOut.txt", "Failed Compile!\r\nbad\r\nLine: 1\r\n");
+    ui->expectMessage("Failed Compile!\r\nbad\r\nLine: 1\r\n");
+    main->CompileAll->click();
+    EXPECT_EQ(main->CompiledTotal->text(), "Total Lines: ");
 }
 
 TEST_F(ProgramJobs, CompileShowsTheLineCountOnTheMainWindow) {
@@ -351,9 +366,15 @@ TEST_F(Editor, ShowsTheMainTextAndCopiesItBackOnlyWithClose) {
     EXPECT_FALSE(main->PausePolling);
     EXPECT_TRUE(portOpen(1));
 
-    openEditor(
-        [](ProgramEditForm& e) { SetBoxText(*e.OrgProgram, "DROPPED\r\n"); });  // closed by its title bar
-    EXPECT_EQ(BoxText(*main->OrgProgram), "EDITED\r\n");
+    // Closed by its title bar, edits are dropped only when the user says so.
+    const char kAsk[] = "The program was changed in the editor. Copy it to the main window?";
+    for (const bool copy : {false, true}) {
+        ui->expectQuestion(kAsk, copy);
+        openEditor([](ProgramEditForm& e) { SetBoxText(*e.OrgProgram, "CHANGED\r\n"); });
+        EXPECT_EQ(BoxText(*main->OrgProgram), copy ? "CHANGED\r\n" : "EDITED\r\n");
+        ui->verify();
+    }
+    openEditor([](ProgramEditForm&) {});  // unchanged: nothing to ask
 }
 
 TEST_F(Editor, CompilesAndHighlightsInTheEditorAndCountsOnTheMainWindow) {
@@ -368,6 +389,7 @@ TEST_F(Editor, CompilesAndHighlightsInTheEditorAndCountsOnTheMainWindow) {
         selected = e.OrgProgram->textCursor().selectedText();
         actions["progcompiler"] = writes("CompileOut.txt", kCompiled);
         e.Command1->click();
+        e.Close->click();
     });
     EXPECT_EQ(runs.at(0).jobFile, "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n");
     EXPECT_EQ(readExeFile("Program.prg"), "VR1=5\r\nBAD\r\n");
@@ -412,6 +434,7 @@ TEST_F(Editor, FileButtonsUseTheModelName) {
         EXPECT_EQ(BoxText(*e.OrgProgram), "");
         e.OpenProg->click();
         EXPECT_EQ(BoxText(*e.OrgProgram), "END\r\n");
+        e.Close->click();
     });
     EXPECT_EQ(ui->saveDialogs().at(0).title, "Save ZRN-HV Program As");
     EXPECT_EQ(ui->saveDialogs().at(0).filter, "ZRN-HV Program Files (*.prg)|*.prg");

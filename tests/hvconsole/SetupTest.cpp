@@ -190,7 +190,6 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("SLT=*"));
     ui->expectMessage("No Reply to Command: SLT=5");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     const auto commands = sent();
     EXPECT_EQ(commands.back(), "SLT=5");
@@ -202,6 +201,41 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     EXPECT_TRUE(sent().empty());
+}
+
+// A write the device refuses ("?") ends the download there: nothing after it, no STORE, and the
+// message names the command and the reply.
+TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
+    for (const std::string refused : {"HCA=0", "SLT=5", "RT=0"}) {
+        SCOPED_TRACE(refused);
+        auto w = loaded();
+        hv->faults().add(
+            {sim::FaultKind::ErrorReply, refused, 1, 0, "?" + refused.substr(0, refused.find('='))});
+        ui->expectMessage("The device refused \"" + refused + "\": \"?" +
+                          refused.substr(0, refused.find('=')) + "\". Nothing more was sent.");
+        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+        const auto commands = sent();
+        EXPECT_EQ(commands.back(), refused);
+        EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
+        EXPECT_TRUE(modVeltrunic::state.LinkOpen);  // a refusal is an answer: the link stays
+        ui->verify();
+    }
+}
+
+// A setting whose reply is no number is shown as not read (empty), never as the reply, and Down
+// then refuses to send it.
+TEST_F(SetupTest, ASettingReadAsNoNumberStaysEmptyAndIsNotWrittenBack) {
+    for (const std::string junk : {"?HCA", "\x85\x01x", "OK"}) {
+        SCOPED_TRACE(junk);
+        hv->faults().add({sim::FaultKind::ErrorReply, "HCA", 1, 0, junk});
+        auto w = loaded();
+        EXPECT_EQ(text(w->HCA), "");
+        EXPECT_EQ(text(w->LCA), "0");  // the settings around it are read as they are
+        ui->expectMessage("Enter a number for HCA!");
+        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty());
+        ui->verify();
+    }
 }
 
 TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing) {
@@ -227,7 +261,6 @@ TEST_F(SetupTest, AFailedUnguardedExchangeAlsoStopsTheUpload) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("EDEC"));
     ui->expectMessage("No Reply to Command: EDEC");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->UploadPar, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "EDEC");
 }
@@ -373,7 +406,6 @@ TEST_F(SetupTest, ALostLinkDuringTheDriverReadRestoresNothing) {
     auto w = loaded();
     hv->faults().add(hvtest::silence("DRVRC"));
     ui->expectMessage("No Reply to Command: DRVRC");
-    ui->expectMessage("Communication Error!");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     EXPECT_EQ(sent().back(), "DRVRC");
     EXPECT_EQ(hv->command("SL"), "0");
@@ -549,9 +581,9 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
     };
     for (const auto& c : cases) {
         modVeltrunic::state.LinkOpen = true;
+        commLink::Answered(modVeltrunic::state);  // the link as taken back
         hv->faults().add(hvtest::silence(c.failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + c.failing);
-        ui->expectMessage("Communication Error!");
         auto w = c.window();
         w->show();
         ASSERT_FALSE(modVeltrunic::state.LinkOpen);

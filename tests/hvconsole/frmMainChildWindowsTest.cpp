@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, FailedCommandLineMarksTheLinkUnusable) {
     loadSerial();
     main->ReplyText->setText("before");
     hv->faults().add(silence("PX"));
-    ui->expectMessage("No Reply to Command: PX").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     main->SendText->setText("PX");
     click(main->Send);
     EXPECT_FALSE(mv::state.LinkOpen);
@@ -267,8 +267,7 @@ TEST_F(MainWindowTest, SetupOpensTheChooserAlsoAfterAFailedAbort) {
     main->Stat->setText("CONST");
     hv->faults().add(silence("ABORT"));
     ui->expectQuestion(kAxisQuestion, true)
-        .expectMessage("No Reply to Command: ABORT")
-        .expectMessage("Communication Error!");
+        .expectMessage("No Reply to Command: ABORT");  // one message per lost link
     ui->onModal();
     click(main->SetupButton);
     EXPECT_EQ(ui->modalWindows().size(), 1u);

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadLoadReplies,
 
 TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "HSPD"));
-    ui->expectMessage("No Reply to Command: HSPD").expectMessage("Communication Error!");
+    ui->expectMessage("No Reply to Command: HSPD");  // one message per lost link
     frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);

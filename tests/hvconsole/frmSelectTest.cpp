@@ -173,7 +173,7 @@ TEST_F(DeviceChoice, UsbLostThenChosenAgainReturnsToTheStartWindow) {
     device->faults().add(rig::MakeFault(sim::FaultKind::Vanish, "MST"));
     setUsbDevices({device});
     ui->onModal([](QDialog& w) { pick(dynamic_cast<frmSelect&>(w), 0); });
-    ui->expectMessage("Error communication.").expectMessage("Communication Error!");
+    ui->expectMessage("Error communication.");  // one message per lost link
     ui->onModal([](QDialog& w) {
         auto& main = dynamic_cast<frmMain&>(w);
         main.Timer1_Timer();

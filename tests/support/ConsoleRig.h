@@ -143,6 +143,7 @@ class ConsoleRig : public ::testing::Test {
     int portOpenCount(int port) const { return wire_ ? wire_->openCount(port) : 0; }
     // The port disappears: its open control fails on its next use, and opening it fails.
     void vanishPort(int port) { wire_->vanish(port); }
+    // The port is there again (the adapter plugged back).
     void restorePort(int port) { wire_->restore(port); }
 
     // The devices the USB library lists, in order; every close is recorded in usbCalls.

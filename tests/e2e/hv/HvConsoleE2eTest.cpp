@@ -1,0 +1,189 @@
+// hvconsole from its start window against zrnsim as a process: the device taken away while the
+// console works (the simulator ended, as when the adapter is pulled) and brought back. On RS-485 the
+// poll ticks take the device back by themselves; on USB the start window connects again.
+#include <gmock/gmock.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "common/ProgramEnd.h"
+#include "hvconsole/ChooseSetup.h"
+#include "hvconsole/CommType.h"
+#include "hvconsole/Setup.h"
+#include "hvconsole/frmMain.h"
+#include "hvconsole/frmSelect.h"
+#include "hvconsole/modVeltrunic.h"
+#include "platform/VeltrunicCom.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+enum class Road { Serial, Usb };
+enum class Where { Polling, VariablesWindow, SetupWindow, LoaderJob };
+
+class HvConsoleE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder.linkBatchPrograms();
+        programEnd::setEndProgramHook([] {});
+        modVeltrunic::state = {};
+        ui->allowAnyMessages();
+    }
+    void TearDown() override {
+        sim.reset();
+        modVeltrunic::state = {};
+        ::unsetenv("ZRN_COM1");
+        ::unsetenv("ZRN_USB_DIR");
+        platform::setUsbBackend(nullptr);
+        programEnd::setEndProgramHook({});
+        programEnd::resetEndRequested();
+    }
+
+    static std::vector<std::string> Options(Road road, std::vector<std::string> more = {}) {
+        std::vector<std::string> o = road == Road::Serial
+                                         ? std::vector<std::string>{"--hv", "01:9600:COM1", "--no-pace"}
+                                         : std::vector<std::string>{"--hv-usb", "01"};
+        o.insert(o.end(), more.begin(), more.end());
+        return o;
+    }
+    // The device attached (again): the serial port link and the USB socket keep their paths.
+    void Attach(Road road, std::vector<std::string> more = {}) {
+        sim = std::make_unique<testsupport::SimProcess>(folder.path(), Options(road, std::move(more)));
+        ASSERT_TRUE(sim->ready());
+        sim->exportEnv();
+    }
+    static void Pump(int ms) { QTest::qWait(ms); }
+    // Pumps events until `done` holds or `ms` have gone by (a loaded machine may be slow to start).
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        for (int waited = 0; waited < ms && !done(); waited += 100)
+            QTest::qWait(100);
+        return done();
+    }
+    // Frames of this simulator run that hold `command`.
+    size_t Frames(const std::string& command) const {
+        const auto frames = sim->framesIn();
+        return static_cast<size_t>(std::count_if(frames.begin(), frames.end(), [&](const std::string& f) {
+            return f.find(command) != std::string::npos;
+        }));
+    }
+    std::string MessagesSince(size_t first) const {
+        std::string all;
+        for (size_t i = first; i < ui->messages().size(); ++i)
+            all += "[" + ui->messages()[i].text + "] ";
+        return all;
+    }
+    // Connects from the start window: RS-485 with its first-run settings, or USB with the first device
+    // listed; `inMain` runs in the main window.
+    void Connect(CommType& start, Road road, std::function<void(frmMain&)> inMain) {
+        if (road == Road::Usb) {
+            ui->onModal([](QDialog& d) {
+                auto& select = dynamic_cast<frmSelect&>(d);
+                ASSERT_GE(select.DeviceList->count(), 1);
+                select.DeviceList->setCurrentRow(0);
+                select.cmdOK->click();
+            });
+        }
+        ui->onModal([inMain](QDialog& d) { inMain(dynamic_cast<frmMain&>(d)); });
+        (road == Road::Usb ? start.Command1 : start.Command25)->click();
+        ui->verify();
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    std::unique_ptr<testsupport::SimProcess> sim;
+};
+
+TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns) {
+    const struct {
+        const char* name;
+        Road road;
+        Where where;
+    } rows[] = {
+        {"serial, while polling", Road::Serial, Where::Polling},
+        {"serial, in the variables window", Road::Serial, Where::VariablesWindow},
+        {"serial, in the setup window", Road::Serial, Where::SetupWindow},
+        {"serial, during an upload", Road::Serial, Where::LoaderJob},
+        {"USB, while polling", Road::Usb, Where::Polling},
+        {"USB, during an upload", Road::Usb, Where::LoaderJob},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Attach(row.road);
+        modVeltrunic::state = {};
+        CommType start(modVeltrunic::Link());
+        bool closedOnRequest = false;
+        Connect(start, row.road, [&](frmMain& main) {
+            ASSERT_TRUE(PumpUntil([&] { return Frames("PX") > 0; })) << "the console polls";
+            const size_t first = ui->messages().size();
+            switch (row.where) {
+                case Where::Polling:
+                    sim->terminate();
+                    Pump(3000);
+                    break;
+                case Where::VariablesWindow:
+                    ui->onModal([&](QDialog& variables) {
+                        EXPECT_TRUE(PumpUntil([&] { return Frames("V") > 0; }));
+                        sim->terminate();
+                        Pump(3000);
+                        EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
+                        Attach(row.road);
+                        EXPECT_TRUE(PumpUntil([&] { return Frames("V") > 0; }))
+                            << "the variables window polls again";
+                        variables.findChild<QPushButton*>("Close")->click();
+                    });
+                    main.Command22->click();
+                    break;
+                case Where::SetupWindow:
+                    ui->onModal([&](QDialog& chooser) {
+                        auto& choose = dynamic_cast<ChooseSetup&>(chooser);
+                        ui->onModal([&](QDialog& window) {
+                            auto& setup = dynamic_cast<::Setup&>(window);
+                            sim->terminate();
+                            setup.UploadPar->click();
+                            Pump(2000);
+                            setup.UploadPar->click();  // nothing sent on a lost link, no message
+                            setup.Command3->click();
+                        });
+                        choose.Command2->click();
+                        choose.Command3->click();
+                    });
+                    main.SetupButton->click();
+                    break;
+                case Where::LoaderJob:
+                    sim->terminate();
+                    main.UploadSAP->click();
+                    Pump(2000);
+                    break;
+            }
+            EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
+            if (row.where != Where::VariablesWindow)
+                Attach(row.road);
+            Pump(2500);
+            EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
+            if (row.road == Road::Serial)
+                EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > 0; }))
+                    << "polling again once the device is back";
+            else
+                EXPECT_EQ(Frames("PX"), 0u) << "a USB device is connected again from the start window";
+            main.Command8->click();
+            closedOnRequest = !main.isVisible();
+        });
+        EXPECT_TRUE(closedOnRequest);
+        // The start window connects again without a restart of the program.
+        Connect(start, row.road, [&](frmMain& main) {
+            const size_t before = Frames("PX");
+            EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > before; }));
+            main.Command8->click();
+        });
+        EXPECT_FALSE(programEnd::EndRequested());
+        sim.reset();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Escape in every window of the console: a main window stays open, a child window does what its
+// Close (or Cancel) does.
+#include <gmock/gmock.h>
+
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "common/ProgramText.h"
+#include "hvconsole/ChooseSetup.h"
+#include "hvconsole/CommType.h"
+#include "hvconsole/DIO.h"
+#include "hvconsole/EZSetup.h"
+#include "hvconsole/MultiThread.h"
+#include "hvconsole/ProgramEditForm.h"
+#include "hvconsole/ReadingDriver.h"
+#include "hvconsole/Setup.h"
+#include "hvconsole/TerminalForm.h"
+#include "hvconsole/VariableForm.h"
+#include "hvconsole/ViewCompiledForm.h"
+#include "hvconsole/frmMain.h"
+#include "hvconsole/frmSelect.h"
+#include "tests/hvconsole/SetupFixture.h"
+#include "tests/support/ScriptedUi.h"
+
+namespace {
+
+struct EscapeTest : hvtest::SetupWindowTest {
+    testsupport::ScriptedUiScope ui;
+};
+
+TEST_F(EscapeTest, MainWindowsStayOpenChildWindowsCloseAsByTheirCloseButton) {
+    ui->allowAnyMessages();
+    frmMain main(modVeltrunic::Link());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        bool staysOpen;
+    } rows[] = {
+        {"main window", [] { return std::make_unique<frmMain>(modVeltrunic::Link()); }, true},
+        {"start window", [] { return std::make_unique<CommType>(modVeltrunic::Link()); }, true},
+        {"USB device choice (its Cancel ends the program)",
+         [] { return std::make_unique<frmSelect>(modVeltrunic::Link()); }, true},
+        {"setup chooser", [] { return std::make_unique<ChooseSetup>(modVeltrunic::Link()); }, false},
+        {"advanced setup", [] { return std::make_unique<::Setup>(modVeltrunic::Link()); }, false},
+        {"DIO table", [] { return std::make_unique<DIO>(modVeltrunic::Link()); }, false},
+        {"terminal", [] { return std::make_unique<TerminalForm>(modVeltrunic::Link()); }, false},
+        {"variables", [] { return std::make_unique<VariableForm>(modVeltrunic::Link()); }, false},
+        {"threads", [] { return std::make_unique<MultiThread>(modVeltrunic::Link()); }, false},
+        {"compiled view", [] { return std::make_unique<ViewCompiledForm>(); }, false},
+        {"driver progress", [] { return std::make_unique<ReadingDriver>(); }, false},
+        {"program editor", [&main] { return std::make_unique<ProgramEditForm>(main); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> w = row.make();
+        w->show();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), row.staysOpen);
+    }
+}
+
+TEST_F(EscapeTest, TheProgramEditorHandsItsTextBackAsOnClose) {
+    frmMain main(modVeltrunic::Link());
+    programText::SetBoxText(*main.OrgProgram, "VR1=5\r\n");
+    ProgramEditForm editor(main);
+    editor.show();
+    programText::SetBoxText(*editor.OrgProgram, "VR1=6\r\nEND\r\n");
+    QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(programText::BoxText(*main.OrgProgram), "VR1=6\r\nEND\r\n");
+}
+
+TEST_F(EscapeTest, TheBasicSetupClosesAsByClose) {
+    ui->allowAnyMessages();
+    ui->onModal([this](QDialog& w) {
+        clock->advance(2000);
+        auto& progress = dynamic_cast<ReadingDriver&>(w);
+        for (int tick = 0; tick < 20; ++tick)
+            progress.Timer1_Timer();
+    });
+    EZSetup w{modVeltrunic::Link()};
+    w.show();
+    bus.log().clear();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_THAT(sent(), ::testing::ElementsAre("EO=1", "CLR"));  // Close's commands
+}
+
+}  // namespace
