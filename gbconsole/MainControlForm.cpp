@@ -394,8 +394,6 @@ void MainControlForm::StartupFailed(bool closeHandle) {
     LinkOpen = false;
     if (!failShown_)
         platform::MsgBox("Communication Error");
-    if (started_)
-        Timer1->start();  // a new choice that failed: the window shows the lost link as before
 }
 
 // Without a usable link the device choice comes again, so a device that was pulled and plugged back
@@ -439,6 +437,8 @@ void MainControlForm::ConnectAgain() {
     if (!modVeltrunic::LinkLostEarlier())
         platform::fnVeltrunicComClose(state.UsbHandle);  // left open by a refused identity
     StartUp(true);
+    if (started_ && !Timer1->isActive())
+        Timer1->start();  // cancelled or failed: the window shows the lost link as before
 }
 
 // The boxes of the lost link; set once, so an unlinked tick costs next to nothing.
@@ -457,8 +457,8 @@ void MainControlForm::ClearComErr() {
     if (!comErrShown_)
         return;
     comErrShown_ = false;
-    const std::pair<QLineEdit*, const char*> boxes[] = {{Pos, "0"},       {Stat, "IDLE"},     {ProgStatus, "Idle"},
-                                                        {Text1, ""},      {ProgIndex, "1"},   {curCurrent, "0"}};
+    const std::pair<QLineEdit*, const char*> boxes[] = {{Pos, "0"},  {Stat, "IDLE"},   {ProgStatus, "Idle"},
+                                                        {Text1, ""}, {ProgIndex, "1"}, {curCurrent, "0"}};
     for (const auto& [box, text] : boxes) {
         box->setText(text);
         box->setStyleSheet(box == Text1 ? "" : "background-color: rgb(224, 224, 224);");

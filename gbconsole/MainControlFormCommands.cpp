@@ -1,10 +1,9 @@
 // The main window's manual commands, its terminal frame and its program tools.
 #include <QKeyEvent>
-
-#include "common/ReentryScope.h"
 #include <cstdint>
 #include <limits>
 
+#include "common/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "gbconsole/MainControlForm.h"
@@ -30,7 +29,9 @@ panelCommands::PanelLink MainControlForm::Panel() {
 // An empty box goes out as 0, except one left empty by a failed read: it is named instead of sent.
 panelCommands::SpeedSettings MainControlForm::Profile() const {
     auto empty = [this](int n) { return speedUnread_[static_cast<std::size_t>(n)] ? "" : "0"; };
-    return {{SetSpeed, "HSPD=", empty(0), "HSPD"}, {LSpeed, "LSPD=", empty(1), "LSPD"}, {Accel, "ACC=", empty(2), "ACC"}};
+    return {{SetSpeed, "HSPD=", empty(0), "HSPD"},
+            {LSpeed, "LSPD=", empty(1), "LSPD"},
+            {Accel, "ACC=", empty(2), "ACC"}};
 }
 
 // The position box goes into a command only as a whole number; anything else is named and nothing is

@@ -32,7 +32,8 @@ std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount,
 
 // The address of a "DN" reply ("GBQ" and two digits) when the device chosen at start-up carries it in
 // its product string, where the loader looks for it; else the refusal to show.
-std::optional<std::string> CheckedAddress(const std::string& name, std::string& refusal, const char* nothing) {
+std::optional<std::string> CheckedAddress(const std::string& name, std::string& refusal,
+                                          const char* nothing) {
     const std::string product = usbDevices::ProductString(state.UsbDeviceIndex);
     const bool named = name.size() == 5 && name.rfind(modVeltrunic::kModelTag, 0) == 0 &&
                        std::isdigit(static_cast<unsigned char>(name[3])) &&
@@ -42,8 +43,8 @@ std::optional<std::string> CheckedAddress(const std::string& name, std::string& 
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (named && upper.find(name) != std::string::npos)
         return name.substr(3, 2);
-    refusal = "The device answered DN with \"" + commandText::Quoted(name) + "\", but the chosen device is \"" +
-              commandText::Quoted(product) + "\". " + nothing;
+    refusal = "The device answered DN with \"" + commandText::Quoted(name) +
+              "\", but the chosen device is \"" + commandText::Quoted(product) + "\". " + nothing;
     return std::nullopt;
 }
 }  // namespace

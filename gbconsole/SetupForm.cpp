@@ -47,10 +47,9 @@ const setupFiles::Messages kFileMessages{
 // A box set from a reply shows the reply only when it is a whole number; an error reply, garbage or no
 // reply leaves it empty (not read), so no download writes it back.
 void ShowSetting(QLineEdit* box, const std::string& reply) {
-    const bool number =
-        commandText::FieldValue(reply, std::numeric_limits<std::int32_t>::min(),
-                                std::numeric_limits<std::int32_t>::max())
-            .has_value();
+    const bool number = commandText::FieldValue(reply, std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max())
+                            .has_value();
     box->setText(number ? toQString(reply) : QString());
 }
 
@@ -364,7 +363,8 @@ void SetupForm::Command4_Click() {
         return;
     std::vector<std::string> skipped;
     for (const Ranged& r : ranged) {
-        const auto value = commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
+        const auto value =
+            commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
         if (!value) {
             platform::MsgBox(r.rangeMessage);
             skipped.push_back(r.field.name);

@@ -12,7 +12,7 @@ consoleWindows::ThreadSettings Settings() {
     s.failureMessage = "";
     s.countersFirst = true;
     s.stopAtEmptyReply = true;
-    s.pauseAborts = true;            // "Pause" is followed by "ABORT", "Stop" is not
+    s.pauseAborts = true;  // "Pause" is followed by "ABORT", "Stop" is not
     s.stopAborts = false;
     return s;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <poll.h>
 #include <deque>
 #include <vector>
 
@@ -88,11 +89,13 @@ class QtSerialBackend : public SerialBackend {
         return b;
     }
 
-    // One wait on the port for the whole span: the thread sleeps until a byte comes or the span ends.
+    // One wait on the port for up to kPausesPerWait pauses: the thread sleeps until a byte comes or the
+    // wait ends. A wait that returns late (the machine was busy) counts no more pauses than it asked
+    // for, so a stalled machine is not taken for a silent device.
     int waitForInput(int pauseMs, int pauses) override {
         if (!buffer_.empty() || port_.bytesAvailable() > 0)
             return 0;
-        pauses = std::max(pauses, 1);
+        pauses = std::clamp(pauses, 1, kPausesPerWait);
         if (pauseMs <= 0)
             return pauses;
         const long long spanMs = static_cast<long long>(pauseMs) * pauses;
@@ -126,6 +129,7 @@ class QtSerialBackend : public SerialBackend {
 
   private:
     static constexpr int kWriteTimeoutMs = 2000;
+    static constexpr int kPausesPerWait = 50;
 
     [[noreturn]] void fail(const std::string& what) {
         const std::string reason = port_.errorString().toStdString();
@@ -133,15 +137,24 @@ class QtSerialBackend : public SerialBackend {
         throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
     }
 
+    // A look at the descriptor: something to read, or a hang-up or error for the read to report.
+    bool descriptorReady() {
+        pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;
+    }
+
     void topUp() {
-        if (port_.bytesAvailable() == 0)
+        if (port_.bytesAvailable() == 0 && descriptorReady())
             port_.waitForReadyRead(0);
         const QSerialPort::SerialPortError e = port_.error();
         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
             port_.clearError();
             throw ControlError(path_ + ": the device can no longer be read");
         }
-        port_.clearError();  // a zero-time poll reports a time-out when nothing came
+        // A zero-time poll reports a time-out when nothing came. Cleared only when set: clearing
+        // builds an error text and signals, on every read.
+        if (e != QSerialPort::NoError)
+            port_.clearError();
         const QByteArray got = port_.readAll();
         buffer_.insert(buffer_.end(), got.begin(), got.end());
     }

@@ -30,10 +30,10 @@ class SerialBackend {
     virtual ~SerialBackend() = default;
     virtual void write(const std::string& bytes) = 0;  // throws ControlError
     virtual int readByte() = 0;                        // next byte, or -1 when none is waiting; never blocks
-    // Waits up to `pauses` pauses of `pauseMs` for a byte, returning as soon as one is waiting, and
-    // gives the pauses gone by, a started one counted whole (at least 1 when no byte waits). This
-    // default waits one pause (platform::Sleep) and gives 1; a port that can tell when a byte comes
-    // blocks on it instead.
+    // Waits up to `pauses` pauses of `pauseMs` for a byte (or fewer: the caller asks again), returning
+    // as soon as one is waiting, and gives the pauses gone by, a started one counted whole (at least 1
+    // when no byte waits). This default waits one pause (platform::Sleep) and gives 1; a port that can
+    // tell when a byte comes blocks on it instead.
     virtual int waitForInput(int pauseMs, int pauses);
     virtual void setDtr(bool on) = 0;
     virtual void applySettings(const SerialSettings& s) = 0;

@@ -10,6 +10,7 @@
 #include "common/CommandLineKeys.h"
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
+#include "common/ProgramText.h"
 #include "common/ProgramTools.h"
 #include "common/ReentryScope.h"
 #include "common/WindowKeys.h"
@@ -612,7 +613,7 @@ void MainControlForm::done(int result) {
 // The program text goes with the window (Close and the title bar): unsaved edits are not lost without
 // a question.
 void MainControlForm::closeEvent(QCloseEvent* event) {
-    if (!tcsJobs::DiscardAllowed(*OrgProgram, kTitle)) {
+    if (!programText::DiscardAllowed(*OrgProgram, kTitle)) {
         event->ignore();
         return;
     }

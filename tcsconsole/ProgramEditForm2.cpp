@@ -78,7 +78,6 @@ ProgramEditForm2::~ProgramEditForm2() {
 }
 
 void ProgramEditForm2::Form_Load() {
-    OrgProgram->document()->setModified(false);  // the opener's text: nothing of it is unsaved here
     tcsChild::OpenPort(MSComm1, *this);
     tcsChild::LinkAtLoad(port_, MSComm1, *this);
 }
@@ -101,12 +100,12 @@ void ProgramEditForm2::done(int result) {
 
 // Edits not saved to a file are lost with the window: it asks first.
 void ProgramEditForm2::Close_Click() {
-    if (tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor"))
+    if (programText::DiscardAllowed(*OrgProgram, "Program Editor"))
         reject();
 }
 
 void ProgramEditForm2::closeEvent(QCloseEvent* event) {
-    if (!tcsJobs::DiscardAllowed(*OrgProgram, "Program Editor")) {
+    if (!programText::DiscardAllowed(*OrgProgram, "Program Editor")) {
         event->ignore();
         return;
     }

@@ -1,12 +1,10 @@
 #include "tcsconsole/ProgramJobs.h"
 
 #include <QListWidget>
-#include <QPlainTextEdit>
 
 #include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
-#include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tcsconsole/StatusDecoders.h"
 
@@ -49,12 +47,6 @@ void FillCompiledList(QListWidget& list, std::int32_t count) {
         return;
     for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(lines->size()); ++i)
         list.addItem(platform::toQString((*lines)[static_cast<std::size_t>(i)]));
-}
-
-bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title) {
-    if (!box.document()->isModified())
-        return true;
-    return platform::AskYesNo("The program text has changes that were not saved. Discard them?", title);
 }
 
 std::string NothingDone(Operation operation) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 class QListWidget;
-class QPlainTextEdit;
 
 namespace tcsJobs {
 
@@ -27,10 +26,6 @@ std::string LinkMismatch(const std::string& nameReply, const std::string& baudRe
 
 // The first `count` lines of CompileOut.txt into the list, after a successful compile.
 void FillCompiledList(QListWidget& list, std::int32_t count);
-
-// A program box's edits not saved to a file are lost when its window closes: true when there are
-// none, or the user lets them go (a question with the window's title).
-bool DiscardAllowed(const QPlainTextEdit& box, const std::string& title);
 
 // The line a refused job ends with: "Nothing was downloaded.", "Nothing was erased.", "Nothing was
 // uploaded.".

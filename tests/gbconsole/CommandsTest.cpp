@@ -80,7 +80,8 @@ TEST_F(Commands, APositionBoxFramesOnlyANumber) {
     w.SetPosition->setText(" -250 ");
     EXPECT_THAT(click(w.ResetPos), ElementsAre("HSPD=1000", "LSPD=300", "ACC=300", "PX=-250"));
     w.SetPosition->setText("7@01X9");
-    ui->expectMessage("Position: \"7@01X9\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+    ui->expectMessage(
+        "Position: \"7@01X9\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     EXPECT_THAT(click(w.ABS), IsEmpty());
 }
 
@@ -97,7 +98,8 @@ TEST_F(Commands, ASpeedThatWasNotReadIsNeverSent) {
     QTest::keyClicks(w.LSpeed, "250");
     EXPECT_THAT(click(w.JOGP), ElementsAre("HSPD=1000", "LSPD=250", "ACC=300", "J+"));
     w.LSpeed->clear();
-    EXPECT_THAT(click(w.JOGP), ElementsAre("HSPD=1000", "LSPD=0", "ACC=300", "J+")) << "a box the user emptied";
+    EXPECT_THAT(click(w.JOGP), ElementsAre("HSPD=1000", "LSPD=0", "ACC=300", "J+"))
+        << "a box the user emptied";
 }
 
 TEST_F(Commands, AFailedSpeedSettingStopsTheClick) {

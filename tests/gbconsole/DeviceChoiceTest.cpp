@@ -127,3 +127,42 @@ TEST_F(DeviceChoice, HandleFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a lost link (or a failed start-up) the "Upload" button brings the device choice back.
+TEST_F(DeviceChoice, TheChoiceComesBackAfterALostLinkAndItsCancelEndsNothing) {
+    auto& w = polling();
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    ui->expectMessage("Communication Error!");
+    tick();
+    ui->verify();
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_EQ(w.Pos->text(), "COM ERR");
+
+    ui->onModal([](QDialog& d) { dynamic_cast<frmSelect&>(d).cmdCancel->click(); });
+    w.UploadPar->click();
+    EXPECT_EQ(programEnds, 0) << "a Cancel here ends nothing";
+    EXPECT_FALSE(w.linkOpen());
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Pos->text(), "COM ERR");
+
+    ui->onModal([](QDialog& d) {
+        auto& select = dynamic_cast<frmSelect&>(d);
+        select.DeviceList->setCurrentRow(0);
+        select.cmdOK->click();
+    });
+    w.UploadPar->click();
+    ASSERT_TRUE(w.linkOpen());
+    EXPECT_EQ(w.Pos->text(), "0");
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST"));
+    EXPECT_NE(w.Pos->text(), "COM ERR");
+
+    // The next loss is reported again, once.
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    ui->expectMessage("Communication Error!");
+    tick();
+    EXPECT_THAT(tick(), IsEmpty());
+}
+
+}  // namespace

@@ -46,7 +46,10 @@ TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
     } cases[] = {
         {withLine(6, "5"), 6},
         {withLine(1, std::string("3\0\t7", 4)), 1},
-        {withLine(10, "15\x01" "00"), 10},
+        {withLine(10,
+                  "15\x01"
+                  "00"),
+         10},
         {withLine(6, "ab"), 6},
         {withLine(1, "x"), 1},
         {withLine(4, " 3 "), 4},

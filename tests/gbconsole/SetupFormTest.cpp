@@ -190,7 +190,8 @@ TEST_F(Setup, RangeBoundaries) {
                                                           : "Idle Time";
         if (c.message) {
             ui->expectMessage(c.message);
-            ui->expectMessage("Not downloaded: " + name + ". The other parameters were downloaded and stored.");
+            ui->expectMessage("Not downloaded: " + name +
+                              ". The other parameters were downloaded and stored.");
         } else {
             ui->expectMessage("Parameters Downloaded!");
         }
@@ -210,7 +211,8 @@ TEST_F(Setup, RangeBoundaries) {
 TEST_F(Setup, ARefusedWriteEndsTheDownloadBeforeTheStore) {
     auto& s = open();
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "LCA=*", 1, "?LCA"));
-    ui->expectMessage("The device refused \"LCA=0\" with \"?LCA\". Nothing more was written and nothing stored.");
+    ui->expectMessage(
+        "The device refused \"LCA=0\" with \"?LCA\". Nothing more was written and nothing stored.");
     EXPECT_THAT(download(), ElementsAre("DN=GBQ01", "POL= 0", "LCA=0"));
     ui->verify();
     EXPECT_FALSE(gbDevice->stored());
@@ -232,8 +234,8 @@ TEST_F(Setup, FeaturesTheFirmwareLacksAreNotWritten) {
     s.IdleCurrent->setText("500");
     s.IdleCounter->setText("50");
     ui->expectMessage("Parameters Downloaded!");
-    EXPECT_THAT(download(),
-                ElementsAre("DN=GBQ01", "POL= 0", "SLOAD= 0", "DL=0", "CUR=500", "ACR=500", "ICN=50", "STORE"));
+    EXPECT_THAT(download(), ElementsAre("DN=GBQ01", "POL= 0", "SLOAD= 0", "DL=0", "CUR=500", "ACR=500",
+                                        "ICN=50", "STORE"));
     EXPECT_TRUE(gbDevice->stored());
 }
 

@@ -279,6 +279,16 @@ TEST_F(SerialGlobals, InstalledOpenerReplacesRealPorts) {
 
 namespace {
 
+TEST_F(PtyPort, DiscardInputTakesEverythingWaiting) {
+    SerialControl c;
+    openControl(c);
+    EXPECT_EQ(c.DiscardInput(), "");
+    deviceSends("#01late\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(c.DiscardInput(), "#01late\r");  // whatever InputLen says
+    EXPECT_EQ(c.Input(), "");
+}
+
 // The pause after an empty read sleeps on the port: it ends when a byte comes, and counts every pause
 // when none came, so a time-out of n pauses stays n pauses.
 TEST_F(PtyPort, AWaitForInputEndsWithAByteOrCountsEveryPause) {

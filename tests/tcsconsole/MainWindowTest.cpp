@@ -121,6 +121,27 @@ TEST_F(TcsMain, APortFailureIsReportedOnceAndThePortIsReopenedQuietly) {
     main->Timer1_Timer();
 }
 
+// A reply that comes after its exchange timed out is never read as the next command's: the device is
+// found again at once and each box shows its own query's value.
+TEST_F(TcsMain, ALateReplyIsNotTakenForTheNextCommand) {
+    auto d = addDevice("05", 9600, 322);
+    ASSERT_EQ(d->command("PX=777"), "OK");
+    auto main = loadMain("05");
+    sim::Fault late = testsupport::MakeFault(sim::FaultKind::Delay, "PX", 1);
+    late.delayMs = 150;
+    d->faults().add(late);
+    main->Timer1_Timer();  // "PX" times out
+    EXPECT_EQ(status(*main), "No Communication");
+    platform::Sleep(100);  // the late "777" arrives between two ticks
+    main->Timer1_Timer();
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->ID->text(), "ZRN-TC-S Stepper Controller");
+    EXPECT_EQ(main->Version->text(), "V322");
+    main->Timer1_Timer();
+    EXPECT_EQ(main->Pos->text(), "777");
+    EXPECT_EQ(main->Current->text(), "500");
+}
+
 TEST_F(TcsMain, LoadIdentifiesTheDeviceAndReadsItsSettings) {
     auto d = addDevice("05");
     d->command("HSPD=2500");

@@ -141,6 +141,14 @@ TEST_F(TcsEditor, ClosingWithUnsavedEditsAsksFirst) {
         EXPECT_FALSE(portOpen(1));
         EXPECT_EQ(ui->questions().back().title, "Program Editor");
     }
+    // Saved edits are kept: no question.
+    auto w = open(true, true);
+    w->show();
+    QTest::keyClicks(w->OrgProgram, "X100");
+    ui->answerSave(folder.path() + "/kept.prg").expectMessage("Save Done!");
+    w->SaveProg_Click();
+    w->Close_Click();
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(TcsEditor, TheMainWindowsTextStaysAsItWas) {

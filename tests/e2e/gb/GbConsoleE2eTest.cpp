@@ -69,10 +69,10 @@ TEST_F(GbConsoleE2e, CompileDownloadUploadAndEraseOnTheSecondDevice) {
         << "the stale handle's line replaced after the second open";
     window->Timer1_Timer();
 
-    window->OrgProgram->setPlainText("HSPD=1000\nSTOP\nABORT\nEND");
+    window->OrgProgram->setPlainText("HSPD=1000\nHOMEX+\nEND\n");
     ui->expectMessage("Done!");
     window->CompileAll->click();
-    EXPECT_EQ(window->CompiledTotal->text(), "Lines:  4");
+    EXPECT_EQ(window->CompiledTotal->text(), "Lines:  3");
 
     ui->expectMessage("Done!");
     window->DownloadSAP->click();
@@ -85,7 +85,8 @@ TEST_F(GbConsoleE2e, CompileDownloadUploadAndEraseOnTheSecondDevice) {
     ui->expectMessage("Done!");
     window->UploadSAP->click();
     ui->verify();
-    EXPECT_THAT(window->OrgProgram->toPlainText().toStdString(), HasSubstr("HSPD=1000"));
+    EXPECT_EQ(window->OrgProgram->toPlainText().toStdString(), "HSPD=1000\nHOMEX+\nEND\n")
+        << "the downloaded text back, no line added";
 
     ui->expectMessage("Done!");
     window->Command7->click();

@@ -104,7 +104,8 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
     };
     const Row rows[] = {
         {"while polling", kDevice, [](GbLostLink& t) { t.sim->terminate(); }, {}},
-        {"inside the editor", kDevice,
+        {"inside the editor",
+         kDevice,
          [](GbLostLink& t) {
              t.ui->onModal([&t](QDialog& d) {
                  t.sim->terminate();
@@ -114,7 +115,8 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
              t.window->Command8->click();
          },
          {}},
-        {"inside the setup window", kDevice,
+        {"inside the setup window",
+         kDevice,
          [](GbLostLink& t) {
              t.ui->onModal([&t](QDialog& d) {
                  t.sim->terminate();
@@ -125,7 +127,8 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
              t.window->Command11->click();
          },
          {}},
-        {"during a loader job", {"--gb-usb", "01", "--fault", "01:vanish:SA20*:1"},
+        {"during a loader job",
+         {"--gb-usb", "01", "--fault", "01:vanish:SA20*:1"},
          [](GbLostLink& t) { t.window->Command7->click(); },
          {"DOWNLOAD FAILED!"}},
     };
