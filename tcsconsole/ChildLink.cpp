@@ -1,7 +1,5 @@
 #include "tcsconsole/ChildLink.h"
 
-#include <QTimer>
-
 #include "common/LinkFrame.h"
 #include "common/LinkState.h"
 #include "common/core/CommandText.h"
@@ -92,12 +90,6 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     if (exchange.lossLink)
         commLink::Answered(*exchange.lossLink);
     return r.text;
-}
-
-void PacePoll(QTimer& timer, const commLink::LinkState& ownPort, int intervalMs) {
-    const int wanted = ownPort.PortFailed ? kFailedPortTickMs : intervalMs;
-    if (timer.interval() != wanted)
-        timer.setInterval(wanted);
 }
 
 std::string CommandLineAddress(const std::string& box) {

@@ -11,8 +11,6 @@
 #include "common/LinkFrame.h"
 #include "platform/SerialControl.h"
 
-class QTimer;
-
 namespace tcsChild {
 
 using LinkFields = commLink::ChildLinkFields;
@@ -59,10 +57,9 @@ struct ExchangeRules {
 // The setup window's and editor's: 200 ms after "STORE", "DN=..." and "Z...", 1000 ms more after "SR".
 ExchangeRules StandardRules(commLink::LinkState* ownPort = nullptr, commLink::LinkState* lossLink = nullptr);
 
-// A polling window's timer while its port has failed ticks only at the pace of the reopen, and at the
-// window's own interval again once the port is back: a lost link costs almost no processor time.
+// A polling window's timer ticks at this pace while its port has failed (childWindow::PaceTimer), and
+// at its own interval again once the port is back: a lost link costs almost no processor time.
 constexpr int kFailedPortTickMs = 100;
-void PacePoll(QTimer& timer, const commLink::LinkState& ownPort, int intervalMs);
 
 // What the opener hands a child window beside its link fields: the link state the program's windows
 // share for the lost-link message (none: the window shows its failures on its own).

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "common/LinkFrame.h"
+#include "common/ChildWindow.h"
 #include "common/LinkState.h"
 
 VariableForm::VariableForm(QWidget* parent)
@@ -47,7 +48,7 @@ std::string VariableForm::SendReceive(const std::string& command) {
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     const std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    tcsChild::PacePoll(*Timer1, port_, kIntervalMs);
+    childWindow::PaceTimer(*Timer1, port_.PortFailed, kIntervalMs, tcsChild::kFailedPortTickMs);
     if (outcome == tcsChild::Outcome::Answered)
         return reply;
     for (QLineEdit* box : V0) {

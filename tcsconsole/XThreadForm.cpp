@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <iterator>
 
+#include "common/ChildWindow.h"
 #include "common/LinkState.h"
 #include "tcsconsole/ChildLink.h"
 
@@ -63,7 +64,7 @@ std::string XThreadForm::SendReceive(const std::string& command, bool* answered)
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    tcsChild::PacePoll(*Timer1, port_, kIntervalMs);
+    childWindow::PaceTimer(*Timer1, port_.PortFailed, kIntervalMs, tcsChild::kFailedPortTickMs);
     const bool ok = outcome == tcsChild::Outcome::Answered;
     if (outcome == tcsChild::Outcome::NotSent)
         reply = "0";
