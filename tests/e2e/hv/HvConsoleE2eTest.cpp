@@ -186,4 +186,36 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
     }
 }
 
+// A reply 1.5 s late: the link is lost once and taken back by the poll ticks, the late reply is never
+// read for a poll, and the console then polls at the rate it polled before, with one poll loop.
+TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
+    Attach(Road::Serial, {"--fault", "01:delay=1500:XYZ:1"});
+    CommType start(modVeltrunic::Link());
+    Connect(start, Road::Serial, [&](frmMain& main) {
+        Pump(500);
+        const size_t a = Frames("PX");
+        Pump(1500);
+        const size_t before = Frames("PX") - a;
+        ASSERT_GT(before, 0u);
+        main.SendText->setText("XYZ");
+        main.Send->click();
+        Pump(2000);
+        const auto& shown = ui->messages();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& m) {
+            return m.text == "No Reply to Command: XYZ";
+        })) << MessagesSince(0);
+        // The device answers again after its late reply; a loaded machine may need a few more ticks.
+        for (int tick = 0; tick < 80 && !modVeltrunic::state.LinkOpen; ++tick)
+            Pump(100);
+        ASSERT_TRUE(modVeltrunic::state.LinkOpen) << MessagesSince(0);
+        const size_t b = Frames("PX");
+        Pump(1500);
+        const size_t after = Frames("PX") - b;
+        // A second poll loop would double the rate.
+        EXPECT_LT(after, 2 * before + 10);
+        EXPECT_GT(2 * after + 10, before);
+        main.Command8->click();
+    });
+}
+
 }  // namespace
