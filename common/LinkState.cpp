@@ -9,6 +9,17 @@ namespace {
 bool SerialLinkUsable(const LinkState& link) {
     return link.LinkOpen && link.LinkType == kLinkSerial && link.SerialPort != nullptr;
 }
+
+// Closes the port when it is open; a port that is gone counts as closed.
+void CloseQuietly(platform::SerialControl* port) {
+    if (port == nullptr)
+        return;
+    try {
+        if (port->PortOpen())
+            port->setPortOpen(false);
+    } catch (const platform::ControlError&) {
+    }
+}
 }  // namespace
 
 void OpenPort(LinkState& link) {
@@ -25,26 +36,15 @@ void ClosePort(LinkState& link) {
 }
 
 void ReleasePort(LinkState& link) {
-    if (link.LinkType != kLinkSerial || link.SerialPort == nullptr)
-        return;
-    try {
-        if (link.SerialPort->PortOpen())
-            link.SerialPort->setPortOpen(false);
-    } catch (const platform::ControlError&) {
-    }
+    if (link.LinkType == kLinkSerial)
+        CloseQuietly(link.SerialPort);
 }
 
 void PortLost(LinkState& link) {
     link.LinkOpen = false;
     link.PortFailed = true;
     link.LastReopenMs = platform::MonotonicMs();
-    if (link.SerialPort == nullptr)
-        return;
-    try {
-        if (link.SerialPort->PortOpen())
-            link.SerialPort->setPortOpen(false);
-    } catch (const platform::ControlError&) {
-    }
+    CloseQuietly(link.SerialPort);
 }
 
 bool ReopenFailedPort(LinkState& link) {

@@ -35,7 +35,10 @@ struct JobSetup {
     std::function<bool()> beforeDownload;
 };
 
+// The line a refused job ends with.
 constexpr const char* kNothingDownloaded = "Nothing was downloaded.";
+constexpr const char* kNothingErased = "Nothing was erased.";
+constexpr const char* kNothingUploaded = "Nothing was uploaded.";
 
 // Shows "Done!" for a successful result file, else its lines (the missing-file text when there is
 // none). 1 success, 0 failure.

@@ -51,9 +51,9 @@ std::optional<std::string> CheckedAddress(const std::string& name, std::string& 
 
 void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
     const bool upload = tool == Tool::Upload;
-    const char* nothing = tool == Tool::Download ? "Nothing was downloaded."
-                          : tool == Tool::Clear  ? "Nothing was erased."
-                                                 : "Nothing was uploaded.";
+    const char* nothing = tool == Tool::Download ? compileDecompile::kNothingDownloaded
+                          : tool == Tool::Clear  ? compileDecompile::kNothingErased
+                                                 : compileDecompile::kNothingUploaded;
     // Every check that can refuse the job comes before the program on the device is stopped.
     if (tool == Tool::Download && compileDecompile::DownloadRefused())
         return;

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "common/compileDecompile.h"
 #include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
@@ -52,11 +53,11 @@ void FillCompiledList(QListWidget& list, std::int32_t count) {
 std::string NothingDone(Operation operation) {
     switch (operation) {
         case Operation::Clear:
-            return "Nothing was erased.";
+            return compileDecompile::kNothingErased;
         case Operation::Upload:
-            return "Nothing was uploaded.";
+            return compileDecompile::kNothingUploaded;
         default:
-            return "Nothing was downloaded.";
+            return compileDecompile::kNothingDownloaded;
     }
 }
 
