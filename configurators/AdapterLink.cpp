@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "common/LinkFrame.h"
+#include "common/link/LinkFrame.h"
 #include "common/core/BitHelpers.h"
 #include "platform/Ui.h"
 

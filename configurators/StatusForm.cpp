@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/ReentryScope.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/DriverHandshake.h"
 #include "configurators/AdapterLink.h"

@@ -12,9 +12,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/Lamp.h"
-#include "common/ParameterFileButtons.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
+#include "common/controls/ParameterFileButtons.h"
 #include "common/core/Numbers.h"
 #include "configurators/ByteTransfer.h"
 #include "configurators/ParameterFile.h"

@@ -7,11 +7,11 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/ChoiceWindows.h"
-#include "common/ProgramEnd.h"
-#include "common/ProgramText.h"
-#include "common/ReentryScope.h"
-#include "common/WindowKeys.h"
+#include "common/windows/ChoiceWindows.h"
+#include "common/windows/ProgramEnd.h"
+#include "common/controls/ProgramText.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"

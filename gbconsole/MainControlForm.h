@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "common/Controls.h"
-#include "common/Lamp.h"
-#include "common/PanelCommands.h"
-#include "common/ProgramTools.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
+#include "common/controls/PanelCommands.h"
+#include "common/controls/ProgramTools.h"
 
 class MainControlForm : public QWidget {
     Q_OBJECT

@@ -1,5 +1,5 @@
 // The child windows of the main window: program editor, setup, variables and program threads.
-#include "common/ReentryScope.h"
+#include "common/link/ReentryScope.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/ProgramEditForm.h"
 #include "gbconsole/SetupForm.h"

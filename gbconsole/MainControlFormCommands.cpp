@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/ReentryScope.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "gbconsole/MainControlForm.h"

@@ -5,10 +5,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/windows/WindowKeys.h"
 #include "gbconsole/ProgramJobs.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/UsbDevices.h"
-#include "common/compileDecompile.h"
+#include "common/link/UsbDevices.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Sleep.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "common/Controls.h"
-#include "common/SetupControls.h"
-#include "common/SetupFiles.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"

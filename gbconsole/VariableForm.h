@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "common/VariableForm.h"
+#include "common/windows/VariableForm.h"
 
 class VariableForm : public consoleWindows::VariableForm {
   public:

@@ -2,7 +2,7 @@
 // counter and state.
 #pragma once
 
-#include "common/MultiThread.h"
+#include "common/windows/MultiThread.h"
 
 class XThreadForm : public consoleWindows::MultiThread {
   public:

@@ -1,7 +1,7 @@
 #include "frmSelect.h"
 
-#include "common/ChoiceWindows.h"
-#include "common/UsbDevices.h"
+#include "common/windows/ChoiceWindows.h"
+#include "common/link/UsbDevices.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"

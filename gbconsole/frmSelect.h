@@ -3,7 +3,7 @@
 // records its handle there.
 #pragma once
 
-#include "common/UsbChoiceWindow.h"
+#include "common/windows/UsbChoiceWindow.h"
 
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT

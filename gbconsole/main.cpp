@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "gbconsole/MainControlForm.h"
 #include "platform/Ui.h"
 

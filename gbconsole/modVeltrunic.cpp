@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "common/LinkFrame.h"
-#include "common/ReentryScope.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/ConsoleLink.h"
-#include "common/LinkState.h"
+#include "common/link/ConsoleLink.h"
+#include "common/link/LinkState.h"
 
 namespace modVeltrunic {
 

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "common/Controls.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/windows/WindowKeys.h"
 #include "hvconsole/EZSetup.h"
 #include "hvconsole/Setup.h"
 #include "platform/Ui.h"

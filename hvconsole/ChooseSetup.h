@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QDialog>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 class QPushButton;
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
-#include "common/SearchCom.h"
+#include "common/link/SearchCom.h"
 
 class CommType : public QWidget {
     Q_OBJECT

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/SetupControls.h"
-#include "common/SetupFiles.h"
-#include "common/SetupLink.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
+#include "common/link/SetupLink.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/Ui.h"
 
 DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QDialog>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MoveRows.h"
 

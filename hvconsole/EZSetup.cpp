@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "common/Controls.h"
-#include "common/SetupControls.h"
-#include "common/SetupFiles.h"
-#include "common/SetupLink.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
+#include "common/link/SetupLink.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/Numbers.h"
 #include "hvconsole/BasicSetupFile.h"

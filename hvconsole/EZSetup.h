@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MicrostepDriver.h"
 #include "hvconsole/MoveRows.h"

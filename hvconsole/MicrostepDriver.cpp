@@ -1,6 +1,6 @@
 #include "MicrostepDriver.h"
 
-#include "common/SetupLink.h"
+#include "common/link/SetupLink.h"
 #include "common/core/Numbers.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 namespace microstepDriver {
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "common/SetupControls.h"
+#include "common/controls/SetupControls.h"
 #include "platform/WidgetText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "MoveTable.h"
 
-#include "common/SetupLink.h"
+#include "common/link/SetupLink.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/TextFile.h"

@@ -2,7 +2,7 @@
 // "Communication Error!".
 #pragma once
 
-#include "common/MultiThread.h"
+#include "common/windows/MultiThread.h"
 
 class MultiThread : public consoleWindows::MultiThread {
   public:

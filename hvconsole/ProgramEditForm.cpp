@@ -1,8 +1,8 @@
 #include "hvconsole/ProgramEditForm.h"
 
-#include "common/ProgramText.h"
-#include "common/WindowKeys.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/windows/WindowKeys.h"
+#include "common/jobs/compileDecompile.h"
 #include "hvconsole/frmMain.h"
 
 ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {

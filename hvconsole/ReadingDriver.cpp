@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/windows/WindowKeys.h"
 
 namespace {
 constexpr int kTransferMs = 2000;

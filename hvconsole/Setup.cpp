@@ -14,11 +14,11 @@
 #include <tuple>
 #include <utility>
 
-#include "common/Controls.h"
-#include "common/SetupControls.h"
-#include "common/SetupFiles.h"
-#include "common/SetupLink.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
+#include "common/link/SetupLink.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"

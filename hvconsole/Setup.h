@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 #include "hvconsole/ParameterFile.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/TerminalForm.h"
+#include "common/windows/TerminalForm.h"
 
 class TerminalForm : public consoleWindows::TerminalForm {
   public:

@@ -1,7 +1,7 @@
 // The console's variables window: V1 to V100 ("V 1" ...) on a 10 ms poll.
 #pragma once
 
-#include "common/VariableForm.h"
+#include "common/windows/VariableForm.h"
 
 class VariableForm : public consoleWindows::VariableForm {
   public:

@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/CompiledView.h"
-#include "common/Controls.h"
-#include "common/WindowKeys.h"
+#include "common/windows/CompiledView.h"
+#include "common/controls/Controls.h"
+#include "common/windows/WindowKeys.h"
 
 ViewCompiledForm::ViewCompiledForm(QWidget* parent) : QDialog(parent) {
     setObjectName("ViewCompiledForm");

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/WindowKeys.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"

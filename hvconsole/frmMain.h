@@ -14,13 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
-#include "common/Controls.h"
-#include "common/Lamp.h"
-#include "common/MotionButtons.h"
-#include "common/ReentryScope.h"
-#include "common/compileDecompile.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
+#include "common/controls/MotionButtons.h"
+#include "common/link/ReentryScope.h"
+#include "common/jobs/compileDecompile.h"
 #include "platform/SerialControl.h"
 
 class ProgramEditForm;

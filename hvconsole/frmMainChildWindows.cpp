@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <memory>
 
-#include "common/ChildWindow.h"
-#include "common/LinkState.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/LinkState.h"
 #include "frmMain.h"
 #include "hvconsole/ChooseSetup.h"
 #include "hvconsole/MultiThread.h"

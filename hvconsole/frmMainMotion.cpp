@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "common/MotionButtons.h"
+#include "common/controls/MotionButtons.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "frmMain.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "common/CompiledView.h"
-#include "common/LinkState.h"
-#include "common/ProgramText.h"
-#include "common/UsbDevices.h"
-#include "common/compileDecompile.h"
+#include "common/windows/CompiledView.h"
+#include "common/link/LinkState.h"
+#include "common/controls/ProgramText.h"
+#include "common/link/UsbDevices.h"
+#include "common/jobs/compileDecompile.h"
 #include "frmMain.h"
 #include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/ViewCompiledForm.h"

@@ -1,7 +1,7 @@
 #include "frmSelect.h"
 
-#include "common/ChoiceWindows.h"
-#include "common/UsbDevices.h"
+#include "common/windows/ChoiceWindows.h"
+#include "common/link/UsbDevices.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"

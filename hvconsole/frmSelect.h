@@ -2,8 +2,8 @@
 // the main window.
 #pragma once
 
-#include "common/ConsoleLink.h"
-#include "common/UsbChoiceWindow.h"
+#include "common/link/ConsoleLink.h"
+#include "common/windows/UsbChoiceWindow.h"
 
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT

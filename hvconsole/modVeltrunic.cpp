@@ -1,7 +1,7 @@
 #include "modVeltrunic.h"
 
-#include "common/LinkFrame.h"
-#include "common/ReentryScope.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"

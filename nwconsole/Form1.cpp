@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/ReentryScope.h"
-#include "common/WindowKeys.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"

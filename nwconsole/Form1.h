@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Controls.h"
-#include "common/Lamp.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,8 +9,8 @@
 #include <optional>
 #include <tuple>
 
-#include "common/ChildWindow.h"
-#include "common/ReentryScope.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Form1.h"

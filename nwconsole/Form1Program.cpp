@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/ReentryScope.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/link/ReentryScope.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Form1.h"

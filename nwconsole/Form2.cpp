@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "common/Controls.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/windows/WindowKeys.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"

@@ -2,7 +2,7 @@
 // and "SASTAT1" on each 1 ms tick; Stop stops the thread alone; unloaded 100 ms after Close.
 #pragma once
 
-#include "common/MultiThread.h"
+#include "common/windows/MultiThread.h"
 
 class MultiThread : public consoleWindows::MultiThread {
     Q_OBJECT

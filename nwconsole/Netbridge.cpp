@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "common/ReentryScope.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Netbridge.h"

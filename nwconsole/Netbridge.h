@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "common/ConsoleLink.h"
-#include "common/LinkState.h"
+#include "common/link/ConsoleLink.h"
+#include "common/link/LinkState.h"
 
 namespace Netbridge {
 

@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/Controls.h"
-#include "common/ProgramText.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/ProgramText.h"
+#include "common/windows/WindowKeys.h"
 #include "nwconsole/Form1.h"
 #include "platform/Ui.h"
 

@@ -15,10 +15,10 @@
 #include <climits>
 #include <functional>
 
-#include "common/Controls.h"
-#include "common/ReentryScope.h"
-#include "common/SetupControls.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/link/ReentryScope.h"
+#include "common/controls/SetupControls.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "nwconsole/Netbridge.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/TerminalForm.h"
+#include "common/windows/TerminalForm.h"
 
 class TerminalForm : public consoleWindows::TerminalForm {
     Q_OBJECT

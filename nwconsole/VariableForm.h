@@ -2,7 +2,7 @@
 // command line with F1 recall, unloaded 100 ms after Close.
 #pragma once
 
-#include "common/VariableForm.h"
+#include "common/windows/VariableForm.h"
 
 class VariableForm : public consoleWindows::VariableForm {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/LinkFrame.h"
+#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 

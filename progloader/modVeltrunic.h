@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "platform/VeltrunicCom.h"

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "common/ChildWindow.h"
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/WindowKeys.h"
+#include "common/windows/ChildWindow.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"

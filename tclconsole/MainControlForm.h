@@ -14,12 +14,12 @@
 #include <optional>
 #include <string>
 
-#include "common/ConsoleLink.h"
-#include "common/Controls.h"
-#include "common/Lamp.h"
-#include "common/MotionButtons.h"
-#include "common/PanelCommands.h"
-#include "common/compileDecompile.h"
+#include "common/link/ConsoleLink.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
+#include "common/controls/MotionButtons.h"
+#include "common/controls/PanelCommands.h"
+#include "common/jobs/compileDecompile.h"
 #include "platform/SerialControl.h"
 
 class ProgramEditForm;

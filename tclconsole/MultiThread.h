@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/MultiThread.h"
+#include "common/windows/MultiThread.h"
 
 class MultiThread : public consoleWindows::MultiThread {
   public:

@@ -1,8 +1,8 @@
 #include "ProgramEditForm.h"
 
-#include "common/ProgramText.h"
-#include "common/WindowKeys.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/windows/WindowKeys.h"
+#include "common/jobs/compileDecompile.h"
 #include "platform/Ui.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/modTcl.h"

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 
 class MainControlForm;
 

@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/ProgramEnd.h"
-#include "common/SetupControls.h"
-#include "common/StartWindow.h"
+#include "common/controls/Controls.h"
+#include "common/windows/ProgramEnd.h"
+#include "common/controls/SetupControls.h"
+#include "common/windows/StartWindow.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/ProgramFolder.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "common/SearchCom.h"
+#include "common/link/SearchCom.h"
 
 class SelectComForm : public QWidget {
     Q_OBJECT

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "common/Controls.h"
-#include "common/ParameterFileButtons.h"
-#include "common/SetupControls.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/ParameterFileButtons.h"
+#include "common/controls/SetupControls.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 #include "tclconsole/SetupValues.h"
 
 class SetupParameters : public QDialog {

@@ -1,6 +1,6 @@
 #include "TerminalForm.h"
 
-#include "common/LinkFrame.h"
+#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/TerminalForm.h"
+#include "common/windows/TerminalForm.h"
 
 class TerminalForm : public consoleWindows::TerminalForm {
   public:

@@ -1,6 +1,6 @@
 #include "VariableForm.h"
 
-#include "common/LinkFrame.h"
+#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "tclconsole/TerminalForm.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/VariableForm.h"
+#include "common/windows/VariableForm.h"
 
 class VariableForm : public consoleWindows::VariableForm {
   public:

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "common/LinkFrame.h"
-#include "common/ReentryScope.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"

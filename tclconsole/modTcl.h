@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/LinkFrame.h"
-#include "common/LinkState.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
 
 namespace modTcl {
 

@@ -1,7 +1,7 @@
 #include "tcsconsole/ChildLink.h"
 
-#include "common/LinkFrame.h"
-#include "common/LinkState.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Sleep.h"

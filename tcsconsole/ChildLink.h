@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/ConsoleLink.h"
-#include "common/LinkFrame.h"
+#include "common/link/ConsoleLink.h"
+#include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
 
 namespace tcsChild {

@@ -7,13 +7,13 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/CommandLineKeys.h"
-#include "common/LinkFrame.h"
-#include "common/LinkState.h"
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/ReentryScope.h"
-#include "common/WindowKeys.h"
+#include "common/controls/CommandLineKeys.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"

@@ -19,11 +19,11 @@
 #include <optional>
 #include <string>
 
-#include "common/Controls.h"
-#include "common/Lamp.h"
-#include "common/MotionButtons.h"
-#include "common/LinkState.h"
-#include "common/PanelCommands.h"
+#include "common/controls/Controls.h"
+#include "common/controls/Lamp.h"
+#include "common/controls/MotionButtons.h"
+#include "common/link/LinkState.h"
+#include "common/controls/PanelCommands.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ProgramJobs.h"
 

@@ -1,8 +1,8 @@
 // The child windows of the main panel: each gets the link fields and owns a serial port of its own
 // while it is open; the main window's port is closed meanwhile and polling paused.
-#include "common/ChildWindow.h"
-#include "common/ConsoleLink.h"
-#include "common/ProgramText.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/ConsoleLink.h"
+#include "common/controls/ProgramText.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/ProgramEditForm2.h"

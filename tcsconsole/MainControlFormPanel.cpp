@@ -1,7 +1,7 @@
 // The main panel's motion, output, latch, sync and program commands.
 #include <climits>
 
-#include "common/ReentryScope.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"

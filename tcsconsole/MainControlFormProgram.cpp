@@ -1,11 +1,11 @@
 // The main window's program text buttons and program tools: compile, view, download, upload, erase.
 #include <cctype>
 
-#include "common/LinkState.h"
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/ReentryScope.h"
-#include "common/compileDecompile.h"
+#include "common/link/LinkState.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/link/ReentryScope.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/ProgramText.h"
-#include "common/WindowKeys.h"
-#include "common/compileDecompile.h"
+#include "common/controls/Controls.h"
+#include "common/controls/ProgramText.h"
+#include "common/windows/WindowKeys.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"

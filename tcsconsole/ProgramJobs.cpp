@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-#include "common/compileDecompile.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"

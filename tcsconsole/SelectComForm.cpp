@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/ProgramEnd.h"
-#include "common/SearchCom.h"
-#include "common/SetupControls.h"
-#include "common/StartWindow.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/windows/ProgramEnd.h"
+#include "common/link/SearchCom.h"
+#include "common/controls/SetupControls.h"
+#include "common/windows/StartWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/TextFile.h"

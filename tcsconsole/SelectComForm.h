@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 
 class SelectComForm : public QDialog {
     Q_OBJECT

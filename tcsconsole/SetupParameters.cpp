@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/SetupControls.h"
-#include "common/SetupFiles.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
+#include "common/windows/WindowKeys.h"
 #include <climits>
 #include <functional>
 #include <iterator>

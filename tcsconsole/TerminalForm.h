@@ -2,7 +2,7 @@
 // which it opens at load from the link fields the opener hands it.
 #pragma once
 
-#include "common/TerminalForm.h"
+#include "common/windows/TerminalForm.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "common/LinkFrame.h"
-#include "common/ChildWindow.h"
-#include "common/LinkState.h"
+#include "common/link/LinkFrame.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/LinkState.h"
 
 VariableForm::VariableForm(QWidget* parent)
     : consoleWindows::VariableForm(

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/VariableForm.h"
+#include "common/windows/VariableForm.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 

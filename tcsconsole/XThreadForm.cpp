@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <iterator>
 
-#include "common/ChildWindow.h"
-#include "common/LinkState.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/LinkState.h"
 #include "tcsconsole/ChildLink.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/MultiThread.h"
+#include "common/windows/MultiThread.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "common/ChildWindow.h"
+#include "common/windows/ChildWindow.h"
 #include "sim/Bus.h"
 #include "sim/InProcessSerial.h"
 #include "tests/support/ScriptedUi.h"

@@ -7,8 +7,8 @@
 #include <QTextCursor>
 #include <map>
 
-#include "common/ProgramText.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/jobs/compileDecompile.h"
 #include "platform/TextFile.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"

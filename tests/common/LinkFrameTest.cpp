@@ -4,8 +4,8 @@
 #include <deque>
 #include <memory>
 
-#include "common/LinkFrame.h"
-#include "common/LinkState.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
 #include "platform/SerialControl.h"
 #include "platform/VeltrunicCom.h"
 #include "sim/Bus.h"

@@ -1,7 +1,7 @@
 // The serial port routines on a link state, against a port wired to a simulated bus.
 #include <gtest/gtest.h>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 #include "sim/Bus.h"
 #include "sim/InProcessSerial.h"
 #include "tests/support/FakeClock.h"

@@ -6,7 +6,7 @@
 #include <deque>
 #include <map>
 
-#include "common/PanelCommands.h"
+#include "common/controls/PanelCommands.h"
 #include "platform/SerialControl.h"
 #include "platform/WidgetText.h"
 #include "sim/Bus.h"

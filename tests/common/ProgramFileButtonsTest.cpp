@@ -4,8 +4,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-#include "common/CompiledView.h"
-#include "common/ProgramText.h"
+#include "common/windows/CompiledView.h"
+#include "common/controls/ProgramText.h"
 #include "platform/TextFile.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"

@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "common/ProgramText.h"
-#include "common/ProgramTools.h"
-#include "common/ViewCompiledForm.h"
+#include "common/controls/ProgramText.h"
+#include "common/controls/ProgramTools.h"
+#include "common/windows/ViewCompiledForm.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "tests/support/ScriptedUi.h"

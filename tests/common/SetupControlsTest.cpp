@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "common/SetupControls.h"
+#include "common/controls/SetupControls.h"
 
 using setupControls::EmptyText;
 using setupControls::OtherValue;

@@ -1,8 +1,8 @@
 // The setup windows' file buttons: the same steps under each window's wording of its failures.
 #include <gtest/gtest.h>
 
-#include "common/ParameterFileButtons.h"
-#include "common/SetupFiles.h"
+#include "common/controls/ParameterFileButtons.h"
+#include "common/controls/SetupFiles.h"
 #include "platform/TextFile.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "common/WindowKeys.h"
+#include "common/windows/WindowKeys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/frmSelect.h"
 #include "gbconsole/modVeltrunic.h"

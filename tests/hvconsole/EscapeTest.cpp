@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "hvconsole/ChooseSetup.h"
 #include "hvconsole/CommType.h"
 #include "hvconsole/DIO.h"

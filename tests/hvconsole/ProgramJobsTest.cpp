@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "common/ProgramText.h"
-#include "common/UsbDevices.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/link/UsbDevices.h"
+#include "common/jobs/compileDecompile.h"
 #include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/ViewCompiledForm.h"
 #include "hvconsole/frmMain.h"

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/ProgramText.h"
-#include "common/UsbDevices.h"
+#include "common/controls/ProgramText.h"
+#include "common/link/UsbDevices.h"
 #include "common/core/JobFiles.h"
 #include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/frmMain.h"

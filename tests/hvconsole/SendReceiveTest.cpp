@@ -5,7 +5,7 @@
 #include <deque>
 #include <variant>
 
-#include "common/UsbDevices.h"
+#include "common/link/UsbDevices.h"
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "common/TerminalWindow.h"
+#include "common/windows/TerminalWindow.h"
 #include "hvconsole/TerminalForm.h"
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"

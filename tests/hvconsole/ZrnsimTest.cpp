@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "hvconsole/CommType.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"

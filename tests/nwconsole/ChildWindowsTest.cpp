@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
-#include "common/compileDecompile.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
 #include "nwconsole/MultiThread.h"
 #include "nwconsole/ProgramEditForm.h"

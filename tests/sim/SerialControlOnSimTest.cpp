@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 #include "sim/FakeSleep.h"

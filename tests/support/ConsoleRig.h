@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/VeltrunicCom.h"

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "common/TerminalWindow.h"
+#include "common/windows/TerminalWindow.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/MultiThread.h"
 #include "tclconsole/TerminalForm.h"

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-#include "common/ProgramText.h"
-#include "common/compileDecompile.h"
+#include "common/controls/ProgramText.h"
+#include "common/jobs/compileDecompile.h"
 #include "platform/TextFile.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/ProgramEditForm.h"

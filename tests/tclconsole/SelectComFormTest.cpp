@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "platform/TextFile.h"
 #include "tclconsole/SelectComForm.h"
 #include "tests/tclconsole/TclRig.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 #include "platform/SerialControl.h"
 #include "sim/TclDevice.h"
 #include "tclconsole/modTcl.h"

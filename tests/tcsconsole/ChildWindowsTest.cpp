@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <initializer_list>
 
-#include "common/TerminalWindow.h"
+#include "common/windows/TerminalWindow.h"
 #include "platform/Sleep.h"
 #include "tcsconsole/TerminalForm.h"
 #include "tcsconsole/VariableForm.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/ProgramEditForm2.h"

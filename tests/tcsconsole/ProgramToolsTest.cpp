@@ -4,7 +4,7 @@
 
 #include <QTextCursor>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "tests/tcsconsole/TcsRig.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/frmSelect.h"
 #include "gbconsole/modVeltrunic.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/ProgramEditForm.h"
 #include "gbconsole/SetupForm.h"

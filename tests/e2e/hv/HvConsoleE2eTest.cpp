@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 #include "hvconsole/ChooseSetup.h"
 #include "hvconsole/CommType.h"
 #include "hvconsole/Setup.h"

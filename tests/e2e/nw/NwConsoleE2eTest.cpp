@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <array>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/Form2.h"
 #include "nwconsole/Netbridge.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/SetupParameters.h"
 #include "tclconsole/VariableForm.h"

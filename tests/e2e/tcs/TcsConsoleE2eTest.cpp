@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tests/support/ScriptedUi.h"

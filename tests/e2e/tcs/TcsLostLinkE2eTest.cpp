@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/SetupParameters.h"
 #include "tests/support/ScriptedUi.h"

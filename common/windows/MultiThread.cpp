@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/ChildWindow.h"
-#include "common/ReentryScope.h"
-#include "common/ThreadWindow.h"
-#include "common/WindowKeys.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/ThreadWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "platform/SerialControl.h"

@@ -1,10 +1,10 @@
-#include "common/ProgramTools.h"
+#include "common/controls/ProgramTools.h"
 
 #include <QLabel>
 #include <stdexcept>
 
-#include "common/ViewCompiledForm.h"
-#include "common/compileDecompile.h"
+#include "common/windows/ViewCompiledForm.h"
+#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "common/Lamp.h"
+#include "common/controls/Lamp.h"
 
 namespace controls {
 

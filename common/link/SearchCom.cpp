@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/Controls.h"
-#include "common/LinkFrame.h"
-#include "common/LinkState.h"
-#include "common/ReentryScope.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/SerialSettingsText.h"
 #include "platform/Ui.h"

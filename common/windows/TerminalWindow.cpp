@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 

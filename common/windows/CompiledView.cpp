@@ -1,8 +1,8 @@
-#include "common/CompiledView.h"
+#include "common/windows/CompiledView.h"
 
 #include <QListWidget>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 
 namespace commLink {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "common/LinkFrame.h"
+#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/SerialControl.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "common/LinkState.h"
+#include "common/link/LinkState.h"
 
 class QListWidget;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/SetupFiles.h"
+#include "common/controls/SetupFiles.h"
 #include "platform/Ui.h"
 
 namespace parameterFileButtons {

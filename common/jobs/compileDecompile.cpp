@@ -1,10 +1,10 @@
-#include "common/compileDecompile.h"
+#include "common/jobs/compileDecompile.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <exception>
 
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
 

@@ -1,4 +1,4 @@
-#include "common/CommandLineKeys.h"
+#include "common/controls/CommandLineKeys.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 class QDialog;
 class QTimer;

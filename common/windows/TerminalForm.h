@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "common/ConsoleLink.h"
-#include "common/LinkFrame.h"
+#include "common/link/ConsoleLink.h"
+#include "common/link/LinkFrame.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -13,9 +13,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/ChildWindow.h"
-#include "common/TerminalWindow.h"
-#include "common/WindowKeys.h"
+#include "common/windows/ChildWindow.h"
+#include "common/windows/TerminalWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/SerialControl.h"

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "common/ProgramEnd.h"
+#include "common/windows/ProgramEnd.h"
 
 namespace choiceWindows {
 

@@ -13,9 +13,9 @@
 #include <exception>
 #include <string>
 
-#include "common/ChildWindow.h"
-#include "common/ReentryScope.h"
-#include "common/WindowKeys.h"
+#include "common/windows/ChildWindow.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
+#include "common/controls/Controls.h"
 #include "platform/WidgetText.h"
 
 namespace startWindow {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 class QLineEdit;
 class QPushButton;

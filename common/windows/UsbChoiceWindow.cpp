@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/UsbDevices.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/link/UsbDevices.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/WidgetText.h"
 
 UsbChoiceWindow::UsbChoiceWindow(QWidget* parent) : QDialog(parent) {

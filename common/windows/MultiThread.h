@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 class QLineEdit;
 class QPushButton;

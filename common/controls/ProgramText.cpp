@@ -1,4 +1,4 @@
-#include "common/ProgramText.h"
+#include "common/controls/ProgramText.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "common/Controls.h"
+#include "common/controls/Controls.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "common/SearchCom.h"
+#include "common/link/SearchCom.h"
 #include "common/core/SerialSettingsFile.h"
 
 class QGridLayout;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/ConsoleLink.h"
+#include "common/link/ConsoleLink.h"
 
 namespace setupLink {
 

@@ -1,12 +1,12 @@
-#include "common/ViewCompiledForm.h"
+#include "common/windows/ViewCompiledForm.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/Controls.h"
-#include "common/ProgramText.h"
-#include "common/WindowKeys.h"
+#include "common/controls/Controls.h"
+#include "common/controls/ProgramText.h"
+#include "common/windows/WindowKeys.h"
 #include "common/core/JobFiles.h"
 
 namespace programTools {

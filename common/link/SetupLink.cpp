@@ -1,6 +1,6 @@
 #include "SetupLink.h"
 
-#include "common/ChildWindow.h"
+#include "common/windows/ChildWindow.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"

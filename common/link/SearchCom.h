@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <string>
 
-#include "common/ChoiceWindows.h"
+#include "common/windows/ChoiceWindows.h"
 #include "platform/SerialControl.h"
 
 class QComboBox;
