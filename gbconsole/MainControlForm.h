@@ -115,7 +115,7 @@ class MainControlForm : public QWidget {
     QPlainTextEdit* OrgProgram;
     QLabel* CompiledTotal;
 
-    // The window's exchange (Part of the link module's contract: empty after a failure or while the link
+    // The window's exchange (by the link module's contract: empty after a failure or while the link
     // is unusable).
     std::string SendReceive(const std::string& command);
 

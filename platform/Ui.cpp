@@ -38,16 +38,16 @@ class QtUi : public UiBackend {
         return box.exec() == QMessageBox::Yes;
     }
 
-    FileChoice showOpen(const FileDialogSpec& spec) override {
-        return choice(QFileDialog::getOpenFileName(dialogParent(), toQString(spec.title),
-                                                   toQString(spec.initialName),
-                                                   toQString(qtFileFilter(spec.filter))));
+    FileChoice showOpen(const FileDialogSetup& dialog) override {
+        return choice(QFileDialog::getOpenFileName(dialogParent(), toQString(dialog.title),
+                                                   toQString(dialog.initialName),
+                                                   toQString(qtFileFilter(dialog.filter))));
     }
 
-    FileChoice showSave(const FileDialogSpec& spec) override {
-        return choice(QFileDialog::getSaveFileName(dialogParent(), toQString(spec.title),
-                                                   toQString(spec.initialName),
-                                                   toQString(qtFileFilter(spec.filter))));
+    FileChoice showSave(const FileDialogSetup& dialog) override {
+        return choice(QFileDialog::getSaveFileName(dialogParent(), toQString(dialog.title),
+                                                   toQString(dialog.initialName),
+                                                   toQString(qtFileFilter(dialog.filter))));
     }
 
     int showModal(QDialog& window) override { return window.exec(); }
@@ -182,11 +182,11 @@ bool AskYesNo(const std::string& text, const std::string& title) {
 bool MessageOpen() {
     return openMessages() > 0;
 }
-FileChoice ShowOpen(const FileDialogSpec& spec) {
-    return ui()->showOpen(spec);
+FileChoice ShowOpen(const FileDialogSetup& dialog) {
+    return ui()->showOpen(dialog);
 }
-FileChoice ShowSave(const FileDialogSpec& spec) {
-    return ui()->showSave(spec);
+FileChoice ShowSave(const FileDialogSetup& dialog) {
+    return ui()->showSave(dialog);
 }
 int ShowModal(QDialog& window) {
     return ui()->showModal(window);

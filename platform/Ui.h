@@ -17,7 +17,7 @@ struct FileChoice {
 };
 
 // Filter in the "Description (*.ext)|*.ext" form, pairs separated by "|".
-struct FileDialogSpec {
+struct FileDialogSetup {
     std::string title;
     std::string filter;
     std::string initialName;
@@ -28,8 +28,8 @@ class UiBackend {
     virtual ~UiBackend() = default;
     virtual void message(const std::string& text, const std::string& title) = 0;
     virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
-    virtual FileChoice showOpen(const FileDialogSpec& spec) = 0;
-    virtual FileChoice showSave(const FileDialogSpec& spec) = 0;
+    virtual FileChoice showOpen(const FileDialogSetup& dialog) = 0;
+    virtual FileChoice showSave(const FileDialogSetup& dialog) = 0;
     virtual int showModal(QDialog& window) = 0;  // runs the window modally, returns its result
 };
 
@@ -40,8 +40,8 @@ const std::string& appTitle();
 void MsgBox(const std::string& text);  // OK, the program's title
 void MsgBox(const std::string& text, const std::string& title);
 bool AskYesNo(const std::string& text, const std::string& title);  // true for Yes
-FileChoice ShowOpen(const FileDialogSpec& spec);
-FileChoice ShowSave(const FileDialogSpec& spec);
+FileChoice ShowOpen(const FileDialogSetup& dialog);
+FileChoice ShowSave(const FileDialogSetup& dialog);
 int ShowModal(QDialog& window);
 // A message box or question of the program is open (MsgBox or AskYesNo has not returned yet).
 bool MessageOpen();

@@ -20,8 +20,8 @@ class BatchMessages : public platform::UiBackend {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
     bool askYesNo(const std::string&, const std::string&) override { return false; }
-    platform::FileChoice showOpen(const platform::FileDialogSpec&) override { return {}; }
-    platform::FileChoice showSave(const platform::FileDialogSpec&) override { return {}; }
+    platform::FileChoice showOpen(const platform::FileDialogSetup&) override { return {}; }
+    platform::FileChoice showSave(const platform::FileDialogSetup&) override { return {}; }
     int showModal(QDialog&) override { return 0; }
 };
 

@@ -10,11 +10,11 @@ std::string badLineText(const std::string& name, int line) {
 const setupFiles::Messages kMessages{badLineText, true, true};
 }  // namespace
 
-void SaveParameters(const platform::FileDialogSpec& dialog, const std::string& bytes) {
+void SaveParameters(const platform::FileDialogSetup& dialog, const std::string& bytes) {
     setupFiles::SaveChosenFile(dialog, "No Parameter File Name!", bytes, kMessages);
 }
 
-std::optional<OpenedFile> OpenParameters(const platform::FileDialogSpec& dialog) {
+std::optional<OpenedFile> OpenParameters(const platform::FileDialogSetup& dialog) {
     return setupFiles::ReadChosenFile(dialog, kMessages);
 }
 

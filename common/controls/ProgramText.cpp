@@ -68,7 +68,7 @@ void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts) {
         SetBoxText(box, platform::joinLinesCRLF(*lines));
 }
 
-bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes) {
+bool SaveFileAs(const platform::FileDialogSetup& dialog, const std::string& bytes) {
     const platform::FileChoice choice = platform::ShowSave(dialog);
     if (choice.cancelled)
         return false;

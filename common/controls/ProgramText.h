@@ -27,7 +27,7 @@ struct DialogTexts {
 // The save of the file buttons: asks for a name with the dialog's texts, writes the bytes whole and
 // shows "Save Done!". An empty name shows "No Program Name!"; a cancelled dialog, a name holding "*"
 // and a failed write end without a message, leaving the file as it was. True when written.
-bool SaveFileAs(const platform::FileDialogSpec& dialog, const std::string& bytes);
+bool SaveFileAs(const platform::FileDialogSetup& dialog, const std::string& bytes);
 
 // The editors' texts, built from the model name.
 DialogTexts ModelDialogTexts(const std::string& modelName);

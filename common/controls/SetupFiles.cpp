@@ -4,8 +4,8 @@
 
 namespace setupFiles {
 
-std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec, const Messages& messages) {
-    const auto choice = platform::ShowOpen(spec);
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSetup& dialog, const Messages& messages) {
+    const auto choice = platform::ShowOpen(dialog);
     if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
         return std::nullopt;
     if (!platform::fileExists(choice.fileName)) {
@@ -27,9 +27,9 @@ void ReportBadLine(const std::string& name, int line, const Messages& messages) 
                                       : "Error in line " + std::to_string(line) + " of " + name + "!");
 }
 
-void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
+void SaveChosenFile(const platform::FileDialogSetup& dialog, const std::string& noNameMessage,
                     const std::string& bytes, const Messages& messages) {
-    const auto choice = platform::ShowSave(spec);
+    const auto choice = platform::ShowSave(dialog);
     if (choice.cancelled)
         return;
     if (choice.fileName.empty()) {

@@ -26,7 +26,7 @@ struct Messages {
 
 // Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file is
 // reported; an unreadable one ends silently unless the messages report it.
-std::optional<Chosen> ReadChosenFile(const platform::FileDialogSpec& spec, const Messages& messages = {});
+std::optional<Chosen> ReadChosenFile(const platform::FileDialogSetup& dialog, const Messages& messages = {});
 
 // A file whose line does not hold its value: nothing of it is taken.
 void ReportBadLine(const std::string& name, int line, const Messages& messages = {});
@@ -34,9 +34,9 @@ void ReportBadLine(const std::string& name, int line, const Messages& messages =
 // Asks for a file to open and parses it whole (parse gives the values or the first bad line);
 // a bad line is reported. The parse's result, without values when nothing is to be taken.
 template <class Parse>
-auto OpenChosenFile(const platform::FileDialogSpec& spec, Parse parse, const Messages& messages = {})
+auto OpenChosenFile(const platform::FileDialogSetup& dialog, Parse parse, const Messages& messages = {})
     -> decltype(parse(std::string())) {
-    const auto file = ReadChosenFile(spec, messages);
+    const auto file = ReadChosenFile(dialog, messages);
     if (!file)
         return {};
     auto parsed = parse(file->bytes);
@@ -47,7 +47,7 @@ auto OpenChosenFile(const platform::FileDialogSpec& spec, Parse parse, const Mes
 
 // Asks for a name and writes the bytes through a temporary file. Cancel and a name with "*" end
 // silently, an empty name shows noNameMessage; a written file shows "Save Parameters to file done!".
-void SaveChosenFile(const platform::FileDialogSpec& spec, const std::string& noNameMessage,
+void SaveChosenFile(const platform::FileDialogSetup& dialog, const std::string& noNameMessage,
                     const std::string& bytes, const Messages& messages = {});
 
 }  // namespace setupFiles

@@ -127,8 +127,8 @@ TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {
             *shown = commLink::ReportLost(*link, "No Response!");
             return true;
         }
-        platform::FileChoice showOpen(const platform::FileDialogSpec&) override { return {}; }
-        platform::FileChoice showSave(const platform::FileDialogSpec&) override { return {}; }
+        platform::FileChoice showOpen(const platform::FileDialogSetup&) override { return {}; }
+        platform::FileChoice showSave(const platform::FileDialogSetup&) override { return {}; }
         int showModal(QDialog&) override { return 0; }
     };
     auto inner = std::make_shared<Inner>();

@@ -11,7 +11,7 @@
 #include "tests/support/ScriptedUi.h"
 
 using platform::AskYesNo;
-using platform::FileDialogSpec;
+using platform::FileDialogSetup;
 using platform::MsgBox;
 using ::testing::StartsWith;
 using testsupport::ScriptedUiScope;
@@ -98,16 +98,16 @@ TEST(ScriptedUi, UnexpectedQuestionFailsAndIsAnsweredNo) {
 TEST(ScriptedUi, FileDialogsAnswerFromQueuesAndRecordTheirSpec) {
     ScriptedUiScope ui;
     ui->answerOpen("/tmp/a.prg").cancelOpen().answerSave("/tmp/b.cpg");
-    const FileDialogSpec spec{"Open Program", "Program Files (*.prg)|*.prg", "Program.prg"};
-    auto first = platform::ShowOpen(spec);
-    auto second = platform::ShowOpen(spec);
+    const FileDialogSetup dialog{"Open Program", "Program Files (*.prg)|*.prg", "Program.prg"};
+    auto first = platform::ShowOpen(dialog);
+    auto second = platform::ShowOpen(dialog);
     auto saved = platform::ShowSave({"Save", "", ""});
     EXPECT_FALSE(first.cancelled);
     EXPECT_EQ(first.fileName, "/tmp/a.prg");
     EXPECT_TRUE(second.cancelled);
     EXPECT_EQ(saved.fileName, "/tmp/b.cpg");
     ASSERT_EQ(ui->openDialogs().size(), 2u);
-    EXPECT_EQ(ui->openDialogs()[0].filter, spec.filter);
+    EXPECT_EQ(ui->openDialogs()[0].filter, dialog.filter);
     EXPECT_EQ(ui->openDialogs()[0].initialName, "Program.prg");
 }
 

@@ -126,9 +126,9 @@ bool ScriptedUi::askYesNo(const std::string& text, const std::string& title) {
 }
 
 platform::FileChoice ScriptedUi::answer(std::deque<platform::FileChoice>& queue, const char* kind,
-                                        const platform::FileDialogSpec& spec) {
+                                        const platform::FileDialogSetup& dialog) {
     if (queue.empty()) {
-        ADD_FAILURE() << "Unexpected " << kind << " dialog \"" << spec.title << "\", cancelled";
+        ADD_FAILURE() << "Unexpected " << kind << " dialog \"" << dialog.title << "\", cancelled";
         return {};
     }
     platform::FileChoice c = std::move(queue.front());
@@ -136,14 +136,14 @@ platform::FileChoice ScriptedUi::answer(std::deque<platform::FileChoice>& queue,
     return c;
 }
 
-platform::FileChoice ScriptedUi::showOpen(const platform::FileDialogSpec& spec) {
-    openDialogs_.push_back(spec);
-    return answer(openAnswers_, "open", spec);
+platform::FileChoice ScriptedUi::showOpen(const platform::FileDialogSetup& dialog) {
+    openDialogs_.push_back(dialog);
+    return answer(openAnswers_, "open", dialog);
 }
 
-platform::FileChoice ScriptedUi::showSave(const platform::FileDialogSpec& spec) {
-    saveDialogs_.push_back(spec);
-    return answer(saveAnswers_, "save", spec);
+platform::FileChoice ScriptedUi::showSave(const platform::FileDialogSetup& dialog) {
+    saveDialogs_.push_back(dialog);
+    return answer(saveAnswers_, "save", dialog);
 }
 
 int ScriptedUi::showModal(QDialog& window) {

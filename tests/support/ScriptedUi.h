@@ -57,8 +57,8 @@ class ScriptedUi : public platform::UiBackend {
     // What the program showed, in order.
     const std::vector<Message>& messages() const { return messages_; }
     const std::vector<Message>& questions() const { return questions_; }
-    const std::vector<platform::FileDialogSpec>& openDialogs() const { return openDialogs_; }
-    const std::vector<platform::FileDialogSpec>& saveDialogs() const { return saveDialogs_; }
+    const std::vector<platform::FileDialogSetup>& openDialogs() const { return openDialogs_; }
+    const std::vector<platform::FileDialogSetup>& saveDialogs() const { return saveDialogs_; }
     const std::vector<std::string>& modalWindows() const { return modalWindows_; }  // object names
 
     // Fails the running test for every expectation not met so far, and forgets them.
@@ -66,8 +66,8 @@ class ScriptedUi : public platform::UiBackend {
 
     void message(const std::string& text, const std::string& title) override;
     bool askYesNo(const std::string& text, const std::string& title) override;
-    platform::FileChoice showOpen(const platform::FileDialogSpec& spec) override;
-    platform::FileChoice showSave(const platform::FileDialogSpec& spec) override;
+    platform::FileChoice showOpen(const platform::FileDialogSetup& dialog) override;
+    platform::FileChoice showSave(const platform::FileDialogSetup& dialog) override;
     int showModal(QDialog& window) override;
 
   private:
@@ -82,7 +82,7 @@ class ScriptedUi : public platform::UiBackend {
     };
 
     static platform::FileChoice answer(std::deque<platform::FileChoice>& queue, const char* kind,
-                                       const platform::FileDialogSpec& spec);
+                                       const platform::FileDialogSetup& dialog);
 
     std::deque<ExpectedMessage> expectedMessages_;
     bool anyMessage_ = false;
@@ -93,8 +93,8 @@ class ScriptedUi : public platform::UiBackend {
 
     std::vector<Message> messages_;
     std::vector<Message> questions_;
-    std::vector<platform::FileDialogSpec> openDialogs_;
-    std::vector<platform::FileDialogSpec> saveDialogs_;
+    std::vector<platform::FileDialogSetup> openDialogs_;
+    std::vector<platform::FileDialogSetup> saveDialogs_;
     std::vector<std::string> modalWindows_;
 };
 

@@ -105,7 +105,7 @@ TEST_F(TcsTools, ASilentDeviceRunsNoLoaderAndStopsNothing) {
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(commands(), Frames{"DN"});
     EXPECT_EQ(main->ComStatusDisplay->text(), "No Communication");
-    // Not linked now: the Part's message, and an upload says nothing.
+    // Not linked now: the console's message, and an upload says nothing.
     ui->expectMessage("Communication not open!");
     click(main->DownloadSAP);
     click(main->UploadSAP);

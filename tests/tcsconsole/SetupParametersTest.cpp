@@ -215,7 +215,7 @@ TEST_F(TcsSetup, ABoxTextThatIsNoNumberSendsNothing) {
 }
 
 // A port that fails in the setup window is closed, reported once, and the link counts as lost: later
-// clicks give the Part's own word and write nothing.
+// clicks give the console's own word and write nothing.
 TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
     auto w = open(322);
     vanishPort(1);

@@ -103,7 +103,7 @@ TEST_F(TcsLostLinkE2e, TheDeviceRemovedAndBroughtBack) {
                     sim->terminate();
                     setup.UploadPar_Click();
                     QTest::qWait(2000);
-                    setup.UploadPar_Click();  // the link is marked unusable: the Part's own word
+                    setup.UploadPar_Click();  // the link is marked unusable: the console's own word
                     sim = start();
                     setup.Close_Click();
                 });
