@@ -14,6 +14,9 @@
 #include "common/link/ConsoleLink.h"
 #include "tclconsole/SetupValues.h"
 
+class QGroupBox;
+class QHBoxLayout;
+
 class SetupParameters : public QDialog {
     Q_OBJECT
   public:
@@ -55,6 +58,12 @@ class SetupParameters : public QDialog {
 
   private:
     void BuildLayout();
+    QGroupBox* BuildMiscFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildPolarityFrame();
+    QGroupBox* BuildPosicheckFrame();
+    QGroupBox* BuildCurrentFrame();
+    QHBoxLayout* BuildButtons();
     bool Upload();
     bool Download();
     void DownloadCommunication();
