@@ -15,7 +15,6 @@
 #include "tclconsole/AboutInfo.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
 using platform::fromQString;
 using platform::toQString;
 
@@ -31,7 +30,8 @@ std::int32_t Required(const std::string& reply) {
 
 }  // namespace
 
-MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
+MainControlForm::MainControlForm(const commLink::LinkState& start, QWidget* parent) : QDialog(parent) {
+    link_.state = start;
     setObjectName("MainControlForm");
     setWindowTitle("ZRN-TC-L");
     Timer1 = new QTimer(this);
@@ -42,15 +42,15 @@ MainControlForm::MainControlForm(QWidget* parent) : QDialog(parent) {
     ConnectControls();
 }
 
-void MainControlForm::ShowModalFrom(QWidget* owner) {
-    MainControlForm main(owner);
+void MainControlForm::ShowModalFrom(QWidget* owner, const commLink::LinkState& start) {
+    MainControlForm main(start, owner);
     main.Form_Load();
     platform::ShowModal(main);
     main.Timer1->stop();
 }
 
 std::string MainControlForm::SendReceive(const std::string& command) {
-    return modTcl::SendReceive(command, AutoResponseOn, [this] { ShowFailure(); });
+    return modTcl::SendReceive(link_, command, AutoResponseOn, [this] { ShowFailure(); });
 }
 
 void MainControlForm::ShowFailure() {
@@ -86,10 +86,10 @@ void MainControlForm::ReadSyncSettings() {
 
 void MainControlForm::Form_Load() {
     state.LinkType = commLink::kLinkSerial;
-    modTcl::EditorOpen = false;
+    EditorOpen = false;
     state.ModelName = "ZRN-TC-L";
     state.CodeSpaceLines = "1275";
-    modTcl::Loading = true;
+    Loading = true;
     Terminal.PanelPreviousCommand.clear();
     try {
         FillLists();
@@ -98,7 +98,7 @@ void MainControlForm::Form_Load() {
         state.SerialPort = &MSComm1;
         state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
         state.LossReported = false;
-        modTcl::ConfigurePort();
+        modTcl::ConfigurePort(state);
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
             SetLinked(false, "Error!");
@@ -109,7 +109,7 @@ void MainControlForm::Form_Load() {
             ReadLinkedDevice();
         }
         Timer1->start();
-        modTcl::Loading = false;
+        Loading = false;
     } catch (const std::exception&) {
         loadingList_ = false;
         StartupFailed();
@@ -148,7 +148,7 @@ void MainControlForm::ReadLinkedDevice() {
     SelectedDeviceID->setCurrentText(toQString(address));
     const std::string ver = SendReceive("VER");
     state.FirmwareVersion = numbers::requireInt16(ver.size() > 1 ? ver.substr(1, 3) : std::string());
-    modTcl::FirmwareVersionText = ver.substr(1);
+    FirmwareVersionText = ver.substr(1);
     EnableLatch->setChecked(Required(SendReceive("LTS")) != 0);
     SyncEnable->setChecked(Required(SendReceive("SYNS")) != 0);
     Command10->setEnabled(state.FirmwareVersion >= 327);
@@ -193,7 +193,7 @@ void MainControlForm::ReadFirmware() {
     Version->setText(toQString(ver));
     if (auto v = numbers::replyInt32(ver.size() > 1 ? ver.substr(1, 3) : std::string())) {
         state.FirmwareVersion = *v;
-        modTcl::FirmwareVersionText = ver.substr(1);
+        FirmwareVersionText = ver.substr(1);
         Command10->setEnabled(state.FirmwareVersion >= 327);
     }
 }
@@ -216,7 +216,7 @@ void MainControlForm::Reidentify() {
     }
     // A device that was busy may still be answering frames sent while it was: their replies are not
     // this identity's, nor those of the queries after it.
-    modTcl::SettleBeforeNextFrame();
+    modTcl::SettleBeforeNextFrame(link_);
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
@@ -236,7 +236,7 @@ void MainControlForm::PaceTimer() {
 }
 
 void MainControlForm::Timer1_Timer() {
-    if (PausePolling || modTcl::ExchangeUnderWay()) {
+    if (PausePolling || link_.exchangeUnderWay) {
         PaceTimer();
         return;
     }

@@ -24,6 +24,7 @@
 #include "common/jobs/compileDecompile.h"
 #include "common/link/ConsoleLink.h"
 #include "platform/SerialControl.h"
+#include "tclconsole/modTcl.h"
 
 class ProgramEditForm;
 class QGroupBox;
@@ -32,14 +33,21 @@ class QHBoxLayout;
 class MainControlForm : public QDialog {
     Q_OBJECT
   public:
-    explicit MainControlForm(QWidget* parent = nullptr);
+    // `start` holds the start window's choice: port, baud rate, device address, the program's version.
+    explicit MainControlForm(const commLink::LinkState& start, QWidget* parent = nullptr);
 
     // Creates the window owned by `owner`, runs its load and shows it modally.
-    static void ShowModalFrom(QWidget* owner);
+    static void ShowModalFrom(QWidget* owner, const commLink::LinkState& start);
+
+    // The link state this window owns and hands its child windows.
+    commLink::LinkState& State() { return state; }
 
     bool PausePolling = false;
     bool AutoResponseOn = false;
-    int AuxPhase = 1;  // the status group of the next tick, 1 to 8
+    bool EditorOpen = false;          // the program editor window is shown
+    bool Loading = false;             // the load is under way
+    std::string FirmwareVersionText;  // the "VER" reply without its first character
+    int AuxPhase = 1;                 // the status group of the next tick, 1 to 8
 
     platform::SerialControl MSComm1;
     QTimer* Timer1;
@@ -177,5 +185,9 @@ class MainControlForm : public QDialog {
     std::optional<std::string> BoxNumber(QLineEdit* box, const char* field);
     motionButtons::ConsoleLink MotionLink();
 
+    void LoseChildPort(const std::string& message);
+
+    modTcl::MainLink link_;
+    commLink::LinkState& state = link_.state;
     bool loadingList_ = false;  // the list is filled or set by the load
 };

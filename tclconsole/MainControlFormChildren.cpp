@@ -8,15 +8,13 @@
 #include "tclconsole/VariableForm.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
-
 void MainControlForm::ConnectWindowButtons() {
     connect(SetupButton, &QPushButton::clicked, this, &MainControlForm::SetupButton_Click);
     connect(ManualTerminal, &QPushButton::clicked, this, [this] { ShowChildWindow<TerminalForm>(); });
     connect(Command7, &QPushButton::clicked, this, [this] { ShowChildWindow<VariableForm>(); });
     connect(Command23, &QPushButton::clicked, this, &MainControlForm::Command23_Click);
     connect(Help, &QPushButton::clicked, this, [this] {
-        motionButtons::About_Click([] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
+        motionButtons::About_Click([this] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
     });
     connect(Command2, &QPushButton::clicked, this, [this] { panelCommands::ClosePanel_Click(*this); });
     connect(SelectedDeviceID, &QComboBox::currentIndexChanged, this, [this] { SelectedDeviceID_Click(); });
@@ -29,18 +27,16 @@ commLink::ConsoleLink MainControlForm::ChildLink() {
         reply = SendReceive(command);
         return state.LinkOpen ? 0 : -1;
     };
-    link.OpenPort = modTcl::OpenPort;
-    link.ClosePort = modTcl::ClosePort;
+    link.OpenPort = [this] { modTcl::OpenPort(state); };
+    link.ClosePort = [this] { modTcl::ClosePort(state); };
     return link;
 }
 
-namespace {
 // The port could not be taken back after a child window.
-void LoseChildPort(const std::string& message) {
+void MainControlForm::LoseChildPort(const std::string& message) {
     commLink::PortLost(state);
     commLink::ReportLost(state, message);
 }
-}  // namespace
 
 void MainControlForm::SetupButton_Click() {
     childWindow::ShowChild(
@@ -50,7 +46,7 @@ void MainControlForm::SetupButton_Click() {
             setup->Form_Load();
             return std::unique_ptr<QDialog>(std::move(setup));
         },
-        [](const std::string& text) { LoseChildPort(text); });
+        [this](const std::string& text) { LoseChildPort(text); });
 }
 
 // A child window that talks to the device: the port handed over, polling paused, both back after it.
@@ -59,7 +55,7 @@ void MainControlForm::ShowChildWindow() {
     childWindow::ShowChild(
         ChildLink(), PausePolling,
         [this] { return std::unique_ptr<QDialog>(std::make_unique<Window>(ChildLink(), this)); },
-        [](const std::string& text) { LoseChildPort(text); });
+        [this](const std::string& text) { LoseChildPort(text); });
 }
 
 // The program threads need firmware 332.

@@ -9,12 +9,11 @@
 #include "platform/WidgetText.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
 using motionButtons::Direction;
 using platform::fromQString;
 
 panelCommands::PanelLink MainControlForm::Link() {
-    return {[this](const std::string& c) { return SendReceive(c); }, [] { return state.LinkOpen; },
+    return {[this](const std::string& c) { return SendReceive(c); }, [this] { return state.LinkOpen; },
             [](const std::string& text) { platform::MsgBox(text); }};
 }
 
@@ -35,7 +34,7 @@ motionButtons::ConsoleLink MainControlForm::MotionLink() {
                 if (state.LinkOpen)
                     SendReceive(c);
             },
-            [] { return state.LinkOpen; }};
+            [this] { return state.LinkOpen; }};
 }
 
 // A box's text goes into a command only as a number: else the message names the field, nothing is sent.
@@ -170,14 +169,14 @@ void MainControlForm::ConnectOutputs() {
     connect(DIOenable, &QCheckBox::toggled, this,
             [this](bool checked) { SendReceive(checked ? "EO=1" : "EO=0"); });
     connect(EnableLatch, &QCheckBox::toggled, this, [this] {
-        if (!modTcl::Loading)
+        if (!Loading)
             panelCommands::ToggleLatch_Click(Link());
     });
     connect(SyncEnable, &QCheckBox::toggled, this, &MainControlForm::SyncEnable_Click);
 }
 
 void MainControlForm::SyncEnable_Click(bool checked) {
-    if (modTcl::Loading)
+    if (Loading)
         return;
     const std::string sel = fromQString(XSel->currentText());
     const std::optional<int> mode = sel == "=" ? 1 : sel == "<" ? 2 : sel == ">" ? 3 : std::optional<int>();
@@ -200,10 +199,10 @@ void MainControlForm::ConnectTerminalBox() {
                 ReceiveTerminalText,
                 [this] { return fromQString(DeviceIDComboTerminal->currentText()); },
                 [this] { return &MSComm1; },
-                [] { return state.LinkOpen; },
+                [this] { return state.LinkOpen; },
                 [this](const std::string& description) {
                     ShowFailure();
-                    modTcl::LosePort(description);
+                    modTcl::LosePort(link_, description);
                 },
                 {}};
 }

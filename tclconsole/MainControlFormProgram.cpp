@@ -9,8 +9,6 @@
 #include "tclconsole/ProgramEditForm.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
-
 void MainControlForm::ConnectProgramText() {
     static const programText::DialogTexts kProgramDialogs = {"ZRN-TC Program Files (*.prg)|*.prg",
                                                              "Open ZRN-TC Program", "Save ZRN-TC Program As"};
@@ -57,22 +55,22 @@ void MainControlForm::clearSpace_Click() {
 }
 
 void MainControlForm::OpenText_Click() {
-    modTcl::ClosePort();
+    modTcl::ClosePort(state);
     PausePolling = true;
-    modTcl::EditorOpen = true;
+    EditorOpen = true;
     {
-        ProgramEditForm editor(*this);
+        ProgramEditForm editor(*this, ChildLink());
         Editor = &editor;
         programText::SetBoxText(*editor.OrgProgram, programText::BoxText(*OrgProgram));
         editor.Form_Load();
         platform::ShowModal(editor);
         Editor = nullptr;
     }
-    modTcl::EditorOpen = false;
+    EditorOpen = false;
     try {
-        modTcl::OpenPort();
+        modTcl::OpenPort(state);
     } catch (const std::exception& e) {
-        modTcl::LosePort(e.what());
+        modTcl::LosePort(link_, e.what());
     }
     PausePolling = false;
 }
@@ -90,25 +88,25 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
                                  state.SerialBaud,     state.ModelName};
     JobSetup setup;
     setup.compileJob = CompilerJobLines(true, state.ModelName);
-    setup.compileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.compileJob.push_back("VER:" + FirmwareVersionText);
     setup.decompileJob = CompilerJobLines(false, state.ModelName);
-    setup.decompileJob.push_back("VER:" + modTcl::FirmwareVersionText);
+    setup.decompileJob.push_back("VER:" + FirmwareVersionText);
     setup.downloadJob = LoaderJobLines(LoaderJob::Download, values);
     setup.uploadJob = LoaderJobLines(LoaderJob::Upload, values);
     setup.clearJob = LoaderJobLines(LoaderJob::Clear, values);
-    setup.source = modTcl::EditorOpen && Editor != nullptr ? Editor->OrgProgram : OrgProgram;
+    setup.source = EditorOpen && Editor != nullptr ? Editor->OrgProgram : OrgProgram;
     if (Editor != nullptr)
         setup.programBoxes.push_back(Editor->OrgProgram);
     setup.programBoxes.push_back(OrgProgram);
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(platform::toQString(numbers::plainText(n)));
     };
-    setup.closeLink = modTcl::ClosePort;
+    setup.closeLink = [this] { modTcl::ClosePort(state); };
     // The port comes back after the loader on every path. A port that cannot be had is lost: the job's
     // result has told the user, the status shows it, and the poll opens it again when it is back.
-    setup.reopenLink = [] {
+    setup.reopenLink = [this] {
         try {
-            modTcl::OpenPort();
+            modTcl::OpenPort(state);
         } catch (const std::exception&) {
             commLink::PortLost(state);
             state.LossReported = true;

@@ -22,7 +22,6 @@
 #include "tclconsole/modTcl.h"
 
 using controls::Caption;
-using modTcl::state;
 using platform::fromQString;
 using platform::toQString;
 using setupControls::CheckValue;
@@ -59,7 +58,7 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)) {
+    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -258,7 +257,7 @@ void SetupParameters::Form_Load() {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            modTcl::LosePort(e.what());
+            modTcl::PortFailed(state, e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -289,7 +288,7 @@ void SetupParameters::Form_Load() {
 }
 
 std::string SetupParameters::SendReceive(const std::string& command) {
-    return modTcl::ChildSendReceive(command, linkFrame::StandardWaits(100));
+    return modTcl::ChildSendReceive(state, command, linkFrame::StandardWaits(100));
 }
 
 void SetupParameters::UploadPar_Click() {
@@ -309,7 +308,7 @@ void SetupParameters::UploadPar_Click() {
 // or after (set, then check) it sets its control.
 bool SetupParameters::Upload() {
     const int fw = state.FirmwareVersion;
-    auto linked = [] { return state.LinkOpen; };
+    auto linked = [this] { return state.LinkOpen; };
     // The boxes this upload reads show nothing until their setting has been read.
     for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog},
                              {339, HCA},
@@ -329,7 +328,7 @@ bool SetupParameters::Upload() {
     }
     // A reply that is not of its box's form (an error reply, garbage, a failed exchange's "0") leaves
     // the box unread.
-    const auto show = [](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
+    const auto show = [this](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
         if (state.LinkOpen && form(reply))
             box->setText(toQString(reply));
     };
@@ -571,7 +570,7 @@ bool SetupParameters::Download() {
         return false;
     }
     const SetupValues v = *checked.values;
-    auto sent = [](const std::string& command, const std::string& reply) {
+    auto sent = [this](const std::string& command, const std::string& reply) {
         if (!state.LinkOpen)
             return false;
         if (!reply.empty() && reply[0] == '?') {

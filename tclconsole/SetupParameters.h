@@ -69,6 +69,7 @@ class SetupParameters : public QDialog {
     void DownloadCommunication();
     void ReleasePort();
 
-    commLink::ConsoleLink link_;
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
     bool released_ = false;
 };
