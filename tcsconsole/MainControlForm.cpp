@@ -84,12 +84,23 @@ MainControlForm::~MainControlForm() {
     Form_Unload();
 }
 
+// The frames in the order their controls take the focus: status, control, program control, the
+// input and output column, the communication column, then the program text.
 void MainControlForm::BuildLayout() {
-    QGridLayout* g = nullptr;
     auto* top = new QGridLayout(this);
     top->setSpacing(4);
+    top->addWidget(BuildStatusFrame(), 0, 0, 3, 1);
+    top->addWidget(BuildControlFrame(), 0, 1, 1, 2);
+    top->addWidget(BuildProgramControlFrame(), 1, 1);
+    top->addLayout(BuildIoColumn(), 0, 3, 3, 1);
+    top->addLayout(BuildInfoColumn(), 0, 4, 3, 1);
+    top->addLayout(BuildProgramText(), 2, 1, 1, 2);
+    top->setRowStretch(2, 1);
+    resize(1240, 680);
+}
 
-    // Status.
+QGroupBox* MainControlForm::BuildStatusFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* status = Frame(this, "Status", g);
     Pos = controls::TextBox(status, "Pos", "0");
     EncPos = controls::TextBox(status, "EncPos", "0");
@@ -134,13 +145,20 @@ void MainControlForm::BuildLayout() {
     statusRow("Posicheck", PosicheckStatus, nullptr);
     statusRow("Delta", delta, nullptr);
     g->setRowStretch(row, 1);
-    top->addWidget(status, 0, 0, 3, 1);
+    return status;
+}
 
-    // Control.
-    QGroupBox* control = Frame(this, "Control", g);
-    QGridLayout* controlFrame = g;
-    g = new QGridLayout;
-    controlFrame->addLayout(g, 0, 0);
+// The speed boxes and switches above, the motion buttons below.
+QGroupBox* MainControlForm::BuildControlFrame() {
+    QGridLayout* frame = nullptr;
+    QGroupBox* control = Frame(this, "Control", frame);
+    frame->addLayout(BuildSpeedRows(control), 0, 0);
+    frame->addLayout(BuildMotionButtons(control), 1, 0);
+    return control;
+}
+
+QGridLayout* MainControlForm::BuildSpeedRows(QGroupBox* control) {
+    auto* g = new QGridLayout;
     SetSpeed = controls::TextBox(control, "SetSpeed", "1000");
     Accel = controls::TextBox(control, "Accel", "300");
     SetPosition = controls::TextBox(control, "SetPosition", "1000");
@@ -163,6 +181,11 @@ void MainControlForm::BuildLayout() {
     g->addWidget(Scurve, 1, 2);
     g->addWidget(OnScurve, 1, 3);
     g->addWidget(OffScurve, 1, 4);
+    return g;
+}
+
+// Six buttons a row.
+QGridLayout* MainControlForm::BuildMotionButtons(QGroupBox* control) {
     struct B {
         QPushButton** button;
         const char* name;
@@ -192,18 +215,19 @@ void MainControlForm::BuildLayout() {
         {&ResetEnc, "ResetEnc", "RE"},
         {&SSPD, "SSPD", "SSPD"},
     };
-    auto* buttonGrid = new QGridLayout;
-    controlFrame->addLayout(buttonGrid, 1, 0);
+    auto* grid = new QGridLayout;
     int i = 0;
     for (const B& b : buttons) {
         *b.button = controls::Button(control, b.name, b.caption);
         (*b.button)->setMaximumWidth(72);
-        buttonGrid->addWidget(*b.button, i / 6, i % 6);
+        grid->addWidget(*b.button, i / 6, i % 6);
         ++i;
     }
-    top->addWidget(control, 0, 1, 1, 2);
+    return grid;
+}
 
-    // Program control.
+QGroupBox* MainControlForm::BuildProgramControlFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* program = Frame(this, "Program Control", g);
     ProgStatus = controls::TextBox(program, "ProgStatus", "Idle");
     ProgIndex = controls::TextBox(program, "ProgIndex", "1");
@@ -227,10 +251,24 @@ void MainControlForm::BuildLayout() {
     CaptionRow(g, program, 2, 0, "Run on Boot", RunOnBootOn);
     g->addWidget(RunOnBootOff, 2, 2);
     g->addWidget(XThread, 2, 3);
-    top->addWidget(program, 1, 1);
+    return program;
+}
 
-    // DIO, DO, latch and sync.
-    auto* ioColumn = new QVBoxLayout;
+// ---- the input and output column: DIO, DO, latch and sync
+
+QVBoxLayout* MainControlForm::BuildIoColumn() {
+    auto* column = new QVBoxLayout;
+    column->addWidget(BuildDioFrame());
+    column->addWidget(BuildDoFrame());
+    column->addWidget(BuildLatchFrame());
+    column->addWidget(BuildSyncFrame());
+    column->addStretch();
+    return column;
+}
+
+// Inputs DI1 to DI6, and the outputs, each switched by a click on its lamp.
+QGroupBox* MainControlForm::BuildDioFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* dio = Frame(this, "DIO Status", g);
     Lamp** inputs[] = {&In1, &In2, &In3, &In4, &In5, &In6};
     const char* inNames[] = {"In1", "In2", "In3", "In4", "In5", "In6"};
@@ -243,11 +281,19 @@ void MainControlForm::BuildLayout() {
     DOSet1 = new ClickArea(DO1, "DOSet1");
     DOSet2 = new ClickArea(DO2, "DOSet2");
     DOSet3 = new ClickArea(DO3, "DOSet3");
-    ioColumn->addWidget(dio);
+    return dio;
+}
+
+QGroupBox* MainControlForm::BuildDoFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* doStatus = Frame(this, "DO Status", g);
     InPosDO = LampWithLabel(doStatus, g, 0, 0, "InPosDO", "DO1");
     d1 = new ClickArea(InPosDO, "d1");
-    ioColumn->addWidget(doStatus);
+    return doStatus;
+}
+
+QGroupBox* MainControlForm::BuildLatchFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* latch = Frame(this, "Latch Input", g);
     LatchStat = controls::TextBox(latch, "LatchStat", "OFF");
     LatchPos = controls::TextBox(latch, "LatchPos", "");
@@ -258,7 +304,11 @@ void MainControlForm::BuildLayout() {
     LatchIn = LampWithLabel(latch, g, 0, 2, "LatchIn", "Input");
     EnableLatch = controls::Check(latch, "EnableLatch", "Enable");
     g->addWidget(EnableLatch, 2, 2);
-    ioColumn->addWidget(latch);
+    return latch;
+}
+
+QGroupBox* MainControlForm::BuildSyncFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* sync = Frame(this, "Sync Output", g);
     SyncStat = controls::TextBox(sync, "SyncStat", "OFF");
     SyncPos = controls::TextBox(sync, "SyncPos", "0");
@@ -272,12 +322,25 @@ void MainControlForm::BuildLayout() {
     g->addWidget(SyncLessThan, 2, 1);
     g->addWidget(SyncGreaterThan, 2, 2);
     g->addWidget(SyncEnable, 2, 3);
-    ioColumn->addWidget(sync);
-    ioColumn->addStretch();
-    top->addLayout(ioColumn, 0, 3, 3, 1);
+    return sync;
+}
 
-    // Communication, product information, terminal.
-    auto* infoColumn = new QVBoxLayout;
+// ---- the communication column: link, product, terminal box and the window buttons
+
+QVBoxLayout* MainControlForm::BuildInfoColumn() {
+    auto* column = new QVBoxLayout;
+    QGroupBox* frames[] = {BuildCommunicationFrame(), BuildProductFrame(), BuildTerminalFrame()};
+    for (QGroupBox* frame : frames) {
+        frame->setMaximumWidth(300);
+        column->addWidget(frame);
+    }
+    column->addLayout(BuildWindowButtons());
+    column->addStretch();
+    return column;
+}
+
+QGroupBox* MainControlForm::BuildCommunicationFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* comm = Frame(this, "Communication", g);
     ComStatusDisplay = controls::TextBox(comm, "ComStatusDisplay", "Communicating");
     ComStatusDisplay->setReadOnly(true);
@@ -286,13 +349,21 @@ void MainControlForm::BuildLayout() {
     g->addWidget(ComStatusDisplay, 0, 0, 1, 2);
     CaptionRow(g, comm, 1, 0, "Device ID:", SelectedDeviceID);
     CaptionRow(g, comm, 2, 0, "Baud Rate:", BaudText);
-    infoColumn->addWidget(comm);
+    return comm;
+}
+
+QGroupBox* MainControlForm::BuildProductFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* product = Frame(this, "Product Information", g);
     ID = controls::Label(product, "ID", "XXX");
     Version = controls::Label(product, "Version", "V000");
     CaptionRow(g, product, 0, 0, "ID:", ID);
     CaptionRow(g, product, 1, 0, "Firmware:", Version);
-    infoColumn->addWidget(product);
+    return product;
+}
+
+QGroupBox* MainControlForm::BuildTerminalFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* terminal = Frame(this, "Terminal", g);
     DeviceIDComboTerminal = controls::Combo(terminal, "DeviceIDComboTerminal", false);
     SendTerminalText = controls::TextBox(terminal, "SendTerminalText", "");
@@ -306,8 +377,12 @@ void MainControlForm::BuildLayout() {
     g->addWidget(Command1, 0, 2);
     CaptionRow(g, terminal, 1, 0, "ASCII Sent:", Sent, 2);
     CaptionRow(g, terminal, 2, 0, "Response:", ReceiveTerminalText, 2);
-    infoColumn->addWidget(terminal);
-    auto* loose = new QGridLayout;
+    return terminal;
+}
+
+// Four buttons a row.
+QGridLayout* MainControlForm::BuildWindowButtons() {
+    auto* grid = new QGridLayout;
     About = controls::Button(this, "About", "About");
     Help = controls::Button(this, "Help", "Help");
     Setup = controls::Button(this, "Setup", "Setup");
@@ -315,17 +390,15 @@ void MainControlForm::BuildLayout() {
     ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
     Command5 = controls::Button(this, "Command5", "Demo");
     Command2 = controls::Button(this, "Command2", "Close");
-    QPushButton* looseButtons[] = {About, Help, Setup, Variable, ManualTerminal, Command5, Command2};
+    QPushButton* buttons[] = {About, Help, Setup, Variable, ManualTerminal, Command5, Command2};
     for (int n = 0; n < 7; ++n)
-        loose->addWidget(looseButtons[n], n / 4, n % 4);
-    infoColumn->addLayout(loose);
-    infoColumn->addStretch();
-    for (QWidget* w :
-         {static_cast<QWidget*>(comm), static_cast<QWidget*>(product), static_cast<QWidget*>(terminal)})
-        w->setMaximumWidth(300);
-    top->addLayout(infoColumn, 0, 4, 3, 1);
+        grid->addWidget(buttons[n], n / 4, n % 4);
+    return grid;
+}
 
-    // Program text.
+// ---- the program text: the text, the compiled list and their buttons
+
+QGridLayout* MainControlForm::BuildProgramText() {
     auto* text = new QGridLayout;
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
@@ -350,86 +423,31 @@ void MainControlForm::BuildLayout() {
     CaptionRow(text, this, 0, 2, "Compiled", CompiledLines);
     text->addWidget(OrgProgram, 1, 0, 1, 2);
     text->addWidget(CompileList, 1, 2, 1, 2);
-    auto* textButtons = new QGridLayout;
+    auto* buttons = new QGridLayout;
     int at = 0;
     for (QPushButton* b :
          {NewProg, OpenProg, SaveProg, CompileAll, DownloadSAP, UploadSAP, ViewCompiled, clearSpace}) {
-        textButtons->addWidget(b, at / 4, at % 4);
+        buttons->addWidget(b, at / 4, at % 4);
         ++at;
     }
-    text->addLayout(textButtons, 2, 0, 1, 4);
-    top->addLayout(text, 2, 1, 1, 2);
-    top->setRowStretch(2, 1);
-    resize(1240, 680);
+    text->addLayout(buttons, 2, 0, 1, 4);
+    return text;
 }
 
+// Each concern connects its own controls (the panel, the program tools and the child windows in
+// their files).
 void MainControlForm::Connect() {
     connect(Timer1, &QTimer::timeout, this, &MainControlForm::Timer1_Timer);
     connect(Help, &QPushButton::clicked, this, &MainControlForm::Help_Click);
     connect(About, &QPushButton::clicked, this, &MainControlForm::About_Click);
     connect(SelectedDeviceID, &QComboBox::activated, this, [this] { SelectedDeviceID_Click(); });
-    commandLineKeys::Install(*SendTerminalText, [this](int key) { SendTerminalText_KeyDown(key); });
-    auto click = [this](QPushButton* b, void (MainControlForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, handler);
-    };
-    click(JOGP, &MainControlForm::JOGP_Click);
-    click(JOGN, &MainControlForm::JOGN_Click);
-    click(HOMEP, &MainControlForm::HOMEP_Click);
-    click(HOMEN, &MainControlForm::HOMEN_Click);
-    click(LHOMEPLUS, &MainControlForm::LHOMEPLUS_Click);
-    click(LHOMEMINUS, &MainControlForm::LHOMEMINUS_Click);
-    click(HLHOMEPLUS, &MainControlForm::HLHOMEPLUS_Click);
-    click(HLHOMEMINUS, &MainControlForm::HLHOMEMINUS_Click);
-    click(ZHOMEPLUS, &MainControlForm::ZHOMEPLUS_Click);
-    click(ZHOMEMINUS, &MainControlForm::ZHOMEMINUS_Click);
-    click(Command4, &MainControlForm::Command4_Click);
-    click(Command3, &MainControlForm::Command3_Click);
-    click(RSTOP, &MainControlForm::RSTOP_Click);
-    click(ISTOP, &MainControlForm::ISTOP_Click);
-    click(ABS, &MainControlForm::ABS_Click);
-    click(ResetEnc, &MainControlForm::ResetEnc_Click);
-    click(ResetEncoder, &MainControlForm::ResetEncoder_Click);
-    click(ResetPos, &MainControlForm::ResetPos_Click);
-    click(Datum, &MainControlForm::Datum_Click);
-    click(ABSMode, &MainControlForm::ABSMode_Click);
-    click(INCMode, &MainControlForm::INCMode_Click);
-    click(clear, &MainControlForm::clear_Click);
-    click(Command6, &MainControlForm::Command6_Click);
-    click(Command7, &MainControlForm::Command7_Click);
-    click(SSPD, &MainControlForm::SSPD_Click);
-    click(OnScurve, &MainControlForm::OnScurve_Click);
-    click(OffScurve, &MainControlForm::OffScurve_Click);
-    click(EnableOn, &MainControlForm::EnableOn_Click);
-    click(EnableOff, &MainControlForm::EnableOff_Click);
-    click(RunProg, &MainControlForm::RunProg_Click);
-    click(PauseProg, &MainControlForm::PauseProg_Click);
-    click(ContProg, &MainControlForm::ContProg_Click);
-    click(StopProg, &MainControlForm::StopProg_Click);
-    click(RunOnBootOn, &MainControlForm::RunOnBootOn_Click);
-    click(RunOnBootOff, &MainControlForm::RunOnBootOff_Click);
-    click(Command5, &MainControlForm::Command5_Click);
-    click(Command2, &MainControlForm::Command2_Click);
-    click(NewProg, &MainControlForm::NewProg_Click);
-    click(OpenProg, &MainControlForm::OpenProg_Click);
-    click(SaveProg, &MainControlForm::SaveProg_Click);
-    click(CompileAll, &MainControlForm::CompileAll_Click);
-    click(DownloadSAP, &MainControlForm::DownloadSAP_Click);
-    click(UploadSAP, &MainControlForm::UploadSAP_Click);
-    click(clearSpace, &MainControlForm::clearSpace_Click);
-    click(ViewCompiled, &MainControlForm::ViewCompiled_Click);
-    click(Setup, &MainControlForm::Setup_Click);
-    click(Variable, &MainControlForm::Variable_Click);
-    click(XThread, &MainControlForm::XThread_Click);
-    click(ManualTerminal, &MainControlForm::ManualTerminal_Click);
-    click(OpenText, &MainControlForm::OpenText_Click);
-    connect(Scurve, &QCheckBox::clicked, this, [this] { Scurve_Click(); });
-    connect(EnableStat, &QCheckBox::clicked, this, [this] { EnableStat_Click(); });
-    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
-    connect(SyncEnable, &QCheckBox::clicked, this, [this] { SyncEnable_Click(); });
-    connect(DOSet1, &ClickArea::clicked, this, [this] { DOSet_Click(1); });
-    connect(DOSet2, &ClickArea::clicked, this, [this] { DOSet_Click(2); });
-    connect(DOSet3, &ClickArea::clicked, this, [this] { DOSet_Click(3); });
-    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+    ConnectPanel();
+    ConnectProgramTools();
+    ConnectChildWindows();
+}
+
+void MainControlForm::OnClick(QPushButton* button, void (MainControlForm::*handler)()) {
+    connect(button, &QPushButton::clicked, this, handler);
 }
 
 // ---- the exchange

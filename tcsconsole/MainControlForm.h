@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,8 +183,30 @@ class MainControlForm : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The layout, one builder per frame (MainControlForm.cpp).
     void BuildLayout();
+    QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildControlFrame();
+    QGridLayout* BuildSpeedRows(QGroupBox* control);
+    QGridLayout* BuildMotionButtons(QGroupBox* control);
+    QGroupBox* BuildProgramControlFrame();
+    QVBoxLayout* BuildIoColumn();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildDoFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildSyncFrame();
+    QVBoxLayout* BuildInfoColumn();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildProductFrame();
+    QGroupBox* BuildTerminalFrame();
+    QGridLayout* BuildWindowButtons();
+    QGridLayout* BuildProgramText();
+    // The handlers, each concern in its file.
     void Connect();
+    void ConnectPanel();
+    void ConnectProgramTools();
+    void ConnectChildWindows();
+    void OnClick(QPushButton* button, void (MainControlForm::*handler)());
     void SetStatus(const char* text, int red, int green, int blue);
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device

@@ -13,6 +13,14 @@
 
 using tcsConsole::FirmwareVersion;
 
+void MainControlForm::ConnectChildWindows() {
+    OnClick(Setup, &MainControlForm::Setup_Click);
+    OnClick(Variable, &MainControlForm::Variable_Click);
+    OnClick(XThread, &MainControlForm::XThread_Click);
+    OnClick(ManualTerminal, &MainControlForm::ManualTerminal_Click);
+    OnClick(OpenText, &MainControlForm::OpenText_Click);
+}
+
 void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
     commLink::ConsoleLink link;
     link.state = &link_;
