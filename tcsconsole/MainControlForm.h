@@ -207,6 +207,11 @@ class MainControlForm : public QDialog {
     void ConnectProgramTools();
     void ConnectChildWindows();
     void OnClick(QPushButton* button, void (MainControlForm::*handler)());
+    // The load's steps.
+    void FillAddressLists();
+    bool OpenLink();
+    void IdentifyAtLoad();
+    void ApplyFirmwareGates();
     void SetStatus(const char* text, int red, int green, int blue);
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device
@@ -214,9 +219,14 @@ class MainControlForm : public QDialog {
     void PortFailed(const std::string& description);
     void ShowPortLost();    // "Invalid Port" and the lost link's texts
     void LookForDevice();   // the lost-link tick: "DN", and the identity when it answers
+    // The poll's steps.
+    bool PollMotor();
+    bool PollProgram();
+    void DemoMove();
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
+    void TakeFirmware();
     void ShowAddress(const std::string& address);
     void Message(const std::string& text);  // a message box during which ticks return at once
     // A box text for a numeric command: its number, or a message naming the field and nothing.

@@ -146,3 +146,7 @@ void MainControlForm::ReopenAfterJob() {
     }
     PausePolling = false;
 }
+
+std::int32_t MainControlForm::CountCompiledLines() {
+    return programTools::CountCompiledLines();
+}
