@@ -13,12 +13,6 @@
 #include "platform/WidgetText.h"
 #include "tcsconsole/AboutInfo.h"
 
-namespace tcsConsole {
-std::int32_t FirmwareVersion = 0;
-}  // namespace tcsConsole
-
-using tcsConsole::FirmwareVersion;
-
 namespace {
 constexpr const char* kHelpFile = "ZRN17T-485.HLP";
 constexpr const char* kTitle = "ZRN-TC-S";
@@ -461,7 +455,7 @@ void MainControlForm::FillAddressLists() {
 
 // The load's gates stay for the window's life.
 void MainControlForm::ApplyFirmwareGates() {
-    if (FirmwareVersion < kGate) {
+    if (link_.FirmwareVersion < kGate) {
         for (QPushButton* b : {HLHOMEMINUS, HLHOMEPLUS, LHOMEMINUS, LHOMEPLUS, XThread})
             b->setEnabled(false);
     }

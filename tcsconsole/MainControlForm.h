@@ -29,11 +29,6 @@
 #include "platform/SerialControl.h"
 #include "tcsconsole/ProgramJobs.h"
 
-namespace tcsConsole {
-// The firmware version read from the device (0 until first read); the child windows gate on it.
-extern std::int32_t FirmwareVersion;
-}  // namespace tcsConsole
-
 class MainControlForm : public QDialog {
     Q_OBJECT
   public:
@@ -101,7 +96,8 @@ class MainControlForm : public QDialog {
     std::int32_t CountCompiledLines();
 
     bool LinkOpen() const { return link_.LinkOpen; }
-    // The link state the child windows share for the lost-link message.
+    // The link state the child windows are handed: the lost-link message they share, and the firmware
+    // version (0 until the device's identity was read) that this window and the setup window gate on.
     commLink::LinkState& Link() { return link_; }
     bool DemoOn() const { return DemoOn_; }
     const std::string& PanelPreviousCommand() const { return PanelPreviousCommand_; }
@@ -244,8 +240,8 @@ class MainControlForm : public QDialog {
     void CloseForJob();
     void ReopenAfterJob();
 
-    // The link: LinkOpen (the device answers), the port and its failure, the one lost-link message
-    // shared with the child windows.
+    // The link: LinkOpen (the device answers), the port and its failure, the device's firmware version,
+    // the one lost-link message shared with the child windows.
     commLink::LinkState link_;
     bool DemoOn_ = false;
     std::int16_t DemoStep = 0;

@@ -11,8 +11,6 @@
 #include "tcsconsole/VariableForm.h"
 #include "tcsconsole/XThreadForm.h"
 
-using tcsConsole::FirmwareVersion;
-
 void MainControlForm::ConnectChildWindows() {
     OnClick(Setup, &MainControlForm::Setup_Click);
     OnClick(Variable, &MainControlForm::Variable_Click);
@@ -74,7 +72,7 @@ void MainControlForm::Variable_Click() {
 }
 
 void MainControlForm::XThread_Click() {
-    if (FirmwareVersion < 322)
+    if (link_.FirmwareVersion < 322)
         return;
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto threads = std::make_unique<XThreadForm>(this);

@@ -11,8 +11,6 @@
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/StatusDecoders.h"
 
-using tcsConsole::FirmwareVersion;
-
 namespace {
 constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
 
@@ -166,7 +164,7 @@ bool MainControlForm::ReadIdentity() {
 // The version the identity shows, for the gates.
 void MainControlForm::TakeFirmware() {
     if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
-        FirmwareVersion = *version;
+        link_.FirmwareVersion = *version;
 }
 
 void MainControlForm::IdentityFailed(const std::string& message) {
@@ -213,7 +211,7 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     // The tick ends at the first exchange that did not work.
-    if (!PollMotor() || (FirmwareVersion >= kFirstGate && !PollProgram()))
+    if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram()))
         return;
     if (DemoOn_)
         DemoMove();

@@ -9,7 +9,6 @@
 #include "platform/WidgetText.h"
 #include "tcsconsole/MainControlForm.h"
 
-using tcsConsole::FirmwareVersion;
 namespace pc = panelCommands;
 namespace mb = motionButtons;
 
@@ -118,19 +117,19 @@ void MainControlForm::HOMEN_Click() {
     mb::Home_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::LHOMEPLUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::LimitHome_Click(Motion(), mb::Direction::Plus);
 }
 void MainControlForm::LHOMEMINUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::LimitHome_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::HLHOMEPLUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::HomeViaLimit_Click(Motion(), mb::Direction::Plus);
 }
 void MainControlForm::HLHOMEMINUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::HomeViaLimit_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::ZHOMEPLUS_Click() {

@@ -21,10 +21,7 @@
 #include "common/core/SetupLists.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
-#include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/StatusDecoders.h"
-
-using tcsConsole::FirmwareVersion;
 
 namespace {
 constexpr int kDlGate = 317;
@@ -213,9 +210,9 @@ void SetupParameters::SetPolarityRows(const std::array<bool, tcsSetup::kPolarity
 void SetupParameters::UploadPar_Click() {
     if (!LinkReady())
         return;
-    if (FirmwareVersion < kDlGate)
+    if (MainFirmware() < kDlGate)
         DisableLimit->setEnabled(false);
-    if (FirmwareVersion < kGate) {
+    if (MainFirmware() < kGate) {
         for (QWidget* w : {static_cast<QWidget*>(Autostart1), static_cast<QWidget*>(LCA),
                            static_cast<QWidget*>(HCA), static_cast<QWidget*>(DOBOOT)})
             w->setEnabled(false);
@@ -257,12 +254,12 @@ void SetupParameters::UploadPar_Click() {
     if (!ask("POL") || !number(n))
         return;
     SetPolarityRows(tcsSetup::PolarityRows(*n));
-    if (FirmwareVersion >= kDlGate) {
+    if (MainFirmware() >= kDlGate) {
         if (!ask("DL") || !number(n))
             return;
         DisableLimit->setChecked(*n != 0);
     }
-    if (FirmwareVersion >= kGate) {
+    if (MainFirmware() >= kGate) {
         // A reply that is no number leaves its box unread (empty); the download then refuses it.
         for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}}) {
             if (!ask(query)) {
@@ -275,7 +272,7 @@ void SetupParameters::UploadPar_Click() {
     if (!ask("SLOAD") || !number(n))
         return;
     Autostart->setChecked(modVeltrunic::BitAnd24(*n, 1) != 0);
-    if (FirmwareVersion >= kGate)
+    if (MainFirmware() >= kGate)
         Autostart1->setChecked(modVeltrunic::BitAnd24(*n, 2) != 0);
     if (!ask("DB"))
         return;
@@ -390,7 +387,7 @@ void SetupParameters::DownloadPar_Click() {
         !Write("MS=" + TextOf(Microstep)) ||
         !Write("POL=" + numbers::plainText(tcsSetup::PolarityWord(PolarityRows()))) || !DownloadDeviceId())
         return;
-    if (FirmwareVersion >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
+    if (MainFirmware() >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
         return;
     if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + digits(HCA)) ||
         !Write("LCA=" + digits(LCA)) || !Write("DOBOOT=" + digits(DOBOOT)) || !DownloadBaud() ||

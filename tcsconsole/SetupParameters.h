@@ -16,7 +16,7 @@
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/SetupValues.h"
 
-class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsChild::SharedLoss {
+class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsChild::OpenerLink {
     Q_OBJECT
   public:
     explicit SetupParameters(QWidget* parent = nullptr);
