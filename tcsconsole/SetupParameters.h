@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +65,18 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     void done(int result) override;
 
   private:
+    // The controls, then one builder per frame.
+    void CreateControls();
+    void BuildLayout();
+    QGroupBox* BuildCurrentFrame();
+    QGroupBox* BuildMicrostepFrame();
+    QGroupBox* BuildBootFrame();
+    QGroupBox* BuildHomeFrame();
+    QGroupBox* BuildDisableFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildPolarityFrame();
+    QHBoxLayout* BuildButtons();
+    void Connect();
     bool LinkReady();  // the two link checks with their messages
     // One download write: false (shown) when the link failed or the device refused it.
     bool Write(const std::string& command);
