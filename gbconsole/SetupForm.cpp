@@ -14,10 +14,10 @@
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/windows/WindowKeys.h"
 #include "gbconsole/GbStatus.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/TextFile.h"
@@ -429,7 +429,8 @@ void SetupForm::Apply(const gbSetupFile::Values& v) {
 
 void SetupForm::Command1_Click() {
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
-                               "No Parameter File Name!", gbSetupFile::FileBytes(Values()), kFileMessages);
+                               "No Parameter File Name!", gbSetupFile::FormatParameterFile(Values()),
+                               kFileMessages);
 }
 
 void SetupForm::Command2_Click() {
@@ -437,7 +438,7 @@ void SetupForm::Command2_Click() {
         {"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"}, kFileMessages);
     if (!file)
         return;
-    gbSetupFile::Parsed parsed = gbSetupFile::ParseFile(file->bytes);
+    gbSetupFile::Parsed parsed = gbSetupFile::ParseParameterFile(file->bytes);
     // A device number the list does not hold (no list without a link) cannot be shown.
     if (parsed.values && !parsed.values->deviceNumber.empty() &&
         DN->findText(toQString(parsed.values->deviceNumber)) < 0) {

@@ -343,7 +343,7 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     const std::string path = folder.path() + "/bad.par";
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::writeFileAtomic(path, c.bytes));
-        const auto before = gbSetupFile::FileBytes({});
+        const auto before = gbSetupFile::FormatParameterFile({});
         ui->answerOpen(path);
         ui->expectMessage("Line " + std::to_string(c.line) + " of " + path +
                           " is not valid; nothing was taken.");
