@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,14 +152,30 @@ class MainControlForm : public QWidget {
 
   private:
     void BuildLayout();
-    void Connect();
+    QGroupBox* BuildProductFrame();
+    QGroupBox* BuildStatusFrame();
+    QHBoxLayout* BuildIoFrames();
+    QGroupBox* BuildProgramControlFrame();
+    QGroupBox* BuildMotionFrame();
+    QGroupBox* BuildTerminalFrame();
+    QGroupBox* BuildProgramFrame();
+    QHBoxLayout* BuildWindowButtons();
+    void ConnectWindowControls();
+    void ConnectMotionControls();
+    void ConnectProgramButtons();
+
     void StartUp(bool again);
+    bool ChooseDevice(bool again);
     void ConnectAgain();
     void StartupFailed(bool closeHandle);
     void ClearComErr();
     bool ApplyFirmwareFeatures();
     void ShowComErr();
     void PollGroup();
+    void PollMotorStatus();
+    void PollInputsOutputs();
+    void PollProgramState();
+    void PollEnableAndCurrent();
     void SetEnable(bool checked);
     panelCommands::PanelLink Panel();
     panelCommands::SpeedSettings Profile() const;
