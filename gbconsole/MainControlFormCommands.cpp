@@ -11,7 +11,6 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 

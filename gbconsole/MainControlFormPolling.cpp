@@ -10,7 +10,6 @@
 #include "platform/WidgetText.h"
 
 using gbStatus::IsErrorReply;
-using modVeltrunic::state;
 using platform::toQString;
 
 // The boxes of the lost link; set once, so an unlinked tick costs next to nothing.
@@ -38,9 +37,9 @@ void MainControlForm::ClearComErr() {
 }
 
 void MainControlForm::Timer1_Timer() {
-    if (!started_ || busy_ || modVeltrunic::ExchangeUnderWay())
+    if (!started_ || busy_ || usb_.ExchangeUnderWay())
         return;
-    if (LinkOpen && modVeltrunic::LinkLostEarlier()) {
+    if (LinkOpen && modVeltrunic::LinkLostEarlier(state)) {
         // A child window or a loader job lost the link: said once, for every window.
         ReentryScope busy(busy_);
         LinkOpen = false;

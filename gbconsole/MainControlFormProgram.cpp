@@ -5,8 +5,6 @@
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 
-using modVeltrunic::state;
-
 programTools::Host MainControlForm::ToolHost() {
     return {state.ModelName, OrgProgram, CompiledTotal, &PausePolling, this};
 }
@@ -19,7 +17,8 @@ void MainControlForm::RunLoaderTool(LoaderTool tool) {
     }
     ReentryScope busy(busy_);
     PausePolling = true;
-    gbJobs::RunLoaderTool(tool == LoaderTool::Clear      ? gbJobs::Tool::Clear
+    gbJobs::RunLoaderTool(state,
+                          tool == LoaderTool::Clear      ? gbJobs::Tool::Clear
                           : tool == LoaderTool::Download ? gbJobs::Tool::Download
                                                          : gbJobs::Tool::Upload,
                           LinkOpen, *OrgProgram);

@@ -14,7 +14,6 @@
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using platform::toQString;
 
 namespace {
@@ -25,7 +24,7 @@ constexpr const char* kIdentity = "ZRN-GB-A-USB  ";
 
 std::string MainControlForm::SendReceive(const std::string& command) {
     const bool wasOpen = LinkOpen;
-    std::string reply = modVeltrunic::SendReceive(LinkOpen, command, false);
+    std::string reply = modVeltrunic::SendReceive(link_, LinkOpen, command);
     if (wasOpen && !LinkOpen)
         failShown_ = true;
     return reply;
@@ -48,11 +47,11 @@ void MainControlForm::StartUp(bool again) {
     failShown_ = false;
     if (!ChooseDevice(again))
         return;
-    modVeltrunic::Connected();
+    modVeltrunic::Connected(state);
     LinkOpen = true;
     ClearComErr();
     std::string version;
-    modVeltrunic::UsbSendReceive("VER", version);
+    modVeltrunic::UsbSendReceive(state, "VER", version);
     Version->setText(toQString(version));
     if (!gbStatus::FirmwareNumber(version)) {
         StartupFailed(true);
@@ -74,7 +73,7 @@ void MainControlForm::StartUp(bool again) {
 // The device choice: true when a device was opened. Cancel, the title bar and a failed open leave
 // the window without a link; no device at the first start-up is a failed start-up.
 bool MainControlForm::ChooseDevice(bool again) {
-    frmSelect choice(this, again);
+    frmSelect choice(usb_.Direct(), this, again);
     if (choice.Form_Load())
         platform::ShowModal(choice);
     if (choice.cancelled())
@@ -105,7 +104,7 @@ void MainControlForm::ShowSpeed(int n, QLineEdit* box, const std::string& reply)
 // The start-up ends without a link and without polling.
 void MainControlForm::StartupFailed(bool closeHandle) {
     if (closeHandle)
-        modVeltrunic::LinkLost();
+        modVeltrunic::LinkLost(state);
     LinkOpen = false;
     if (!failShown_)
         platform::MsgBox("Communication Error");
@@ -147,7 +146,7 @@ bool MainControlForm::ApplyFirmwareFeatures() {
 
 void MainControlForm::ConnectAgain() {
     ReentryScope busy(busy_);
-    if (!modVeltrunic::LinkLostEarlier())
+    if (!modVeltrunic::LinkLostEarlier(state))
         platform::fnVeltrunicComClose(state.UsbHandle);  // left open by a refused identity
     StartUp(true);
     if (started_ && !Timer1->isActive())

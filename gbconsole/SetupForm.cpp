@@ -64,7 +64,7 @@ std::optional<int> SettingNumber(const std::string& reply) {
 }
 }  // namespace
 
-SetupForm::SetupForm(QWidget* parent) : QDialog(parent) {
+SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -221,7 +221,7 @@ std::array<SetupForm::PolarityRow, 7> SetupForm::Rows() const {
 }
 
 std::string SetupForm::SendReceive(const std::string& command) {
-    return modVeltrunic::SendReceive(ComStatus, command, true);
+    return modVeltrunic::SendReceive(link_, ComStatus, command);
 }
 
 void SetupForm::Form_Load() {

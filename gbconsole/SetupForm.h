@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/link/ConsoleLink.h"
 #include "gbconsole/SetupParameterFile.h"
 
 class SetupForm : public QDialog {
     Q_OBJECT
   public:
-    explicit SetupForm(QWidget* parent = nullptr);
+    // link: a checked link (the exchange of a window with a link flag).
+    SetupForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     bool ComStatus = false;  // set by the main window before the load
 
@@ -63,6 +65,8 @@ class SetupForm : public QDialog {
     void Command7_Click();
 
   private:
+    commLink::ConsoleLink link_;
+
     void BuildLayout();
     QGroupBox* BuildDeviceFrame();
     QGroupBox* BuildPolarityFrame();
