@@ -1,15 +1,17 @@
 #include "frmSelect.h"
 
-#include "common/windows/ChoiceWindows.h"
 #include "common/link/UsbDevices.h"
+#include "common/windows/ChoiceWindows.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
 
-using modVeltrunic::state;
-
-frmSelect::frmSelect(QWidget* mainWindow, bool again)
-    : UsbChoiceWindow(mainWindow), mainWindow_(mainWindow), again_(again) {
+frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again)
+    : UsbChoiceWindow(mainWindow),
+      link_(std::move(link)),
+      state(*link_.state),
+      mainWindow_(mainWindow),
+      again_(again) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::OpenSelectedDevice);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }

@@ -3,7 +3,6 @@
 
 #include "tests/gbconsole/GbFixture.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -36,10 +35,10 @@ TEST_F(DeviceChoice, ListsOnlyTheModelsDevicesAndOpensTheIndexOfTheChosenLine) {
     window = std::make_unique<MainControlForm>();
     window->Form_Load();
     EXPECT_THAT(listed, ElementsAre("ZRN-GB GBQ01 , Index=1", "ZRN-GB GBQ02 , Index=3"));
-    EXPECT_EQ(state.UsbDeviceIndex, 3);
+    EXPECT_EQ(state().UsbDeviceIndex, 3);
     EXPECT_TRUE(window->linkOpen());
     std::string name;
-    modVeltrunic::UsbSendReceive("DN", name);
+    modVeltrunic::UsbSendReceive(state(), "DN", name);
     EXPECT_EQ(name, "GBQ02") << "the handle is the chosen device's";
 }
 
@@ -120,7 +119,7 @@ TEST_F(DeviceChoice, HandleFile) {
         }
         std::string expected = c.fileAfter;
         if (auto at = expected.find("%h"); at != std::string::npos)
-            expected.replace(at, 2, std::to_string(state.UsbHandle));
+            expected.replace(at, 2, std::to_string(state().UsbHandle));
         EXPECT_EQ(file.value_or("<none>"), expected);
         window.reset();
     }
