@@ -1,6 +1,9 @@
 // The device choice at start-up and USBHandle.ini.
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "tests/gbconsole/GbFixture.h"
 
 using ::testing::ElementsAre;
@@ -70,6 +73,34 @@ TEST_F(DeviceChoice, OkWithNothingSelectedStaysInTheWindow) {
     window->Form_Load();
     EXPECT_TRUE(stillUp);
     EXPECT_TRUE(window->linkOpen());
+}
+
+// The choice opens as OK finds it: no line chosen, none framed or lit as if it were. OK asks for a
+// choice; the line the user then takes with the keyboard is the one opened.
+TEST_F(DeviceChoice, NoLineLooksChosenUntilTheUserTakesOne) {
+    setUsbDevices({gb("01"), gb("02")});
+    ui->expectMessage("Please select a Veltrunic device first.");
+    ui->onModal([&](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        QApplication::processEvents();
+        ASSERT_TRUE(select.DeviceList->hasFocus()) << "the list takes the keys";
+        EXPECT_EQ(select.DeviceList->currentItem(), nullptr);
+        EXPECT_TRUE(select.DeviceList->selectedItems().isEmpty());
+        select.cmdOK->click();
+        EXPECT_TRUE(select.isVisible());
+        QTest::keyClick(select.DeviceList, Qt::Key_Down);
+        QTest::keyClick(select.DeviceList, Qt::Key_Down);
+        ASSERT_EQ(select.DeviceList->selectedItems().size(), 1);
+        EXPECT_EQ(select.DeviceList->selectedItems()[0]->text(), "ZRN-GB GBQ02 , Index=1");
+        select.cmdOK->click();
+    });
+    window = std::make_unique<MainControlForm>();
+    window->Form_Load();
+    ASSERT_TRUE(window->linkOpen());
+    EXPECT_EQ(state().UsbDeviceIndex, 1);
+    std::string name;
+    window->Link().SendReceive("DN", name);
+    EXPECT_EQ(name, "GBQ02");
 }
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
