@@ -18,6 +18,7 @@
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
 #include "common/link/SetupLink.h"
+#include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
@@ -343,12 +344,13 @@ void Setup::upload() {
                                   {"EDIO", showOne(DIOenable)},
                                   {"RT", showOne(RT)},
                               });
-    for (const auto& [command, show] : steps) {
-        std::string reply;
-        if (!setupLink::Exchange(link_, command, reply))
-            return;
-        show(reply);
-    }
+    // Every reply is taken (one that is not of its form leaves its control unread); a failed exchange
+    // has reported itself and ends the run.
+    std::vector<setupRun::Step> run;
+    for (const auto& [command, show] : steps)
+        run.push_back({command, [show](const std::string& r) { show(r); return true; }});
+    if (!setupRun::Run(run, setupRun::LinkExchange(link_)))
+        return;
     if (QuietUpload) {
         QuietUpload = false;
         return;
