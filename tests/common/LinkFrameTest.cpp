@@ -257,8 +257,9 @@ TEST_P(LateReply, IsNotReadAsTheNextCommandsReply) {
     EXPECT_THAT(bus.log().framesIn(), ElementsAre("@01PX\r", "@01VER\r"));
     const std::vector<std::string> replies = bus.log().repliesOut();
     ASSERT_EQ(replies.size(), 2u);
-    if (c.hooked)
+    if (c.hooked) {
         EXPECT_THAT(discarded, ElementsAre(replies[0]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, LateReply,

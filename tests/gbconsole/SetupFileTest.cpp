@@ -77,7 +77,7 @@ TEST(SetupFile, AnyLineEndsAndAnOlderShorterFile) {
         }
         return bytes;
     };
-    for (const std::string& end : {"\n", "\r"}) {
+    for (const char* end : {"\n", "\r"}) {
         const auto parsed = gbSetupFile::ParseParameterFile(ends(end));
         ASSERT_TRUE(parsed.values);
         EXPECT_EQ(*parsed.values, Sample());
