@@ -21,6 +21,7 @@
 #include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/core/SetupLists.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
@@ -233,11 +234,11 @@ void Setup::Form_Load() {
             w->setEnabled(false);
     }
     DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
-    FillList(MicrostepSelect, nwSetup::MicrostepEntries());
-    FillList(RunCurrentSelect, nwSetup::CurrentEntries());
-    FillList(IdleCurrentSelect, nwSetup::CurrentEntries());
-    FillList(IdleTimeSelect, nwSetup::IdleTimeEntries());
-    FillList(DIRECT, nwSetup::DirectionEntries());
+    FillList(MicrostepSelect, setupLists::MicrostepItems());
+    FillList(RunCurrentSelect, setupLists::CurrentItems());
+    FillList(IdleCurrentSelect, setupLists::CurrentItems());
+    FillList(IdleTimeSelect, setupLists::IdleTimeItems());
+    FillList(DIRECT, setupLists::DirectionItems());
     for (QComboBox* list : {RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, MicrostepSelect, DIRECT})
         list->setCurrentIndex(0);
     QuietUpload = true;
