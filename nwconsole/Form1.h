@@ -146,8 +146,18 @@ class Form1 : public QWidget {
     void send(const std::string& command);
     static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);
-    void buildWindow();
-    void buildProgramTools(class QGridLayout* grid);
+    void BuildLayout();
+    class QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildInfoFrame();
+    QGroupBox* BuildControlFrame();
+    std::vector<QPushButton*> BuildCommandButtons();
+    QGroupBox* BuildOnTheFlyFrame();
+    QGroupBox* BuildProgramFrame();
+    QGroupBox* BuildProgramTools();
+    class QHBoxLayout* BuildWindowButtons();
+    void KeepTabOrder();
     void showLatchState(const std::string& reply);
     void linkLost();
     void stopThreadsAndAxis();
@@ -156,8 +166,8 @@ class Form1 : public QWidget {
     void finishLoaderJob(QTimer* timer);
 
     bool loaded_ = false;
-    bool busy_ = false;        // a tick or a click is exchanging
-    bool closed_ = false;      // the link was closed by Close or the close box
-    bool jobPending_ = false;  // a loader job waits for its second tick
+    bool busy_ = false;          // a tick or a click is exchanging
+    bool closed_ = false;        // the link was closed by Close or the close box
+    bool jobPending_ = false;    // a loader job waits for its second tick
     bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

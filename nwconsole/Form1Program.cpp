@@ -1,6 +1,7 @@
 // The main window's program tools: compile in the click; erase, download and upload on two ticks of a
 // 1 ms timer, the first closing the link and stopping the poll, the second running the loader.
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,10 +9,10 @@
 
 #include "common/controls/ProgramText.h"
 #include "common/controls/ProgramTools.h"
-#include "common/link/ReentryScope.h"
-#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
+#include "common/jobs/compileDecompile.h"
+#include "common/link/ReentryScope.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
@@ -34,7 +35,8 @@ nwValues::LoaderJobValues JobValues() {
 
 }  // namespace
 
-void Form1::buildProgramTools(QGridLayout* grid) {
+// The program text with the editor button above it and the tools below.
+QGroupBox* Form1::BuildProgramTools() {
     using controls::Button;
     CompileAll = Button(this, "CompileAll", "Compile");
     ViewCompiled = Button(this, "ViewCompiled", "View");
@@ -49,6 +51,8 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     OrgProgram->setObjectName("OrgProgram");
     OrgProgram->setMinimumWidth(220);
     CompiledTotal = controls::Label(this, "CompiledTotal", "Total Lines: ");
+    auto* tools = new QGroupBox("Program", this);
+    auto* grid = new QGridLayout(tools);
     grid->addWidget(new QLabel("Text Program", this), 0, 0, 1, 2);
     grid->addWidget(OpenProgEdit, 0, 2);
     grid->addWidget(OrgProgram, 1, 0, 1, 3);
@@ -71,6 +75,7 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     connect(UploadSAP, &QPushButton::clicked, this, [this] { UploadSAP_Click(); });
     connect(EraseCode, &QPushButton::clicked, this, [this] { EraseCode_Click(); });
     connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
+    return tools;
 }
 
 bool Form1::MayDiscardProgram() {
@@ -188,7 +193,8 @@ void Form1::finishLoaderJob(QTimer* timer) {
     jobPending_ = false;
     if (!reopened) {
         const bool jobFailed =
-            !compileDecompile::ReadResultFile(compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
+            !compileDecompile::ReadResultFile(
+                 compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
                  .success;
         Netbridge::MarkLost(jobFailed);
         commLink::ReportLost(Netbridge::state, "Error opening socket!");
