@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "nwconsole/NwSetupValues.h"
 
@@ -56,16 +58,33 @@ class Setup : public QDialog {
     std::optional<nwSetup::SetupValues> ValuesToSend() const;
     void SetValues(const nwSetup::SetupValues& values);
 
+    // A query of an upload: `take` shows a reply of its field's form and says whether it was one.
+    struct UploadStep {
+        const char* command;
+        std::function<bool(const std::string&)> take;
+        QWidget* control;
+    };
+    std::vector<UploadStep> UploadSteps();
+
   private:
+    void BuildLayout();
+    class QGroupBox* BuildMiscFrame();
+    QGroupBox* BuildPosicheckFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildDriverFrame();
+    QGroupBox* BuildPolarityFrame();
+    class QHBoxLayout* BuildButtons();
+    void KeepTabOrder();
     std::string ask(const std::string& command);
     // A setting: true when the device took it; a refusal is shown, a failed exchange has been.
     bool set(const std::string& command);
     void disablePosicheck();
     bool transferBusy() const;
     bool endTransferOnLostLink();
+    void markRead(QWidget* control, bool read);
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way
-    class QGroupBox* polarityFrame_ = nullptr;
+    QGroupBox* polarityFrame_ = nullptr;
     // Controls without a text whose value the last upload could not read (the polarity frame stands
     // for its options): a download refuses them until they are read, opened from a file or set.
     std::set<QWidget*> unread_;
