@@ -16,7 +16,6 @@
 
 #include "common/link/ReentryScope.h"
 #include "common/windows/WindowKeys.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -80,12 +79,12 @@ QPushButton* Form1::Button(const char* name) const {
     return findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
+Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), net_(net) {
     setWindowTitle("ZRN-NW-L");
     setAttribute(Qt::WA_DeleteOnClose);
     windowKeys::IgnoreEscape(*this);
     BuildLayout();
-    Netbridge::OnLinkLost = [this] { linkLost(); };
+    net_.OnLinkLost = [this] { linkLost(); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -101,7 +100,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 }
 
 Form1::~Form1() {
-    Netbridge::OnLinkLost = nullptr;
+    net_.OnLinkLost = nullptr;
 }
 
 // The frames in three columns over the window buttons: status, latch, inputs and outputs and the
@@ -353,17 +352,17 @@ void Form1::showEvent(QShowEvent* event) {
 
 void Form1::send(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    net_.SendReceive(command, reply);
 }
 
 std::string Form1::ask(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    net_.SendReceive(command, reply);
     return reply;
 }
 
 void Form1::Form_Load() {
-    auto& s = Netbridge::state;
+    auto& s = net_.state;
     s.ModelName = "ZRN-NW";
     EditorOpen = false;
     s.CodeSpaceLines = "7650";
@@ -377,21 +376,21 @@ void Form1::Form_Load() {
 }
 
 Form1::Connection Form1::ConnectDevice() {
-    auto& s = Netbridge::state;
-    if (!Netbridge::OpenLink()) {
+    auto& s = net_.state;
+    if (!net_.OpenLink()) {
         // No gated button may use a link that is not open.
         s.LinkOpen = false;
         platform::MsgBox("Error opening socket!");
         return Connection::OpenFailed;
     }
     ReentryScope busy(busy_);
-    const std::string where = Netbridge::DeviceIP + ":" + Netbridge::SocketPort;
+    const std::string where = net_.DeviceIP + ":" + net_.SocketPort;
     // Nothing more goes to a peer that does not answer as this model does; a silent one has been
     // reported by the exchange.
     auto refuse = [this](const std::string& message) {
         if (!message.empty())
             platform::MsgBox(message);
-        Netbridge::MarkLost(true);
+        net_.MarkLost(true);
         ShowUnknownStatus();
         return Connection::Refused;
     };
@@ -416,7 +415,7 @@ Form1::Connection Form1::ConnectDevice() {
         const std::string reply = ask(command);
         SetText(box, nwValues::ReplyValue(reply) ? reply : std::string());
     }
-    if (Netbridge::LinkLost())
+    if (net_.LinkLost())
         return refuse("");
     Timer1->start();
     s.LinkOpen = true;
@@ -425,11 +424,11 @@ Form1::Connection Form1::ConnectDevice() {
 }
 
 void Form1::ShowAboutInfo() {
-    platform::MsgBox(nwValues::AboutText(Netbridge::state.GuiVersion, Netbridge::state.FirmwareVersion));
+    platform::MsgBox(nwValues::AboutText(net_.state.GuiVersion, net_.state.FirmwareVersion));
 }
 
 void Form1::Help_Click() {
-    if (Netbridge::state.LinkOpen)
+    if (net_.state.LinkOpen)
         ShowAboutInfo();
 }
 
@@ -448,9 +447,9 @@ void Form1::closeEvent(QCloseEvent* event) {
         Timer1->stop();
         DownloadTimer->stop();
         UploadTimer->stop();
-        if (!Netbridge::LinkLost())
-            Netbridge::CloseLink();
-        Netbridge::state.LinkOpen = false;
+        if (!net_.LinkLost())
+            net_.CloseLink();
+        net_.state.LinkOpen = false;
     }
     event->accept();
 }

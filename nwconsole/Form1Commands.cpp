@@ -11,7 +11,6 @@
 #include "common/core/Numbers.h"
 #include "common/link/ReentryScope.h"
 #include "nwconsole/Form1.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -19,9 +18,6 @@
 namespace {
 std::string TextOf(const QLineEdit* box) {
     return platform::fromQString(box->text());
-}
-bool LinkOpen() {
-    return Netbridge::state.LinkOpen;
 }
 }  // namespace
 
@@ -55,7 +51,7 @@ bool Form1::ApplySpeedSettings() {
 }
 
 void Form1::CommandButton_Click(const CommandButton& b) {
-    if (b.needsLink && !LinkOpen())
+    if (b.needsLink && !linkOpen())
         return;
     ReentryScope busy(busy_);
     std::string command = b.command;
@@ -72,7 +68,7 @@ void Form1::CommandButton_Click(const CommandButton& b) {
 }
 
 void Form1::Command3_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     std::string move = "X0";
@@ -88,7 +84,7 @@ void Form1::Command3_Click() {
 }
 
 void Form1::Command11_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     if (TextOf(Stat) == "IDLE")
@@ -98,7 +94,7 @@ void Form1::Command11_Click() {
 }
 
 void Form1::Command12_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     if (TextOf(Stat) == "IDLE")
@@ -108,7 +104,7 @@ void Form1::Command12_Click() {
 }
 
 void Form1::EnableStat_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     send(EnableStat->isChecked() ? "EO=1" : "EO=0");
 }
@@ -149,7 +145,7 @@ void Form1::d2_Click() {
 }
 
 void Form1::ResetButton_Click(const std::string& command) {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     send(command);

@@ -9,7 +9,6 @@
 #include "common/core/StatusDecoders.h"
 #include "common/link/ReentryScope.h"
 #include "nwconsole/Form1.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 
 namespace {
@@ -102,27 +101,27 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
 }
 
 void Form1::Timer1_Timer() {
-    if (Netbridge::LinkLost())
+    if (net_.LinkLost())
         return linkLost();
-    if (!Netbridge::state.LinkOpen || PausePolling || busy_)
+    if (!net_.state.LinkOpen || PausePolling || busy_)
         return;
     ReentryScope busy(busy_);
     // The tick ends at the first query left unanswered: that value and those after it are unread.
     const std::vector<PollQuery>& queries = PollQueries();
     for (std::size_t i = 0; i < queries.size(); ++i) {
         std::string reply;
-        Netbridge::SendReceive(queries[i].command, reply, false);
+        net_.SendReceive(queries[i].command, reply, false);
         if (reply.empty()) {
             for (std::size_t k = i; k < queries.size(); ++k)
                 queries[k].unknown(*this);
-            if (Netbridge::LinkLost())
+            if (net_.LinkLost())
                 linkLost();
-            Netbridge::ReportUnanswered(queries[i].command);
+            net_.ReportUnanswered(queries[i].command);
             return;
         }
         queries[i].show(*this, reply);
     }
-    commLink::Answered(Netbridge::state);
+    commLink::Answered(net_.state);
 }
 
 void Form1::linkLost() {

@@ -171,7 +171,8 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& befo
     v.polarity = FromFileWord(polarity, before.polarity);
     if (!number(v.posicheckEnable, 1) || !text(v.ratio) || !text(v.maxAttempt) || !text(v.tolRange) ||
         !text(v.errorRange) || !entry(v.microstep, setupLists::MicrostepItems()) ||
-        !entry(v.runCurrent, setupLists::CurrentItems()) || !entry(v.idleCurrent, setupLists::CurrentItems()) ||
+        !entry(v.runCurrent, setupLists::CurrentItems()) ||
+        !entry(v.idleCurrent, setupLists::CurrentItems()) ||
         !entry(v.idleTime, setupLists::IdleTimeItems()) || !entry(v.direct, setupLists::DirectionItems()) ||
         !number(v.runOnBoot, 1) || !text(v.ipAddr) || !number(v.runOnBoot2, 1) || !number(v.enaDec, 2) ||
         !text(v.doBoot) || !text(v.eoBoot) || !text(v.watchdog) || !number(v.rz, 1) || !number(v.ierr, 1) ||

@@ -22,7 +22,6 @@
 #include "common/core/SetupLists.h"
 #include "common/link/ReentryScope.h"
 #include "common/windows/WindowKeys.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
@@ -60,7 +59,7 @@ using setupControls::FillList;
 
 }  // namespace
 
-Setup::Setup(QWidget* parent) : QDialog(parent) {
+Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setWindowTitle("ZRN-NW Setup");
     setObjectName("Setup");
     BuildLayout();
@@ -287,7 +286,7 @@ void Setup::KeepTabOrder() {
 
 std::string Setup::ask(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    link_.SendReceive(command, reply);
     return reply;
 }
 
@@ -303,7 +302,7 @@ bool Setup::set(const std::string& command) {
 }
 
 void Setup::Form_Load() {
-    if (Netbridge::state.FirmwareVersion < kFirmwareGate) {
+    if (link_.link().FirmwareVersion < kFirmwareGate) {
         for (QWidget* w : std::initializer_list<QWidget*>{
                  RZ, IERR, LCA, HCA, EnaDEC, PolHigh[8], PolLow[8], DOBOOT, EOBOOT, Watchdog, PolHigh[6],
                  PolLow[6], RunOnBoot2, PolHigh[7], PolLow[7], PolHigh[5], PolLow[5]})
@@ -444,7 +443,7 @@ std::vector<Setup::UploadStep> Setup::UploadSteps() {
          },
          polarityFrame_},
     };
-    if (Netbridge::state.FirmwareVersion >= kFirmwareGate) {
+    if (link_.link().FirmwareVersion >= kFirmwareGate) {
         steps.insert(steps.end(), {{"TOC", TextStep(Watchdog), Watchdog},
                                    {"EDEC", CheckStep(EnaDEC), EnaDEC},
                                    {"EOBOOT", TextStep(EOBOOT), EOBOOT},
@@ -639,7 +638,7 @@ void Setup::Command1_Click() {
 
 // A driver transfer on a lost link ends quietly: the link's message has been shown.
 bool Setup::endTransferOnLostLink() {
-    if (!Netbridge::LinkLost())
+    if (!link_.link().PortFailed)
         return false;
     Timer1->stop();
     Timer2->stop();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/link/ConsoleLink.h"
 #include "nwconsole/NwSetupValues.h"
 
 class QCheckBox;
@@ -22,7 +23,8 @@ class QTimer;
 class Setup : public QDialog {
     Q_OBJECT
   public:
-    explicit Setup(QWidget* parent = nullptr);  // runs the load (with its quiet upload)
+    // Runs the load (with its quiet upload) on the link it is handed.
+    explicit Setup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     // How many ticks of 100 ms a driver transfer's status may stay 0 before it counts as failed.
     static constexpr int kDriverStatusTicks = 100;
@@ -67,6 +69,7 @@ class Setup : public QDialog {
     std::vector<UploadStep> UploadSteps();
 
   private:
+    commLink::ConsoleLink link_;  // the link this window is handed
     void BuildLayout();
     class QGroupBox* BuildMiscFrame();
     QGroupBox* BuildPosicheckFrame();
