@@ -21,6 +21,7 @@
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
 #include "common/link/ReentryScope.h"
+#include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
@@ -290,15 +291,24 @@ std::string Setup::ask(const std::string& command) {
     return reply;
 }
 
-bool Setup::set(const std::string& command) {
-    const std::string reply = ask(command);
-    if (reply.empty())
-        return false;
-    if (nwValues::IsErrorReply(reply)) {
-        platform::MsgBox("Device refused " + command + " (" + commandText::Quoted(reply) + ")!");
-        return false;
-    }
-    return true;
+setupRun::Exchange Setup::exchange() const {
+    // An empty reply is a failed exchange the link has reported.
+    return [link = link_](const std::string& command, std::string& reply) {
+        return link.SendReceive(command, reply) >= 0;
+    };
+}
+
+bool Setup::write(const std::vector<std::string>& commands) {
+    std::vector<setupRun::Step> steps;
+    for (const std::string& command : commands)
+        steps.push_back(setupRun::Write(command));
+    const setupRun::Policy stop{setupRun::OnRefused::Stop,
+                                [](const std::string& command, const std::string& reply) {
+                                    return "Device refused " + command + " (" + commandText::Quoted(reply) +
+                                           ")!";
+                                },
+                                {}};
+    return setupRun::Run(steps, exchange(), stop).done();
 }
 
 void Setup::Form_Load() {
@@ -462,27 +472,40 @@ void Setup::UploadPar_Click() {
     // are not written back, and no success is shown.
     const bool quiet = QuietUpload;
     QuietUpload = false;
-    const std::vector<UploadStep> steps = UploadSteps();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const std::string reply = ask(steps[i].command);
-        if (!reply.empty() && steps[i].take(reply)) {
-            markRead(steps[i].control, true);
-            continue;
-        }
-        for (std::size_t k = i; k < steps.size(); ++k) {
-            if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
-                box->clear();
-            else
-                markRead(steps[k].control, false);
-        }
-        // An empty reply has been reported by the link.
-        if (!reply.empty())
-            platform::MsgBox("Upload stopped: \"" + std::string(steps[i].command) +
-                             "\" was answered with \"" + commandText::Quoted(reply) + "\".");
-        return;
+    const std::vector<UploadStep> upload = UploadSteps();
+    std::vector<setupRun::Step> steps;
+    for (std::size_t i = 0; i < upload.size(); ++i) {
+        steps.emplace_back(upload[i].command, [this, &upload, i](const std::string& reply) {
+            if (!upload[i].take(reply)) {
+                leaveUnread(upload, i);
+                return false;
+            }
+            markRead(upload[i].control, true);
+            return true;
+        });
     }
-    if (!quiet)
+    const setupRun::Policy stop{setupRun::OnRefused::Stop,
+                                [](const std::string& command, const std::string& reply) {
+                                    return "Upload stopped: \"" + command + "\" was answered with \"" +
+                                           commandText::Quoted(reply) + "\".";
+                                },
+                                {}};
+    const setupRun::Result result = setupRun::Run(steps, exchange(), stop);
+    // An empty reply has been reported by the link.
+    if (result.end == setupRun::Result::End::LinkFailed)
+        leaveUnread(upload, result.at);
+    if (result.done() && !quiet)
         platform::MsgBox("Settings uploaded!");
+}
+
+// The step that was not read and those after it: text boxes emptied, the other controls unread.
+void Setup::leaveUnread(const std::vector<UploadStep>& steps, std::size_t from) {
+    for (std::size_t k = from; k < steps.size(); ++k) {
+        if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
+            box->clear();
+        else
+            markRead(steps[k].control, false);
+    }
 }
 
 // "SLOAD" fills both Auto Run boxes.
@@ -555,19 +578,15 @@ void Setup::DownloadPar_Click() {
     const auto values = ValuesToSend();
     if (!values)
         return;
-    for (const std::string& command : nwSetup::DownloadCommands(*values)) {
-        if (!set(command))
-            return;
-    }
-    platform::MsgBox("Settings downloaded!");
+    if (write(nwSetup::DownloadCommands(*values)))
+        platform::MsgBox("Settings downloaded!");
 }
 
 void Setup::StoreToFlash_Click() {
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
-    if (!set("STORE"))
-        return;
-    platform::MsgBox("Store to Flash done!");
+    if (write({"STORE"}))
+        platform::MsgBox("Store to Flash done!");
 }
 
 void Setup::SaveParameters_Click() {
@@ -688,13 +707,10 @@ void Setup::Command2_Click() {
     if (transferBusy())
         return;
     // The driver is written only with every value in the controller's copy.
-    for (const std::string& command :
-         {"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
-          "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect), "DRVDP=" + TextOf(DIRECT),
-          std::string("DRVCK=0")}) {
-        if (!set(command))
-            return;
-    }
+    if (!write({"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
+                "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect),
+                "DRVDP=" + TextOf(DIRECT), "DRVCK=0"}))
+        return;
     ask("SL=0");
     disablePosicheck();
     DriverWriteStep = 0;

@@ -79,8 +79,12 @@ class Setup : public QDialog {
     class QHBoxLayout* BuildButtons();
     void KeepTabOrder();
     std::string ask(const std::string& command);
-    // A setting: true when the device took it; a refusal is shown, a failed exchange has been.
-    bool set(const std::string& command);
+    // The window's exchange for the setup runs: false after a failed exchange (the link has said it).
+    std::function<bool(const std::string&, std::string&)> exchange() const;
+    // Settings in their order, up to the first the device refuses (shown) or that fails (the link has
+    // said it); true when the device took them all.
+    bool write(const std::vector<std::string>& commands);
+    void leaveUnread(const std::vector<UploadStep>& steps, std::size_t from);
     void disablePosicheck();
     bool transferBusy() const;
     bool endTransferOnLostLink();

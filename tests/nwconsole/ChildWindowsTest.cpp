@@ -328,7 +328,12 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
             ui->expectMessage("Settings uploaded!");
             s.UploadPar_Click();
             nw->faults().add(c.fault);
-            ui->expectMessage(c.uploadMessage);
+            // A reply not of its form: by the time its message is up, the setting shows as unread.
+            const bool refused = c.uploadMessage.rfind(stopped, 0) == 0 && std::string(c.fault.command) == "SLA";
+            const auto unreadFirst = [&](const std::string&) {
+                return !refused || s.PosicheckMaxAttempt->text().isEmpty();
+            };
+            ui->expectMessage(::testing::AllOf(::testing::Eq(c.uploadMessage), ::testing::Truly(unreadFirst)));
             s.UploadPar_Click();
             if (std::string(c.fault.command) == "SLA") {
                 EXPECT_EQ(s.PosicheckErrorRange->text(), "1000") << "read before the failure";
