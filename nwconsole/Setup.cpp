@@ -692,15 +692,42 @@ void Setup::Timer1_Timer() {
         platform::MsgBox("Driver Communication Error!");
         return;
     }
-    Select(MicrostepSelect, ask("DRVMS"));
-    Select(RunCurrentSelect, ask("DRVRC"));
-    Select(IdleCurrentSelect, ask("DRVIC"));
-    Select(IdleTimeSelect, ask("DRVIT"));
-    ask("DRVFD");
-    Select(DIRECT, ask("DRVDP"));
-    ck->setText(platform::toQString(ask("DRVCK")));
-    temperature->setText(platform::toQString(ask("DRVTP")));
-    platform::MsgBox("Driver Read Successful!");
+    if (ReadDriverValues())
+        platform::MsgBox("Driver Read Successful!");
+}
+
+// The driver's values, each reply shown before the next query. The first query that fails (the link
+// has said so) ends the read: the controls it and those after it fill show as not read.
+bool Setup::ReadDriverValues() {
+    struct Read {
+        const char* command;
+        QComboBox* list;  // takes the reply by selecting its entry
+        QLineEdit* box;   // takes the reply's text
+    };
+    const Read reads[] = {{"DRVMS", MicrostepSelect, nullptr}, {"DRVRC", RunCurrentSelect, nullptr},
+                          {"DRVIC", IdleCurrentSelect, nullptr}, {"DRVIT", IdleTimeSelect, nullptr},
+                          {"DRVFD", nullptr, nullptr},           {"DRVDP", DIRECT, nullptr},
+                          {"DRVCK", nullptr, ck},                {"DRVTP", nullptr, temperature}};
+    std::vector<setupRun::Step> steps;
+    for (const Read& read : reads) {
+        steps.push_back({read.command, [read](const std::string& reply) {
+                             if (read.list)
+                                 Select(read.list, reply);
+                             if (read.box)
+                                 read.box->setText(platform::toQString(reply));
+                             return true;
+                         }});
+    }
+    const setupRun::Result result = setupRun::Run(steps, exchange());
+    if (result)
+        return true;
+    for (std::size_t i = result.at; i < std::size(reads); ++i) {
+        if (reads[i].list)
+            reads[i].list->setCurrentIndex(-1);
+        if (reads[i].box)
+            reads[i].box->clear();
+    }
+    return false;
 }
 
 void Setup::Command2_Click() {

@@ -88,6 +88,7 @@ class Setup : public QDialog {
     void disablePosicheck();
     bool transferBusy() const;
     bool endTransferOnLostLink();
+    bool ReadDriverValues();
     void markRead(QWidget* control, bool read);
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way

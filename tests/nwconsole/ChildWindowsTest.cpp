@@ -252,6 +252,32 @@ TEST_F(NwSetup, DriverReadAndWriteByStatus) {
     });
 }
 
+// A driver query that goes unanswered ends the read: no success is shown, and what it and the queries
+// after it would have filled shows as not read.
+TEST_F(NwSetup, AnUnansweredDriverQueryEndsTheReadWithoutSuccess) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        s.Command1_Click();
+        s.Timer1_Timer();
+        ui->verify();
+        s.MicrostepSelect->setCurrentText("256");
+        s.IdleTimeSelect->setCurrentIndex(0);
+        s.temperature->setText("99");
+        nw->faults().add({sim::FaultKind::Silence, "DRVIC", 1, 0, ""});
+        clearLogs();
+        ui->expectMessage("Comm Error! No resposne to command: DRVIC.");
+        s.Timer1_Timer();
+        ui->verify();
+        EXPECT_EQ(commands(), (Strings{"DRVMS", "DRVRC", "DRVIC"}));
+        EXPECT_EQ(s.MicrostepSelect->currentText(), "256") << "read before the failure";
+        EXPECT_EQ(s.IdleCurrentSelect->currentIndex(), -1);
+        EXPECT_EQ(s.IdleTimeSelect->currentIndex(), -1);
+        EXPECT_EQ(s.temperature->text(), "");
+        EXPECT_FALSE(s.Timer1->isActive());
+    });
+}
+
 TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenTheLoaderFails) {
     Form1* main = connect();
     std::string jobFile;

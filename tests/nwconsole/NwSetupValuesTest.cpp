@@ -111,7 +111,7 @@ TEST(NwParameterFile, ABadLineIsNamedAndNothingIsTaken) {
     const Case cases[] = {
         {1, "abc"}, {2, " 3 "}, {7, "1"}, {8, "150"}, {9, ""}, {10, "101"}, {11, "2"}, {15, " 3 "}, {20, "x"},
         // A control character inside a number.
-        {3, "5\t12"}, {21, std::string("5\0" "12", 4)}, {1, "25\x7f6"},
+        {3, "5\t12"}, {21, std::string("5\0" "12", 4)}, {1, "25\x7f" "6"},
     };
     for (const Case& c : cases) {
         const auto r =
