@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
@@ -35,9 +36,13 @@ void SimProcess::start(const std::vector<std::string>& options) {
         args << QString::fromStdString(o);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QString(ZRN_BIN_DIR) + "/zrnsim", args);
+    // A loaded machine can take seconds to start it: up to 30 s for its serving line, as long as it runs.
     std::string out;
-    while (!serving_ && process_.waitForReadyRead(5000)) {
-        out += process_.readAllStandardOutput().toStdString();
+    QDeadlineTimer deadline(30000);
+    while (!serving_ && !deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+        if (process_.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000))) ||
+            process_.bytesAvailable() > 0)
+            out += process_.readAllStandardOutput().toStdString();
         serving_ = out.find("# zrnsim is serving") != std::string::npos;
     }
     std::size_t start = 0;

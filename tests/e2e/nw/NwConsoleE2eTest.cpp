@@ -47,7 +47,10 @@ class NwConsoleE2e : public ::testing::Test {
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(start->net().state.LinkOpen);
     }
-    void TearDown() override { delete start->mainWindow(); }
+    void TearDown() override {
+        if (start)  // SetUp may have ended before the start window was made
+            delete start->mainWindow();
+    }
 
     // A line of the device's store, read on a link of the test's own.
     std::string stored(int n) {

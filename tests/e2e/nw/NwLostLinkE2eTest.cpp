@@ -46,7 +46,10 @@ class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
         ASSERT_TRUE(start->net().state.LinkOpen);
         ASSERT_TRUE(pollsArrive());
     }
-    void TearDown() override { delete start->mainWindow(); }
+    void TearDown() override {
+        if (start)  // SetUp may have ended before the start window was made
+            delete start->mainWindow();
+    }
 
     void startSim(const std::string& on, std::vector<std::string> more = {}) {
         sim.reset();
