@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/SimProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "progloader/Initial.h"
-#include "progloader/modVeltrunic.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -239,7 +238,6 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     write("CompileOut.txt", program + "\r\n");
     write("progloader_setup.txt", serialJob("DOWNLOAD", "ZRN-HV", 1020));
     platform::setProgramFolder(folder.exe());
-    modVeltrunic::ResetLoaderState();
     testsupport::ScriptedUiScope ui;
     std::size_t sentAtClick = 0;
     ui->onModal([&](QDialog& w) {
