@@ -1,0 +1,89 @@
+// A setup window's upload or download as a table of steps: each step's command, how its reply fills
+// the window or is checked, and what a refused reply does (the run's policy).
+//
+//   std::vector<setupRun::Step> steps = {
+//       {"SLOAD", [this](const std::string& r) { return showAutoRun(r); }},   // false: not of its form
+//       {"TOC", [this](const std::string& r) { showIfWhole(Watchdog, r); return true; }},  // goes on
+//       {[this] { return "HCA=" + text(HCA); }, setupRun::NotRefused},         // made at its turn
+//       setupRun::Step::Own([this](const setupRun::Exchange& ex) { return deviceIdStep(ex); }),
+//   };
+//   if (fw >= 339)
+//       steps.push_back({"IERR", [this](const std::string& r) { return showState(IERR, r); }});
+//   const setupRun::Policy stop{setupRun::OnRefused::Stop,
+//                               [](const std::string&, const std::string&) { return "Communication Error"; },
+//                               [] { state.LinkOpen = false; }};
+//   if (setupRun::Run(steps, setupRun::LinkExchange(link_), stop))
+//       platform::MsgBox("Settings uploaded!");
+//
+// The window's exchange reports a failed link itself; the run then ends without a word of its own.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/link/ConsoleLink.h"
+
+namespace setupRun {
+
+// One command out, its reply back; false when the link failed (the exchange has reported it).
+using Exchange = std::function<bool(const std::string& command, std::string& reply)>;
+// Fills the window from a reply or checks it; false refuses the reply (not of the step's form, or the
+// device's error reply). A step that leaves its control unread on a bad reply returns true.
+using Take = std::function<bool(const std::string& reply)>;
+// Makes a step's command from the window's values as its turn comes; nothing skips the step (the maker
+// shows why, if anything is to be said).
+using Make = std::function<std::optional<std::string>()>;
+// A step of its own (a question, a command that depends on a reply): false ends the run, the step has
+// said why.
+using Routine = std::function<bool(const Exchange&)>;
+
+struct Step {
+    Step(std::string command, Take take = {});
+    Step(const char* command, Take take = {});
+    Step(Make make, Take take = {});
+    static Step Own(Routine routine);
+
+    Make make;
+    Take take;  // none: every reply is taken
+    Routine routine;
+};
+
+// A write: the device's error reply ("?" and what follows) refuses it.
+bool NotRefused(const std::string& reply);
+Step Write(std::string command);
+
+enum class OnRefused {
+    Stop,  // the run ends at the refused step: the message once, the steps after it not sent
+    Skip,  // the step is passed over (its message at its place) and the run goes on
+};
+
+struct Policy {
+    OnRefused onRefused = OnRefused::Stop;
+    // The message for a refused reply (command, reply); none shown when empty.
+    std::function<std::string(const std::string& command, const std::string& reply)> message;
+    // Runs before the message when a refused reply ends the run (e.g. the link marked unusable).
+    std::function<void()> stopped;
+};
+
+struct Result {
+    enum class End { Done, LinkFailed, Refused };
+    End end = End::Done;
+    std::size_t at = 0;                // the step that ended the run; the number of steps when done
+    std::string command, reply;        // that step's
+    std::vector<std::size_t> skipped;  // steps not sent (nothing made) or refused and passed over
+
+    bool done() const { return end == End::Done; }
+    explicit operator bool() const { return done(); }
+};
+
+// Runs the steps in order. A failed exchange ends the run (LinkFailed); a refused reply ends it or is
+// passed over as the policy says. The steps before the end have filled the window; none after it ran.
+Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy = {});
+
+// The setup windows' exchange on a console link (setupLink::Exchange: a failure reported once).
+Exchange LinkExchange(const commLink::ConsoleLink& link);
+
+}  // namespace setupRun
