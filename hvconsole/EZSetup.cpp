@@ -46,52 +46,76 @@ const char kClosedLoopResolution[] =
 
 }  // namespace
 
+namespace {
+
+// A row of caption, control and unit, with its help button "?" at the end.
+QPushButton* HelpRow(QGridLayout* grid, const char* caption, QWidget* control, const char* unit,
+                     const char* helpName) {
+    const int r = grid->rowCount();
+    controls::Row(grid, r, caption, control, unit);
+    QPushButton* help = controls::Button(grid->parentWidget(), helpName, "?");
+    grid->addWidget(help, r, 3);
+    return help;
+}
+
+}  // namespace
+
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
-    using namespace controls;
     auto* layout = new QGridLayout(this);
-    // A row of caption, control and unit, with its help button "?" at the end.
-    auto helpRow = [](QGridLayout* grid, const char* caption, QWidget* control, const char* unit,
-                      const char* helpName) {
-        const int r = grid->rowCount();
-        Row(grid, r, caption, control, unit);
-        QPushButton* help = Button(grid->parentWidget(), helpName, "?");
-        grid->addWidget(help, r, 3);
-        return help;
-    };
+    layout->addWidget(BuildDriverFrame(), 0, 0);
+    layout->addWidget(BuildDirectionFrame(), 1, 0);
+    layout->addWidget(BuildClosedLoopFrame(), 2, 0);
+    layout->addWidget(BuildDioFrame(), 0, 1, 5, 1);
+    layout->setRowStretch(3, 1);  // left frames at their own height, Read/Write at the bottom
+    layout->addWidget(BuildReadWriteFrame(), 4, 0);
+    ConnectButtons();
+    Form_Load();
+}
 
+QGroupBox* EZSetup::BuildDriverFrame() {
+    using namespace controls;
     auto* driver = Frame(this, "Driver Settings");
     QGridLayout* dg = GridOf(driver);
     MicrostepSelect = Combo(driver, "MicrostepSelect", false);
-    Command6 = helpRow(dg, "Step Resolution", MicrostepSelect, "steps/rev", "Command6");
+    Command6 = HelpRow(dg, "Step Resolution", MicrostepSelect, "steps/rev", "Command6");
     RunCurrentSelect[0] = Combo(driver, "RunCurrentSelect_0", false);
-    Command7 = helpRow(dg, "Running Torque", RunCurrentSelect[0], "%", "Command7");
+    Command7 = HelpRow(dg, "Running Torque", RunCurrentSelect[0], "%", "Command7");
     RunCurrentSelect[1] = Combo(driver, "RunCurrentSelect_1", false);
-    Command8 = helpRow(dg, "Holding Torque", RunCurrentSelect[1], "%", "Command8");
-    layout->addWidget(driver, 0, 0);
+    Command8 = HelpRow(dg, "Holding Torque", RunCurrentSelect[1], "%", "Command8");
+    return driver;
+}
 
-    auto* dir = Frame(this, "Direction");
-    direction = Combo(dir, "direction", false);
-    Command9 = helpRow(GridOf(dir), "Plus Direction", direction, nullptr, "Command9");
-    layout->addWidget(dir, 1, 0);
+QGroupBox* EZSetup::BuildDirectionFrame() {
+    auto* dir = controls::Frame(this, "Direction");
+    direction = controls::Combo(dir, "direction", false);
+    Command9 = HelpRow(controls::GridOf(dir), "Plus Direction", direction, nullptr, "Command9");
+    return dir;
+}
 
-    auto* loop = Frame(this, "Closed-Loop");
-    PCKenable = Combo(loop, "PCKenable", false);
-    Command5 = helpRow(GridOf(loop), "Enabled", PCKenable, nullptr, "Command5");
-    layout->addWidget(loop, 2, 0);
+QGroupBox* EZSetup::BuildClosedLoopFrame() {
+    auto* loop = controls::Frame(this, "Closed-Loop");
+    PCKenable = controls::Combo(loop, "PCKenable", false);
+    Command5 = HelpRow(controls::GridOf(loop), "Enabled", PCKenable, nullptr, "Command5");
+    return loop;
+}
 
-    auto* dio = Frame(this, "DIO Control");
-    QGridLayout* og = GridOf(dio);
-    DIOENABLE = Combo(dio, "DIOENABLE", false);
-    Command4 = helpRow(og, "Enabled", DIOENABLE, nullptr, "Command4");
+QGroupBox* EZSetup::BuildDioFrame() {
+    auto* dio = controls::Frame(this, "DIO Control");
+    QGridLayout* og = controls::GridOf(dio);
+    DIOENABLE = controls::Combo(dio, "DIOENABLE", false);
+    Command4 = HelpRow(og, "Enabled", DIOENABLE, nullptr, "Command4");
     auto* moves = new QGridLayout;
     og->addWidget(new QLabel("Move Code"), og->rowCount(), 0);
     og->addLayout(moves, og->rowCount(), 0, 1, 4);
     buildRows(moves);
-    layout->addWidget(dio, 0, 1, 5, 1);
+    return dio;
+}
 
+QGroupBox* EZSetup::BuildReadWriteFrame() {
+    using namespace controls;
     auto* bg = new QHBoxLayout;
     auto* rw = Frame(this, "Read/Write", bg);
     Command3 = Button(rw, "Command3", "Read");
@@ -101,9 +125,10 @@ EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent),
     Command1 = Button(rw, "Command1", "Close");
     for (auto* b : {Command3, Command2, OpenParameters, SaveParameters, Command1})
         bg->addWidget(b);
-    layout->setRowStretch(3, 1);  // left frames at their own height, Read/Write at the bottom
-    layout->addWidget(rw, 4, 0);
+    return rw;
+}
 
+void EZSetup::ConnectButtons() {
     connect(Command3, &QPushButton::clicked, this, &EZSetup::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &EZSetup::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &EZSetup::Command1_Click);
@@ -126,8 +151,6 @@ EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent),
         connect(b, &QPushButton::clicked, this, [] { help({kTorqueLine1, kTorqueLine2}); });
     connect(Command9, &QPushButton::clicked, this,
             [] { help({"Set the rotational direction of the 'positive' direction."}); });
-
-    Form_Load();
 }
 
 void EZSetup::Form_Load() {

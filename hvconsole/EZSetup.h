@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
 #include <array>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ class EZSetup : public QDialog, public MoveRows {
     void done(int result) override;
 
   private:
+    QGroupBox* BuildDriverFrame();
+    QGroupBox* BuildDirectionFrame();
+    QGroupBox* BuildClosedLoopFrame();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildReadWriteFrame();
+    void ConnectButtons();
     void Form_Load();
     bool read();
     // Shows the progress window for one transfer; false when the user cancelled, after putting

@@ -62,14 +62,14 @@ const std::vector<Line>& lines() {
 
 }  // namespace
 
-std::string Format(const Values& values) {
+std::string FormatParameterFile(const Values& values) {
     std::vector<std::string> out{std::to_string(values.polarity)};
     for (const auto& line : lines())
         out.push_back(line.text ? values.*line.text : stateLine(values.*line.state));
     return platform::joinLinesCRLF(out);
 }
 
-ParseResult Parse(const std::string& bytes) {
+ParseResult ParseParameterFile(const std::string& bytes) {
     // Lines end with CR LF, CR or LF; a control character inside a line makes it bad.
     const auto text = platform::splitLinesAnyEnd(bytes);
     auto lineText = [&text](std::size_t index) -> std::optional<std::string> {

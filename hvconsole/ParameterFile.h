@@ -37,7 +37,7 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 
-std::string Format(const Values& values);
+std::string FormatParameterFile(const Values& values);
 
 // The whole file is checked before anything is taken from it: every number line a number, every
 // list line an item of its list, every state 0 or 1, all 24 lines present.
@@ -45,6 +45,6 @@ struct ParseResult {
     std::optional<Values> values;
     int badLine = 0;  // the first line that does not hold its value, when values is empty
 };
-ParseResult Parse(const std::string& bytes);
+ParseResult ParseParameterFile(const std::string& bytes);
 
 }  // namespace parameterFile

@@ -588,12 +588,12 @@ void Setup::showParameterValues(const parameterFile::Values& v) {
 
 void Setup::OpenParameters_Click() {
     const auto parsed = setupFiles::OpenChosenFile(
-        {"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"}, parameterFile::Parse);
+        {"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"}, parameterFile::ParseParameterFile);
     if (parsed.values)
         showParameterValues(*parsed.values);
 }
 
 void Setup::SaveParameters_Click() {
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
-                               "No Parameter File Name!", parameterFile::Format(parameterValues()));
+                               "No Parameter File Name!", parameterFile::FormatParameterFile(parameterValues()));
 }

@@ -192,16 +192,9 @@ QGroupBox* frmMain::BuildStatusFrame() {
     return frame;
 }
 
-// The move profile, and the motion buttons in rows by kind, each row with its caption.
-QGroupBox* frmMain::BuildMotionFrame() {
-    using namespace controls;
-    SetSpeed = TextBox(this, "SetSpeed", "1000");
-    LSpeed = TextBox(this, "LSpeed", "300");
-    Accel = TextBox(this, "Accel", "300");
-    Decel = TextBox(this, "Decel", "0");
-    SetPosition = TextBox(this, "SetPosition", "1000");
-    for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition})
-        narrow->setMaximumWidth(90);
+// The motion buttons, by the commands they send.
+void frmMain::MakeMotionButtons() {
+    using controls::Button;
     Command13 = Button(this, "Command13", "JOG+");
     Command6 = Button(this, "Command6", "JOG-");
     Command14 = Button(this, "Command14", "HOME+");
@@ -227,6 +220,19 @@ QGroupBox* frmMain::BuildMotionFrame() {
     Command12 = Button(this, "Command12", "TRA");
     Command4 = Button(this, "Command4", "Demo On");
     Command7 = Button(this, "Command7", "Demo Off");
+}
+
+// The move profile, and the motion buttons in rows by kind, each row with its caption.
+QGroupBox* frmMain::BuildMotionFrame() {
+    using namespace controls;
+    SetSpeed = TextBox(this, "SetSpeed", "1000");
+    LSpeed = TextBox(this, "LSpeed", "300");
+    Accel = TextBox(this, "Accel", "300");
+    Decel = TextBox(this, "Decel", "0");
+    SetPosition = TextBox(this, "SetPosition", "1000");
+    for (QLineEdit* narrow : {SetSpeed, LSpeed, Accel, Decel, SetPosition})
+        narrow->setMaximumWidth(90);
+    MakeMotionButtons();
 
     QGroupBox* frame = TightFrame("Motion");
     QGridLayout* g = GridOf(frame);

@@ -274,6 +274,7 @@ class frmMain : public QDialog {
     QHBoxLayout* BuildWindowButtons();
     QGroupBox* BuildDeviceFrame();
     QGroupBox* BuildStatusFrame();
+    void MakeMotionButtons();
     QGroupBox* BuildMotionFrame();
     QGroupBox* BuildOnTheFlyFrame();
     QGroupBox* BuildCommandLineFrame();

@@ -32,7 +32,12 @@ case "$prog" in
     exit 2 ;;
 esac
 
-"$top/scripts/build.sh"
+# Only what the demo runs: the program, the simulator, and the batch programs the consoles hand jobs to.
+case "$prog" in
+  tdhconfig|tdconfig) targets="$prog zrnsim" ;;
+  *) targets="$prog zrnsim progcompiler progloader" ;;
+esac
+ZRN_TARGETS=$targets "$top/scripts/build.sh"
 bin=${ZRN_BUILD_DIR:-$top/build}/bin
 if [ ! -x "$bin/zrnsim" ]; then
   echo "Built so far:"; ls "$bin" "$bin/EXE" 2>/dev/null || true
@@ -45,6 +50,11 @@ trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null' EXIT
 for _ in $(seq 50); do grep -q '^# zrnsim' "$run/env" 2>/dev/null && break; sleep 0.1; done
 cat "$run/env"
 echo "# frame log: $run/frames.log"
+# The example programs beside the run; the program starts in the run folder, so the files it keeps in
+# the folder it is started from stay out of the checkout.
+cp "$top"/examples/*.prg "$run/"
+echo "# example program: $run/Move.prg"
+cd "$run"
 set -a; . "$run/env"; set +a
 if [ -x "$bin/$prog" ]; then
   "$bin/$prog"

@@ -47,11 +47,11 @@ const char kSampleFile[] =
 }  // namespace
 
 TEST(ParameterFile, WritesTheTwentyFourLinesInFileOrder) {
-    EXPECT_EQ(parameterFile::Format(sample()), kSampleFile);
+    EXPECT_EQ(parameterFile::FormatParameterFile(sample()), kSampleFile);
 }
 
 TEST(ParameterFile, ReadsBackWhatItWrote) {
-    const auto result = parameterFile::Parse(kSampleFile);
+    const auto result = parameterFile::ParseParameterFile(kSampleFile);
     ASSERT_TRUE(result.values);
     EXPECT_EQ(*result.values, sample());
 }
@@ -59,7 +59,7 @@ TEST(ParameterFile, ReadsBackWhatItWrote) {
 TEST(ParameterFile, AcceptsBareCarriageReturnsAndBlanksAroundNumbers) {
     std::string bare = testsupport::WithoutLf(kSampleFile);
     bare.replace(0, 3, " 290 ");
-    const auto result = parameterFile::Parse(bare);
+    const auto result = parameterFile::ParseParameterFile(bare);
     ASSERT_TRUE(result.values);
     EXPECT_EQ(*result.values, sample());
 }
@@ -73,7 +73,7 @@ TEST(ParameterFile, ReportsTheFirstBadLine) {
         {10, "1"},   {11, "150"}, {13, "0"}, {20, "5x"}, {24, ""},   {24, "-1"},
     };
     for (const auto& c : cases) {
-        const auto result = parameterFile::Parse(testsupport::WithLine(kSampleFile, c.line, c.text));
+        const auto result = parameterFile::ParseParameterFile(testsupport::WithLine(kSampleFile, c.line, c.text));
         EXPECT_FALSE(result.values) << c.line << " " << c.text;
         EXPECT_EQ(result.badLine, c.line) << c.text;
     }
@@ -82,8 +82,8 @@ TEST(ParameterFile, ReportsTheFirstBadLine) {
 TEST(ParameterFile, ShortFileIsBadAtItsFirstMissingLine) {
     const std::string text(kSampleFile);
     const auto cut = text.substr(0, text.find("1500\r\n"));  // lines 1 to 10
-    EXPECT_EQ(parameterFile::Parse(cut).badLine, 11);
-    EXPECT_EQ(parameterFile::Parse("").badLine, 1);
+    EXPECT_EQ(parameterFile::ParseParameterFile(cut).badLine, 11);
+    EXPECT_EQ(parameterFile::ParseParameterFile("").badLine, 1);
 }
 
 // The three file formats of the setup windows: LF or CR ends load as CR LF ones do, and a control
@@ -101,7 +101,7 @@ TEST(SetupFiles, AnyLineEndLoadsAndAControlCharacterMakesItsLineBad) {
         int numberLine;                                  // a line that holds a number
         std::function<int(const std::string&)> badLine;  // 0: loads
     } formats[] = {
-        {".par", kSampleFile, 20, [](const std::string& b) { return parameterFile::Parse(b).badLine; }},
+        {".par", kSampleFile, 20, [](const std::string& b) { return parameterFile::ParseParameterFile(b).badLine; }},
         {".ezp", ezp, 8, [](const std::string& b) { return basicSetupFile::Parse(b).badLine; }},
         {".dio", dio, 2, [](const std::string& b) { return moveTable::ParseFile(b).badLine; }},
     };
