@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,12 +19,20 @@
 #include "common/controls/Lamp.h"
 #include "common/controls/PanelCommands.h"
 #include "common/controls/ProgramTools.h"
+#include "common/link/ConsoleLink.h"
+#include "gbconsole/modVeltrunic.h"
 
 class MainControlForm : public QWidget {
     Q_OBJECT
   public:
     explicit MainControlForm(QWidget* parent = nullptr);
     ~MainControlForm() override;
+
+    // The links this window hands its windows: the variables and thread windows exchange directly;
+    // the editor and the setup window through their link flag, a failure shown before the handle
+    // closes.
+    commLink::ConsoleLink Link() { return usb_.Direct(); }
+    commLink::ConsoleLink ChildLink() { return usb_.Checked(true); }
 
     // The start-up: device choice, identity, speeds, firmware gates, then the status timer.
     void Form_Load();
@@ -150,14 +160,30 @@ class MainControlForm : public QWidget {
 
   private:
     void BuildLayout();
-    void Connect();
+    QGroupBox* BuildProductFrame();
+    QGroupBox* BuildStatusFrame();
+    QHBoxLayout* BuildIoFrames();
+    QGroupBox* BuildProgramControlFrame();
+    QGroupBox* BuildMotionFrame();
+    QGroupBox* BuildTerminalFrame();
+    QGroupBox* BuildProgramFrame();
+    QHBoxLayout* BuildWindowButtons();
+    void ConnectWindowControls();
+    void ConnectMotionControls();
+    void ConnectProgramButtons();
+
     void StartUp(bool again);
+    bool ChooseDevice(bool again);
     void ConnectAgain();
     void StartupFailed(bool closeHandle);
     void ClearComErr();
     bool ApplyFirmwareFeatures();
     void ShowComErr();
     void PollGroup();
+    void PollMotorStatus();
+    void PollInputsOutputs();
+    void PollProgramState();
+    void PollEnableAndCurrent();
     void SetEnable(bool checked);
     panelCommands::PanelLink Panel();
     panelCommands::SpeedSettings Profile() const;
@@ -167,6 +193,10 @@ class MainControlForm : public QWidget {
     programTools::Host ToolHost();
     enum class LoaderTool { Clear, Download, Upload };
     void RunLoaderTool(LoaderTool tool);
+
+    modVeltrunic::UsbLink usb_;  // the link of this run, owned here
+    commLink::LinkState& state = usb_.state;
+    commLink::ConsoleLink link_ = usb_.Checked(false);  // this window's: the handle closes, then the message
 
     bool LinkOpen = false;
     bool busy_ = false;       // a handler or tick is under way with a message box possibly up

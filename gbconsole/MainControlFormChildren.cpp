@@ -10,7 +10,7 @@
 // Polling rests while the editor is open; the editor works on the same handle.
 void MainControlForm::Command8_Click() {
     PausePolling = true;
-    ProgramEditForm editor(this);
+    ProgramEditForm editor(ChildLink(), this);
     editor.ComStatus = LinkOpen;
     platform::ShowModal(editor);
     PausePolling = false;
@@ -18,18 +18,18 @@ void MainControlForm::Command8_Click() {
 
 // The setup, variables and thread windows are shown while the status tick goes on.
 void MainControlForm::Command11_Click() {
-    SetupForm setup(this);
+    SetupForm setup(ChildLink(), this);
     setup.ComStatus = LinkOpen;
     setup.Form_Load();
     platform::ShowModal(setup);
 }
 
 void MainControlForm::Command2_Click() {
-    VariableForm variables(this);
+    VariableForm variables(Link(), this);
     platform::ShowModal(variables);
 }
 
 void MainControlForm::XThread_Click() {
-    XThreadForm threads;
+    XThreadForm threads(Link());
     platform::ShowModal(threads);
 }

@@ -1,18 +1,16 @@
-// The main window's manual commands, its terminal frame and its program tools.
+// The main window's manual commands, its outputs, its terminal frame and its parameter download.
 #include <QKeyEvent>
 #include <cstdint>
 #include <limits>
 
-#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/link/ReentryScope.h"
 #include "gbconsole/MainControlForm.h"
-#include "gbconsole/ProgramJobs.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
-using modVeltrunic::state;
 using platform::fromQString;
 using platform::toQString;
 
@@ -136,39 +134,4 @@ void MainControlForm::DownloadPar_Click() {
     }
     SendCommand("SR=0");
     SendCommand("ABORT");
-}
-
-// ---- program tools
-
-programTools::Host MainControlForm::ToolHost() {
-    return {state.ModelName, OrgProgram, CompiledTotal, &PausePolling, this};
-}
-
-void MainControlForm::RunLoaderTool(LoaderTool tool) {
-    if (!LinkOpen) {
-        if (tool == LoaderTool::Download)
-            platform::MsgBox("Communication not open!");
-        return;
-    }
-    ReentryScope busy(busy_);
-    PausePolling = true;
-    gbJobs::RunLoaderTool(tool == LoaderTool::Clear      ? gbJobs::Tool::Clear
-                          : tool == LoaderTool::Download ? gbJobs::Tool::Download
-                                                         : gbJobs::Tool::Upload,
-                          LinkOpen, *OrgProgram);
-    if (tool != LoaderTool::Upload)
-        AuxPhase = 1;
-    PausePolling = false;
-}
-
-void MainControlForm::Command7_Click() {
-    RunLoaderTool(LoaderTool::Clear);
-}
-
-void MainControlForm::DownloadSAP_Click() {
-    RunLoaderTool(LoaderTool::Download);
-}
-
-void MainControlForm::UploadSAP_Click() {
-    RunLoaderTool(LoaderTool::Upload);
 }

@@ -13,7 +13,8 @@
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 
-ProgramEditForm::ProgramEditForm(QWidget* parent) : QDialog(parent) {
+ProgramEditForm::ProgramEditForm(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)) {
     setObjectName("ProgramEditForm");
     setWindowTitle("Program Editor");
     OrgProgram = new QPlainTextEdit(this);
@@ -47,7 +48,7 @@ ProgramEditForm::ProgramEditForm(QWidget* parent) : QDialog(parent) {
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts); });
     connect(CompileAll, &QPushButton::clicked, this, [this] {
-        programTools::CompileAll({modVeltrunic::state.ModelName, OrgProgram, nullptr, nullptr, this});
+        programTools::CompileAll({link_.link().ModelName, OrgProgram, nullptr, nullptr, this});
     });
     connect(DownloadSAP, &QPushButton::clicked, this, &ProgramEditForm::DownloadSAP_Click);
     connect(UploadSAP, &QPushButton::clicked, this, &ProgramEditForm::UploadSAP_Click);
@@ -67,7 +68,7 @@ void ProgramEditForm::closeEvent(QCloseEvent* event) {
 }
 
 std::string ProgramEditForm::SendReceive(const std::string& command) {
-    return modVeltrunic::SendReceive(ComStatus, command, true);
+    return modVeltrunic::SendReceive(link_, ComStatus, command);
 }
 
 void ProgramEditForm::DownloadSAP_Click() {
@@ -75,12 +76,12 @@ void ProgramEditForm::DownloadSAP_Click() {
         platform::MsgBox("Communication not open!");
         return;
     }
-    gbJobs::RunLoaderTool(gbJobs::Tool::Download, ComStatus, *OrgProgram);
+    gbJobs::RunLoaderTool(link_.link(), gbJobs::Tool::Download, ComStatus, *OrgProgram);
 }
 
 void ProgramEditForm::UploadSAP_Click() {
     if (ComStatus)
-        gbJobs::RunLoaderTool(gbJobs::Tool::Upload, ComStatus, *OrgProgram);
+        gbJobs::RunLoaderTool(link_.link(), gbJobs::Tool::Upload, ComStatus, *OrgProgram);
 }
 
 void ProgramEditForm::RunProg_Click() {

@@ -3,13 +3,16 @@
 
 #include <QDialog>
 
+#include "common/link/ConsoleLink.h"
+
 class QPlainTextEdit;
 class QPushButton;
 
 class ProgramEditForm : public QDialog {
     Q_OBJECT
   public:
-    explicit ProgramEditForm(QWidget* parent = nullptr);
+    // link: a checked link (the exchange of a window with a link flag).
+    ProgramEditForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     bool ComStatus = false;  // set by the main window before it shows the editor
 
@@ -34,4 +37,7 @@ class ProgramEditForm : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+
+  private:
+    commLink::ConsoleLink link_;
 };

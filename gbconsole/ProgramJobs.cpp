@@ -5,21 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "common/link/UsbDevices.h"
-#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
+#include "common/jobs/compileDecompile.h"
+#include "common/link/UsbDevices.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
 
-using modVeltrunic::state;
-
 namespace gbJobs {
 
 namespace {
 // The count is written with a leading blank in the erase and download jobs, as it stands in the upload.
-std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount, const std::string& address) {
+std::vector<std::string> LoaderJobLines(const commLink::LinkState& state, const char* operation,
+                                        bool spacedCount, const std::string& address) {
     return {spacedCount ? "LIN: " + state.CodeSpaceLines : "LIN:" + state.CodeSpaceLines,
             "COM:USB",
             "POR:1",
@@ -32,8 +31,8 @@ std::vector<std::string> LoaderJobLines(const char* operation, bool spacedCount,
 
 // The address of a "DN" reply ("GBQ" and two digits) when the device chosen at start-up carries it in
 // its product string, where the loader looks for it; else the refusal to show.
-std::optional<std::string> CheckedAddress(const std::string& name, std::string& refusal,
-                                          const char* nothing) {
+std::optional<std::string> CheckedAddress(const commLink::LinkState& state, const std::string& name,
+                                          std::string& refusal, const char* nothing) {
     const std::string product = usbDevices::ProductString(state.UsbDeviceIndex);
     const bool named = name.size() == 5 && name.rfind(modVeltrunic::kModelTag, 0) == 0 &&
                        std::isdigit(static_cast<unsigned char>(name[3])) &&
@@ -49,7 +48,7 @@ std::optional<std::string> CheckedAddress(const std::string& name, std::string& 
 }
 }  // namespace
 
-void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
+void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
     const bool upload = tool == Tool::Upload;
     const char* nothing = tool == Tool::Download ? compileDecompile::kNothingDownloaded
                           : tool == Tool::Clear  ? compileDecompile::kNothingErased
@@ -58,38 +57,38 @@ void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox) {
     if (tool == Tool::Download && compileDecompile::DownloadRefused())
         return;
     std::string name;
-    if (modVeltrunic::UsbSendReceive("DN", name) != 1) {
+    if (modVeltrunic::UsbSendReceive(state, "DN", name) != 1) {
         linkFlag = false;
         commLink::ReportLost(state, "Communication Error!");
         return;
     }
     std::string refusal;
-    const std::optional<std::string> address = CheckedAddress(name, refusal, nothing);
+    const std::optional<std::string> address = CheckedAddress(state, name, refusal, nothing);
     if (!address) {
         platform::MsgBox(refusal);
         return;
     }
     std::string reply;
     if (!upload) {
-        modVeltrunic::UsbSendReceive("SR0=0", reply);
-        modVeltrunic::UsbSendReceive("SR1=0", reply);
+        modVeltrunic::UsbSendReceive(state, "SR0=0", reply);
+        modVeltrunic::UsbSendReceive(state, "SR1=0", reply);
     }
 
     compileDecompile::JobSetup setup;
-    setup.clearJob = LoaderJobLines("CLEAR", true, *address);
-    setup.downloadJob = LoaderJobLines("DOWNLOAD", true, *address);
-    setup.uploadJob = LoaderJobLines("UPLOAD", false, *address);
+    setup.clearJob = LoaderJobLines(state, "CLEAR", true, *address);
+    setup.downloadJob = LoaderJobLines(state, "DOWNLOAD", true, *address);
+    setup.uploadJob = LoaderJobLines(state, "UPLOAD", false, *address);
     setup.decompileJob = compileDecompile::CompilerJobLines(false, state.ModelName);
     setup.programBoxes = {&programBox};
-    setup.closeLink = [upload] {
+    setup.closeLink = [&state, upload] {
         if (!upload)
             platform::Sleep(100);
         platform::fnVeltrunicComClose(state.UsbHandle);
         if (!upload)
             platform::Sleep(100);
     };
-    setup.reopenLink = [&linkFlag] {
-        if (!modVeltrunic::ReopenDevice()) {
+    setup.reopenLink = [&state, &linkFlag] {
+        if (!modVeltrunic::ReopenDevice(state)) {
             linkFlag = false;
             commLink::ReportLost(state, "Communication Error!");
         }

@@ -2,6 +2,8 @@
 // the loader with this console's USB handle closed around the job and the chosen device opened again.
 #pragma once
 
+#include "common/link/LinkState.h"
+
 class QPlainTextEdit;
 
 namespace gbJobs {
@@ -14,6 +16,6 @@ enum class Tool { Clear, Download, Upload };
 // and after it, except for an upload), runs the job and shows its result, then reopens the device by
 // its index. A lost link clears linkFlag and says "Communication Error!" once for all windows. An
 // upload fills programBox only when the upload and its decompile succeeded.
-void RunLoaderTool(Tool tool, bool& linkFlag, QPlainTextEdit& programBox);
+void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlainTextEdit& programBox);
 
 }  // namespace gbJobs

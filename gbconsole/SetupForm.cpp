@@ -14,10 +14,10 @@
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/windows/WindowKeys.h"
 #include "gbconsole/GbStatus.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/TextFile.h"
@@ -64,32 +64,69 @@ std::optional<int> SettingNumber(const std::string& reply) {
 }
 }  // namespace
 
-SetupForm::SetupForm(QWidget* parent) : QDialog(parent) {
+SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
+    BuildLayout();
+    connect(Upload, &QPushButton::clicked, this, &SetupForm::Upload_Click);
+    connect(Command4, &QPushButton::clicked, this, &SetupForm::Command4_Click);
+    connect(Command2, &QPushButton::clicked, this, &SetupForm::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &SetupForm::Command1_Click);
+    connect(Command7, &QPushButton::clicked, this, &SetupForm::Command7_Click);
+    windowKeys::EscapeRuns(*this, [this] { Command7_Click(); });
+}
+
+// Left: device number and polarities; right: homing, currents, limit disable, boot-up; the buttons
+// below.
+void SetupForm::BuildLayout() {
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuildDeviceFrame());
+    left->addWidget(BuildPolarityFrame());
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildHomingFrame());
+    right->addWidget(BuildCurrentFrame());
+    right->addWidget(BuildDisableFrame());
+    right->addWidget(BuildBootFrame());
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(columns);
+    top->addLayout(BuildButtons());
+}
+
+QGroupBox* SetupForm::BuildDeviceFrame() {
     DN = controls::Combo(this, "DN", false);
     SetDN = controls::Button(this, "SetDN", "Set");
+    auto* frame = new QGroupBox("Device ID", this);
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(DN);
+    row->addWidget(SetDN);
+    return frame;
+}
 
-    auto* polarity = new QGroupBox("Polarity", this);
-    auto* pg = new QGridLayout(polarity);
+// One row per polarity: its caption, High (no caption) and Low, Low chosen.
+QGroupBox* SetupForm::BuildPolarityFrame() {
+    auto* frame = new QGroupBox("Polarity", this);
+    auto* g = new QGridLayout(frame);
     auto pair = [&](int row, const char* caption, const char* highName, const char* lowName, QLabel** label,
                     const char* labelName) {
-        auto* frame = new QWidget(polarity);
-        auto* fl = new QHBoxLayout(frame);
-        fl->setContentsMargins(0, 0, 0, 0);
-        auto* high = new QRadioButton(frame);
+        auto* buttons = new QWidget(frame);
+        auto* bl = new QHBoxLayout(buttons);
+        bl->setContentsMargins(0, 0, 0, 0);
+        auto* high = new QRadioButton(buttons);
         high->setObjectName(highName);
-        auto* low = new QRadioButton("Low", frame);
+        auto* low = new QRadioButton("Low", buttons);
         low->setObjectName(lowName);
         low->setChecked(true);
-        fl->addWidget(high);
-        fl->addWidget(low);
+        bl->addWidget(high);
+        bl->addWidget(low);
         QLabel* l =
-            labelName ? controls::Label(polarity, labelName, caption) : controls::Caption(polarity, caption);
+            labelName ? controls::Label(frame, labelName, caption) : controls::Caption(frame, caption);
         if (label)
             *label = l;
-        pg->addWidget(l, row, 0);
-        pg->addWidget(frame, row, 1);
+        g->addWidget(l, row, 0);
+        g->addWidget(buttons, row, 1);
         return std::pair{high, low};
     };
     std::tie(DirPolHigh, DirPolLow) = pair(0, "Dir", "DirPolHigh", "DirPolLow", nullptr, nullptr);
@@ -100,85 +137,77 @@ SetupForm::SetupForm(QWidget* parent) : QDialog(parent) {
     std::tie(EnablePolHigh, EnablePolLow) =
         pair(5, "Enable", "EnablePolHigh", "EnablePolLow", &EnablePol, "EnablePol");
     std::tie(SAPolHigh, SAPolLow) = pair(6, "SA Err", "SAPolHigh", "SAPolLow", &Label1, "Label1");
+    return frame;
+}
 
-    LCA = controls::TextBox(this, "LCA", "100");
-    HCA = controls::TextBox(this, "HCA", "100");
+QGroupBox* SetupForm::BuildHomingFrame() {
     LCALabel = controls::Label(this, "LCALabel", "LCA");
+    LCA = controls::TextBox(this, "LCA", "100");
     HCALabel = controls::Label(this, "HCALabel", "HCA");
+    HCA = controls::TextBox(this, "HCA", "100");
+    auto* frame = new QGroupBox("Homing", this);
+    auto* g = new QGridLayout(frame);
+    g->addWidget(LCALabel, 0, 0);
+    g->addWidget(LCA, 0, 1);
+    g->addWidget(HCALabel, 1, 0);
+    g->addWidget(HCA, 1, 1);
+    return frame;
+}
+
+QGroupBox* SetupForm::BuildCurrentFrame() {
     RunCurrent = controls::TextBox(this, "RunCurrent", "0");
     IdleCurrent = controls::TextBox(this, "IdleCurrent", "0");
     IdleCounter = controls::TextBox(this, "IdleCounter", "0");
+    auto* frame = new QGroupBox("Current", this);
+    auto* g = new QGridLayout(frame);
+    const std::tuple<const char*, QLineEdit*, const char*> rows[] = {{"Run Current", RunCurrent, "mA"},
+                                                                     {"Idle Current", IdleCurrent, "mA"},
+                                                                     {"Idle Time", IdleCounter, "cS"}};
+    int row = 0;
+    for (const auto& [caption, box, unit] : rows) {
+        g->addWidget(controls::Caption(frame, caption), row, 0);
+        g->addWidget(box, row, 1);
+        g->addWidget(controls::Caption(frame, unit), row, 2);
+        ++row;
+    }
+    return frame;
+}
+
+QGroupBox* SetupForm::BuildDisableFrame() {
     DisableLimit = controls::Check(this, "DisableLimit", "Limit");
+    auto* frame = new QGroupBox("Disable", this);
+    (new QVBoxLayout(frame))->addWidget(DisableLimit);
+    return frame;
+}
+
+QGroupBox* SetupForm::BuildBootFrame() {
     RunOnBoot = controls::Check(this, "RunOnBoot", "Auto Run 0");
     RunOnBoot1 = controls::Check(this, "RunOnBoot1", "Auto Run 1");
-    DOBOOT = controls::TextBox(this, "DOBOOT", "0");
-    EOBOOT = controls::TextBox(this, "EOBOOT", "0");
     DOBOOTLabel = controls::Label(this, "DOBOOTLabel", "DO Boot");
+    DOBOOT = controls::TextBox(this, "DOBOOT", "0");
     EOBOOTLabel = controls::Label(this, "EOBOOTLabel", "EO Boot");
+    EOBOOT = controls::TextBox(this, "EOBOOT", "0");
+    auto* frame = new QGroupBox("Boot Up", this);
+    auto* g = new QGridLayout(frame);
+    g->addWidget(RunOnBoot, 0, 0, 1, 2);
+    g->addWidget(RunOnBoot1, 1, 0, 1, 2);
+    g->addWidget(DOBOOTLabel, 2, 0);
+    g->addWidget(DOBOOT, 2, 1);
+    g->addWidget(EOBOOTLabel, 3, 0);
+    g->addWidget(EOBOOT, 3, 1);
+    return frame;
+}
+
+QHBoxLayout* SetupForm::BuildButtons() {
     Upload = controls::Button(this, "Upload", "Upload");
     Command4 = controls::Button(this, "Command4", "Download");
     Command2 = controls::Button(this, "Command2", "Open");
     Command1 = controls::Button(this, "Command1", "Save");
     Command7 = controls::Button(this, "Command7", "Close");
-
-    auto* device = new QGroupBox("Device ID", this);
-    auto* dl = new QHBoxLayout(device);
-    dl->addWidget(DN);
-    dl->addWidget(SetDN);
-    auto* homing = new QGroupBox("Homing", this);
-    auto* hg = new QGridLayout(homing);
-    hg->addWidget(LCALabel, 0, 0);
-    hg->addWidget(LCA, 0, 1);
-    hg->addWidget(HCALabel, 1, 0);
-    hg->addWidget(HCA, 1, 1);
-    auto* current = new QGroupBox("Current", this);
-    auto* cg = new QGridLayout(current);
-    const std::tuple<const char*, QLineEdit*, const char*> currentRows[] = {
-        {"Run Current", RunCurrent, "mA"},
-        {"Idle Current", IdleCurrent, "mA"},
-        {"Idle Time", IdleCounter, "cS"}};
-    int row = 0;
-    for (const auto& [caption, box, unit] : currentRows) {
-        cg->addWidget(controls::Caption(current, caption), row, 0);
-        cg->addWidget(box, row, 1);
-        cg->addWidget(controls::Caption(current, unit), row, 2);
-        ++row;
-    }
-    auto* disable = new QGroupBox("Disable", this);
-    (new QVBoxLayout(disable))->addWidget(DisableLimit);
-    auto* boot = new QGroupBox("Boot Up", this);
-    auto* bg = new QGridLayout(boot);
-    bg->addWidget(RunOnBoot, 0, 0, 1, 2);
-    bg->addWidget(RunOnBoot1, 1, 0, 1, 2);
-    bg->addWidget(DOBOOTLabel, 2, 0);
-    bg->addWidget(DOBOOT, 2, 1);
-    bg->addWidget(EOBOOTLabel, 3, 0);
-    bg->addWidget(EOBOOT, 3, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(device);
-    left->addWidget(polarity);
-    auto* right = new QVBoxLayout;
-    right->addWidget(homing);
-    right->addWidget(current);
-    right->addWidget(disable);
-    right->addWidget(boot);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    auto* buttons = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     for (QPushButton* b : {Upload, Command4, Command2, Command1, Command7})
-        buttons->addWidget(b);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(columns);
-    top->addLayout(buttons);
-
-    connect(Upload, &QPushButton::clicked, this, &SetupForm::Upload_Click);
-    connect(Command4, &QPushButton::clicked, this, &SetupForm::Command4_Click);
-    connect(Command2, &QPushButton::clicked, this, &SetupForm::Command2_Click);
-    connect(Command1, &QPushButton::clicked, this, &SetupForm::Command1_Click);
-    connect(Command7, &QPushButton::clicked, this, &SetupForm::Command7_Click);
-    windowKeys::EscapeRuns(*this, [this] { Command7_Click(); });
+        row->addWidget(b);
+    return row;
 }
 
 std::array<SetupForm::PolarityRow, 7> SetupForm::Rows() const {
@@ -192,7 +221,7 @@ std::array<SetupForm::PolarityRow, 7> SetupForm::Rows() const {
 }
 
 std::string SetupForm::SendReceive(const std::string& command) {
-    return modVeltrunic::SendReceive(ComStatus, command, true);
+    return modVeltrunic::SendReceive(link_, ComStatus, command);
 }
 
 void SetupForm::Form_Load() {
@@ -296,73 +325,88 @@ void SetupForm::Command4_Click() {
         platform::MsgBox("Communication not open!");
         return;
     }
-    struct Field {
-        QLineEdit* box;
-        const char* name;
-        const char* command;
-        std::int64_t min, max;
-    };
-    constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
-    const Field plain[] = {{LCA, "LCA", "LCA=", 0, kLongest},
-                           {HCA, "HCA", "HCA=", 0, kLongest},
-                           {DOBOOT, "DO Boot", "DOBOOT=", 0, 3},
-                           {EOBOOT, "EO Boot", "EOBOOT=", 0, 1}};
-    struct Ranged {
-        Field field;
-        const char* rangeMessage;
-    };
-    const Ranged ranged[] = {
-        {{RunCurrent, "Run Current", "CUR=", 100, 2000}, "Current Range Error!"},
-        {{IdleCurrent, "Idle Current", "ACR=", 100, 2000}, "Current Range Error!"},
-        {{IdleCounter, "Idle Time", "ICN=", 1, 100}, "Idle Counter Range Error!  Must be between 1 and 100"}};
+    if (!FieldsHoldNumbers())
+        return;
+    std::vector<std::string> skipped;
+    if (!WriteSettings() || !WriteRangedFields(skipped) || !Write("STORE"))
+        return;
+    ReportDownload(skipped);
+}
 
-    // A field that holds no number (unread, typed over) is refused with nothing sent; a number out of
-    // range gets the range message at its place and is skipped.
-    for (const Field& f : plain) {
+namespace {
+constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
+}  // namespace
+
+std::array<SetupForm::Field, 4> SetupForm::PlainFields() const {
+    return {{{LCA, "LCA", "LCA=", 0, kLongest},
+             {HCA, "HCA", "HCA=", 0, kLongest},
+             {DOBOOT, "DO Boot", "DOBOOT=", 0, 3},
+             {EOBOOT, "EO Boot", "EOBOOT=", 0, 1}}};
+}
+
+std::array<SetupForm::RangedField, 3> SetupForm::RangedFields() const {
+    return {{{{RunCurrent, "Run Current", "CUR=", 100, 2000}, "Current Range Error!"},
+             {{IdleCurrent, "Idle Current", "ACR=", 100, 2000}, "Current Range Error!"},
+             {{IdleCounter, "Idle Time", "ICN=", 1, 100},
+              "Idle Counter Range Error!  Must be between 1 and 100"}}};
+}
+
+// A field that holds no number (unread, typed over) is refused with nothing sent; a ranged field's
+// number out of range gets the range message at its place in the download and is skipped.
+bool SetupForm::FieldsHoldNumbers() const {
+    for (const Field& f : PlainFields()) {
         const std::string text = fromQString(f.box->text());
         if (f.box->isEnabled() && !commandText::FieldValue(text, f.min, f.max)) {
             platform::MsgBox(commandText::FieldRefused(f.name, text, f.min, f.max));
-            return;
+            return false;
         }
     }
-    for (const Ranged& r : ranged) {
+    for (const RangedField& r : RangedFields()) {
         const std::string text = fromQString(r.field.box->text());
         if (!commandText::FieldValue(text, std::numeric_limits<std::int32_t>::min(), kLongest)) {
             platform::MsgBox(commandText::FieldRefused(r.field.name, text, r.field.min, r.field.max));
-            return;
-        }
-    }
-
-    auto write = [&](const std::string& command) {
-        const std::string reply = SendReceive(command);
-        if (!ComStatus)
-            return false;  // the lost link has been reported
-        if (!reply.empty() && reply[0] == '?') {
-            platform::MsgBox("The device refused \"" + commandText::Quoted(command) + "\" with \"" +
-                             commandText::Quoted(reply) + "\". Nothing more was written and nothing stored.");
             return false;
         }
-        return true;
-    };
+    }
+    return true;
+}
+
+// One write of the download: false when the link was lost (reported already) or the device refused it.
+bool SetupForm::Write(const std::string& command) {
+    const std::string reply = SendReceive(command);
+    if (!ComStatus)
+        return false;
+    if (!reply.empty() && reply[0] == '?') {
+        platform::MsgBox("The device refused \"" + commandText::Quoted(command) + "\" with \"" +
+                         commandText::Quoted(reply) + "\". Nothing more was written and nothing stored.");
+        return false;
+    }
+    return true;
+}
+
+// The device number, the polarities, the enabled plain fields, the auto runs and the limit disable.
+bool SetupForm::WriteSettings() {
     const std::string number = setupControls::ListText(DN);
-    if (number.size() == 2 && !write("DN=GBQ" + number))
-        return;
-    if (!write("POL=" + numbers::blankText(PolarityWord())))
-        return;
-    for (const Field& f : plain) {
+    if (number.size() == 2 && !Write("DN=GBQ" + number))
+        return false;
+    if (!Write("POL=" + numbers::blankText(PolarityWord())))
+        return false;
+    for (const Field& f : PlainFields()) {
         if (!f.box->isEnabled())
             continue;
         const auto value = commandText::FieldValue(fromQString(f.box->text()), f.min, f.max);
-        if (!write(f.command + numbers::plainText(*value)))
-            return;
+        if (!Write(f.command + numbers::plainText(*value)))
+            return false;
     }
     const int autoRun =
         (RunOnBoot->checkState() == Qt::Checked ? 1 : 0) + (RunOnBoot1->checkState() == Qt::Checked ? 2 : 0);
-    if (!write("SLOAD=" + numbers::blankText(autoRun)) ||
-        !write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0"))
-        return;
-    std::vector<std::string> skipped;
-    for (const Ranged& r : ranged) {
+    return Write("SLOAD=" + numbers::blankText(autoRun)) &&
+           Write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0");
+}
+
+// The currents and the idle time; one out of its range is named in `skipped` and not sent.
+bool SetupForm::WriteRangedFields(std::vector<std::string>& skipped) {
+    for (const RangedField& r : RangedFields()) {
         const auto value =
             commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
         if (!value) {
@@ -370,19 +414,22 @@ void SetupForm::Command4_Click() {
             skipped.push_back(r.field.name);
             continue;
         }
-        if (!write(r.field.command + numbers::plainText(*value)))
-            return;
+        if (!Write(r.field.command + numbers::plainText(*value)))
+            return false;
     }
-    if (!write("STORE"))
-        return;
-    if (!skipped.empty()) {
-        std::string names;
-        for (const std::string& n : skipped)
-            names += (names.empty() ? "" : ", ") + n;
-        platform::MsgBox("Not downloaded: " + names + ". The other parameters were downloaded and stored.");
+    return true;
+}
+
+// Stored: a download that skipped a field says which, and does not say all were downloaded.
+void SetupForm::ReportDownload(const std::vector<std::string>& skipped) {
+    if (skipped.empty()) {
+        platform::MsgBox("Parameters Downloaded!");
         return;
     }
-    platform::MsgBox("Parameters Downloaded!");
+    std::string names;
+    for (const std::string& n : skipped)
+        names += (names.empty() ? "" : ", ") + n;
+    platform::MsgBox("Not downloaded: " + names + ". The other parameters were downloaded and stored.");
 }
 
 gbSetupFile::Values SetupForm::Values() const {
@@ -429,7 +476,8 @@ void SetupForm::Apply(const gbSetupFile::Values& v) {
 
 void SetupForm::Command1_Click() {
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
-                               "No Parameter File Name!", gbSetupFile::FileBytes(Values()), kFileMessages);
+                               "No Parameter File Name!", gbSetupFile::FormatParameterFile(Values()),
+                               kFileMessages);
 }
 
 void SetupForm::Command2_Click() {
@@ -437,7 +485,7 @@ void SetupForm::Command2_Click() {
         {"Open XRL-E1 Parameter File", "XRL-E1 Parameter Files (*.par)|*.par", "*.par"}, kFileMessages);
     if (!file)
         return;
-    gbSetupFile::Parsed parsed = gbSetupFile::ParseFile(file->bytes);
+    gbSetupFile::Parsed parsed = gbSetupFile::ParseParameterFile(file->bytes);
     // A device number the list does not hold (no list without a link) cannot be shown.
     if (parsed.values && !parsed.values->deviceNumber.empty() &&
         DN->findText(toQString(parsed.values->deviceNumber)) < 0) {

@@ -5,19 +5,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/link/ConsoleLink.h"
 #include "gbconsole/SetupParameterFile.h"
 
 class SetupForm : public QDialog {
     Q_OBJECT
   public:
-    explicit SetupForm(QWidget* parent = nullptr);
+    // link: a checked link (the exchange of a window with a link flag).
+    SetupForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     bool ComStatus = false;  // set by the main window before the load
 
@@ -59,6 +65,36 @@ class SetupForm : public QDialog {
     void Command7_Click();
 
   private:
+    commLink::ConsoleLink link_;
+
+    void BuildLayout();
+    QGroupBox* BuildDeviceFrame();
+    QGroupBox* BuildPolarityFrame();
+    QGroupBox* BuildHomingFrame();
+    QGroupBox* BuildCurrentFrame();
+    QGroupBox* BuildDisableFrame();
+    QGroupBox* BuildBootFrame();
+    QHBoxLayout* BuildButtons();
+
+    // A box the download writes as its command and the box's number, when in [min, max].
+    struct Field {
+        QLineEdit* box;
+        const char* name;
+        const char* command;
+        std::int64_t min, max;
+    };
+    struct RangedField {
+        Field field;
+        const char* rangeMessage;
+    };
+    std::array<Field, 4> PlainFields() const;
+    std::array<RangedField, 3> RangedFields() const;
+    bool FieldsHoldNumbers() const;
+    bool Write(const std::string& command);
+    bool WriteSettings();
+    bool WriteRangedFields(std::vector<std::string>& skipped);
+    void ReportDownload(const std::vector<std::string>& skipped);
+
     struct PolarityRow {
         QRadioButton* high;
         QRadioButton* low;

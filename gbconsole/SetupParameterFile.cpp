@@ -21,7 +21,7 @@ bool IsDeviceNumber(const std::string& text) {
 }
 }  // namespace
 
-std::string FileBytes(const Values& v) {
+std::string FormatParameterFile(const Values& v) {
     const std::vector<std::string> lines = {
         numbers::plainText(v.polarity), v.doBoot,       v.eoBoot,      PrintForm(v.runOnBoot),
         PrintForm(v.runOnBoot1),        v.deviceNumber, v.lca,         v.hca,
@@ -33,7 +33,7 @@ std::string FileBytes(const Values& v) {
     return bytes;
 }
 
-Parsed ParseFile(const std::string& bytes) {
+Parsed ParseParameterFile(const std::string& bytes) {
     Parsed result;
     const std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     auto fail = [&](int line, std::string problem) {

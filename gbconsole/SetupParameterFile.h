@@ -25,7 +25,7 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 
-std::string FileBytes(const Values& values);
+std::string FormatParameterFile(const Values& values);
 
 // A file is read whole before anything is applied: the values, or the first bad line.
 struct Parsed {
@@ -33,6 +33,6 @@ struct Parsed {
     int badLine = 0;  // 1 to 12
     std::string problem;
 };
-Parsed ParseFile(const std::string& bytes);
+Parsed ParseParameterFile(const std::string& bytes);
 
 }  // namespace gbSetupFile

@@ -2,8 +2,6 @@
 
 #include <QLineEdit>
 
-#include "gbconsole/modVeltrunic.h"
-
 namespace {
 consoleWindows::VariableSettings Settings() {
     consoleWindows::VariableSettings s;
@@ -19,8 +17,8 @@ consoleWindows::VariableSettings Settings() {
 }
 }  // namespace
 
-VariableForm::VariableForm(QWidget* parent)
-    : consoleWindows::VariableForm(modVeltrunic::WindowLink(), Settings(), parent) {
+VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
+    : consoleWindows::VariableForm(std::move(link), Settings(), parent) {
     setObjectName("VariableForm");
     for (int n = 0; n < kVariables; ++n) {
         V[static_cast<std::size_t>(n)] = V0[static_cast<std::size_t>(n)];

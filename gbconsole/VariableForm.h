@@ -7,7 +7,7 @@
 
 class VariableForm : public consoleWindows::VariableForm {
   public:
-    explicit VariableForm(QWidget* parent = nullptr);  // runs the load
+    explicit VariableForm(commLink::ConsoleLink link, QWidget* parent = nullptr);  // runs the load
 
     static constexpr int kVariables = 50;
 

@@ -2,8 +2,6 @@
 
 #include <QLineEdit>
 
-#include "gbconsole/modVeltrunic.h"
-
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
@@ -18,8 +16,8 @@ consoleWindows::ThreadSettings Settings() {
 }
 }  // namespace
 
-XThreadForm::XThreadForm(QWidget* parent)
-    : consoleWindows::MultiThread(modVeltrunic::WindowLink(), Settings(), parent) {
+XThreadForm::XThreadForm(commLink::ConsoleLink link, QWidget* parent)
+    : consoleWindows::MultiThread(std::move(link), Settings(), parent) {
     setObjectName("XThreadForm");
     for (int i = 0; i < 2; ++i) {
         ProgIndex[i]->setObjectName(QString("ProgIndex%1").arg(i));

@@ -6,7 +6,7 @@
 
 class XThreadForm : public consoleWindows::MultiThread {
   public:
-    explicit XThreadForm(QWidget* parent = nullptr);  // runs the load
+    explicit XThreadForm(commLink::ConsoleLink link, QWidget* parent = nullptr);  // runs the load
 
     QLineEdit*& ProgIndex0 = ProgIndex[0];
     QLineEdit*& ProgIndex1 = ProgIndex[1];

@@ -1,15 +1,17 @@
 #include "frmSelect.h"
 
-#include "common/windows/ChoiceWindows.h"
 #include "common/link/UsbDevices.h"
+#include "common/windows/ChoiceWindows.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
 
-using modVeltrunic::state;
-
-frmSelect::frmSelect(QWidget* mainWindow, bool again)
-    : UsbChoiceWindow(mainWindow), mainWindow_(mainWindow), again_(again) {
+frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again)
+    : UsbChoiceWindow(mainWindow),
+      link_(std::move(link)),
+      state(*link_.state),
+      mainWindow_(mainWindow),
+      again_(again) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::OpenSelectedDevice);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }
@@ -17,8 +19,12 @@ frmSelect::frmSelect(QWidget* mainWindow, bool again)
 bool frmSelect::Form_Load() {
     state.UsbHandle = 1;
     opened_ = openFailed_ = false;
-    if (usbDevices::EnumerateDevices(*DeviceList, modVeltrunic::kModelTag, state.UsbResult))
+    if (usbDevices::EnumerateDevices(*DeviceList, modVeltrunic::kModelTag, state.UsbResult)) {
+        // No line is chosen until the user takes one, so none may look chosen: with its current line
+        // set (to none) here, the list does not make its first line current when it takes the focus.
+        DeviceList->setCurrentIndex(QModelIndex());
         return true;
+    }
     hide();
     platform::MsgBox("No Veltrunic Device Found!.");
     return false;

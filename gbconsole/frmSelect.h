@@ -3,13 +3,15 @@
 // records its handle there.
 #pragma once
 
+#include "common/link/ConsoleLink.h"
 #include "common/windows/UsbChoiceWindow.h"
 
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
   public:
-    // again: a new choice while the program runs; its Cancel only closes the choice window.
-    explicit frmSelect(QWidget* mainWindow, bool again = false);
+    // again: a new choice while the program runs; its Cancel only closes the choice window. The
+    // chosen device's handle goes into the link's state.
+    frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again = false);
 
     // Lists the devices; false when none was found ("No Veltrunic Device Found!." has been shown and the
     // window is not to be shown).
@@ -23,6 +25,8 @@ class frmSelect : public UsbChoiceWindow {
     bool cancelled() const { return cancelled_; }
 
   private:
+    commLink::ConsoleLink link_;
+    commLink::LinkState& state;
     QWidget* mainWindow_;
     bool again_;
     bool opened_ = false;

@@ -2,41 +2,39 @@
 
 #include <exception>
 
+#include "common/core/CommandText.h"
 #include "common/link/LinkFrame.h"
 #include "common/link/ReentryScope.h"
-#include "common/core/CommandText.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
 
 namespace modVeltrunic {
 
-commLink::LinkState state = [] {
+namespace {
+constexpr const char* kLostMessage = "Communication Error!";
+}  // namespace
+
+commLink::LinkState NewLinkState() {
     commLink::LinkState s;
     s.LinkType = commLink::kLinkUsb;
     s.UsbHandle = 1;
     s.ModelName = "ZRN-GB";
     s.CodeSpaceLines = "1275";
     return s;
-}();
+}
 
-namespace {
-bool exchangeUnderWay = false;
-
-constexpr const char* kLostMessage = "Communication Error!";
-}  // namespace
-
-void LinkLost() {
+void LinkLost(commLink::LinkState& state) {
     if (!state.UsbClosedByFailure)
         platform::fnVeltrunicComClose(state.UsbHandle);
     state.UsbClosedByFailure = true;
     commLink::PortLost(state);
 }
 
-bool LinkLostEarlier() {
+bool LinkLostEarlier(const commLink::LinkState& state) {
     return state.UsbClosedByFailure;
 }
 
-int UsbSendReceive(const std::string& command, std::string& reply) {
+int UsbSendReceive(commLink::LinkState& state, const std::string& command, std::string& reply) {
     const std::string clean = commandText::RemoveControlCharacters(command);
     if (clean.size() > linkFrame::kUsbBlock)
         return -1;
@@ -49,7 +47,7 @@ int UsbSendReceive(const std::string& command, std::string& reply) {
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, clean, rules);
     state.UsbResult = r.libraryResult;
     if (r.status != linkFrame::ReplyStatus::Answered) {
-        LinkLost();
+        LinkLost(state);
         reply.clear();
         return -2;
     }
@@ -57,54 +55,7 @@ int UsbSendReceive(const std::string& command, std::string& reply) {
     return 1;
 }
 
-bool ExchangeUnderWay() {
-    return exchangeUnderWay;
-}
-
-std::string SendReceive(bool& linkFlag, const std::string& command, bool messageFirst) {
-    if (!linkFlag || exchangeUnderWay)
-        return {};
-    ReentryScope busy(exchangeUnderWay);
-    if (state.UsbClosedByFailure) {
-        // Another window (or a direct exchange) lost the link: nothing goes out, one message in all.
-        linkFlag = false;
-        commLink::ReportLost(state, kLostMessage);
-        return {};
-    }
-    std::string reply;
-    std::string failure = kLostMessage;
-    bool failed = false;
-    try {
-        const int result = UsbSendReceive(command, reply);
-        failed = result < 0 || (reply.empty() && command.rfind("SA", 0) != 0);
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = std::string("Communication Error! ") + e.what();
-    }
-    if (!failed)
-        return reply;
-    linkFlag = false;
-    if (messageFirst) {
-        commLink::ReportLost(state, failure);
-        LinkLost();
-    } else {
-        LinkLost();
-        commLink::ReportLost(state, failure);
-    }
-    return {};
-}
-
-commLink::ConsoleLink WindowLink() {
-    commLink::ConsoleLink link =
-        commLink::MakeConsoleLink(state, [](const std::string& command, std::string& reply) {
-            UsbSendReceive(command, reply);
-            return 0;
-        });
-    link.ExchangeUnderWay = ExchangeUnderWay;
-    return link;
-}
-
-bool ReopenDevice() {
+bool ReopenDevice(commLink::LinkState& state) {
     if (state.UsbClosedByFailure)
         return false;
     state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
@@ -116,11 +67,70 @@ bool ReopenDevice() {
     return true;
 }
 
-void Connected() {
+void Connected(commLink::LinkState& state) {
     state.UsbClosedByFailure = false;
     state.PortFailed = false;
     state.LinkOpen = true;
     commLink::Answered(state);
+}
+
+commLink::ConsoleLink UsbLink::Direct() {
+    commLink::ConsoleLink link =
+        commLink::MakeConsoleLink(state, [this](const std::string& command, std::string& reply) {
+            UsbSendReceive(state, command, reply);
+            return 0;
+        });
+    link.ExchangeUnderWay = [this] { return exchangeUnderWay_; };
+    return link;
+}
+
+commLink::ConsoleLink UsbLink::Checked(bool messageFirst) {
+    return Direct().WithExchange([this, messageFirst](const std::string& command, std::string& reply) {
+        return CheckedExchange(command, reply, messageFirst);
+    });
+}
+
+int UsbLink::CheckedExchange(const std::string& command, std::string& reply, bool messageFirst) {
+    reply.clear();
+    if (exchangeUnderWay_)
+        return 0;
+    ReentryScope busy(exchangeUnderWay_);
+    if (state.UsbClosedByFailure) {
+        // Another window (or a direct exchange) lost the link: nothing goes out, one message in all.
+        commLink::ReportLost(state, kLostMessage);
+        return -2;
+    }
+    std::string failure = kLostMessage;
+    bool failed = false;
+    try {
+        const int result = UsbSendReceive(state, command, reply);
+        failed = result < 0 || (reply.empty() && command.rfind("SA", 0) != 0);
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = std::string("Communication Error! ") + e.what();
+    }
+    if (!failed)
+        return 1;
+    reply.clear();
+    if (messageFirst) {
+        commLink::ReportLost(state, failure);
+        LinkLost(state);
+    } else {
+        LinkLost(state);
+        commLink::ReportLost(state, failure);
+    }
+    return -2;
+}
+
+std::string SendReceive(const commLink::ConsoleLink& link, bool& linkFlag, const std::string& command) {
+    if (!linkFlag)
+        return {};
+    std::string reply;
+    if (link.SendReceive(command, reply) < 0) {
+        linkFlag = false;
+        return {};
+    }
+    return reply;
 }
 
 }  // namespace modVeltrunic

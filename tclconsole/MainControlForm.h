@@ -1,5 +1,8 @@
 // The main window of the ZRN-TC-L console: its start-up and identity check, the 1 ms status poll, the
 // motion, output, latch, sync and program controls, the device switch, About and the terminal box.
+// MainControlForm.cpp holds the window (load, identity, poll), MainControlFormLayout.cpp its frames,
+// MainControlFormPanel.cpp the panel's controls, MainControlFormProgram.cpp the program text and its
+// jobs, MainControlFormChildren.cpp the child windows.
 #pragma once
 
 #include <QCheckBox>
@@ -14,27 +17,37 @@
 #include <optional>
 #include <string>
 
-#include "common/link/ConsoleLink.h"
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/MotionButtons.h"
 #include "common/controls/PanelCommands.h"
 #include "common/jobs/compileDecompile.h"
+#include "common/link/ConsoleLink.h"
 #include "platform/SerialControl.h"
+#include "tclconsole/modTcl.h"
 
 class ProgramEditForm;
+class QGroupBox;
+class QHBoxLayout;
 
 class MainControlForm : public QDialog {
     Q_OBJECT
   public:
-    explicit MainControlForm(QWidget* parent = nullptr);
+    // `start` holds the start window's choice: port, baud rate, device address, the program's version.
+    explicit MainControlForm(const commLink::LinkState& start, QWidget* parent = nullptr);
 
     // Creates the window owned by `owner`, runs its load and shows it modally.
-    static void ShowModalFrom(QWidget* owner);
+    static void ShowModalFrom(QWidget* owner, const commLink::LinkState& start);
+
+    // The link state this window owns and hands its child windows.
+    commLink::LinkState& State() { return state; }
 
     bool PausePolling = false;
     bool AutoResponseOn = false;
-    int AuxPhase = 1;  // the status group of the next tick, 1 to 8
+    bool EditorOpen = false;          // the program editor window is shown
+    bool Loading = false;             // the load is under way
+    std::string FirmwareVersionText;  // the "VER" reply without its first character
+    int AuxPhase = 1;                 // the status group of the next tick, 1 to 8
 
     platform::SerialControl MSComm1;
     QTimer* Timer1;
@@ -111,11 +124,50 @@ class MainControlForm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The controls and layout, one builder per frame (MainControlFormLayout.cpp).
     void BuildLayout();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildProductInfoFrame();
+    QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildControlFrame();
+    QGroupBox* BuildOnTheFlyFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildSyncFrame();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildProgramControlFrame();
+    QGroupBox* BuildTextProgramFrame();
+    QHBoxLayout* BuildWindowButtons();
+    QGroupBox* BuildTerminalFrame();
+    Lamp* NewLamp(const char* name, QColor lit);
+
+    // The wiring, one routine per group of controls.
     void ConnectControls();
+    void ConnectMotionButtons();
+    void ConnectMoveCommands();
+    void ConnectSpeedCommands();
+    void ConnectOutputs();
+    void ConnectProgramControl();
+    void ConnectTerminalBox();
+    void ConnectProgramText();
+    void ConnectWindowButtons();
+
+    // The panel's handlers (MainControlFormPanel.cpp).
+    void Command10_Click();  // "TX"
+    void clear_Click();
+    void Command8_Click();  // "Set SSPD Mode"
+    void Command9_Click();  // "Set Accel + Speed"
+    void SyncEnable_Click(bool checked);
+    void DownloadSAP_Click();
+    void UploadSAP_Click();
+    void clearSpace_Click();
+    void Command23_Click();  // "X-Thread"
+
+    // The window (MainControlForm.cpp).
     void ShowFailure();         // the failed exchange's display
     void ShowIdentityFailed();  // "???", "0"
     void SetLinked(bool linked, const char* text);
+    void FillLists();
+    void ReadLinkedDevice();
     void ReadSyncSettings();
     void ReadFirmware();
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
@@ -123,11 +175,19 @@ class MainControlForm : public QDialog {
     void PaceTimer();
     static constexpr int kIdleTickMs = 100;
     void RunGroup(int group);
+    void ShowLatchAndSync();
+    void ShowMotorStatus();
+    void ShowInputsAndOutputs();
+    void ShowModeAndEnable();
     void StartupFailed();
     panelCommands::PanelLink Link();
     panelCommands::SpeedSettings Profile();
     std::optional<std::string> BoxNumber(QLineEdit* box, const char* field);
     motionButtons::ConsoleLink MotionLink();
 
+    void LoseChildPort(const std::string& message);
+
+    modTcl::MainLink link_;
+    commLink::LinkState& state = link_.state;
     bool loadingList_ = false;  // the list is filled or set by the load
 };

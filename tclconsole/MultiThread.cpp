@@ -16,17 +16,18 @@ consoleWindows::ThreadSettings Settings() {
 }  // namespace
 
 MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
-    : consoleWindows::MultiThread(link.WithExchange([](const std::string& command, std::string& reply) {
-          reply = SendReceive(command);
-          return 0;
-      }),
-                                  Settings(), parent) {
+    : consoleWindows::MultiThread(
+          link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
+              reply = SendReceive(*state, command);
+              return 0;
+          }),
+          Settings(), parent) {
     setObjectName("MultiThread");
     ComStatus = link.link().LinkOpen;
     ComPortNumber = static_cast<std::int16_t>(link.link().SerialPortNumber);
     Baudrate = link.link().SerialBaud;
 }
 
-std::string MultiThread::SendReceive(const std::string& command) {
-    return modTcl::ChildSendReceive(command, linkFrame::StandardWaits(500));
+std::string MultiThread::SendReceive(commLink::LinkState& link, const std::string& command) {
+    return modTcl::ChildSendReceive(link, command, linkFrame::StandardWaits(500));
 }

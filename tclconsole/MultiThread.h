@@ -12,7 +12,7 @@ class MultiThread : public consoleWindows::MultiThread {
     // The load runs when the window is first shown.
     explicit MultiThread(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    // The window's exchange: "" while the link is unusable; a silence or an empty reply says so and
-    // marks the link unusable ("0").
-    static std::string SendReceive(const std::string& command);
+    // The window's exchange on `link`: "" while the link is unusable; a silence or an empty reply says
+    // so and marks the link unusable ("0").
+    static std::string SendReceive(commLink::LinkState& link, const std::string& command);
 };

@@ -1,17 +1,16 @@
 #include "ProgramEditForm.h"
 
 #include "common/controls/ProgramText.h"
-#include "common/windows/WindowKeys.h"
 #include "common/jobs/compileDecompile.h"
+#include "common/windows/ChildWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/Ui.h"
 #include "tclconsole/MainControlForm.h"
-#include "tclconsole/modTcl.h"
 
-using modTcl::state;
-
-ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(main) {
+ProgramEditForm::ProgramEditForm(MainControlForm& main, commLink::ConsoleLink link)
+    : QDialog(&main), main_(main), link_(std::move(link)) {
     static_cast<programText::EditorControls&>(*this) = programText::BuildEditor(*this);
-    const auto texts = [] { return programText::ModelDialogTexts(state.ModelName); };
+    const auto texts = [this] { return programText::ModelDialogTexts(link_.link().ModelName); };
     connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
     connect(OpenProg, &QPushButton::clicked, this,
             [this, texts] { programText::OpenProgram(*OrgProgram, texts()); });
@@ -19,11 +18,11 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(
             [this, texts] { programText::SaveProgram(*OrgProgram, texts()); });
     connect(Command1, &QPushButton::clicked, this, [this] { main_.CompileAll_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [this] {
-        if (state.LinkOpen)
+        if (link_.link().LinkOpen)
             compileDecompile::DownloadProgram(main_.Jobs());
     });
     connect(UploadSAP, &QPushButton::clicked, this, [this] {
-        if (state.LinkOpen)
+        if (link_.link().LinkOpen)
             compileDecompile::UploadProgram(main_.Jobs());
     });
     connect(Close, &QPushButton::clicked, this, &ProgramEditForm::Close_Click);
@@ -31,12 +30,12 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main) : QDialog(&main), main_(
 }
 
 void ProgramEditForm::Form_Load() {
-    if (!state.LinkOpen)
+    if (!link_.link().LinkOpen)
         return;
     try {
-        modTcl::OpenPort();
+        link_.OpenPort();
     } catch (const std::exception& e) {
-        modTcl::LosePort(e.what());
+        childWindow::PortFailed(link_.link(), e.what());
     }
 }
 
@@ -64,6 +63,6 @@ void ProgramEditForm::ReleasePort() {
     if (released_)
         return;
     released_ = true;
-    if (state.LinkOpen)
-        modTcl::ClosePort();
+    if (link_.link().LinkOpen)
+        link_.ClosePort();
 }

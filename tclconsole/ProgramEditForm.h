@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "common/controls/ProgramText.h"
+#include "common/link/ConsoleLink.h"
 
 class MainControlForm;
 
@@ -14,7 +15,7 @@ class MainControlForm;
 class ProgramEditForm : public QDialog, public programText::EditorControls {
     Q_OBJECT
   public:
-    explicit ProgramEditForm(MainControlForm& main);
+    ProgramEditForm(MainControlForm& main, commLink::ConsoleLink link);
 
     void Form_Load();    // takes the port while the link is usable
     void Close_Click();  // gives the port back, copies the text into the main window, unloads
@@ -25,6 +26,7 @@ class ProgramEditForm : public QDialog, public programText::EditorControls {
   private:
     void ReleasePort();
     MainControlForm& main_;
+    commLink::ConsoleLink link_;
     bool released_ = false;
     bool copied_ = false;  // the text went back, or the question was answered
 };

@@ -5,18 +5,17 @@
 #include <QVBoxLayout>
 
 #include "common/controls/Controls.h"
-#include "common/windows/ProgramEnd.h"
 #include "common/controls/SetupControls.h"
-#include "common/windows/StartWindow.h"
 #include "common/core/SerialSettingsFile.h"
 #include "common/core/SerialSettingsText.h"
+#include "common/windows/ProgramEnd.h"
+#include "common/windows/StartWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
 using platform::fromQString;
 using platform::toQString;
 namespace sst = serialSettingsText;
@@ -60,13 +59,14 @@ SelectComForm::SelectComForm(QWidget* parent) : QWidget(parent) {
     connect(Close, &QPushButton::clicked, this, &SelectComForm::Close_Click);
     connect(SearchZRN, &QPushButton::clicked, this, &SelectComForm::SearchZRN_Click);
     connect(SearchAllZRN, &QPushButton::clicked, this, &SelectComForm::SearchAllZRN_Click);
-    ShowMainWindow = [](QWidget* owner) { MainControlForm::ShowModalFrom(owner); };
+    ShowMainWindow = [](QWidget* owner, const commLink::LinkState& start) {
+        MainControlForm::ShowModalFrom(owner, start);
+    };
     Form_Load();
 }
 
 void SelectComForm::Form_Load() {
-    state.GuiVersion = "343";
-    Label2->setText(toQString("Version " + state.GuiVersion));
+    Label2->setText(toQString(std::string("Version ") + modTcl::kGuiVersion));
     serialSearch::FillSerialLists({combo, baudCom, DeviceIDCombo});
     Select(baudCom, "9600");
     ReadSettings();
@@ -94,11 +94,17 @@ void SelectComForm::WriteSettings() {
 
 void SelectComForm::Connect_Click() {
     WriteSettings();
-    state.LinkType = commLink::kLinkSerial;
-    state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
-    state.SerialBaud = fromQString(baudCom->currentText());
-    state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
-    ShowMainWindow(this);
+    ShowMainWindow(this, Chosen());
+}
+
+commLink::LinkState SelectComForm::Chosen() const {
+    commLink::LinkState start;
+    start.GuiVersion = modTcl::kGuiVersion;
+    start.LinkType = commLink::kLinkSerial;
+    start.DeviceAddress = fromQString(DeviceIDCombo->currentText());
+    start.SerialBaud = fromQString(baudCom->currentText());
+    start.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
+    return start;
 }
 
 void SelectComForm::Close_Click() {
@@ -117,9 +123,9 @@ serialSearch::SearchSettings SelectComForm::SearchSettings() {
 }
 
 void SelectComForm::SearchZRN_Click() {
-    serialSearch::Search_Click(this, state, SearchSettings(), {combo, baudCom, DeviceIDCombo}, false);
+    serialSearch::Search_Click(this, search_, SearchSettings(), {combo, baudCom, DeviceIDCombo}, false);
 }
 
 void SelectComForm::SearchAllZRN_Click() {
-    serialSearch::Search_Click(this, state, SearchSettings(), {combo, baudCom, DeviceIDCombo}, true);
+    serialSearch::Search_Click(this, search_, SearchSettings(), {combo, baudCom, DeviceIDCombo}, true);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "common/link/LinkState.h"
 #include "common/link/SearchCom.h"
 
 class SelectComForm : public QWidget {
@@ -34,10 +35,14 @@ class SelectComForm : public QWidget {
     static std::string SettingsPath();  // EXE/zrn-t-485.ini
     static serialSearch::SearchSettings SearchSettings();
 
-    // What Connect shows once the link state is set: the main window, modally (tests replace it).
-    std::function<void(QWidget* owner)> ShowMainWindow;
+    // The link the main window starts from: the serial link chosen here and the program's version.
+    commLink::LinkState Chosen() const;
+    // What Connect shows with the link chosen: the main window, modally (tests replace it).
+    std::function<void(QWidget* owner, const commLink::LinkState& start)> ShowMainWindow;
 
   private:
     void ReadSettings();
     void WriteSettings();
+
+    commLink::LinkState search_;  // what the search reads and leaves
 };

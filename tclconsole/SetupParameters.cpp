@@ -6,21 +6,22 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <tuple>
 
 #include "common/controls/Controls.h"
 #include "common/controls/ParameterFileButtons.h"
 #include "common/controls/SetupControls.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tclconsole/modTcl.h"
 
-using modTcl::state;
+using controls::Caption;
 using platform::fromQString;
 using platform::toQString;
 using setupControls::CheckValue;
@@ -57,65 +58,9 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)) {
+    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
-    using namespace controls;
-    DecEnable = Check(this, "DecEnable", "Enable Decel");
-    RunOnBoot = Check(this, "RunOnBoot", "");
-    RunOnBoot2 = Check(this, "RunOnBoot2", "");
-    IERR = Check(this, "IERR", "");
-    EDOEnable = Check(this, "EDOEnable", "");
-    RZ = Check(this, "RZ", "");
-    EOBOOT = TextBox(this, "EOBOOT", "0");
-    DOBOOT = TextBox(this, "DOBOOT", "0");
-    LCA = TextBox(this, "LCA", "300");
-    HCA = TextBox(this, "HCA", "300");
-    Ena485 = new QRadioButton("RS-485", this);
-    Ena485->setObjectName("Ena485");
-    Ena232 = new QRadioButton("RS-232", this);
-    Ena232->setObjectName("Ena232");
-    Ena485->setChecked(true);
-    baudCombo = Combo(this, "baudCombo", false);
-    DeviceIDCombo = Combo(this, "DeviceIDCombo", false);
-    RT = Check(this, "RT", "Append ID");
-    AREnable = Check(this, "AREnable", "Auto Response");
-    Watchdog = TextBox(this, "Watchdog", "0");
-    const char* const lowNames[] = {"DirPolLow",   "LimitPolLow", "HomePolLow", "LatchPolLow",
-                                    "InPosPolLow", "AlarmPolLow", "OutPolLow",  "InPolLow",
-                                    "SAPolLow",    "EnablePolLow"};
-    const char* const highNames[] = {"DirPolHigh",   "LimitPolHigh", "HomePolHigh", "LatchPolHigh",
-                                     "InPosPolHigh", "AlarmPolHigh", "OutPolHigh",  "InPolHigh",
-                                     "SAPolHigh",    "EnablePolHigh"};
-    for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
-        auto* pair = new QWidget(this);  // each row a group of its own: one of its two is selected
-        PolLow[row] = new QRadioButton(row == 0 ? "CW" : "Low", pair);
-        PolHigh[row] = new QRadioButton(row == 0 ? "CCW" : "High", pair);
-        PolLow[row]->setObjectName(lowNames[row]);
-        PolHigh[row]->setObjectName(highNames[row]);
-        PolLow[row]->setChecked(true);
-        auto* l = new QHBoxLayout(pair);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(PolLow[row]);
-        l->addWidget(PolHigh[row]);
-    }
-    PosicheckEnable = Check(this, "PosicheckEnable", "Enable");
-    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
-    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
-    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
-    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
-    PosicheckMinTol = TextBox(this, "PosicheckMinTol", "1");
-    SetPosicheck = Button(this, "SetPosicheck", "Download");
-    UploadPosicheck = Button(this, "UploadPosicheck", "Upload");
-    RunCurrent = TextBox(this, "RunCurrent", "1");
-    IdleCurrent = TextBox(this, "IdleCurrent", "1");
-    IdleTime = TextBox(this, "IdleTime", "1");
-    OpenParameters = Button(this, "OpenParameters", "Open");
-    SaveParameters = Button(this, "SaveParameters", "Save");
-    UploadPar = Button(this, "UploadPar", "Upload");
-    DownloadPar = Button(this, "DownloadPar", "Down");
-    SetSN = Button(this, "SetSN", "Store");
-    Close = Button(this, "Close", "Close");
     BuildLayout();
     connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
     connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
@@ -126,8 +71,15 @@ SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
     windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
+// One builder per frame, called in the window's tab order; each makes its frame's controls first.
 void SetupParameters::BuildLayout() {
-    using controls::Caption;
+    QGroupBox* misc = BuildMiscFrame();
+    QGroupBox* comm = BuildCommunicationFrame();
+    QGroupBox* polarity = BuildPolarityFrame();
+    QGroupBox* posicheck = BuildPosicheckFrame();
+    QGroupBox* current = BuildCurrentFrame();
+    QHBoxLayout* buttons = BuildButtons();
+
     auto* top = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;
     top->addLayout(columns);
@@ -135,28 +87,64 @@ void SetupParameters::BuildLayout() {
     auto* right = new QVBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);
+    left->addWidget(misc);
+    left->addWidget(comm);
+    left->addStretch();
+    right->addWidget(polarity);
+    right->addWidget(posicheck);
+    right->addWidget(current);
+    top->addLayout(buttons);
+}
 
-    auto* misc = controls::Frame(this, "Misc Settings");
+QGroupBox* SetupParameters::BuildMiscFrame() {
+    using controls::Check;
+    using controls::TextBox;
+    DecEnable = Check(this, "DecEnable", "Enable Decel");
+    RunOnBoot = Check(this, "RunOnBoot", "");
+    RunOnBoot2 = Check(this, "RunOnBoot2", "");
+    IERR = Check(this, "IERR", "");
+    EDOEnable = Check(this, "EDOEnable", "");
+    RZ = Check(this, "RZ", "");
+    EOBOOT = TextBox(this, "EOBOOT", "0");
+    DOBOOT = TextBox(this, "DOBOOT", "0");
+    LCA = TextBox(this, "LCA", "300");
+    HCA = TextBox(this, "HCA", "300");
+
+    auto* frame = controls::Frame(this, "Misc Settings");
+    QGridLayout* g = controls::GridOf(frame);
     int r = 0;
-    controls::GridOf(misc)->addWidget(DecEnable, r++, 0, 1, 2);
-    for (auto [label, box] : {std::pair<const char*, QCheckBox*>{"Auto Run 0", RunOnBoot},
+    g->addWidget(DecEnable, r++, 0, 1, 2);
+    for (auto [label, box] : {std::pair<const char*, QWidget*>{"Auto Run 0", RunOnBoot},
                               {"Auto Run 1", RunOnBoot2},
                               {"IERR", IERR},
                               {"Alm/Inp", EDOEnable},
-                              {"RZ", RZ}}) {
-        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
-        controls::GridOf(misc)->addWidget(box, r++, 1);
-    }
-    for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"EO Boot", EOBOOT},
+                              {"RZ", RZ},
+                              {"EO Boot", EOBOOT},
                               {"DO Boot", DOBOOT},
                               {"LCA", LCA},
                               {"HCA", HCA}}) {
-        controls::GridOf(misc)->addWidget(Caption(this, label), r, 0);
-        controls::GridOf(misc)->addWidget(box, r++, 1);
+        g->addWidget(Caption(this, label), r, 0);
+        g->addWidget(box, r++, 1);
     }
-    left->addWidget(misc);
+    return frame;
+}
 
-    auto* comm = controls::Frame(this, "Communication Setup");
+// The method (RS-485 or RS-232) as a group of its own, baud rate, device id, the reply options and the
+// time-out counter.
+QGroupBox* SetupParameters::BuildCommunicationFrame() {
+    Ena485 = new QRadioButton("RS-485", this);
+    Ena485->setObjectName("Ena485");
+    Ena232 = new QRadioButton("RS-232", this);
+    Ena232->setObjectName("Ena232");
+    Ena485->setChecked(true);
+    baudCombo = controls::Combo(this, "baudCombo", false);
+    DeviceIDCombo = controls::Combo(this, "DeviceIDCombo", false);
+    RT = controls::Check(this, "RT", "Append ID");
+    AREnable = controls::Check(this, "AREnable", "Auto Response");
+    Watchdog = controls::TextBox(this, "Watchdog", "0");
+
+    auto* frame = controls::Frame(this, "Communication Setup");
+    QGridLayout* g = controls::GridOf(frame);
     auto* method = new QWidget(this);
     auto* ml = new QHBoxLayout(method);
     ml->setContentsMargins(0, 0, 0, 0);
@@ -164,56 +152,104 @@ void SetupParameters::BuildLayout() {
     Ena232->setParent(method);
     ml->addWidget(Ena485);
     ml->addWidget(Ena232);
-    controls::GridOf(comm)->addWidget(method, 0, 0, 1, 3);
-    controls::GridOf(comm)->addWidget(Caption(this, "Baud Rate"), 1, 0);
-    controls::GridOf(comm)->addWidget(baudCombo, 1, 1);
-    controls::GridOf(comm)->addWidget(Caption(this, "Device ID"), 2, 0);
-    controls::GridOf(comm)->addWidget(DeviceIDCombo, 2, 1);
-    controls::GridOf(comm)->addWidget(RT, 3, 0, 1, 2);
-    controls::GridOf(comm)->addWidget(AREnable, 4, 0, 1, 2);
-    controls::GridOf(comm)->addWidget(Caption(this, "Time-out Counter"), 5, 0);
-    controls::GridOf(comm)->addWidget(Watchdog, 5, 1);
-    controls::GridOf(comm)->addWidget(Caption(this, "ms"), 5, 2);
-    left->addWidget(comm);
-    left->addStretch();
+    g->addWidget(method, 0, 0, 1, 3);
+    g->addWidget(Caption(this, "Baud Rate"), 1, 0);
+    g->addWidget(baudCombo, 1, 1);
+    g->addWidget(Caption(this, "Device ID"), 2, 0);
+    g->addWidget(DeviceIDCombo, 2, 1);
+    g->addWidget(RT, 3, 0, 1, 2);
+    g->addWidget(AREnable, 4, 0, 1, 2);
+    g->addWidget(Caption(this, "Time-out Counter"), 5, 0);
+    g->addWidget(Watchdog, 5, 1);
+    g->addWidget(Caption(this, "ms"), 5, 2);
+    return frame;
+}
 
-    auto* polarity = controls::Frame(this, "Polarity");
+// Each polarity row a group of its own: one of its two options is selected.
+QGroupBox* SetupParameters::BuildPolarityFrame() {
+    const char* const lowNames[] = {"DirPolLow",   "LimitPolLow", "HomePolLow", "LatchPolLow",
+                                    "InPosPolLow", "AlarmPolLow", "OutPolLow",  "InPolLow",
+                                    "SAPolLow",    "EnablePolLow"};
+    const char* const highNames[] = {"DirPolHigh",   "LimitPolHigh", "HomePolHigh", "LatchPolHigh",
+                                     "InPosPolHigh", "AlarmPolHigh", "OutPolHigh",  "InPolHigh",
+                                     "SAPolHigh",    "EnablePolHigh"};
     for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
-        controls::GridOf(polarity)->addWidget(Caption(this, kRowLabels[row]), row, 0);
-        controls::GridOf(polarity)->addWidget(PolLow[row]->parentWidget(), row, 1);
+        auto* pair = new QWidget(this);
+        PolLow[row] = new QRadioButton(row == 0 ? "CW" : "Low", pair);
+        PolHigh[row] = new QRadioButton(row == 0 ? "CCW" : "High", pair);
+        PolLow[row]->setObjectName(lowNames[row]);
+        PolHigh[row]->setObjectName(highNames[row]);
+        PolLow[row]->setChecked(true);
+        auto* l = new QHBoxLayout(pair);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(PolLow[row]);
+        l->addWidget(PolHigh[row]);
     }
-    right->addWidget(polarity);
+    auto* frame = controls::Frame(this, "Polarity");
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
+        controls::GridOf(frame)->addWidget(Caption(this, kRowLabels[row]), row, 0);
+        controls::GridOf(frame)->addWidget(PolLow[row]->parentWidget(), row, 1);
+    }
+    return frame;
+}
 
-    auto* posicheck = controls::Frame(this, "Posicheck Control");
-    controls::GridOf(posicheck)->addWidget(PosicheckEnable, 0, 0, 1, 2);
-    r = 1;
+QGroupBox* SetupParameters::BuildPosicheckFrame() {
+    using controls::TextBox;
+    PosicheckEnable = controls::Check(this, "PosicheckEnable", "Enable");
+    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
+    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
+    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
+    PosicheckMinTol = TextBox(this, "PosicheckMinTol", "1");
+    SetPosicheck = controls::Button(this, "SetPosicheck", "Download");
+    UploadPosicheck = controls::Button(this, "UploadPosicheck", "Upload");
+
+    auto* frame = controls::Frame(this, "Posicheck Control");
+    QGridLayout* g = controls::GridOf(frame);
+    g->addWidget(PosicheckEnable, 0, 0, 1, 2);
+    int r = 1;
     for (auto [label, box] : {std::pair<const char*, QLineEdit*>{"Tolerance", PosicheckTolRange},
                               {"Error Range", PosicheckErrorRange},
                               {"Max Attempt", PosicheckMaxAttempt},
                               {"Ratio", PosicheckRatio},
                               {"Idle Tol", PosicheckMinTol}}) {
-        controls::GridOf(posicheck)->addWidget(Caption(this, label), r, 0);
-        controls::GridOf(posicheck)->addWidget(box, r++, 1);
+        g->addWidget(Caption(this, label), r, 0);
+        g->addWidget(box, r++, 1);
     }
-    controls::GridOf(posicheck)->addWidget(SetPosicheck, r, 0);
-    controls::GridOf(posicheck)->addWidget(UploadPosicheck, r, 1);
-    right->addWidget(posicheck);
+    g->addWidget(SetPosicheck, r, 0);
+    g->addWidget(UploadPosicheck, r, 1);
+    return frame;
+}
 
-    auto* current = controls::Frame(this, "Driver Current");
-    r = 0;
+QGroupBox* SetupParameters::BuildCurrentFrame() {
+    RunCurrent = controls::TextBox(this, "RunCurrent", "1");
+    IdleCurrent = controls::TextBox(this, "IdleCurrent", "1");
+    IdleTime = controls::TextBox(this, "IdleTime", "1");
+    auto* frame = controls::Frame(this, "Driver Current");
+    int r = 0;
     for (auto [label, box, unit] : {std::tuple<const char*, QLineEdit*, const char*>{"Run", RunCurrent, "mA"},
                                     {"Idle", IdleCurrent, "mA"},
                                     {"Time", IdleTime, "mS"}}) {
-        controls::GridOf(current)->addWidget(Caption(this, label), r, 0);
-        controls::GridOf(current)->addWidget(box, r, 1);
-        controls::GridOf(current)->addWidget(Caption(this, unit), r++, 2);
+        controls::GridOf(frame)->addWidget(Caption(this, label), r, 0);
+        controls::GridOf(frame)->addWidget(box, r, 1);
+        controls::GridOf(frame)->addWidget(Caption(this, unit), r++, 2);
     }
-    right->addWidget(current);
+    return frame;
+}
 
+QHBoxLayout* SetupParameters::BuildButtons() {
+    for (auto [member, name, caption] :
+         {std::tuple<QPushButton**, const char*, const char*>{&OpenParameters, "OpenParameters", "Open"},
+          {&SaveParameters, "SaveParameters", "Save"},
+          {&UploadPar, "UploadPar", "Upload"},
+          {&DownloadPar, "DownloadPar", "Down"},
+          {&SetSN, "SetSN", "Store"},
+          {&Close, "Close", "Close"}})
+        *member = controls::Button(this, name, caption);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {OpenParameters, SaveParameters, UploadPar, DownloadPar, SetSN, Close})
         buttons->addWidget(b);
-    top->addLayout(buttons);
+    return buttons;
 }
 
 void SetupParameters::Form_Load() {
@@ -221,7 +257,7 @@ void SetupParameters::Form_Load() {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            modTcl::LosePort(e.what());
+            modTcl::PortFailed(state, e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -252,7 +288,7 @@ void SetupParameters::Form_Load() {
 }
 
 std::string SetupParameters::SendReceive(const std::string& command) {
-    return modTcl::ChildSendReceive(command, linkFrame::StandardWaits(100));
+    return modTcl::ChildSendReceive(state, command, linkFrame::StandardWaits(100));
 }
 
 void SetupParameters::UploadPar_Click() {
@@ -272,18 +308,27 @@ void SetupParameters::UploadPar_Click() {
 // or after (set, then check) it sets its control.
 bool SetupParameters::Upload() {
     const int fw = state.FirmwareVersion;
-    auto linked = [] { return state.LinkOpen; };
+    auto linked = [this] { return state.LinkOpen; };
     // The boxes this upload reads show nothing until their setting has been read.
-    for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog}, {339, HCA}, {328, DOBOOT},
-                             {335, EOBOOT}, {0, LCA}, {0, RunCurrent}, {0, IdleCurrent}, {0, IdleTime},
-                             {0, PosicheckTolRange}, {0, PosicheckMinTol}, {0, PosicheckErrorRange},
-                             {0, PosicheckMaxAttempt}, {0, PosicheckRatio}}) {
+    for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog},
+                             {339, HCA},
+                             {328, DOBOOT},
+                             {335, EOBOOT},
+                             {0, LCA},
+                             {0, RunCurrent},
+                             {0, IdleCurrent},
+                             {0, IdleTime},
+                             {0, PosicheckTolRange},
+                             {0, PosicheckMinTol},
+                             {0, PosicheckErrorRange},
+                             {0, PosicheckMaxAttempt},
+                             {0, PosicheckRatio}}) {
         if (fw >= from)
             box->clear();
     }
     // A reply that is not of its box's form (an error reply, garbage, a failed exchange's "0") leaves
     // the box unread.
-    const auto show = [](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
+    const auto show = [this](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
         if (state.LinkOpen && form(reply))
             box->setText(toQString(reply));
     };
@@ -364,7 +409,8 @@ bool SetupParameters::Upload() {
                               {"SLE", PosicheckErrorRange},
                               {"SLA", PosicheckMaxAttempt},
                               {"SLR", PosicheckRatio}}) {
-        show(box, SendReceive(query), box == PosicheckRatio ? tclSetup::IsDecimalText : tclSetup::IsWholeNumberText);
+        show(box, SendReceive(query),
+             box == PosicheckRatio ? tclSetup::IsDecimalText : tclSetup::IsWholeNumberText);
         if (!linked())
             return false;
     }
@@ -524,7 +570,7 @@ bool SetupParameters::Download() {
         return false;
     }
     const SetupValues v = *checked.values;
-    auto sent = [](const std::string& command, const std::string& reply) {
+    auto sent = [this](const std::string& command, const std::string& reply) {
         if (!state.LinkOpen)
             return false;
         if (!reply.empty() && reply[0] == '?') {

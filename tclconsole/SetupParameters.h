@@ -14,6 +14,9 @@
 #include "common/link/ConsoleLink.h"
 #include "tclconsole/SetupValues.h"
 
+class QGroupBox;
+class QHBoxLayout;
+
 class SetupParameters : public QDialog {
     Q_OBJECT
   public:
@@ -55,11 +58,18 @@ class SetupParameters : public QDialog {
 
   private:
     void BuildLayout();
+    QGroupBox* BuildMiscFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildPolarityFrame();
+    QGroupBox* BuildPosicheckFrame();
+    QGroupBox* BuildCurrentFrame();
+    QHBoxLayout* BuildButtons();
     bool Upload();
     bool Download();
     void DownloadCommunication();
     void ReleasePort();
 
-    commLink::ConsoleLink link_;
+    commLink::ConsoleLink link_;  // the link this window is given
+    commLink::LinkState& state;   // its state
     bool released_ = false;
 };

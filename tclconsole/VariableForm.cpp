@@ -1,7 +1,7 @@
 #include "VariableForm.h"
 
-#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
+#include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
 #include "tclconsole/TerminalForm.h"
 #include "tclconsole/modTcl.h"
@@ -22,16 +22,17 @@ consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
 }  // namespace
 
 VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
-    : consoleWindows::VariableForm(link.WithExchange([](const std::string& command, std::string& reply) {
-          reply = SendReceive(command);
-          return 0;
-      }),
-                                   Settings(link.state), parent) {
+    : consoleWindows::VariableForm(
+          link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
+              reply = SendReceive(*state, command);
+              return 0;
+          }),
+          Settings(link.state), parent) {
     setObjectName("VariableForm");
 }
 
-std::string VariableForm::SendReceive(const std::string& command) {
-    return modTcl::ChildSendReceive(command, {});
+std::string VariableForm::SendReceive(commLink::LinkState& link, const std::string& command) {
+    return modTcl::ChildSendReceive(link, command, {});
 }
 
 void VariableForm::SendCommandLine(commLink::LinkState& link, const std::string& addressText,

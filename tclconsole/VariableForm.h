@@ -12,9 +12,9 @@ class VariableForm : public consoleWindows::VariableForm {
     // Runs the load.
     explicit VariableForm(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    // The poll's exchange: no waits; "" while the link is unusable; a silence or an empty reply says so
-    // and marks the link unusable ("0").
-    static std::string SendReceive(const std::string& command);
+    // The poll's exchange on `link`: no waits; "" while the link is unusable; a silence or an empty reply
+    // says so and marks the link unusable ("0").
+    static std::string SendReceive(commLink::LinkState& link, const std::string& command);
 
     // A command of the command line to the address of the box (the terminal's address rule), 200 ms
     // after "STORE", "DN=...", "Z..." and 1000 ms after "...SR...". The reply is read and dropped and a

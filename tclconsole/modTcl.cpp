@@ -2,31 +2,22 @@
 
 #include <optional>
 
-#include "common/link/LinkFrame.h"
-#include "common/link/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/ReentryScope.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 
 namespace modTcl {
 
-commLink::LinkState state;
-bool EditorOpen = false;
-bool Loading = false;
-std::string FirmwareVersionText;
-
 namespace {
-bool exchangeUnderWay = false;
-// A frame went unanswered: its reply, and those of frames sent while the device was busy, may still
-// be on their way.
-bool lineUnsettled = false;
 
 // Reads and drops what the device still sends until the line has been quiet for the empty-read limit,
 // so that no late reply is taken for a later command's (and no loop of frames runs ahead of their
 // replies). Throws platform::ControlError.
-void Settle(platform::SerialControl& port) {
-    if (!lineUnsettled)
+void Settle(MainLink& link, platform::SerialControl& port) {
+    if (!link.lineUnsettled)
         return;
     linkFrame::SerialRules quiet;
     quiet.endAtCr = false;
@@ -34,7 +25,7 @@ void Settle(platform::SerialControl& port) {
     const linkFrame::Reply r = linkFrame::ReadReply(port, quiet);
     if (r.status == linkFrame::ReplyStatus::Failed)
         throw platform::ControlError(r.failure);
-    lineUnsettled = false;
+    link.lineUnsettled = false;
 }
 
 linkFrame::SerialRules MainRules() {
@@ -72,10 +63,10 @@ std::optional<std::string> Filtered(const std::string& reply) {
 }
 
 // One frame and its reply; false when the device stayed silent. Throws platform::ControlError.
-bool Exchange(platform::SerialControl& port, const std::string& command, bool autoResponseOn,
-              std::string& reply) {
+bool Exchange(platform::SerialControl& port, const std::string& address, const std::string& command,
+              bool autoResponseOn, std::string& reply) {
     static const linkFrame::SerialRules rules = MainRules();
-    linkFrame::WriteFrame(port, state.DeviceAddress, command);
+    linkFrame::WriteFrame(port, address, command);
     linkFrame::WaitAfter(rules.waits, command);
     std::string text;
     for (;;) {
@@ -100,12 +91,13 @@ bool Exchange(platform::SerialControl& port, const std::string& command, bool au
 }
 }  // namespace
 
-std::string SendReceive(const std::string& command, bool autoResponseOn,
+std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure) {
-    ReentryScope busy(exchangeUnderWay);
+    ReentryScope busy(link.exchangeUnderWay);
+    commLink::LinkState& state = link.state;
     const std::string clean = commandText::RemoveControlCharacters(command);
     const auto failed = [&] {
-        lineUnsettled = true;
+        link.lineUnsettled = true;
         state.LinkOpen = false;
         if (showFailure)
             showFailure();
@@ -116,11 +108,13 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
     try {
         if (state.SerialPort == nullptr)
             throw platform::ControlError("no serial control");
-        Settle(*state.SerialPort);
+        Settle(link, *state.SerialPort);
         std::string reply;
+        const auto exchange = [&] {
+            return Exchange(*state.SerialPort, state.DeviceAddress, clean, autoResponseOn, reply);
+        };
         // With auto-response on, a silent device gets the command a second time.
-        if (Exchange(*state.SerialPort, clean, autoResponseOn, reply) ||
-            (autoResponseOn && Exchange(*state.SerialPort, clean, autoResponseOn, reply))) {
+        if (exchange() || (autoResponseOn && exchange())) {
             commLink::Answered(state);
             return reply;
         }
@@ -129,36 +123,40 @@ std::string SendReceive(const std::string& command, bool autoResponseOn,
         // The port is closed and the link unusable; the program goes on.
         const std::string description = e.what();
         failed();
-        LosePort(description);
+        LosePort(link, description);
         return "0";
     }
 }
 
-void SettleBeforeNextFrame() {
-    lineUnsettled = true;
+void SettleBeforeNextFrame(MainLink& link) {
+    link.lineUnsettled = true;
 }
 
-void LosePort(const std::string& description) {
-    lineUnsettled = false;  // a port opened again starts with an empty input
-    commLink::PortLost(state);
-    commLink::ReportLost(state, "Communication Error! " + description);
+void PortFailed(commLink::LinkState& link, const std::string& description) {
+    commLink::PortLost(link);
+    commLink::ReportLost(link, "Communication Error! " + description);
 }
 
-std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits) {
+void LosePort(MainLink& link, const std::string& description) {
+    link.lineUnsettled = false;  // a port opened again starts with an empty input
+    PortFailed(link.state, description);
+}
+
+std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
+                             const std::vector<linkFrame::CommandWait>& waits) {
     if (!state.LinkOpen || state.PortFailed)
         return {};
-    ReentryScope busy(exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = waits;
     if (state.SerialPort == nullptr) {
-        LosePort("no serial control");
+        PortFailed(state, "no serial control");
         return {};
     }
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
     // One message per lost link: a window polling on after it sends nothing more.
-    const auto lost = [](const std::string& message) {
+    const auto lost = [&state](const std::string& message) {
         state.LinkOpen = false;
         commLink::ReportLost(state, message);
         return std::string("0");
@@ -171,26 +169,22 @@ std::string ChildSendReceive(const std::string& command, const std::vector<linkF
             }
             return lost("No Response!");
         case linkFrame::ReplyStatus::Failed:
-            LosePort(r.failure);
+            PortFailed(state, r.failure);
             return {};
         default:
             return lost("No Reply to Command: " + commandText::Quoted(clean));
     }
 }
 
-bool ExchangeUnderWay() {
-    return exchangeUnderWay;
-}
-
-void OpenPort() {
+void OpenPort(commLink::LinkState& state) {
     if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && state.SerialPort != nullptr &&
         !state.SerialPort->PortOpen())
         state.SerialPort->setPortOpen(true);
 }
-void ClosePort() {
+void ClosePort(commLink::LinkState& state) {
     commLink::ClosePort(state);
 }
-void ConfigurePort() {
+void ConfigurePort(commLink::LinkState& state) {
     commLink::ConfigurePort(state);
 }
 

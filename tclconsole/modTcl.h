@@ -1,4 +1,5 @@
-// The device link of the ZRN-TC-L console: its link state and the main window's exchange.
+// The device link of the ZRN-TC-L console: the main window's link and exchange, and the child windows'
+// exchange on the link state they are handed.
 #pragma once
 
 #include <functional>
@@ -10,14 +11,19 @@
 
 namespace modTcl {
 
-// One set per process, shared by every window of the console.
-extern commLink::LinkState state;
-extern bool EditorOpen;                  // the program editor window is shown
-extern bool Loading;                     // the main window's load is under way
-extern std::string FirmwareVersionText;  // the "VER" reply without its first character
-
 constexpr const char* kModelTag = "TCQ";
 constexpr const char* kProductId = "Torqwell-TC";  // the device's "ID" reply
+constexpr const char* kGuiVersion = "343";
+
+// The link a main window owns: the link state it hands its child windows, and what one exchange
+// leaves for the next.
+struct MainLink {
+    commLink::LinkState state;
+    bool exchangeUnderWay = false;  // an exchange, its message box included, is under way
+    // A frame went unanswered: its reply, and those of frames sent while the device was busy, may
+    // still be on their way.
+    bool lineUnsettled = false;
+};
 
 // A line the device sends on its own with auto-response on: "$", its two-digit address, then "P" and
 // the position where a motion ended, or "STOP".
@@ -25,34 +31,35 @@ bool IsAutoResponseLine(const std::string& line);
 
 // The main window's exchange: one frame to DeviceAddress, also while the link is marked unusable, and
 // the reply line. With auto-response on, an auto-response line in front of the reply is dropped, other
-// lines holding "$" are filtered, and a silent device gets the command once more. A silent device marks the link unusable, `showFailure` shows it in the window, and
-// the reply is "0". A failure of the serial control closes the port (LosePort) and gives "0"; nothing
-// is written to a port that failed until the poll has opened it again.
-std::string SendReceive(const std::string& command, bool autoResponseOn,
+// lines holding "$" are filtered, and a silent device gets the command once more. A silent device marks the
+// link unusable, `showFailure` shows it in the window, and the reply is "0". A failure of the serial control
+// closes the port (LosePort) and gives "0"; nothing is written to a port that failed until the poll has
+// opened it again.
+std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure);
 
-// The exchange of the child windows (setup, variables, program threads): nothing while the link is
-// unusable (""), the waits given, a silent device or an empty reply marks the link unusable and says so
-// in a message box ("0"); a reply of a command beginning "SA" may be empty. A failure of the serial
-// control says so, marks the link unusable and gives "".
-std::string ChildSendReceive(const std::string& command, const std::vector<linkFrame::CommandWait>& waits);
+// The exchange of the child windows (setup, variables, program threads) on the link they are handed:
+// nothing while the link is unusable (""), the waits given, a silent device or an empty reply marks the
+// link unusable and says so in a message box ("0"); a reply of a command beginning "SA" may be empty. A
+// failure of the serial control closes the port (PortFailed) and gives "".
+std::string ChildSendReceive(commLink::LinkState& link, const std::string& command,
+                             const std::vector<linkFrame::CommandWait>& waits);
 
 // The next exchange first reads and drops what the device still sends, until the line has been quiet
 // for the empty-read limit (as after every time-out): replies to frames the device answers late are
 // never taken for later commands'.
-void SettleBeforeNextFrame();
+void SettleBeforeNextFrame(MainLink& link);
 
 // A run-time failure of the port: it is closed, the link marked unusable, and the lost link reported
-// once ("Communication Error! " and the description) across every window of the console.
-void LosePort(const std::string& description);
-
-// True while an exchange, its message box included, is under way: a timer tick then returns at once.
-bool ExchangeUnderWay();
+// once ("Communication Error! " and the description) across every window that shares the link.
+void PortFailed(commLink::LinkState& link, const std::string& description);
+// The same for the main window's port; a port opened again starts with an empty input.
+void LosePort(MainLink& link, const std::string& description);
 
 // Opens the port of SerialPort when the link is usable, serial and the port closed; one attempt, a
 // failure of the control reaches the caller.
-void OpenPort();
-void ClosePort();
-void ConfigurePort();
+void OpenPort(commLink::LinkState& link);
+void ClosePort(commLink::LinkState& link);
+void ConfigurePort(commLink::LinkState& link);
 
 }  // namespace modTcl

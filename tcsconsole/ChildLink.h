@@ -61,10 +61,12 @@ ExchangeRules StandardRules(commLink::LinkState* ownPort = nullptr, commLink::Li
 // at its own interval again once the port is back: a lost link costs almost no processor time.
 constexpr int kFailedPortTickMs = 100;
 
-// What the opener hands a child window beside its link fields: the link state the program's windows
-// share for the lost-link message (none: the window shows its failures on its own).
-struct SharedLoss {
+// What the opener hands a child window beside its link fields: the main window's link state (none: the
+// window shows its failures on its own and knows no firmware). The program's windows share it for the
+// lost-link message; the firmware version the main window read there gates the window's controls.
+struct OpenerLink {
     commLink::LinkState* MainLink = nullptr;
+    int MainFirmware() const { return MainLink ? MainLink->FirmwareVersion : 0; }
 };
 
 // Nothing is sent while the rules need the link and ComStatus is clear (empty result), nor to a port

@@ -3,47 +3,23 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/controls/CommandLineKeys.h"
-#include "common/link/LinkFrame.h"
-#include "common/link/LinkState.h"
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
-#include "common/link/ReentryScope.h"
-#include "common/windows/WindowKeys.h"
-#include "common/core/CommandText.h"
-#include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
-#include "common/core/StatusCodes.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/HelpViewer.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tcsconsole/AboutInfo.h"
-#include "tcsconsole/StatusDecoders.h"
-
-namespace tcsConsole {
-std::int32_t FirmwareVersion = 0;
-}  // namespace tcsConsole
-
-using tcsConsole::FirmwareVersion;
 
 namespace {
 constexpr const char* kHelpFile = "ZRN17T-485.HLP";
 constexpr const char* kTitle = "ZRN-TC-S";
-constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
-constexpr int kGate = 322;       // L, HL and the program threads
+constexpr int kGate = 322;  // L, HL and the program threads
 
 using controls::Option;
 using controls::SetText;
-
-// A value the device read out: its reply when that is a number, else nothing (an error reply or
-// another command's line is never shown as the value).
-std::string Reading(const std::string& reply) {
-    return numbers::replyInt32(reply) ? reply : std::string();
-}
 
 QGroupBox* Frame(QWidget* parent, const char* caption, QGridLayout*& grid) {
     QGroupBox* box = controls::Frame(parent, caption, nullptr, QMargins(6, 4, 6, 4));
@@ -84,12 +60,23 @@ MainControlForm::~MainControlForm() {
     Form_Unload();
 }
 
+// The frames in the order their controls take the focus: status, control, program control, the
+// input and output column, the communication column, then the program text.
 void MainControlForm::BuildLayout() {
-    QGridLayout* g = nullptr;
     auto* top = new QGridLayout(this);
     top->setSpacing(4);
+    top->addWidget(BuildStatusFrame(), 0, 0, 3, 1);
+    top->addWidget(BuildControlFrame(), 0, 1, 1, 2);
+    top->addWidget(BuildProgramControlFrame(), 1, 1);
+    top->addLayout(BuildIoColumn(), 0, 3, 3, 1);
+    top->addLayout(BuildInfoColumn(), 0, 4, 3, 1);
+    top->addLayout(BuildProgramText(), 2, 1, 1, 2);
+    top->setRowStretch(2, 1);
+    resize(1240, 680);
+}
 
-    // Status.
+QGroupBox* MainControlForm::BuildStatusFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* status = Frame(this, "Status", g);
     Pos = controls::TextBox(status, "Pos", "0");
     EncPos = controls::TextBox(status, "EncPos", "0");
@@ -134,13 +121,20 @@ void MainControlForm::BuildLayout() {
     statusRow("Posicheck", PosicheckStatus, nullptr);
     statusRow("Delta", delta, nullptr);
     g->setRowStretch(row, 1);
-    top->addWidget(status, 0, 0, 3, 1);
+    return status;
+}
 
-    // Control.
-    QGroupBox* control = Frame(this, "Control", g);
-    QGridLayout* controlFrame = g;
-    g = new QGridLayout;
-    controlFrame->addLayout(g, 0, 0);
+// The speed boxes and switches above, the motion buttons below.
+QGroupBox* MainControlForm::BuildControlFrame() {
+    QGridLayout* frame = nullptr;
+    QGroupBox* control = Frame(this, "Control", frame);
+    frame->addLayout(BuildSpeedRows(control), 0, 0);
+    frame->addLayout(BuildMotionButtons(control), 1, 0);
+    return control;
+}
+
+QGridLayout* MainControlForm::BuildSpeedRows(QGroupBox* control) {
+    auto* g = new QGridLayout;
     SetSpeed = controls::TextBox(control, "SetSpeed", "1000");
     Accel = controls::TextBox(control, "Accel", "300");
     SetPosition = controls::TextBox(control, "SetPosition", "1000");
@@ -163,6 +157,11 @@ void MainControlForm::BuildLayout() {
     g->addWidget(Scurve, 1, 2);
     g->addWidget(OnScurve, 1, 3);
     g->addWidget(OffScurve, 1, 4);
+    return g;
+}
+
+// Six buttons a row.
+QGridLayout* MainControlForm::BuildMotionButtons(QGroupBox* control) {
     struct B {
         QPushButton** button;
         const char* name;
@@ -192,18 +191,19 @@ void MainControlForm::BuildLayout() {
         {&ResetEnc, "ResetEnc", "RE"},
         {&SSPD, "SSPD", "SSPD"},
     };
-    auto* buttonGrid = new QGridLayout;
-    controlFrame->addLayout(buttonGrid, 1, 0);
+    auto* grid = new QGridLayout;
     int i = 0;
     for (const B& b : buttons) {
         *b.button = controls::Button(control, b.name, b.caption);
         (*b.button)->setMaximumWidth(72);
-        buttonGrid->addWidget(*b.button, i / 6, i % 6);
+        grid->addWidget(*b.button, i / 6, i % 6);
         ++i;
     }
-    top->addWidget(control, 0, 1, 1, 2);
+    return grid;
+}
 
-    // Program control.
+QGroupBox* MainControlForm::BuildProgramControlFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* program = Frame(this, "Program Control", g);
     ProgStatus = controls::TextBox(program, "ProgStatus", "Idle");
     ProgIndex = controls::TextBox(program, "ProgIndex", "1");
@@ -227,10 +227,24 @@ void MainControlForm::BuildLayout() {
     CaptionRow(g, program, 2, 0, "Run on Boot", RunOnBootOn);
     g->addWidget(RunOnBootOff, 2, 2);
     g->addWidget(XThread, 2, 3);
-    top->addWidget(program, 1, 1);
+    return program;
+}
 
-    // DIO, DO, latch and sync.
-    auto* ioColumn = new QVBoxLayout;
+// ---- the input and output column: DIO, DO, latch and sync
+
+QVBoxLayout* MainControlForm::BuildIoColumn() {
+    auto* column = new QVBoxLayout;
+    column->addWidget(BuildDioFrame());
+    column->addWidget(BuildDoFrame());
+    column->addWidget(BuildLatchFrame());
+    column->addWidget(BuildSyncFrame());
+    column->addStretch();
+    return column;
+}
+
+// Inputs DI1 to DI6, and the outputs, each switched by a click on its lamp.
+QGroupBox* MainControlForm::BuildDioFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* dio = Frame(this, "DIO Status", g);
     Lamp** inputs[] = {&In1, &In2, &In3, &In4, &In5, &In6};
     const char* inNames[] = {"In1", "In2", "In3", "In4", "In5", "In6"};
@@ -243,11 +257,19 @@ void MainControlForm::BuildLayout() {
     DOSet1 = new ClickArea(DO1, "DOSet1");
     DOSet2 = new ClickArea(DO2, "DOSet2");
     DOSet3 = new ClickArea(DO3, "DOSet3");
-    ioColumn->addWidget(dio);
+    return dio;
+}
+
+QGroupBox* MainControlForm::BuildDoFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* doStatus = Frame(this, "DO Status", g);
     InPosDO = LampWithLabel(doStatus, g, 0, 0, "InPosDO", "DO1");
     d1 = new ClickArea(InPosDO, "d1");
-    ioColumn->addWidget(doStatus);
+    return doStatus;
+}
+
+QGroupBox* MainControlForm::BuildLatchFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* latch = Frame(this, "Latch Input", g);
     LatchStat = controls::TextBox(latch, "LatchStat", "OFF");
     LatchPos = controls::TextBox(latch, "LatchPos", "");
@@ -258,7 +280,11 @@ void MainControlForm::BuildLayout() {
     LatchIn = LampWithLabel(latch, g, 0, 2, "LatchIn", "Input");
     EnableLatch = controls::Check(latch, "EnableLatch", "Enable");
     g->addWidget(EnableLatch, 2, 2);
-    ioColumn->addWidget(latch);
+    return latch;
+}
+
+QGroupBox* MainControlForm::BuildSyncFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* sync = Frame(this, "Sync Output", g);
     SyncStat = controls::TextBox(sync, "SyncStat", "OFF");
     SyncPos = controls::TextBox(sync, "SyncPos", "0");
@@ -272,12 +298,25 @@ void MainControlForm::BuildLayout() {
     g->addWidget(SyncLessThan, 2, 1);
     g->addWidget(SyncGreaterThan, 2, 2);
     g->addWidget(SyncEnable, 2, 3);
-    ioColumn->addWidget(sync);
-    ioColumn->addStretch();
-    top->addLayout(ioColumn, 0, 3, 3, 1);
+    return sync;
+}
 
-    // Communication, product information, terminal.
-    auto* infoColumn = new QVBoxLayout;
+// ---- the communication column: link, product, terminal box and the window buttons
+
+QVBoxLayout* MainControlForm::BuildInfoColumn() {
+    auto* column = new QVBoxLayout;
+    QGroupBox* frames[] = {BuildCommunicationFrame(), BuildProductFrame(), BuildTerminalFrame()};
+    for (QGroupBox* frame : frames) {
+        frame->setMaximumWidth(300);
+        column->addWidget(frame);
+    }
+    column->addLayout(BuildWindowButtons());
+    column->addStretch();
+    return column;
+}
+
+QGroupBox* MainControlForm::BuildCommunicationFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* comm = Frame(this, "Communication", g);
     ComStatusDisplay = controls::TextBox(comm, "ComStatusDisplay", "Communicating");
     ComStatusDisplay->setReadOnly(true);
@@ -286,13 +325,21 @@ void MainControlForm::BuildLayout() {
     g->addWidget(ComStatusDisplay, 0, 0, 1, 2);
     CaptionRow(g, comm, 1, 0, "Device ID:", SelectedDeviceID);
     CaptionRow(g, comm, 2, 0, "Baud Rate:", BaudText);
-    infoColumn->addWidget(comm);
+    return comm;
+}
+
+QGroupBox* MainControlForm::BuildProductFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* product = Frame(this, "Product Information", g);
     ID = controls::Label(product, "ID", "XXX");
     Version = controls::Label(product, "Version", "V000");
     CaptionRow(g, product, 0, 0, "ID:", ID);
     CaptionRow(g, product, 1, 0, "Firmware:", Version);
-    infoColumn->addWidget(product);
+    return product;
+}
+
+QGroupBox* MainControlForm::BuildTerminalFrame() {
+    QGridLayout* g = nullptr;
     QGroupBox* terminal = Frame(this, "Terminal", g);
     DeviceIDComboTerminal = controls::Combo(terminal, "DeviceIDComboTerminal", false);
     SendTerminalText = controls::TextBox(terminal, "SendTerminalText", "");
@@ -306,8 +353,12 @@ void MainControlForm::BuildLayout() {
     g->addWidget(Command1, 0, 2);
     CaptionRow(g, terminal, 1, 0, "ASCII Sent:", Sent, 2);
     CaptionRow(g, terminal, 2, 0, "Response:", ReceiveTerminalText, 2);
-    infoColumn->addWidget(terminal);
-    auto* loose = new QGridLayout;
+    return terminal;
+}
+
+// Four buttons a row.
+QGridLayout* MainControlForm::BuildWindowButtons() {
+    auto* grid = new QGridLayout;
     About = controls::Button(this, "About", "About");
     Help = controls::Button(this, "Help", "Help");
     Setup = controls::Button(this, "Setup", "Setup");
@@ -315,17 +366,15 @@ void MainControlForm::BuildLayout() {
     ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
     Command5 = controls::Button(this, "Command5", "Demo");
     Command2 = controls::Button(this, "Command2", "Close");
-    QPushButton* looseButtons[] = {About, Help, Setup, Variable, ManualTerminal, Command5, Command2};
+    QPushButton* buttons[] = {About, Help, Setup, Variable, ManualTerminal, Command5, Command2};
     for (int n = 0; n < 7; ++n)
-        loose->addWidget(looseButtons[n], n / 4, n % 4);
-    infoColumn->addLayout(loose);
-    infoColumn->addStretch();
-    for (QWidget* w :
-         {static_cast<QWidget*>(comm), static_cast<QWidget*>(product), static_cast<QWidget*>(terminal)})
-        w->setMaximumWidth(300);
-    top->addLayout(infoColumn, 0, 4, 3, 1);
+        grid->addWidget(buttons[n], n / 4, n % 4);
+    return grid;
+}
 
-    // Program text.
+// ---- the program text: the text, the compiled list and their buttons
+
+QGridLayout* MainControlForm::BuildProgramText() {
     auto* text = new QGridLayout;
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
@@ -350,175 +399,51 @@ void MainControlForm::BuildLayout() {
     CaptionRow(text, this, 0, 2, "Compiled", CompiledLines);
     text->addWidget(OrgProgram, 1, 0, 1, 2);
     text->addWidget(CompileList, 1, 2, 1, 2);
-    auto* textButtons = new QGridLayout;
+    auto* buttons = new QGridLayout;
     int at = 0;
     for (QPushButton* b :
          {NewProg, OpenProg, SaveProg, CompileAll, DownloadSAP, UploadSAP, ViewCompiled, clearSpace}) {
-        textButtons->addWidget(b, at / 4, at % 4);
+        buttons->addWidget(b, at / 4, at % 4);
         ++at;
     }
-    text->addLayout(textButtons, 2, 0, 1, 4);
-    top->addLayout(text, 2, 1, 1, 2);
-    top->setRowStretch(2, 1);
-    resize(1240, 680);
+    text->addLayout(buttons, 2, 0, 1, 4);
+    return text;
 }
 
+// Each concern connects its own controls (the panel, the program tools and the child windows in
+// their files).
 void MainControlForm::Connect() {
     connect(Timer1, &QTimer::timeout, this, &MainControlForm::Timer1_Timer);
     connect(Help, &QPushButton::clicked, this, &MainControlForm::Help_Click);
     connect(About, &QPushButton::clicked, this, &MainControlForm::About_Click);
     connect(SelectedDeviceID, &QComboBox::activated, this, [this] { SelectedDeviceID_Click(); });
-    commandLineKeys::Install(*SendTerminalText, [this](int key) { SendTerminalText_KeyDown(key); });
-    auto click = [this](QPushButton* b, void (MainControlForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, handler);
-    };
-    click(JOGP, &MainControlForm::JOGP_Click);
-    click(JOGN, &MainControlForm::JOGN_Click);
-    click(HOMEP, &MainControlForm::HOMEP_Click);
-    click(HOMEN, &MainControlForm::HOMEN_Click);
-    click(LHOMEPLUS, &MainControlForm::LHOMEPLUS_Click);
-    click(LHOMEMINUS, &MainControlForm::LHOMEMINUS_Click);
-    click(HLHOMEPLUS, &MainControlForm::HLHOMEPLUS_Click);
-    click(HLHOMEMINUS, &MainControlForm::HLHOMEMINUS_Click);
-    click(ZHOMEPLUS, &MainControlForm::ZHOMEPLUS_Click);
-    click(ZHOMEMINUS, &MainControlForm::ZHOMEMINUS_Click);
-    click(Command4, &MainControlForm::Command4_Click);
-    click(Command3, &MainControlForm::Command3_Click);
-    click(RSTOP, &MainControlForm::RSTOP_Click);
-    click(ISTOP, &MainControlForm::ISTOP_Click);
-    click(ABS, &MainControlForm::ABS_Click);
-    click(ResetEnc, &MainControlForm::ResetEnc_Click);
-    click(ResetEncoder, &MainControlForm::ResetEncoder_Click);
-    click(ResetPos, &MainControlForm::ResetPos_Click);
-    click(Datum, &MainControlForm::Datum_Click);
-    click(ABSMode, &MainControlForm::ABSMode_Click);
-    click(INCMode, &MainControlForm::INCMode_Click);
-    click(clear, &MainControlForm::clear_Click);
-    click(Command6, &MainControlForm::Command6_Click);
-    click(Command7, &MainControlForm::Command7_Click);
-    click(SSPD, &MainControlForm::SSPD_Click);
-    click(OnScurve, &MainControlForm::OnScurve_Click);
-    click(OffScurve, &MainControlForm::OffScurve_Click);
-    click(EnableOn, &MainControlForm::EnableOn_Click);
-    click(EnableOff, &MainControlForm::EnableOff_Click);
-    click(RunProg, &MainControlForm::RunProg_Click);
-    click(PauseProg, &MainControlForm::PauseProg_Click);
-    click(ContProg, &MainControlForm::ContProg_Click);
-    click(StopProg, &MainControlForm::StopProg_Click);
-    click(RunOnBootOn, &MainControlForm::RunOnBootOn_Click);
-    click(RunOnBootOff, &MainControlForm::RunOnBootOff_Click);
-    click(Command5, &MainControlForm::Command5_Click);
-    click(Command2, &MainControlForm::Command2_Click);
-    click(NewProg, &MainControlForm::NewProg_Click);
-    click(OpenProg, &MainControlForm::OpenProg_Click);
-    click(SaveProg, &MainControlForm::SaveProg_Click);
-    click(CompileAll, &MainControlForm::CompileAll_Click);
-    click(DownloadSAP, &MainControlForm::DownloadSAP_Click);
-    click(UploadSAP, &MainControlForm::UploadSAP_Click);
-    click(clearSpace, &MainControlForm::clearSpace_Click);
-    click(ViewCompiled, &MainControlForm::ViewCompiled_Click);
-    click(Setup, &MainControlForm::Setup_Click);
-    click(Variable, &MainControlForm::Variable_Click);
-    click(XThread, &MainControlForm::XThread_Click);
-    click(ManualTerminal, &MainControlForm::ManualTerminal_Click);
-    click(OpenText, &MainControlForm::OpenText_Click);
-    connect(Scurve, &QCheckBox::clicked, this, [this] { Scurve_Click(); });
-    connect(EnableStat, &QCheckBox::clicked, this, [this] { EnableStat_Click(); });
-    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
-    connect(SyncEnable, &QCheckBox::clicked, this, [this] { SyncEnable_Click(); });
-    connect(DOSet1, &ClickArea::clicked, this, [this] { DOSet_Click(1); });
-    connect(DOSet2, &ClickArea::clicked, this, [this] { DOSet_Click(2); });
-    connect(DOSet3, &ClickArea::clicked, this, [this] { DOSet_Click(3); });
-    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+    ConnectPanel();
+    ConnectProgramTools();
+    ConnectChildWindows();
 }
 
-// ---- the exchange
-
-bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
-    ReentryScope busy(busy_);
-    reply.assign(1, '0');
-    if (link_.PortFailed)
-        return false;  // nothing more goes to a port that failed
-    linkFrame::SerialRules rules;
-    rules.waits = linkFrame::StandardWaits(200);
-    const linkFrame::Reply r =
-        linkFrame::SerialExchange(MSComm1, ComAddress, commandText::RemoveControlCharacters(command), rules);
-    switch (r.status) {
-        case linkFrame::ReplyStatus::Answered:
-            reply = r.text;
-            commLink::Answered(link_);
-            return true;
-        case linkFrame::ReplyStatus::Failed:
-            PortFailed(r.failure);
-            break;
-        default:
-            TimedOut();
-            break;
-    }
-    return false;
-}
-
-std::string MainControlForm::SendReceive(const std::string& command) {
-    std::string reply;
-    Exchange(command, reply);
-    return reply;
-}
-
-void MainControlForm::SetStatus(const char* text, int red, int green, int blue) {
-    ComStatusDisplay->setText(QString::fromLatin1(text));
-    ComStatusDisplay->setStyleSheet(
-        QString("background-color: rgb(%1, %2, %3);").arg(red).arg(green).arg(blue));
-}
-
-void MainControlForm::ShowLinkLost() {
-    ID->setText("???");
-    Version->setText("???");
-    SyncEqual->setChecked(true);
-    SyncPos->setText("0");
-}
-
-void MainControlForm::TimedOut() {
-    link_.LinkOpen = false;
-    SetStatus("No Communication", 255, 0, 0);
-    ShowLinkLost();
-}
-
-// The port refused to work: it is closed and the link marked unusable, with one message for the
-// lost link; the poll opens the port again quietly and looks for the device. The program goes on, so
-// that unsaved text can still be saved.
-void MainControlForm::PortFailed(const std::string& description) {
-    commLink::PortLost(link_);
-    ShowPortLost();
-    commLink::ReportLost(link_, "Communication Error! " + description);
-}
-
-void MainControlForm::ShowPortLost() {
-    ComPortStatus = false;
-    link_.LinkOpen = false;
-    SetStatus("Invalid Port", 128, 128, 128);
-    ShowAddress(ComAddress);
-    ShowLinkLost();
-}
-
-// The port could not be opened at the load: the user is asked to choose another.
-void MainControlForm::PortUnavailable() {
-    ShowPortLost();
-    platform::MsgBox(
-        "Communication port not available!  Please select available communication port and try again.");
-}
-
-void MainControlForm::ShowAddress(const std::string& address) {
-    const int index = SelectedDeviceID->findText(platform::toQString(address));
-    if (index >= 0)
-        SelectedDeviceID->setCurrentIndex(index);
+void MainControlForm::OnClick(QPushButton* button, void (MainControlForm::*handler)()) {
+    connect(button, &QPushButton::clicked, this, handler);
 }
 
 // ---- load and unload
 
 void MainControlForm::Form_Load() {
     PanelPreviousCommand_.clear();
+    FillAddressLists();
+    Timer1->stop();
+    DemoOn_ = false;
+    SetText(BaudText, Baudrate);
+    if (!OpenLink())
+        return;
+    IdentifyAtLoad();
+    ApplyFirmwareGates();
+    Timer1->start();
+}
+
+// The device switch's addresses, and the terminal box's with "00" (every device) first.
+void MainControlForm::FillAddressLists() {
     SelectedDeviceID->clear();
-    // The terminal box's addresses, "00" (every device) first.
     DeviceIDComboTerminal->clear();
     DeviceIDComboTerminal->addItem("00");
     for (int n = 1; n <= 99; ++n) {
@@ -526,69 +451,14 @@ void MainControlForm::Form_Load() {
         DeviceIDComboTerminal->addItem(platform::toQString(serialSettingsText::TwoDigits(n)));
     }
     DeviceIDComboTerminal->setCurrentText(platform::toQString(ComAddress));
-    Timer1->stop();
-    DemoOn_ = false;
-    SetText(BaudText, Baudrate);
-    link_ = commLink::LinkState{};
-    link_.LinkType = commLink::kLinkSerial;
-    link_.SerialPort = &MSComm1;
-    link_.SerialPortNumber = ComPortNumber;
-    link_.SerialBaud = Baudrate;
-    link_.DeviceAddress = ComAddress;
-    try {
-        commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
-    } catch (const platform::ControlError&) {
-        if (MSComm1.PortOpen())
-            MSComm1.setPortOpen(false);
-        PortUnavailable();
-        return;
-    }
-    ComPortStatus = true;
-    link_.LinkOpen = true;
+}
 
-    std::string name;
-    bool found = Exchange("DN", name) && tcsStatus::IsModelName(name);
-    std::string hspd, acc;
-    if (found) {
-        link_.LinkOpen = true;
-        SetStatus("Communication OK", 0, 255, 0);
-        found = ReadIdentity() && Exchange("DN", name) && Exchange("HSPD", hspd) && Exchange("ACC", acc);
-    }
-    if (found) {
-        ShowAddress(tcsStatus::AddressOfName(name));
-        SetText(SetSpeed, Reading(hspd));
-        SetText(Accel, Reading(acc));
-        if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
-            FirmwareVersion = *version;
-    } else if (!link_.PortFailed) {
-        IdentityFailed("No Communication with device!");
-    }
-    if (FirmwareVersion < kGate) {
+// The load's gates stay for the window's life.
+void MainControlForm::ApplyFirmwareGates() {
+    if (link_.FirmwareVersion < kGate) {
         for (QPushButton* b : {HLHOMEMINUS, HLHOMEPLUS, LHOMEMINUS, LHOMEPLUS, XThread})
             b->setEnabled(false);
     }
-    Timer1->start();
-}
-
-// A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
-// taken for the device.
-bool MainControlForm::ReadIdentity() {
-    std::string version, id;
-    if (!Exchange("VER", version) || !Exchange("ID", id))
-        return false;
-    if (!tcsStatus::FirmwareNumber(version))
-        return false;
-    SetText(Version, version);
-    SetText(ID, id);
-    return true;
-}
-
-void MainControlForm::IdentityFailed(const std::string& message) {
-    link_.LinkOpen = false;
-    SetStatus("No Communication", 255, 0, 0);
-    platform::MsgBox(message);
-    ShowAddress(ComAddress);
-    ShowLinkLost();
 }
 
 void MainControlForm::Form_Unload() {
@@ -635,120 +505,3 @@ void MainControlForm::About_Click() {
     platform::MsgBox(tcsAbout::AboutText(platform::fromQString(Version->text())));
 }
 
-// ---- the status poll
-
-// Lost link: only look for the device again.
-void MainControlForm::LookForDevice() {
-    std::string reply;
-    if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
-        link_.LinkOpen = true;
-        if (ReadIdentity()) {
-            SetStatus("Communication OK", 0, 255, 0);
-            if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
-                FirmwareVersion = *version;
-            commLink::Answered(link_);
-        } else {
-            link_.LinkOpen = false;
-        }
-    } else if (ComPortStatus) {
-        ComStatusDisplay->setText("No Communication");
-        ID->setText("???");
-    }
-}
-
-void MainControlForm::Timer1_Timer() {
-    if (busy_ || PausePolling)
-        return;
-    if (link_.PortFailed) {
-        // A failed port is opened again quietly, at most once a second; then the device is looked for.
-        if (!commLink::ReopenFailedPort(link_))
-            return;
-        ComPortStatus = true;
-    }
-    if (!ComPortStatus)
-        return;
-    std::string reply;
-    if (!link_.LinkOpen) {
-        LookForDevice();
-        return;
-    }
-    // Each value is shown only when its exchange worked; the tick ends at the first that did not.
-    if (!Exchange("CUR", reply))
-        return;
-    SetText(Current, Reading(reply));
-    if (!Exchange("PX", reply))
-        return;
-    SetText(Pos, Reading(reply));
-    if (!Exchange("EX", reply))
-        return;
-    SetText(EncPos, Reading(reply));
-    if (!Exchange("MST", reply))
-        return;
-    if (const auto word = numbers::replyInt32(reply)) {
-        const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(*word);
-        SetText(Stat, s.text);
-        NegLim->setLit(s.negLim);
-        PosLim->setLit(s.posLim);
-        Home->setLit(s.home);
-    }
-    if (!Exchange("EO", reply))
-        return;
-    if (const auto eo = numbers::replyInt32(reply))
-        EnableStat->setChecked(*eo == 1);
-    if (FirmwareVersion >= kFirstGate) {
-        if (!Exchange("MM", reply))
-            return;
-        if (const auto mm = numbers::replyInt32(reply))
-            SetText(MoveMode, statusCodes::MoveModeText(*mm));
-        if (!Exchange("DO", reply))
-            return;
-        if (const auto outputs = numbers::replyInt32(reply))
-            InPosDO->setLit(*outputs == 1);
-        if (!Exchange("SPC", reply))
-            return;
-        if (const auto index = numbers::replyInt32(reply))
-            SetText(ProgIndex, std::to_string(*index));
-        if (!Exchange("SASTAT", reply))
-            return;
-        if (const auto state = numbers::replyInt32(reply)) {
-            if (const auto text = statusCodes::ProgramStateText(*state))
-                SetText(ProgStatus, *text);
-        }
-    }
-    if (DemoOn_) {
-        SendReceive(DemoStep == 1 ? "X8000" : "X0");
-        DemoStep = DemoStep >= 2 ? 1 : DemoStep + 1;
-    }
-}
-
-// ---- the device switch
-
-void MainControlForm::SelectedDeviceID_Click() {
-    const std::string chosen = platform::fromQString(SelectedDeviceID->currentText());
-    if (!ComPortStatus) {
-        ShowAddress(ComAddress);
-        return;
-    }
-    if (chosen == ComAddress)
-        return;
-    ComAddress = chosen;
-    link_.LinkOpen = true;
-    std::string name;
-    if (!Exchange("DN", name) || !tcsStatus::IsModelName(name)) {
-        if (!ComPortStatus)
-            return;  // the port failed: already shown
-        IdentityFailed("No Communication with the device at address " + ComAddress);
-        return;
-    }
-    // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
-    if (!ReadIdentity())
-        return;
-    link_.LinkOpen = true;
-    SetStatus("Communication OK", 0, 255, 0);
-    if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
-        FirmwareVersion = *version;
-}
-
-std::int32_t MainControlForm::CountCompiledLines() {
-    return programTools::CountCompiledLines();
-}

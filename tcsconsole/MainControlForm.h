@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,11 +28,6 @@
 #include "common/controls/PanelCommands.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ProgramJobs.h"
-
-namespace tcsConsole {
-// The firmware version read from the device (0 until first read); the child windows gate on it.
-extern std::int32_t FirmwareVersion;
-}  // namespace tcsConsole
 
 class MainControlForm : public QDialog {
     Q_OBJECT
@@ -99,7 +96,8 @@ class MainControlForm : public QDialog {
     std::int32_t CountCompiledLines();
 
     bool LinkOpen() const { return link_.LinkOpen; }
-    // The link state the child windows share for the lost-link message.
+    // The link state the child windows are handed: the lost-link message they share, and the firmware
+    // version (0 until the device's identity was read) that this window and the setup window gate on.
     commLink::LinkState& Link() { return link_; }
     bool DemoOn() const { return DemoOn_; }
     const std::string& PanelPreviousCommand() const { return PanelPreviousCommand_; }
@@ -181,8 +179,35 @@ class MainControlForm : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The layout, one builder per frame (MainControlForm.cpp).
     void BuildLayout();
+    QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildControlFrame();
+    QGridLayout* BuildSpeedRows(QGroupBox* control);
+    QGridLayout* BuildMotionButtons(QGroupBox* control);
+    QGroupBox* BuildProgramControlFrame();
+    QVBoxLayout* BuildIoColumn();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildDoFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildSyncFrame();
+    QVBoxLayout* BuildInfoColumn();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildProductFrame();
+    QGroupBox* BuildTerminalFrame();
+    QGridLayout* BuildWindowButtons();
+    QGridLayout* BuildProgramText();
+    // The handlers, each concern in its file.
     void Connect();
+    void ConnectPanel();
+    void ConnectProgramTools();
+    void ConnectChildWindows();
+    void OnClick(QPushButton* button, void (MainControlForm::*handler)());
+    // The load's steps.
+    void FillAddressLists();
+    bool OpenLink();
+    void IdentifyAtLoad();
+    void ApplyFirmwareGates();
     void SetStatus(const char* text, int red, int green, int blue);
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device
@@ -190,9 +215,14 @@ class MainControlForm : public QDialog {
     void PortFailed(const std::string& description);
     void ShowPortLost();    // "Invalid Port" and the lost link's texts
     void LookForDevice();   // the lost-link tick: "DN", and the identity when it answers
+    // The poll's steps.
+    bool PollMotor();
+    bool PollProgram();
+    void DemoMove();
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
+    void TakeFirmware();
     void ShowAddress(const std::string& address);
     void Message(const std::string& text);  // a message box during which ticks return at once
     // A box text for a numeric command: its number, or a message naming the field and nothing.
@@ -210,8 +240,8 @@ class MainControlForm : public QDialog {
     void CloseForJob();
     void ReopenAfterJob();
 
-    // The link: LinkOpen (the device answers), the port and its failure, the one lost-link message
-    // shared with the child windows.
+    // The link: LinkOpen (the device answers), the port and its failure, the device's firmware version,
+    // the one lost-link message shared with the child windows.
     commLink::LinkState link_;
     bool DemoOn_ = false;
     std::int16_t DemoStep = 0;

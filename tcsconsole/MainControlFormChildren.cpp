@@ -11,7 +11,13 @@
 #include "tcsconsole/VariableForm.h"
 #include "tcsconsole/XThreadForm.h"
 
-using tcsConsole::FirmwareVersion;
+void MainControlForm::ConnectChildWindows() {
+    OnClick(Setup, &MainControlForm::Setup_Click);
+    OnClick(Variable, &MainControlForm::Variable_Click);
+    OnClick(XThread, &MainControlForm::XThread_Click);
+    OnClick(ManualTerminal, &MainControlForm::ManualTerminal_Click);
+    OnClick(OpenText, &MainControlForm::OpenText_Click);
+}
 
 void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
     commLink::ConsoleLink link;
@@ -66,7 +72,7 @@ void MainControlForm::Variable_Click() {
 }
 
 void MainControlForm::XThread_Click() {
-    if (FirmwareVersion < 322)
+    if (link_.FirmwareVersion < 322)
         return;
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto threads = std::make_unique<XThreadForm>(this);

@@ -1,6 +1,7 @@
 // The main panel's motion, output, latch, sync and program commands.
 #include <climits>
 
+#include "common/controls/CommandLineKeys.h"
 #include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -8,7 +9,6 @@
 #include "platform/WidgetText.h"
 #include "tcsconsole/MainControlForm.h"
 
-using tcsConsole::FirmwareVersion;
 namespace pc = panelCommands;
 namespace mb = motionButtons;
 
@@ -21,6 +21,55 @@ std::string BoxText(const QLineEdit* box) {
     return platform::fromQString(box->text());
 }
 }  // namespace
+
+void MainControlForm::ConnectPanel() {
+    OnClick(JOGP, &MainControlForm::JOGP_Click);
+    OnClick(JOGN, &MainControlForm::JOGN_Click);
+    OnClick(HOMEP, &MainControlForm::HOMEP_Click);
+    OnClick(HOMEN, &MainControlForm::HOMEN_Click);
+    OnClick(LHOMEPLUS, &MainControlForm::LHOMEPLUS_Click);
+    OnClick(LHOMEMINUS, &MainControlForm::LHOMEMINUS_Click);
+    OnClick(HLHOMEPLUS, &MainControlForm::HLHOMEPLUS_Click);
+    OnClick(HLHOMEMINUS, &MainControlForm::HLHOMEMINUS_Click);
+    OnClick(ZHOMEPLUS, &MainControlForm::ZHOMEPLUS_Click);
+    OnClick(ZHOMEMINUS, &MainControlForm::ZHOMEMINUS_Click);
+    OnClick(Command4, &MainControlForm::Command4_Click);
+    OnClick(Command3, &MainControlForm::Command3_Click);
+    OnClick(RSTOP, &MainControlForm::RSTOP_Click);
+    OnClick(ISTOP, &MainControlForm::ISTOP_Click);
+    OnClick(ABS, &MainControlForm::ABS_Click);
+    OnClick(ResetEnc, &MainControlForm::ResetEnc_Click);
+    OnClick(ResetEncoder, &MainControlForm::ResetEncoder_Click);
+    OnClick(ResetPos, &MainControlForm::ResetPos_Click);
+    OnClick(Datum, &MainControlForm::Datum_Click);
+    OnClick(ABSMode, &MainControlForm::ABSMode_Click);
+    OnClick(INCMode, &MainControlForm::INCMode_Click);
+    OnClick(clear, &MainControlForm::clear_Click);
+    OnClick(Command6, &MainControlForm::Command6_Click);
+    OnClick(Command7, &MainControlForm::Command7_Click);
+    OnClick(SSPD, &MainControlForm::SSPD_Click);
+    OnClick(OnScurve, &MainControlForm::OnScurve_Click);
+    OnClick(OffScurve, &MainControlForm::OffScurve_Click);
+    OnClick(EnableOn, &MainControlForm::EnableOn_Click);
+    OnClick(EnableOff, &MainControlForm::EnableOff_Click);
+    OnClick(RunProg, &MainControlForm::RunProg_Click);
+    OnClick(PauseProg, &MainControlForm::PauseProg_Click);
+    OnClick(ContProg, &MainControlForm::ContProg_Click);
+    OnClick(StopProg, &MainControlForm::StopProg_Click);
+    OnClick(RunOnBootOn, &MainControlForm::RunOnBootOn_Click);
+    OnClick(RunOnBootOff, &MainControlForm::RunOnBootOff_Click);
+    OnClick(Command5, &MainControlForm::Command5_Click);
+    OnClick(Command2, &MainControlForm::Command2_Click);
+    connect(Scurve, &QCheckBox::clicked, this, [this] { Scurve_Click(); });
+    connect(EnableStat, &QCheckBox::clicked, this, [this] { EnableStat_Click(); });
+    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
+    connect(SyncEnable, &QCheckBox::clicked, this, [this] { SyncEnable_Click(); });
+    connect(DOSet1, &ClickArea::clicked, this, [this] { DOSet_Click(1); });
+    connect(DOSet2, &ClickArea::clicked, this, [this] { DOSet_Click(2); });
+    connect(DOSet3, &ClickArea::clicked, this, [this] { DOSet_Click(3); });
+    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+    commandLineKeys::Install(*SendTerminalText, [this](int key) { SendTerminalText_KeyDown(key); });
+}
 
 void MainControlForm::Message(const std::string& text) {
     ReentryScope busy(busy_);
@@ -68,19 +117,19 @@ void MainControlForm::HOMEN_Click() {
     mb::Home_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::LHOMEPLUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::LimitHome_Click(Motion(), mb::Direction::Plus);
 }
 void MainControlForm::LHOMEMINUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::LimitHome_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::HLHOMEPLUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::HomeViaLimit_Click(Motion(), mb::Direction::Plus);
 }
 void MainControlForm::HLHOMEMINUS_Click() {
-    if (FirmwareVersion >= kGate)
+    if (link_.FirmwareVersion >= kGate)
         mb::HomeViaLimit_Click(Motion(), mb::Direction::Minus);
 }
 void MainControlForm::ZHOMEPLUS_Click() {

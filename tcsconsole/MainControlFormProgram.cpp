@@ -21,6 +21,17 @@ const programText::DialogTexts kProgramDialogs{"ZRN-TC Program Files (*.prg)|*.p
 
 }  // namespace
 
+void MainControlForm::ConnectProgramTools() {
+    OnClick(NewProg, &MainControlForm::NewProg_Click);
+    OnClick(OpenProg, &MainControlForm::OpenProg_Click);
+    OnClick(SaveProg, &MainControlForm::SaveProg_Click);
+    OnClick(CompileAll, &MainControlForm::CompileAll_Click);
+    OnClick(DownloadSAP, &MainControlForm::DownloadSAP_Click);
+    OnClick(UploadSAP, &MainControlForm::UploadSAP_Click);
+    OnClick(clearSpace, &MainControlForm::clearSpace_Click);
+    OnClick(ViewCompiled, &MainControlForm::ViewCompiled_Click);
+}
+
 void MainControlForm::NewProg_Click() {
     programText::NewProgram(*OrgProgram);
 }
@@ -134,4 +145,8 @@ void MainControlForm::ReopenAfterJob() {
         PortFailed(e.what());
     }
     PausePolling = false;
+}
+
+std::int32_t MainControlForm::CountCompiledLines() {
+    return programTools::CountCompiledLines();
 }

@@ -11,7 +11,7 @@
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/ProgramJobs.h"
 
-class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcsChild::SharedLoss {
+class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcsChild::OpenerLink {
     Q_OBJECT
   public:
     explicit ProgramEditForm2(QWidget* parent = nullptr);

@@ -21,10 +21,7 @@
 #include "common/core/SetupLists.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
-#include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/StatusDecoders.h"
-
-using tcsConsole::FirmwareVersion;
 
 namespace {
 constexpr int kDlGate = 317;
@@ -51,9 +48,25 @@ using setupControls::FillList;
 using setupControls::SetCheckValue;
 }  // namespace
 
+namespace {
+// A frame with a grid of its own.
+std::pair<QGroupBox*, QGridLayout*> Frame(QWidget* parent, const char* caption) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    return {box, new QGridLayout(box)};
+}
+}  // namespace
+
 SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
+    CreateControls();
+    BuildLayout();
+    Connect();
+    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
+}
+
+// The controls in their tab order; the frames take them in BuildLayout.
+void SetupParameters::CreateControls() {
     RunCurrentSelect = controls::Combo(this, "RunCurrentSelect", false);
     IdleCurrentSelect = controls::Combo(this, "IdleCurrentSelect", false);
     Microstep = controls::Combo(this, "Microstep", false);
@@ -74,46 +87,74 @@ SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
     DownloadPar = controls::Button(this, "DownloadPar", "Down");
     OpenParameters = controls::Button(this, "OpenParameters", "Open");
     SaveParameters = controls::Button(this, "SaveParameters", "Save");
+}
 
+void SetupParameters::BuildLayout() {
     auto* top = new QGridLayout(this);
-    auto frame = [this](const char* caption) {
-        auto* box = new QGroupBox(QString::fromLatin1(caption), this);
-        return std::pair{box, new QGridLayout(box)};
-    };
-    auto [current, cg] = frame("Current");
-    cg->addWidget(controls::Caption(current, "Run"), 0, 0);
-    cg->addWidget(RunCurrentSelect, 0, 1);
-    cg->addWidget(controls::Caption(current, "mA"), 0, 2);
-    cg->addWidget(controls::Caption(current, "Idle"), 1, 0);
-    cg->addWidget(IdleCurrentSelect, 1, 1);
-    cg->addWidget(controls::Caption(current, "mA"), 1, 2);
-    top->addWidget(current, 0, 0);
-    auto [micro, mg] = frame("Microstep");
-    mg->addWidget(Microstep, 0, 0);
-    top->addWidget(micro, 1, 0);
-    auto [boot, bg] = frame("Boot Up");
-    bg->addWidget(Autostart, 0, 0);
-    bg->addWidget(Autostart1, 1, 0);
-    bg->addWidget(controls::Caption(boot, "DO Boot"), 2, 0);
-    bg->addWidget(DOBOOT, 2, 1);
-    top->addWidget(boot, 2, 0);
-    auto [home, hg] = frame("Home Parameters");
-    hg->addWidget(controls::Caption(home, "LCA"), 0, 0);
-    hg->addWidget(LCA, 0, 1);
-    hg->addWidget(controls::Caption(home, "HCA"), 1, 0);
-    hg->addWidget(HCA, 1, 1);
-    top->addWidget(home, 0, 1);
-    auto [disable, dg] = frame("Disable");
-    dg->addWidget(DisableLimit, 0, 0);
-    top->addWidget(disable, 1, 1);
-    auto [comm, kg] = frame("Communication Setup");
-    kg->addWidget(controls::Caption(comm, "Device ID"), 0, 0);
-    kg->addWidget(DeviceIDCombo, 0, 1);
-    kg->addWidget(controls::Caption(comm, "Baud Rate"), 1, 0);
-    kg->addWidget(baudCombo, 1, 1);
-    kg->addWidget(RT, 2, 0, 1, 2);
-    top->addWidget(comm, 2, 1);
-    auto [polarity, pg] = frame("Polarity");
+    top->addWidget(BuildCurrentFrame(), 0, 0);
+    top->addWidget(BuildMicrostepFrame(), 1, 0);
+    top->addWidget(BuildBootFrame(), 2, 0);
+    top->addWidget(BuildHomeFrame(), 0, 1);
+    top->addWidget(BuildDisableFrame(), 1, 1);
+    top->addWidget(BuildCommunicationFrame(), 2, 1);
+    top->addWidget(BuildPolarityFrame(), 0, 2, 3, 1);
+    top->addLayout(BuildButtons(), 3, 0, 1, 3);
+}
+
+QGroupBox* SetupParameters::BuildCurrentFrame() {
+    auto [current, g] = Frame(this, "Current");
+    g->addWidget(controls::Caption(current, "Run"), 0, 0);
+    g->addWidget(RunCurrentSelect, 0, 1);
+    g->addWidget(controls::Caption(current, "mA"), 0, 2);
+    g->addWidget(controls::Caption(current, "Idle"), 1, 0);
+    g->addWidget(IdleCurrentSelect, 1, 1);
+    g->addWidget(controls::Caption(current, "mA"), 1, 2);
+    return current;
+}
+
+QGroupBox* SetupParameters::BuildMicrostepFrame() {
+    auto [micro, g] = Frame(this, "Microstep");
+    g->addWidget(Microstep, 0, 0);
+    return micro;
+}
+
+QGroupBox* SetupParameters::BuildBootFrame() {
+    auto [boot, g] = Frame(this, "Boot Up");
+    g->addWidget(Autostart, 0, 0);
+    g->addWidget(Autostart1, 1, 0);
+    g->addWidget(controls::Caption(boot, "DO Boot"), 2, 0);
+    g->addWidget(DOBOOT, 2, 1);
+    return boot;
+}
+
+QGroupBox* SetupParameters::BuildHomeFrame() {
+    auto [home, g] = Frame(this, "Home Parameters");
+    g->addWidget(controls::Caption(home, "LCA"), 0, 0);
+    g->addWidget(LCA, 0, 1);
+    g->addWidget(controls::Caption(home, "HCA"), 1, 0);
+    g->addWidget(HCA, 1, 1);
+    return home;
+}
+
+QGroupBox* SetupParameters::BuildDisableFrame() {
+    auto [disable, g] = Frame(this, "Disable");
+    g->addWidget(DisableLimit, 0, 0);
+    return disable;
+}
+
+QGroupBox* SetupParameters::BuildCommunicationFrame() {
+    auto [comm, g] = Frame(this, "Communication Setup");
+    g->addWidget(controls::Caption(comm, "Device ID"), 0, 0);
+    g->addWidget(DeviceIDCombo, 0, 1);
+    g->addWidget(controls::Caption(comm, "Baud Rate"), 1, 0);
+    g->addWidget(baudCombo, 1, 1);
+    g->addWidget(RT, 2, 0, 1, 2);
+    return comm;
+}
+
+// A row per setting: its caption and the pair of options, the first chosen.
+QGroupBox* SetupParameters::BuildPolarityFrame() {
+    auto [polarity, g] = Frame(this, "Polarity");
     struct Row {
         const char* label;
         QRadioButton** first;
@@ -142,25 +183,29 @@ SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
         (*row.first)->setChecked(true);
         pl->addWidget(*row.first);
         pl->addWidget(*row.second);
-        pg->addWidget(controls::Caption(polarity, row.label), r, 0);
-        pg->addWidget(pair, r, 1);
+        g->addWidget(controls::Caption(polarity, row.label), r, 0);
+        g->addWidget(pair, r, 1);
         ++r;
     }
-    top->addWidget(polarity, 0, 2, 3, 1);
+    return polarity;
+}
+
+QHBoxLayout* SetupParameters::BuildButtons() {
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {UploadPar, DownloadPar, SetSN, OpenParameters, SaveParameters})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(Close);
-    top->addLayout(buttons, 3, 0, 1, 3);
+    return buttons;
+}
 
+void SetupParameters::Connect() {
     connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
     connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
     connect(SetSN, &QPushButton::clicked, this, &SetupParameters::SetSN_Click);
     connect(Close, &QPushButton::clicked, this, &SetupParameters::Close_Click);
     connect(OpenParameters, &QPushButton::clicked, this, &SetupParameters::OpenParameters_Click);
     connect(SaveParameters, &QPushButton::clicked, this, &SetupParameters::SaveParameters_Click);
-    windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
 
 SetupParameters::~SetupParameters() {
@@ -213,9 +258,9 @@ void SetupParameters::SetPolarityRows(const std::array<bool, tcsSetup::kPolarity
 void SetupParameters::UploadPar_Click() {
     if (!LinkReady())
         return;
-    if (FirmwareVersion < kDlGate)
+    if (MainFirmware() < kDlGate)
         DisableLimit->setEnabled(false);
-    if (FirmwareVersion < kGate) {
+    if (MainFirmware() < kGate) {
         for (QWidget* w : {static_cast<QWidget*>(Autostart1), static_cast<QWidget*>(LCA),
                            static_cast<QWidget*>(HCA), static_cast<QWidget*>(DOBOOT)})
             w->setEnabled(false);
@@ -257,12 +302,12 @@ void SetupParameters::UploadPar_Click() {
     if (!ask("POL") || !number(n))
         return;
     SetPolarityRows(tcsSetup::PolarityRows(*n));
-    if (FirmwareVersion >= kDlGate) {
+    if (MainFirmware() >= kDlGate) {
         if (!ask("DL") || !number(n))
             return;
         DisableLimit->setChecked(*n != 0);
     }
-    if (FirmwareVersion >= kGate) {
+    if (MainFirmware() >= kGate) {
         // A reply that is no number leaves its box unread (empty); the download then refuses it.
         for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}}) {
             if (!ask(query)) {
@@ -275,7 +320,7 @@ void SetupParameters::UploadPar_Click() {
     if (!ask("SLOAD") || !number(n))
         return;
     Autostart->setChecked(modVeltrunic::BitAnd24(*n, 1) != 0);
-    if (FirmwareVersion >= kGate)
+    if (MainFirmware() >= kGate)
         Autostart1->setChecked(modVeltrunic::BitAnd24(*n, 2) != 0);
     if (!ask("DB"))
         return;
@@ -390,7 +435,7 @@ void SetupParameters::DownloadPar_Click() {
         !Write("MS=" + TextOf(Microstep)) ||
         !Write("POL=" + numbers::plainText(tcsSetup::PolarityWord(PolarityRows()))) || !DownloadDeviceId())
         return;
-    if (FirmwareVersion >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
+    if (MainFirmware() >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
         return;
     if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + digits(HCA)) ||
         !Write("LCA=" + digits(LCA)) || !Write("DOBOOT=" + digits(DOBOOT)) || !DownloadBaud() ||

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +18,7 @@
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/SetupValues.h"
 
-class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsChild::SharedLoss {
+class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsChild::OpenerLink {
     Q_OBJECT
   public:
     explicit SetupParameters(QWidget* parent = nullptr);
@@ -63,6 +65,18 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     void done(int result) override;
 
   private:
+    // The controls, then one builder per frame.
+    void CreateControls();
+    void BuildLayout();
+    QGroupBox* BuildCurrentFrame();
+    QGroupBox* BuildMicrostepFrame();
+    QGroupBox* BuildBootFrame();
+    QGroupBox* BuildHomeFrame();
+    QGroupBox* BuildDisableFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildPolarityFrame();
+    QHBoxLayout* BuildButtons();
+    void Connect();
     bool LinkReady();  // the two link checks with their messages
     // One download write: false (shown) when the link failed or the device refused it.
     bool Write(const std::string& command);

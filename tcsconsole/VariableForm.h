@@ -10,7 +10,7 @@
 
 class VariableForm : public consoleWindows::VariableForm,
                      public tcsChild::LinkFields,
-                     public tcsChild::SharedLoss {
+                     public tcsChild::OpenerLink {
     Q_OBJECT
   public:
     static constexpr int kVariables = 32;

@@ -8,7 +8,7 @@
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 
-class XThreadForm : public consoleWindows::MultiThread, public tcsChild::SharedLoss {
+class XThreadForm : public consoleWindows::MultiThread, public tcsChild::OpenerLink {
     Q_OBJECT
   public:
     static constexpr int kIntervalMs = 1;

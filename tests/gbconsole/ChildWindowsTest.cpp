@@ -20,7 +20,7 @@ using ChildWindows = gbtest::Fixture;
 TEST_F(ChildWindows, VariablesAreReadEveryTickAndWrittenFromTheCommandBox) {
     polling();
     gbDevice->setVariable(10, 5);
-    VariableForm form(window.get());
+    VariableForm form(window->Link(), window.get());
     std::size_t before = usbCommands().size();
     form.Timer1_Timer();
     const auto sent = commandsSince(before);
@@ -38,7 +38,7 @@ TEST_F(ChildWindows, VariablesAreReadEveryTickAndWrittenFromTheCommandBox) {
 
 TEST_F(ChildWindows, ThreadCommandsPerSelection) {
     polling();
-    XThreadForm form;
+    XThreadForm form(window->Link());
     EXPECT_TRUE(form.ProgSel0->isChecked());
     struct Case {
         QRadioButton* selection;
@@ -59,7 +59,7 @@ TEST_F(ChildWindows, ThreadCommandsPerSelection) {
 
 TEST_F(ChildWindows, ThreadStatesAndCounters) {
     polling();
-    XThreadForm form;
+    XThreadForm form(window->Link());
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "SPC0", 1, "?SPC0"));
     gbDevice->setThreadState(1, 4, 17);
     const std::size_t before = usbCommands().size();
@@ -76,8 +76,8 @@ TEST_F(ChildWindows, ThreadStatesAndCounters) {
 
 TEST_F(ChildWindows, BothStopPromptlyAfterALostLink) {
     polling();
-    VariableForm variables(window.get());
-    XThreadForm threads;
+    VariableForm variables(window->Link(), window.get());
+    XThreadForm threads(window->Link());
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "*"));
     waits.clear();
     std::size_t before = usbCommands().size();
@@ -110,14 +110,14 @@ TEST_F(ChildWindows, EscapeInEveryWindow) {
     QTest::keyClick(w.OrgProgram, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible()) << "the main window ignores Escape";
 
-    SetupForm setup(&w);
+    SetupForm setup(w.ChildLink(), &w);
     setup.ComStatus = true;
     setup.Form_Load();
     setup.show();
     QTest::keyClick(setup.RunCurrent, Qt::Key_Escape);
     EXPECT_FALSE(setup.isVisible()) << "as its Close";
 
-    ProgramEditForm editor(&w);
+    ProgramEditForm editor(w.ChildLink(), &w);
     editor.show();
     QTest::keyClick(editor.OrgProgram, Qt::Key_Escape);
     EXPECT_FALSE(editor.isVisible()) << "nothing typed: closes";
@@ -132,7 +132,8 @@ TEST_F(ChildWindows, EscapeInEveryWindow) {
     editor.Close->click();
     EXPECT_FALSE(editor.isVisible());
 
-    for (QDialog* child : std::initializer_list<QDialog*>{new VariableForm(&w), new XThreadForm}) {
+    for (QDialog* child :
+         std::initializer_list<QDialog*>{new VariableForm(w.Link(), &w), new XThreadForm(w.Link())}) {
         std::unique_ptr<QDialog> owned(child);
         child->show();
         QTest::keyClick(child, Qt::Key_Escape);

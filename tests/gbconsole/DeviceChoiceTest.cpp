@@ -1,9 +1,11 @@
 // The device choice at start-up and USBHandle.ini.
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "tests/gbconsole/GbFixture.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -36,10 +38,10 @@ TEST_F(DeviceChoice, ListsOnlyTheModelsDevicesAndOpensTheIndexOfTheChosenLine) {
     window = std::make_unique<MainControlForm>();
     window->Form_Load();
     EXPECT_THAT(listed, ElementsAre("ZRN-GB GBQ01 , Index=1", "ZRN-GB GBQ02 , Index=3"));
-    EXPECT_EQ(state.UsbDeviceIndex, 3);
+    EXPECT_EQ(state().UsbDeviceIndex, 3);
     EXPECT_TRUE(window->linkOpen());
     std::string name;
-    modVeltrunic::UsbSendReceive("DN", name);
+    modVeltrunic::UsbSendReceive(state(), "DN", name);
     EXPECT_EQ(name, "GBQ02") << "the handle is the chosen device's";
 }
 
@@ -71,6 +73,34 @@ TEST_F(DeviceChoice, OkWithNothingSelectedStaysInTheWindow) {
     window->Form_Load();
     EXPECT_TRUE(stillUp);
     EXPECT_TRUE(window->linkOpen());
+}
+
+// The choice opens as OK finds it: no line chosen, none framed or lit as if it were. OK asks for a
+// choice; the line the user then takes with the keyboard is the one opened.
+TEST_F(DeviceChoice, NoLineLooksChosenUntilTheUserTakesOne) {
+    setUsbDevices({gb("01"), gb("02")});
+    ui->expectMessage("Please select a Veltrunic device first.");
+    ui->onModal([&](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        QApplication::processEvents();
+        ASSERT_TRUE(select.DeviceList->hasFocus()) << "the list takes the keys";
+        EXPECT_EQ(select.DeviceList->currentItem(), nullptr);
+        EXPECT_TRUE(select.DeviceList->selectedItems().isEmpty());
+        select.cmdOK->click();
+        EXPECT_TRUE(select.isVisible());
+        QTest::keyClick(select.DeviceList, Qt::Key_Down);
+        QTest::keyClick(select.DeviceList, Qt::Key_Down);
+        ASSERT_EQ(select.DeviceList->selectedItems().size(), 1);
+        EXPECT_EQ(select.DeviceList->selectedItems()[0]->text(), "ZRN-GB GBQ02 , Index=1");
+        select.cmdOK->click();
+    });
+    window = std::make_unique<MainControlForm>();
+    window->Form_Load();
+    ASSERT_TRUE(window->linkOpen());
+    EXPECT_EQ(state().UsbDeviceIndex, 1);
+    std::string name;
+    window->Link().SendReceive("DN", name);
+    EXPECT_EQ(name, "GBQ02");
 }
 
 TEST_F(DeviceChoice, CancelEndsTheProgram) {
@@ -120,7 +150,7 @@ TEST_F(DeviceChoice, HandleFile) {
         }
         std::string expected = c.fileAfter;
         if (auto at = expected.find("%h"); at != std::string::npos)
-            expected.replace(at, 2, std::to_string(state.UsbHandle));
+            expected.replace(at, 2, std::to_string(state().UsbHandle));
         EXPECT_EQ(file.value_or("<none>"), expected);
         window.reset();
     }

@@ -31,18 +31,10 @@ using OtherDevice = testsupport::Named<sim::GbDevice>;
 
 class Fixture : public testsupport::ConsoleRig<sim::GbDevice> {
   protected:
-    Fixture() { ResetLink(); }
-    ~Fixture() override {
-        window.reset();
-        ResetLink();
-    }
-    static void ResetLink() {
-        modVeltrunic::state = {};
-        modVeltrunic::state.LinkType = commLink::kLinkUsb;
-        modVeltrunic::state.UsbHandle = 1;
-        modVeltrunic::state.ModelName = "ZRN-GB";
-        modVeltrunic::state.CodeSpaceLines = "1275";
-    }
+    ~Fixture() override { window.reset(); }
+
+    // The link state of the main window's run.
+    commLink::LinkState& state() const { return *window->Link().state; }
 
     std::shared_ptr<sim::GbDevice> gb(const std::string& address = "01") const { return device(address); }
     std::shared_ptr<OtherDevice> other(const std::string& product) const {

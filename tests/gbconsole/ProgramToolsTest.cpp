@@ -8,7 +8,6 @@
 #include "gbconsole/ProgramEditForm.h"
 #include "tests/gbconsole/GbFixture.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -55,7 +54,7 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
         SCOPED_TRACE(operation);
         runs.clear();
         waits.clear();
-        const auto handle = state.UsbHandle;
+        const auto handle = state().UsbHandle;
         usbCalls->closed.clear();
         w.AuxPhase = 3;
         const std::size_t before = usbCommands().size();
@@ -70,8 +69,8 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
         EXPECT_EQ(runs[0].closedSoFar, std::vector<platform::UsbHandleT>{handle});
         EXPECT_THAT(waits, ElementsAre(100, 100));
         EXPECT_EQ(runs[0].waitsSoFar, 2u) << "both waits before the job";
-        EXPECT_NE(state.UsbHandle, handle) << "reopened";
-        EXPECT_EQ(state.UsbDeviceIndex, 0);
+        EXPECT_NE(state().UsbHandle, handle) << "reopened";
+        EXPECT_EQ(state().UsbDeviceIndex, 0);
         EXPECT_FALSE(w.PausePolling);
         EXPECT_EQ(w.AuxPhase, 1);
         EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the reopened handle polls";
@@ -166,7 +165,7 @@ TEST_F(ProgramTools, TheEditorStartsEmptyAndItsCompileFeedsTheMainDownload) {
 
 TEST_F(ProgramTools, TheEditorAfterAFailedExchange) {
     polling();
-    ProgramEditForm editor(window.get());
+    ProgramEditForm editor(window->ChildLink(), window.get());
     editor.ComStatus = true;
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "SR=1", 1));
     ui->expectMessage("Communication Error!");
@@ -249,7 +248,7 @@ TEST_F(ProgramTools, ARefusedJobSendsNothingThatChangesTheDevice) {
 
 TEST_F(ProgramTools, TheEditorsStopHasNoSpeeds) {
     polling();
-    ProgramEditForm editor(window.get());
+    ProgramEditForm editor(window->ChildLink(), window.get());
     editor.ComStatus = true;
     const std::size_t before = usbCommands().size();
     editor.StopProg->click();

@@ -24,21 +24,21 @@ gbSetupFile::Values Sample() {
 }
 
 TEST(SetupFile, WritesTwelveLinesAndReadsThemBack) {
-    const std::string bytes = gbSetupFile::FileBytes(Sample());
+    const std::string bytes = gbSetupFile::FormatParameterFile(Sample());
     EXPECT_EQ(bytes, "37\r\n2\r\n1\r\n 1 \r\n 2 \r\n05\r\n40\r\ntext kept\r\n 0 \r\n1500\r\n300\r\n50\r\n");
-    const auto parsed = gbSetupFile::ParseFile(bytes);
+    const auto parsed = gbSetupFile::ParseParameterFile(bytes);
     ASSERT_TRUE(parsed.values);
     EXPECT_EQ(*parsed.values, Sample());
 
     gbSetupFile::Values none = Sample();
     none.deviceNumber = "";
-    const auto again = gbSetupFile::ParseFile(gbSetupFile::FileBytes(none));
+    const auto again = gbSetupFile::ParseParameterFile(gbSetupFile::FormatParameterFile(none));
     ASSERT_TRUE(again.values) << "a file saved without a device number opens";
     EXPECT_EQ(again.values->deviceNumber, "");
 }
 
 TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
-    const std::string good = gbSetupFile::FileBytes(Sample());
+    const std::string good = gbSetupFile::FormatParameterFile(Sample());
     auto withLine = [&](int n, const std::string& text) { return testsupport::WithLine(good, n, text); };
     struct Case {
         std::string bytes;
@@ -57,14 +57,14 @@ TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
         {"", 1},
     };
     for (const Case& c : cases) {
-        const auto parsed = gbSetupFile::ParseFile(c.bytes);
+        const auto parsed = gbSetupFile::ParseParameterFile(c.bytes);
         EXPECT_FALSE(parsed.values) << c.badLine;
         EXPECT_EQ(parsed.badLine, c.badLine);
     }
 }
 
 TEST(SetupFile, AnyLineEndsAndAnOlderShorterFile) {
-    const std::string crlf = gbSetupFile::FileBytes(Sample());
+    const std::string crlf = gbSetupFile::FormatParameterFile(Sample());
     auto ends = [&](const std::string& end) {
         std::string bytes;
         for (std::size_t i = 0; i < crlf.size(); ++i) {
@@ -78,15 +78,15 @@ TEST(SetupFile, AnyLineEndsAndAnOlderShorterFile) {
         return bytes;
     };
     for (const std::string& end : {"\n", "\r"}) {
-        const auto parsed = gbSetupFile::ParseFile(ends(end));
+        const auto parsed = gbSetupFile::ParseParameterFile(ends(end));
         ASSERT_TRUE(parsed.values);
         EXPECT_EQ(*parsed.values, Sample());
     }
-    const auto older = gbSetupFile::ParseFile(crlf.substr(0, crlf.rfind("50\r\n")));
+    const auto older = gbSetupFile::ParseParameterFile(crlf.substr(0, crlf.rfind("50\r\n")));
     ASSERT_TRUE(older.values) << "11 good lines";
     EXPECT_EQ(older.values->lines, 11);
     EXPECT_EQ(older.values->idleCurrent, "300");
-    const auto lastWithoutEnd = gbSetupFile::ParseFile(crlf.substr(0, crlf.size() - 2));
+    const auto lastWithoutEnd = gbSetupFile::ParseParameterFile(crlf.substr(0, crlf.size() - 2));
     ASSERT_TRUE(lastWithoutEnd.values);
     EXPECT_EQ(lastWithoutEnd.values->lines, 12);
 }

@@ -5,7 +5,6 @@
 #include "gbconsole/SetupForm.h"
 #include "tests/gbconsole/GbFixture.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -17,7 +16,7 @@ class Setup : public gbtest::Fixture {
     // A setup window loaded on a polling main window.
     SetupForm& open(int firmware = 316, bool linked = true) {
         polling(firmware);
-        setup = std::make_unique<SetupForm>(window.get());
+        setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = linked;
         before = usbCommands().size();
         setup->Form_Load();
@@ -85,7 +84,7 @@ TEST_F(Setup, AutoRunBitsBeforeAndFrom112) {
         SCOPED_TRACE(firmware);
         polling(firmware);
         ASSERT_EQ(gbDevice->command("SLOAD=3"), "OK");
-        setup = std::make_unique<SetupForm>(window.get());
+        setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = true;
         setup->Form_Load();
         EXPECT_EQ(setup->RunOnBoot->isChecked(), first);
@@ -105,7 +104,7 @@ TEST_F(Setup, PolarityWords) {
                   word == std::string("128") ? "?POL=128" : "OK");
         if (std::string(word) == "128")
             gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "POL", 1, "128"));
-        setup = std::make_unique<SetupForm>(window.get());
+        setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = true;
         setup->Form_Load();
         const QRadioButton* highs[] = {setup->DirPolHigh, setup->LimitPolHigh, setup->HomePolHigh,
@@ -121,7 +120,7 @@ TEST_F(Setup, PolarityWords) {
 TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadWithoutClosingTheMainWindowsHandle) {
     polling();
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "DN", 1, "GBQ5"));
-    setup = std::make_unique<SetupForm>(window.get());
+    setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
     setup->ComStatus = true;
     usbCalls->closed.clear();
     ui->expectMessage("Communication Error");
@@ -258,7 +257,7 @@ TEST_F(Setup, ASettingNotReadIsShownEmptyAndNeverWrittenBack) {
         setup.reset();  // owned by the window polling() replaces
         polling();
         gbDevice->faults().add(c.fault);
-        setup = std::make_unique<SetupForm>(window.get());
+        setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = true;
         setup->Form_Load();
         EXPECT_EQ(setup->findChild<QLineEdit*>(c.box)->text(), "");
@@ -343,7 +342,7 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     const std::string path = folder.path() + "/bad.par";
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::writeFileAtomic(path, c.bytes));
-        const auto before = gbSetupFile::FileBytes({});
+        const auto before = gbSetupFile::FormatParameterFile({});
         ui->answerOpen(path);
         ui->expectMessage("Line " + std::to_string(c.line) + " of " + path +
                           " is not valid; nothing was taken.");

@@ -4,7 +4,6 @@
 #include "gbconsole/GbStatus.h"
 #include "tests/gbconsole/GbFixture.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -49,7 +48,7 @@ TEST_F(Startup, NoAnswerToTheFirstVersionQuery) {
     EXPECT_THAT(usbCommands(), ElementsAre("VER"));
     EXPECT_EQ(w.Version->text(), "");
     EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_EQ(usbCalls->closed, std::vector<platform::UsbHandleT>{state.UsbHandle});
+    EXPECT_EQ(usbCalls->closed, std::vector<platform::UsbHandleT>{state().UsbHandle});
 }
 
 TEST_F(Startup, FirmwareGates) {
@@ -108,7 +107,7 @@ TEST_F(Startup, CloseAndTheTitleBarCloseTheHandleAndEndTheProgram) {
     for (bool titleBar : {false, true}) {
         SCOPED_TRACE(titleBar);
         auto& w = polling();
-        const auto handle = state.UsbHandle;
+        const auto handle = state().UsbHandle;
         usbCalls->closed.clear();
         const int ends = programEnds;
         if (titleBar)

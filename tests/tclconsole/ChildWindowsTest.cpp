@@ -69,7 +69,7 @@ TEST_F(Child, TerminalTranscript) {
     EXPECT_TRUE(frames().empty());
     w.Close->click();
     EXPECT_FALSE(portOpen());
-    EXPECT_EQ(modTcl::state.DeviceAddress, "01");  // the terminal's addresses were its own
+    EXPECT_EQ(state.DeviceAddress, "01");  // the terminal's addresses were its own
 }
 
 TEST_F(Child, TerminalWaits) {
@@ -96,7 +96,7 @@ TEST_F(Child, TerminalRecallAcrossOpeningsAndUnlinked) {
         w.reject();  // Escape: the port goes back too
         EXPECT_FALSE(portOpen());
     }
-    modTcl::state.LinkOpen = false;
+    state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");
     TerminalForm w(link());
     w.SendText_KeyPress(112);
@@ -135,7 +135,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V 1", {}, 1));
     bool unlinkedFirst = false;
     ui->expectMessage(::testing::Truly([&](const std::string& text) {
-        unlinkedFirst = !modTcl::state.LinkOpen;
+        unlinkedFirst = !state.LinkOpen;
         w.Timer1_Timer();  // a tick while the message is open does nothing
         return text == "No Reply to Command: V 1";
     }));
@@ -160,7 +160,7 @@ TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V6=1", {}, 1));
     w.CommandText->setText("V6=1");
     w.CommandText_KeyPress(13);  // a silence is not reported and the link stays usable
-    EXPECT_TRUE(modTcl::state.LinkOpen);
+    EXPECT_TRUE(state.LinkOpen);
     ui->expectMessage("Communication Error! Type mismatch");
     w.DeviceID->setText("");
     w.CommandText->setText("V7=1");
@@ -209,7 +209,7 @@ TEST_F(Child, ThreadsAfterALostLink) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "SASTAT 0", {}, 1));
     ui->expectMessage("No Reply to Command: SASTAT 0");
     w.Timer1_Timer();
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(state.LinkOpen);
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // then nothing more is sent
     EXPECT_EQ(w.ProgStatus[1]->text(), "Idle");
     EXPECT_EQ(w.ProgIndex[1]->text(), "");
@@ -218,11 +218,9 @@ TEST_F(Child, ThreadsAfterALostLink) {
 }
 
 TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {
-    modTcl::state.LinkOpen = false;
-    modTcl::state.SerialPort = nullptr;
     for (auto [firmware, opens] : {std::pair{331, false}, {332, true}}) {
         tcl->setFirmware(firmware);
-        MainControlForm main;
+        MainControlForm main(tclrig::StartLink());
         main.Form_Load();
         main.Timer1->stop();
         bool opened = false;

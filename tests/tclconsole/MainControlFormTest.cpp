@@ -14,14 +14,8 @@ using sim::FaultKind;
 using tclrig::MakeFault;
 
 struct MainWindow : tclrig::Fixture {
-    MainWindow() {
-        modTcl::state.DeviceAddress = "01";
-        modTcl::state.SerialBaud = "9600";
-        modTcl::state.SerialPortNumber = 1;
-        modTcl::state.GuiVersion = "343";
-    }
     std::unique_ptr<MainControlForm> load() {
-        auto w = std::make_unique<MainControlForm>();
+        auto w = std::make_unique<MainControlForm>(start);
         w->Form_Load();
         return w;
     }
@@ -30,6 +24,7 @@ struct MainWindow : tclrig::Fixture {
         clearLog();
         return w;
     }
+    commLink::LinkState start = tclrig::StartLink();  // the start window's choice
     void ticks(MainControlForm& w, int n) {
         for (int i = 0; i < n; ++i)
             w.Timer1_Timer();
@@ -52,12 +47,12 @@ TEST_F(MainWindow, LoadOfALinkedDevice) {
     EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
     EXPECT_EQ(w->ID->text(), "Torqwell-TC");
     EXPECT_EQ(w->Version->text(), "V331");
-    EXPECT_EQ(modTcl::state.FirmwareVersion, 331);
-    EXPECT_EQ(modTcl::FirmwareVersionText, "331");
-    EXPECT_EQ(modTcl::state.ModelName, "ZRN-TC-L");
-    EXPECT_EQ(modTcl::state.CodeSpaceLines, "1275");
-    EXPECT_TRUE(modTcl::state.LinkOpen);
-    EXPECT_FALSE(modTcl::Loading);
+    EXPECT_EQ(w->State().FirmwareVersion, 331);
+    EXPECT_EQ(w->FirmwareVersionText, "331");
+    EXPECT_EQ(w->State().ModelName, "ZRN-TC-L");
+    EXPECT_EQ(w->State().CodeSpaceLines, "1275");
+    EXPECT_TRUE(w->State().LinkOpen);
+    EXPECT_FALSE(w->Loading);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->XSel->currentText(), "=");
     EXPECT_EQ(w->SelectedDeviceID->currentText(), "01");
@@ -109,7 +104,7 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     EXPECT_EQ(commands(), (Strings{"ID", "VER", "SYNC", "SYNP"}));
     EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
     EXPECT_EQ(w->Version->text(), "V326");
-    EXPECT_EQ(modTcl::state.FirmwareVersion, 326);  // the gates follow the device found
+    EXPECT_EQ(w->State().FirmwareVersion, 326);  // the gates follow the device found
     EXPECT_FALSE(w->Command10->isEnabled());
     clearLog();
     ticks(*w, 2);
@@ -117,14 +112,14 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
 }
 
 TEST_F(MainWindow, APortThatIsNotThereLeavesTheWindowWithoutPolling) {
-    modTcl::state.SerialPortNumber = 7;
+    start.SerialPortNumber = 7;
     ui->expectMessage(
         "Communication port not available!  Please select available communication port and try again.");
     auto w = load();
     EXPECT_EQ(Text(w->ComStatusDisplay), "Invalid Port");
     EXPECT_FALSE(w->SelectedDeviceID->isEnabled());
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_TRUE(modTcl::Loading);
+    EXPECT_TRUE(w->Loading);
     EXPECT_EQ(w->ID->text(), "???");
 }
 
@@ -135,7 +130,7 @@ TEST_F(MainWindow, AVersionOrAddressReplyTheLoadCannotTakeFailsIt) {
         ui->expectMessage(::testing::StartsWith("Communication port not available!"));
         auto w = load();
         EXPECT_EQ(Text(w->ComStatusDisplay), "Invalid Port") << command;
-        EXPECT_FALSE(modTcl::state.LinkOpen);
+        EXPECT_FALSE(w->State().LinkOpen);
     }
 }
 
@@ -303,7 +298,7 @@ TEST_F(MainWindow, ButtonFrames) {
         (w.get()->*c.button)->click();
         EXPECT_EQ(commands(), c.sent) << ((w.get()->*c.button)->objectName().toStdString());
     }
-    modTcl::state.LinkOpen = false;
+    w->State().LinkOpen = false;
     clearLog();
     for (const Case& c : cases)
         (w.get()->*c.button)->click();
@@ -362,16 +357,16 @@ TEST_F(MainWindow, DeviceSwitch) {
     other->setFirmware(322);
     auto w = loaded();
     w->SelectedDeviceID->setCurrentText("07");
-    EXPECT_EQ(modTcl::state.DeviceAddress, "07");
+    EXPECT_EQ(w->State().DeviceAddress, "07");
     EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
-    EXPECT_EQ(modTcl::state.FirmwareVersion, 322);  // gates and About follow the device now linked
+    EXPECT_EQ(w->State().FirmwareVersion, 322);  // gates and About follow the device now linked
     EXPECT_FALSE(w->Command10->isEnabled());
     ui->expectMessage(::testing::HasSubstr(" - Deceleration support [DEC,EDEC]"));
     w->Help->click();
     ui->expectMessage("No Communication with the device at address 09");
     w->SelectedDeviceID->setCurrentText("09");
-    EXPECT_EQ(modTcl::state.DeviceAddress, "09");
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_EQ(w->State().DeviceAddress, "09");
+    EXPECT_FALSE(w->State().LinkOpen);
     EXPECT_EQ(w->ID->text(), "???");
     clearLog();
     w->Help->click();  // unlinked: nothing

@@ -19,11 +19,8 @@ namespace {
 
 struct Tools : tclrig::Fixture {
     Tools() {
-        modTcl::state.DeviceAddress = "01";
-        modTcl::state.SerialBaud = "9600";
-        modTcl::state.SerialPortNumber = 1;
         cd::setProgramStarter([this](const std::string& path) { return start(path); });
-        main = std::make_unique<MainControlForm>();
+        main = std::make_unique<MainControlForm>(tclrig::StartLink());
         main->Form_Load();
         main->Timer1->stop();
         clearLog();
@@ -51,10 +48,10 @@ struct Tools : tclrig::Fixture {
 
 TEST_F(Tools, JobFilesByteForByte) {
     tcl->setFirmware(331);
-    main = std::make_unique<MainControlForm>();
+    main = std::make_unique<MainControlForm>(tclrig::StartLink());
     main->Form_Load();
     main->Timer1->stop();
-    modTcl::FirmwareVersionText = "331abc";
+    main->FirmwareVersionText = "331abc";
     programText::SetBoxText(*main->OrgProgram, "MOVE X 100\r\nEND\r\n");
     results = {{"CompileOut.txt", "&01$000005\r\n&02$000000\r\n\r\n"}};
     ui->expectMessage("Done!");
@@ -97,7 +94,7 @@ TEST_F(Tools, ACompileFailureSelectsTheLine) {
 }
 
 TEST_F(Tools, DownloadAndUploadNeedTheLink) {
-    modTcl::state.LinkOpen = false;
+    main->State().LinkOpen = false;
     main->DownloadSAP->click();
     main->UploadSAP->click();
     EXPECT_TRUE(jobs.empty());
@@ -109,7 +106,7 @@ TEST_F(Tools, EditorTakesThePortAndGivesTheTextBackByItsCloseButton) {
     ui->onModal([&](QDialog& d) {
         auto& editor = dynamic_cast<ProgramEditForm&>(d);
         openInside = portOpen();
-        pausedInside = main->PausePolling && modTcl::EditorOpen;
+        pausedInside = main->PausePolling && main->EditorOpen;
         EXPECT_EQ(programText::BoxText(*editor.OrgProgram), "END\r\n");
         programText::SetBoxText(*editor.OrgProgram, "NEW\r\n");
         editor.Close->click();
@@ -148,10 +145,12 @@ TEST_F(Tools, EscapeInEveryWindow) {
         const char* window;
         QPushButton* MainControlForm::*opener;
         std::function<void(QDialog&)> edit;  // before Escape
-        std::function<void()> check;        // after the window has closed
+        std::function<void()> check;         // after the window has closed
     } cases[] = {
         {"ProgramEditForm", &MainControlForm::OpenText,
-         [](QDialog& d) { programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "ESC\r\n"); },
+         [](QDialog& d) {
+             programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "ESC\r\n");
+         },
          [&] { EXPECT_EQ(programText::BoxText(*main->OrgProgram), "ESC\r\n"); }},  // as Close: copied
         {"SetupParameters", &MainControlForm::SetupButton, [](QDialog&) {}, [] {}},
         {"TerminalForm", &MainControlForm::ManualTerminal, [](QDialog&) {}, [] {}},

@@ -22,12 +22,16 @@ struct StartWindow : tclrig::Fixture {
     ~StartWindow() override { programEnd::setEndProgramHook({}); }
     std::unique_ptr<SelectComForm> open() {
         auto w = std::make_unique<SelectComForm>();
-        w->ShowMainWindow = [this](QWidget*) { ++mainWindows; };
+        w->ShowMainWindow = [this](QWidget*, const commLink::LinkState& start) {
+            ++mainWindows;
+            chosen = start;
+        };
         return w;
     }
     void writeFile(const std::string& bytes) { ASSERT_TRUE(platform::writeFileAtomic(settings(), bytes)); }
     std::string settings() const { return folder.exeFile("zrn-t-485.ini"); }
     int ends = 0, mainWindows = 0;
+    commLink::LinkState chosen;  // the link the last main window was handed
 };
 
 TEST_F(StartWindow, SettingsFileOnLoad) {
@@ -76,13 +80,13 @@ TEST_F(StartWindow, ConnectWritesTheFileAndSetsTheLink) {
     w->DeviceIDCombo->setCurrentText("09");
     w->Connect->click();
     EXPECT_EQ(mainWindows, 1);
-    EXPECT_EQ(modTcl::state.SerialPortNumber, 12);
-    EXPECT_EQ(modTcl::state.SerialBaud, "57600");
-    EXPECT_EQ(modTcl::state.DeviceAddress, "09");
+    EXPECT_EQ(chosen.SerialPortNumber, 12);
+    EXPECT_EQ(chosen.SerialBaud, "57600");
+    EXPECT_EQ(chosen.DeviceAddress, "09");
     EXPECT_EQ(platform::readFile(settings()), "COM12\r\n57600\r\n09\r\n");
     w->combo->setCurrentText("COM1");
     w->Connect->click();
-    EXPECT_EQ(modTcl::state.SerialPortNumber, 1);
+    EXPECT_EQ(chosen.SerialPortNumber, 1);
 }
 
 TEST_F(StartWindow, ExitWritesAndEndsTheCloseBoxWritesNothing) {

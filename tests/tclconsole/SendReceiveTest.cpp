@@ -9,16 +9,17 @@ using tclrig::MakeFault;
 
 struct SendReceiveRig : tclrig::Fixture {
     platform::SerialControl port;
+    modTcl::MainLink line;
     int failures = 0;
     SendReceiveRig() {
-        modTcl::state.LinkType = commLink::kLinkSerial;
-        modTcl::state.SerialPort = &port;
-        modTcl::state.LinkOpen = true;
-        modTcl::ConfigurePort();
+        line.state.LinkType = commLink::kLinkSerial;
+        line.state.SerialPort = &port;
+        line.state.LinkOpen = true;
+        modTcl::ConfigurePort(line.state);
         clearLog();
     }
     std::string send(const std::string& command, bool autoResponse = false) {
-        return modTcl::SendReceive(command, autoResponse, [this] { ++failures; });
+        return modTcl::SendReceive(line, command, autoResponse, [this] { ++failures; });
     }
     int emptyReads() const { return static_cast<int>(std::count(waits.begin(), waits.end(), 1)); }
     std::vector<int> longWaits() const {
@@ -57,12 +58,11 @@ TEST_F(SendReceiveRig, TheAutoResponseFilter) {
         bool autoResponse;
         const char* reply;
     } cases[] = {
-        {"12P34", true, "12P34"},           // no "$": whole
-        {"$1P1000", true, "1000"},          // after the first "P"
-        {"$01P1000", false, "$01P1000"},    // filter off
-        {"$01P1000\r5000", true, "5000"},   // the device's line at a motion's end is dropped
-        {"$01P-20\r5000", true, "5000"},
-        {"$01STOP\r77", true, "77"},        // the device's line after a STOP too
+        {"12P34", true, "12P34"},          // no "$": whole
+        {"$1P1000", true, "1000"},         // after the first "P"
+        {"$01P1000", false, "$01P1000"},   // filter off
+        {"$01P1000\r5000", true, "5000"},  // the device's line at a motion's end is dropped
+        {"$01P-20\r5000", true, "5000"},   {"$01STOP\r77", true, "77"},  // the device's line after a STOP too
         {"$01STOP\r#0142", true, "42"},     // the reply after it is read as any reply
         {"$1STOP\r77", true, "77"},         // only "P" last: the next line is appended
         {"$01STOP\r77", false, "$01STOP"},  // filter off: the first line
@@ -84,14 +84,14 @@ TEST_F(SendReceiveRig, HundredEmptyReadsAreStillAWait) {
     tcl->faults().add(late);
     EXPECT_EQ(send("PX"), "0");  // the position: 0
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(modTcl::state.LinkOpen);
+    EXPECT_TRUE(line.state.LinkOpen);
     waits.clear();
     late.delayMs = 101;
     tcl->faults().add(late);
     EXPECT_EQ(send("PX"), "0");  // the failure's "0"
     EXPECT_EQ(emptyReads(), 101);
     EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(line.state.LinkOpen);
 }
 
 // A reply that comes after its time-out is read and dropped before the next frame goes out, also when
@@ -127,20 +127,20 @@ TEST_F(SendReceiveRig, APortFailureSaysSoAndTheProgramGoesOn) {
     vanish();
     ui->expectMessage(::testing::StartsWith("Communication Error! "));
     EXPECT_EQ(send("PX"), "0");
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(line.state.LinkOpen);
     EXPECT_EQ(failures, 1);
 }
 
 TEST_F(SendReceiveRig, OpenPortOpensOnlyAUsableClosedSerialLink) {
-    modTcl::ClosePort();
+    modTcl::ClosePort(line.state);
     EXPECT_FALSE(portOpen());
-    modTcl::state.LinkOpen = false;
-    modTcl::OpenPort();
+    line.state.LinkOpen = false;
+    modTcl::OpenPort(line.state);
     EXPECT_FALSE(portOpen());
-    modTcl::state.LinkOpen = true;
-    modTcl::OpenPort();
+    line.state.LinkOpen = true;
+    modTcl::OpenPort(line.state);
     EXPECT_TRUE(portOpen());
-    modTcl::OpenPort();  // already open: nothing
+    modTcl::OpenPort(line.state);  // already open: nothing
     EXPECT_TRUE(portOpen());
 }
 

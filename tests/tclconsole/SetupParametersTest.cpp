@@ -13,7 +13,7 @@ using sim::FaultKind;
 using tclrig::MakeFault;
 
 struct Setup : tclrig::HandedOver {
-    Setup() { modTcl::state.FirmwareVersion = 339; }
+    Setup() { state.FirmwareVersion = 339; }
     std::unique_ptr<SetupParameters> open() {
         auto w = std::make_unique<SetupParameters>(link());
         w->Form_Load();
@@ -46,9 +46,9 @@ TEST_F(Setup, UploadPerFirmwareFillsTheControls) {
     EXPECT_EQ(w->LCA->text(), "300");
     EXPECT_EQ(w->DeviceIDCombo->currentText(), "01");
 
-    modTcl::state.FirmwareVersion = 331;
+    state.FirmwareVersion = 331;
     clearLog();
-    modTcl::ClosePort();
+    modTcl::ClosePort(state);
     auto old = open();
     Strings at331;
     for (const auto& c : kUpload339) {
@@ -67,21 +67,21 @@ TEST_F(Setup, UploadFailures) {
     tcl->faults().add(MakeFault(FaultKind::Garbage, "ID", "Torqwell-TC ", 1));
     ui->expectMessage("ID does not match: Torqwell-TC ");
     auto w = open();
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(state.LinkOpen);
     EXPECT_EQ(commands().back(), "ID");
 
-    modTcl::state.LinkOpen = true;
+    state.LinkOpen = true;
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
     ui->expectMessage("Communication Error");
     w->UploadPar->click();
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(state.LinkOpen);
     EXPECT_EQ(commands().back(), "POL");
 
     ui->expectMessage("Communication port not open!");
     w->UploadPar->click();
 
-    modTcl::state.LinkOpen = true;
+    state.LinkOpen = true;
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Silence, "SLT", {}, 1));
     ui->expectMessage("No Reply to Command: SLT");
@@ -104,9 +104,9 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        modTcl::state.LinkOpen = true;
-        modTcl::state.LossReported = false;
-        modTcl::ClosePort();
+        state.LinkOpen = true;
+        state.LossReported = false;
+        modTcl::ClosePort(state);
         tcl->faults().clear();
         tcl->faults().add(c.fault);
         if (c.message)
@@ -116,7 +116,7 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
         if (!c.message) {
             EXPECT_EQ(w->IdleCurrent->text(), "500");  // the upload went on
         }
-        modTcl::state.LinkOpen = true;  // the device answers again
+        state.LinkOpen = true;  // the device answers again
         clearLog();
         ui->expectMessage("Run: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
         w->DownloadPar->click();
@@ -157,7 +157,7 @@ TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
 }
 
 TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
-    modTcl::state.LinkOpen = false;
+    state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");
     auto w = open();
     EXPECT_FALSE(portOpen());
@@ -214,9 +214,9 @@ TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
     ui->expectMessage("No Reply to Command: SLA=10");
     w->DownloadPar->click();
     EXPECT_EQ(commands().back(), "SLA=10");
-    EXPECT_FALSE(modTcl::state.LinkOpen);
+    EXPECT_FALSE(state.LinkOpen);
 
-    modTcl::state.LinkOpen = true;
+    state.LinkOpen = true;
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::ErrorReply, "POL=0", {}, 1));
     ui->expectMessage("The device refused POL=0: ?POL=0");

@@ -1,5 +1,5 @@
 // Test rig of the ZRN-TC-L console: the shared console rig with a simulated ZRN-TC-L on an RS-485 line
-// at COM1 (more ports on request), and the console's link state reset around each test.
+// at COM1 (more ports on request).
 #pragma once
 
 #include <memory>
@@ -21,17 +21,24 @@ inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, con
     return f;
 }
 
+// What the start window hands the main window: COM1, 9600 baud, address 01, the program's version.
+inline commLink::LinkState StartLink() {
+    commLink::LinkState start;
+    start.LinkType = commLink::kLinkSerial;
+    start.DeviceAddress = "01";
+    start.SerialBaud = "9600";
+    start.SerialPortNumber = 1;
+    start.GuiVersion = "343";
+    return start;
+}
+
 class Fixture : public testsupport::ConsoleRig<sim::TclDevice> {
   protected:
     // withDevice: a ZRN-TC-L at address 01, 9600 baud, on COM1.
     explicit Fixture(bool withDevice = true) {
-        modTcl::state = {};
-        modTcl::EditorOpen = modTcl::Loading = false;
-        modTcl::FirmwareVersionText.clear();
         if (withDevice)
             bus(1).add(tcl);
     }
-    ~Fixture() override { modTcl::state = {}; }
 
     sim::Bus& bus(int port) {
         addPort(port);
@@ -55,26 +62,27 @@ class Fixture : public testsupport::ConsoleRig<sim::TclDevice> {
 };
 
 // The console linked to the ZRN-TC-L on COM1 as the main window hands the link to a child window: the
-// port set up, then closed; `link()` is the handle the child gets.
+// port set up, then closed; `link()` is the handle the child gets, on `state`.
 class HandedOver : public Fixture {
   protected:
     HandedOver() {
-        modTcl::state.LinkType = commLink::kLinkSerial;
-        modTcl::state.SerialPort = &port;
-        modTcl::state.LinkOpen = true;
-        modTcl::ConfigurePort();
-        modTcl::ClosePort();
+        state.LinkType = commLink::kLinkSerial;
+        state.SerialPort = &port;
+        state.LinkOpen = true;
+        modTcl::ConfigurePort(state);
+        modTcl::ClosePort(state);
         clearLog();
     }
-    static commLink::ConsoleLink link() {
+    commLink::ConsoleLink link() {
         commLink::ConsoleLink l;
-        l.state = &modTcl::state;
-        l.OpenPort = modTcl::OpenPort;
-        l.ClosePort = modTcl::ClosePort;
+        l.state = &state;
+        l.OpenPort = [this] { modTcl::OpenPort(state); };
+        l.ClosePort = [this] { modTcl::ClosePort(state); };
         return l;
     }
 
     platform::SerialControl port;
+    commLink::LinkState state;
 };
 
 }  // namespace tclrig

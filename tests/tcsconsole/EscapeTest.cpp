@@ -49,8 +49,9 @@ TEST_F(TcsEscape, MainWindowsStayOpenChildWindowsClose) {
         w->show();
         QTest::keyClick(w.get(), Qt::Key_Escape);
         EXPECT_EQ(w->isVisible(), row.staysOpen) << row.window;
-        if (!row.staysOpen)
+        if (!row.staysOpen) {
             EXPECT_FALSE(portOpen(1)) << row.window << ": its port is handed back as by Close";
+        }
         w->hide();
     }
 }

@@ -155,7 +155,7 @@ TEST_F(TcsMain, LoadIdentifiesTheDeviceAndReadsItsSettings) {
     EXPECT_EQ(main->SetSpeed->text(), "2500");
     EXPECT_EQ(main->Accel->text(), "300");
     EXPECT_EQ(main->BaudText->text(), "9600");
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    EXPECT_EQ(main->Link().FirmwareVersion, 315);
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_TRUE(main->ComPortStatus);
 }
@@ -166,7 +166,7 @@ TEST_F(TcsMain, LoadWithoutADeviceGoesIntoLostLinkMode) {
     EXPECT_EQ(frames(), Frames{"@03DN\r"});
     EXPECT_EQ(status(*main), "No Communication");
     EXPECT_EQ(main->ID->text(), "???");
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 0);
+    EXPECT_EQ(main->Link().FirmwareVersion, 0);
     EXPECT_FALSE(main->XThread->isEnabled());
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_TRUE(main->ComPortStatus);
@@ -192,7 +192,7 @@ TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {
     auto main = loadMain();
     EXPECT_EQ(status(*main), "No Communication");
     EXPECT_EQ(main->SetSpeed->text(), "1000");  // nothing read after the time-out
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 0);
+    EXPECT_EQ(main->Link().FirmwareVersion, 0);
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_TRUE(main->ComPortStatus);
 }
@@ -376,7 +376,7 @@ TEST_F(TcsMain, SwitchingToAnAnsweringDeviceShowsItAndPollsIt) {
     EXPECT_EQ(frames(), (Frames{"@02DN\r", "@02VER\r", "@02ID\r"}));
     EXPECT_EQ(status(*main), "Communication OK");
     EXPECT_EQ(main->Version->text(), "V322");
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 322);
+    EXPECT_EQ(main->Link().FirmwareVersion, 322);
     EXPECT_FALSE(main->XThread->isEnabled());  // the load's gates stay
     clearLog();
     main->Timer1_Timer();
@@ -392,7 +392,7 @@ TEST_F(TcsMain, SwitchingToASilentAddressNamesItAndKeepsIt) {
     EXPECT_EQ(main->ComAddress, "07");
     EXPECT_EQ(main->SelectedDeviceID->currentText(), "07");
     EXPECT_EQ(status(*main), "No Communication");
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    EXPECT_EQ(main->Link().FirmwareVersion, 315);
     clearLog();
     main->Timer1_Timer();
     EXPECT_EQ(frames(), Frames{"@07DN\r"});
@@ -405,7 +405,7 @@ TEST_F(TcsMain, AVersionThatTimesOutInTheSwitchKeepsTheFirmware) {
     second->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
     main->SelectedDeviceID->setCurrentText("02");
     main->SelectedDeviceID_Click();
-    EXPECT_EQ(tcsConsole::FirmwareVersion, 315);
+    EXPECT_EQ(main->Link().FirmwareVersion, 315);
     EXPECT_EQ(status(*main), "No Communication");
     EXPECT_FALSE(main->LinkOpen());
 }

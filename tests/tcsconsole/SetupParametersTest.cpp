@@ -13,9 +13,12 @@ namespace {
 
 class TcsSetup : public tcsrig::Fixture {
   protected:
+    // The window as the main window hands it over: its link fields, and its link state with the
+    // firmware version read.
     std::unique_ptr<SetupParameters> open(int firmware, bool portStatus = true, bool link = true) {
-        tcsConsole::FirmwareVersion = firmware;
+        mainLink.FirmwareVersion = firmware;
         auto w = std::make_unique<SetupParameters>();
+        w->MainLink = &mainLink;
         w->ComPortStatus = portStatus;
         w->ComStatus = link;
         w->ComAddress = "01";
@@ -25,6 +28,7 @@ class TcsSetup : public tcsrig::Fixture {
         return w;
     }
     std::shared_ptr<sim::TcsDevice> device = addDevice("01", 9600, 322);
+    commLink::LinkState mainLink;
 };
 
 TEST_F(TcsSetup, UploadAsksByFirmwareAndGreysWhatItLacks) {
@@ -302,6 +306,30 @@ TEST_F(TcsSetup, TheMainWindowHandsItsPortOverAndTakesItBack) {
     EXPECT_TRUE(main->MSComm1.PortOpen());
     EXPECT_FALSE(main->PausePolling);
     EXPECT_EQ(portOpenCount(1), 3);  // main, setup, main again
+}
+
+// The firmware the main window read is what the setup window it opens asks and greys by.
+TEST_F(TcsSetup, TheMainWindowHandsTheFirmwareItReadToTheSetupWindow) {
+    const std::pair<int, Frames> cases[] = {
+        {316, {"DN", "CURR", "CURI", "MS", "POL", "SLOAD", "DB", "RT"}},
+        {322, {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"}},
+    };
+    for (const auto& [firmware, expected] : cases) {
+        device->setFirmware(firmware);
+        auto main = loadMain();
+        clearLog();
+        bool limitEnabled = false, lcaEnabled = false;
+        ui->onModal([&](QDialog& w) {
+            auto& setup = dynamic_cast<SetupParameters&>(w);
+            limitEnabled = setup.DisableLimit->isEnabled();
+            lcaEnabled = setup.LCA->isEnabled();
+            setup.Close_Click();
+        });
+        click(main->Setup);
+        EXPECT_EQ(commands(), expected) << firmware;
+        EXPECT_EQ(limitEnabled, firmware >= 317) << firmware;
+        EXPECT_EQ(lcaEnabled, firmware >= 322) << firmware;
+    }
 }
 
 }  // namespace

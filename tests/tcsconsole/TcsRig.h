@@ -22,11 +22,9 @@ class Fixture : public testsupport::ConsoleRig<sim::TcsDevice> {
         char cwd[4096];
         previousFolder_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
         EXPECT_EQ(chdir(folder.path().c_str()), 0);
-        tcsConsole::FirmwareVersion = 0;
         addPort(linePort);
     }
     ~Fixture() override {
-        tcsConsole::FirmwareVersion = 0;
         EXPECT_EQ(chdir(previousFolder_.c_str()), 0);
     }
 

@@ -25,11 +25,6 @@ class GbConsoleE2e : public ::testing::Test {
     void SetUp() override {
         folder.linkBatchPrograms();
         programEnd::setEndProgramHook([] {});
-        modVeltrunic::state = {};
-        modVeltrunic::state.LinkType = commLink::kLinkUsb;
-        modVeltrunic::state.UsbHandle = 1;
-        modVeltrunic::state.ModelName = "ZRN-GB";
-        modVeltrunic::state.CodeSpaceLines = "1275";
     }
     void TearDown() override {
         window.reset();
@@ -64,8 +59,9 @@ TEST_F(GbConsoleE2e, CompileDownloadUploadAndEraseOnTheSecondDevice) {
     });
     window->Form_Load();
     ASSERT_TRUE(window->linkOpen());
-    EXPECT_EQ(modVeltrunic::state.UsbDeviceIndex, 2);
-    EXPECT_EQ(exeFile("USBHandle.ini"), "2," + std::to_string(modVeltrunic::state.UsbHandle) + "\r\n1,7\r\n")
+    EXPECT_EQ(window->Link().state->UsbDeviceIndex, 2);
+    EXPECT_EQ(exeFile("USBHandle.ini"),
+              "2," + std::to_string(window->Link().state->UsbHandle) + "\r\n1,7\r\n")
         << "the stale handle's line replaced after the second open";
     window->Timer1_Timer();
 
@@ -97,7 +93,7 @@ TEST_F(GbConsoleE2e, CompileDownloadUploadAndEraseOnTheSecondDevice) {
     ASSERT_TRUE(window->linkOpen());
     window->Timer1_Timer();
     std::string name;
-    modVeltrunic::UsbSendReceive("DN", name);
+    window->Link().SendReceive("DN", name);
     EXPECT_EQ(name, "GBQ02");
 }
 

@@ -41,11 +41,6 @@ class GbLostLink : public ::testing::Test {
     void SetUp() override {
         folder.linkBatchPrograms();
         programEnd::setEndProgramHook([this] { ended = true; });
-        modVeltrunic::state = {};
-        modVeltrunic::state.LinkType = commLink::kLinkUsb;
-        modVeltrunic::state.UsbHandle = 1;
-        modVeltrunic::state.ModelName = "ZRN-GB";
-        modVeltrunic::state.CodeSpaceLines = "1275";
         ui->allowAnyMessages();
     }
     void TearDown() override {

@@ -36,27 +36,24 @@ class TclConsoleE2e : public ::testing::Test {
   public:
     void SetUp() override {
         folder.linkBatchPrograms();
-        modTcl::state = {};
-        modTcl::state.DeviceAddress = "01";
-        modTcl::state.SerialBaud = "9600";
-        modTcl::state.SerialPortNumber = 1;
+        start.DeviceAddress = "01";
+        start.SerialBaud = "9600";
+        start.SerialPortNumber = 1;
     }
-    void TearDown() override {
-        modTcl::state = {};
-        ::unsetenv("ZRN_COM1");
-    }
+    void TearDown() override { ::unsetenv("ZRN_COM1"); }
     size_t framesWith(const testsupport::SimProcess& sim, const std::string& text) const {
         return Count(sim.framesIn(), text);
     }
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
+    commLink::LinkState start;  // the start window's choice: COM1, 9600 baud, address 01
 };
 
 TEST_F(TclConsoleE2e, CompileDownloadUploadErase) {
     testsupport::SimProcess sim(folder.path(), {"--tcl", "01:9600:COM1"});
     ASSERT_TRUE(sim.ready());
     sim.exportEnv();
-    MainControlForm main;
+    MainControlForm main(start);
     main.Form_Load();
     main.Timer1->stop();
     ASSERT_EQ(main.ComStatusDisplay->text(), "Successful");
@@ -85,7 +82,6 @@ TEST_F(TclConsoleE2e, CompileDownloadUploadErase) {
     EXPECT_EQ(main.SendReceive("ID"), "Torqwell-TC");
 }
 
-
 const std::vector<std::string> kDevice = {"--tcl", "01:9600:COM1", "--no-pace"};
 const std::vector<std::string> kPacedDevice = {"--tcl", "01:9600:COM1"};  // a job that takes its time
 
@@ -113,7 +109,7 @@ class TclLostLink : public TclConsoleE2e {
     }
     // The main window as the start window shows it, polling.
     std::unique_ptr<MainControlForm> openMain() {
-        auto main = std::make_unique<MainControlForm>();
+        auto main = std::make_unique<MainControlForm>(start);
         main->show();
         main->Form_Load();
         EXPECT_EQ(main->ComStatusDisplay->text(), "Successful");

@@ -1,0 +1,155 @@
+// The main window's status polling: position and program counter on every tick, then one group of
+// further reads in turn; the boxes of a lost link.
+#include "common/core/Numbers.h"
+#include "common/core/StatusCodes.h"
+#include "common/core/StatusDecoders.h"
+#include "common/link/ReentryScope.h"
+#include "gbconsole/GbStatus.h"
+#include "gbconsole/MainControlForm.h"
+#include "gbconsole/modVeltrunic.h"
+#include "platform/WidgetText.h"
+
+using gbStatus::IsErrorReply;
+using platform::toQString;
+
+// The boxes of the lost link; set once, so an unlinked tick costs next to nothing.
+void MainControlForm::ShowComErr() {
+    if (comErrShown_)
+        return;
+    comErrShown_ = true;
+    for (QLineEdit* box : {Pos, Stat, ProgStatus, Text1, ProgIndex, curCurrent}) {
+        box->setText("COM ERR");
+        box->setStyleSheet("background-color: rgb(255, 0, 0);");
+    }
+}
+
+// The link is back: the boxes at their start texts until the polling fills them.
+void MainControlForm::ClearComErr() {
+    if (!comErrShown_)
+        return;
+    comErrShown_ = false;
+    const std::pair<QLineEdit*, const char*> boxes[] = {{Pos, "0"},  {Stat, "IDLE"},   {ProgStatus, "Idle"},
+                                                        {Text1, ""}, {ProgIndex, "1"}, {curCurrent, "0"}};
+    for (const auto& [box, text] : boxes) {
+        box->setText(text);
+        box->setStyleSheet(box == Text1 ? "" : "background-color: rgb(224, 224, 224);");
+    }
+}
+
+void MainControlForm::Timer1_Timer() {
+    if (!started_ || busy_ || usb_.ExchangeUnderWay())
+        return;
+    if (LinkOpen && modVeltrunic::LinkLostEarlier(state)) {
+        // A child window or a loader job lost the link: said once, for every window.
+        ReentryScope busy(busy_);
+        LinkOpen = false;
+        commLink::ReportLost(state, "Communication Error!");
+    }
+    if (!LinkOpen) {
+        ShowComErr();
+        return;
+    }
+    if (PausePolling)
+        return;
+    ReentryScope busy(busy_);
+    const std::string px = SendReceive("PX");
+    if (!IsErrorReply(px, "PX")) {
+        Pos->setText(toQString(px));
+        ProgIndex->setText(toQString(SendReceive("SPC")));
+        PollGroup();
+    }
+    AuxPhase = AuxPhase % 4 + 1;
+}
+
+// An error reply ends a group where it comes.
+void MainControlForm::PollGroup() {
+    switch (AuxPhase) {
+        case 1:
+            PollMotorStatus();
+            return;
+        case 2:
+            PollInputsOutputs();
+            return;
+        case 3:
+            PollProgramState();
+            return;
+        default:
+            PollEnableAndCurrent();
+            return;
+    }
+}
+
+// The move mode, then two reads of the status word; an error reply to either read leaves the state
+// text and darkens the lamps.
+void MainControlForm::PollMotorStatus() {
+    const std::string mm = SendReceive("MM");
+    if (IsErrorReply(mm, "MM"))
+        return;
+    MoveMode->setText(toQString(gbStatus::MoveModeText(numbers::leadingInt32(mm).value)));
+    std::string mst = SendReceive("MST");
+    if (!IsErrorReply(mst, "MST"))
+        mst = SendReceive("MST");
+    if (IsErrorReply(mst, "MST")) {
+        for (Lamp* lamp : {PosLim, Home, NegLim})
+            lamp->setLit(false);
+        return;
+    }
+    const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(numbers::leadingInt32(mst).value);
+    Stat->setText(toQString(s.text));
+    PosLim->setLit(s.posLim);
+    Home->setLit(s.home);
+    NegLim->setLit(s.negLim);
+}
+
+void MainControlForm::PollInputsOutputs() {
+    const std::string di = SendReceive("DI");
+    if (IsErrorReply(di, "DI"))
+        return;
+    const auto in = statusDecoders::BitLamps(numbers::leadingInt32(di).value, 2);
+    In1->setLit(in[0]);
+    In2->setLit(in[1]);
+    const std::string dout = SendReceive("DO");
+    if (IsErrorReply(dout, "DO"))
+        return;
+    const auto out = statusDecoders::BitLamps(numbers::leadingInt32(dout).value, 2);
+    DO1->setLit(out[0]);
+    DO2->setLit(out[1]);
+}
+
+// An empty reply (the link passes it on for "SA" commands) or no number leaves the text.
+void MainControlForm::PollProgramState() {
+    const std::string sastat = SendReceive("SASTAT");
+    const auto code = numbers::toInt32(sastat);
+    if (IsErrorReply(sastat, "SASTAT") || !code)
+        return;
+    if (const auto text = statusCodes::ProgramStateText(code.value))
+        ProgStatus->setText(toQString(*text));
+}
+
+// The enable box, the current and, from firmware 300, the speed.
+void MainControlForm::PollEnableAndCurrent() {
+    const std::string eo = SendReceive("EO");
+    if (IsErrorReply(eo, "EO"))
+        return;
+    const int enabled = numbers::leadingInt32(eo).value;
+    if (enabled == 0 || enabled == 1)
+        SetEnable(enabled == 1);
+    const std::string ccr = SendReceive("CCR");
+    if (IsErrorReply(ccr, "CCR"))
+        return;
+    curCurrent->setText(toQString(numbers::plainText(numbers::leadingInt32(ccr).value)));
+    if (FirmwareVersion < 300)
+        return;
+    const std::string ps = SendReceive("PS");
+    if (!IsErrorReply(ps, "PS"))
+        curSpeed->setText(toQString(numbers::plainText(numbers::leadingInt32(ps).value)));
+}
+
+// A change of the box runs its click action, as a user's click does.
+void MainControlForm::SetEnable(bool checked) {
+    Enable->setChecked(checked);
+}
+
+void MainControlForm::Enable_Click() {
+    SendReceive(Enable->isChecked() ? "EO=1" : "EO=0");
+}

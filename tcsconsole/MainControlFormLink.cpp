@@ -1,0 +1,304 @@
+// The main window's link: its exchange, what a silent device or a failed port shows, the device's
+// identity, the status poll and the device switch.
+#include "common/core/Numbers.h"
+#include "common/core/StatusCodes.h"
+#include "common/link/LinkFrame.h"
+#include "common/link/LinkState.h"
+#include "common/link/ReentryScope.h"
+#include "common/core/CommandText.h"
+#include "platform/Ui.h"
+#include "platform/WidgetText.h"
+#include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/StatusDecoders.h"
+
+namespace {
+constexpr int kFirstGate = 317;  // MM, DO, SPC and SASTAT in the poll
+
+using controls::SetText;
+
+// A value the device read out: its reply when that is a number, else nothing (an error reply or
+// another command's line is never shown as the value).
+std::string Reading(const std::string& reply) {
+    return numbers::replyInt32(reply) ? reply : std::string();
+}
+}  // namespace
+
+// ---- the exchange
+
+bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
+    ReentryScope busy(busy_);
+    reply.assign(1, '0');
+    if (link_.PortFailed)
+        return false;  // nothing more goes to a port that failed
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(200);
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(MSComm1, ComAddress, commandText::RemoveControlCharacters(command), rules);
+    switch (r.status) {
+        case linkFrame::ReplyStatus::Answered:
+            reply = r.text;
+            commLink::Answered(link_);
+            return true;
+        case linkFrame::ReplyStatus::Failed:
+            PortFailed(r.failure);
+            break;
+        default:
+            TimedOut();
+            break;
+    }
+    return false;
+}
+
+std::string MainControlForm::SendReceive(const std::string& command) {
+    std::string reply;
+    Exchange(command, reply);
+    return reply;
+}
+
+void MainControlForm::SetStatus(const char* text, int red, int green, int blue) {
+    ComStatusDisplay->setText(QString::fromLatin1(text));
+    ComStatusDisplay->setStyleSheet(
+        QString("background-color: rgb(%1, %2, %3);").arg(red).arg(green).arg(blue));
+}
+
+void MainControlForm::ShowLinkLost() {
+    ID->setText("???");
+    Version->setText("???");
+    SyncEqual->setChecked(true);
+    SyncPos->setText("0");
+}
+
+void MainControlForm::TimedOut() {
+    link_.LinkOpen = false;
+    SetStatus("No Communication", 255, 0, 0);
+    ShowLinkLost();
+}
+
+// The port refused to work: it is closed and the link marked unusable, with one message for the
+// lost link; the poll opens the port again quietly and looks for the device. The program goes on, so
+// that unsaved text can still be saved.
+void MainControlForm::PortFailed(const std::string& description) {
+    commLink::PortLost(link_);
+    ShowPortLost();
+    commLink::ReportLost(link_, "Communication Error! " + description);
+}
+
+void MainControlForm::ShowPortLost() {
+    ComPortStatus = false;
+    link_.LinkOpen = false;
+    SetStatus("Invalid Port", 128, 128, 128);
+    ShowAddress(ComAddress);
+    ShowLinkLost();
+}
+
+// The port could not be opened at the load: the user is asked to choose another.
+void MainControlForm::PortUnavailable() {
+    ShowPortLost();
+    platform::MsgBox(
+        "Communication port not available!  Please select available communication port and try again.");
+}
+
+void MainControlForm::ShowAddress(const std::string& address) {
+    const int index = SelectedDeviceID->findText(platform::toQString(address));
+    if (index >= 0)
+        SelectedDeviceID->setCurrentIndex(index);
+}
+
+// ---- the identity
+
+// The link state of the window's port at the load, and the port opened; false (shown) when it cannot
+// be opened.
+bool MainControlForm::OpenLink() {
+    link_ = commLink::LinkState{};
+    link_.LinkType = commLink::kLinkSerial;
+    link_.SerialPort = &MSComm1;
+    link_.SerialPortNumber = ComPortNumber;
+    link_.SerialBaud = Baudrate;
+    link_.DeviceAddress = ComAddress;
+    try {
+        commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
+    } catch (const platform::ControlError&) {
+        if (MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
+        PortUnavailable();
+        return false;
+    }
+    ComPortStatus = true;
+    link_.LinkOpen = true;
+    return true;
+}
+
+// The device at the load: its name, identity, address and speed settings, or the lost link shown.
+void MainControlForm::IdentifyAtLoad() {
+    std::string name;
+    bool found = Exchange("DN", name) && tcsStatus::IsModelName(name);
+    std::string hspd, acc;
+    if (found) {
+        link_.LinkOpen = true;
+        SetStatus("Communication OK", 0, 255, 0);
+        found = ReadIdentity() && Exchange("DN", name) && Exchange("HSPD", hspd) && Exchange("ACC", acc);
+    }
+    if (found) {
+        ShowAddress(tcsStatus::AddressOfName(name));
+        SetText(SetSpeed, Reading(hspd));
+        SetText(Accel, Reading(acc));
+        TakeFirmware();
+    } else if (!link_.PortFailed) {
+        IdentityFailed("No Communication with device!");
+    }
+}
+
+// A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
+// taken for the device.
+bool MainControlForm::ReadIdentity() {
+    std::string version, id;
+    if (!Exchange("VER", version) || !Exchange("ID", id))
+        return false;
+    if (!tcsStatus::FirmwareNumber(version))
+        return false;
+    SetText(Version, version);
+    SetText(ID, id);
+    return true;
+}
+
+// The version the identity shows, for the gates.
+void MainControlForm::TakeFirmware() {
+    if (const auto version = tcsStatus::FirmwareNumber(platform::fromQString(Version->text())))
+        link_.FirmwareVersion = *version;
+}
+
+void MainControlForm::IdentityFailed(const std::string& message) {
+    link_.LinkOpen = false;
+    SetStatus("No Communication", 255, 0, 0);
+    platform::MsgBox(message);
+    ShowAddress(ComAddress);
+    ShowLinkLost();
+}
+
+// ---- the status poll
+
+// Lost link: only look for the device again.
+void MainControlForm::LookForDevice() {
+    std::string reply;
+    if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
+        link_.LinkOpen = true;
+        if (ReadIdentity()) {
+            SetStatus("Communication OK", 0, 255, 0);
+            TakeFirmware();
+            commLink::Answered(link_);
+        } else {
+            link_.LinkOpen = false;
+        }
+    } else if (ComPortStatus) {
+        ComStatusDisplay->setText("No Communication");
+        ID->setText("???");
+    }
+}
+
+void MainControlForm::Timer1_Timer() {
+    if (busy_ || PausePolling)
+        return;
+    if (link_.PortFailed) {
+        // A failed port is opened again quietly, at most once a second; then the device is looked for.
+        if (!commLink::ReopenFailedPort(link_))
+            return;
+        ComPortStatus = true;
+    }
+    if (!ComPortStatus)
+        return;
+    if (!link_.LinkOpen) {
+        LookForDevice();
+        return;
+    }
+    // The tick ends at the first exchange that did not work.
+    if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram()))
+        return;
+    if (DemoOn_)
+        DemoMove();
+}
+
+// Each value is shown only when its exchange worked: false at the first that did not.
+bool MainControlForm::PollMotor() {
+    std::string reply;
+    if (!Exchange("CUR", reply))
+        return false;
+    SetText(Current, Reading(reply));
+    if (!Exchange("PX", reply))
+        return false;
+    SetText(Pos, Reading(reply));
+    if (!Exchange("EX", reply))
+        return false;
+    SetText(EncPos, Reading(reply));
+    if (!Exchange("MST", reply))
+        return false;
+    if (const auto word = numbers::replyInt32(reply)) {
+        const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(*word);
+        SetText(Stat, s.text);
+        NegLim->setLit(s.negLim);
+        PosLim->setLit(s.posLim);
+        Home->setLit(s.home);
+    }
+    if (!Exchange("EO", reply))
+        return false;
+    if (const auto eo = numbers::replyInt32(reply))
+        EnableStat->setChecked(*eo == 1);
+    return true;
+}
+
+// The move mode, the in-position output and the program's index and state.
+bool MainControlForm::PollProgram() {
+    std::string reply;
+    if (!Exchange("MM", reply))
+        return false;
+    if (const auto mm = numbers::replyInt32(reply))
+        SetText(MoveMode, statusCodes::MoveModeText(*mm));
+    if (!Exchange("DO", reply))
+        return false;
+    if (const auto outputs = numbers::replyInt32(reply))
+        InPosDO->setLit(*outputs == 1);
+    if (!Exchange("SPC", reply))
+        return false;
+    if (const auto index = numbers::replyInt32(reply))
+        SetText(ProgIndex, std::to_string(*index));
+    if (!Exchange("SASTAT", reply))
+        return false;
+    if (const auto state = numbers::replyInt32(reply)) {
+        if (const auto text = statusCodes::ProgramStateText(*state))
+            SetText(ProgStatus, *text);
+    }
+    return true;
+}
+
+// The demo moves between 8000 and 0, one move a tick.
+void MainControlForm::DemoMove() {
+    SendReceive(DemoStep == 1 ? "X8000" : "X0");
+    DemoStep = DemoStep >= 2 ? 1 : DemoStep + 1;
+}
+
+// ---- the device switch
+
+void MainControlForm::SelectedDeviceID_Click() {
+    const std::string chosen = platform::fromQString(SelectedDeviceID->currentText());
+    if (!ComPortStatus) {
+        ShowAddress(ComAddress);
+        return;
+    }
+    if (chosen == ComAddress)
+        return;
+    ComAddress = chosen;
+    link_.LinkOpen = true;
+    std::string name;
+    if (!Exchange("DN", name) || !tcsStatus::IsModelName(name)) {
+        if (!ComPortStatus)
+            return;  // the port failed: already shown
+        IdentityFailed("No Communication with the device at address " + ComAddress);
+        return;
+    }
+    // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
+    if (!ReadIdentity())
+        return;
+    link_.LinkOpen = true;
+    SetStatus("Communication OK", 0, 255, 0);
+    TakeFirmware();
+}
+
