@@ -5,11 +5,10 @@
 namespace {
 consoleWindows::VariableSettings Settings() {
     consoleWindows::VariableSettings s;
+    s.reading = consoleWindows::WholeTableATick{};
     s.firstVariable = 0;
-    s.blankBeforeNumber = false;
     s.intervalMs = 1;
     s.count = VariableForm::kVariables;
-    s.wholeTableEachTick = true;
     s.rowsPerFrame = 13;
     s.commandLabel = "Command:";
     s.commandBoxName = "Text2";

@@ -5,13 +5,10 @@
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
-    s.blankBeforeThread = false;
+    s.reading = consoleWindows::CountersThenStates{.endAtEmptyReply = true};
+    s.abort = consoleWindows::ThreadAbort::AfterPause;  // "Pause" is followed by "ABORT", "Stop" is not
     s.intervalMs = 1;
     s.failureMessage = "";
-    s.countersFirst = true;
-    s.stopAtEmptyReply = true;
-    s.pauseAborts = true;  // "Pause" is followed by "ABORT", "Stop" is not
-    s.stopAborts = false;
     return s;
 }
 }  // namespace

@@ -3,12 +3,10 @@
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
-    s.blankBeforeThread = false;
+    s.reading = consoleWindows::CountersThenStates{.clearUnknownState = true};
+    s.abort = consoleWindows::ThreadAbort::Never;
     s.intervalMs = 1;
     s.failureMessage = "";  // the link's own message says it
-    s.countersFirst = true;
-    s.stopAborts = false;
-    s.clearUnknownState = true;
     s.firstIndex = "";
     s.closeDelayMs = 100;
     return s;

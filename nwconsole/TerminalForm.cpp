@@ -7,9 +7,7 @@
 namespace {
 consoleWindows::TerminalSettings Settings() {
     consoleWindows::TerminalSettings s;
-    s.addressed = false;
-    s.idLabel = "IP:";
-    s.commandLabel = "Cmd:";
+    s.address = consoleWindows::NoAddress{};
     return s;
 }
 }  // namespace

@@ -3,13 +3,13 @@
 namespace {
 consoleWindows::VariableSettings Settings() {
     consoleWindows::VariableSettings s;
+    s.reading = consoleWindows::OneVariableATick{};
+    s.commandLine = consoleWindows::CommandThroughLink{.recallWithF1 = true};
     s.firstVariable = 1;
-    s.blankBeforeNumber = true;
     s.intervalMs = 1;
     s.frames = {"Volatile Variables", "Volatile Variables"};
     s.commandBoxName = "SendText";
     s.commandLabel = "Command:";
-    s.recallCommand = true;
     s.closeDelayMs = 100;
     return s;
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -139,6 +140,12 @@ class MainControlForm : public QDialog {
     QHBoxLayout* BuildWindowButtons();
     QGroupBox* BuildTerminalFrame();
     Lamp* NewLamp(const char* name, QColor lit);
+    struct ButtonSpec {
+        QPushButton** member;
+        const char* name;
+        const char* caption;
+    };
+    void MakeButtons(std::initializer_list<ButtonSpec> buttons);
 
     // The wiring, one routine per group of controls.
     void ConnectControls();

@@ -69,6 +69,12 @@ QGroupBox* MainControlForm::BuildProductInfoFrame() {
     return frame;
 }
 
+// Buttons in their tab order: each member, its name and its caption.
+void MainControlForm::MakeButtons(std::initializer_list<ButtonSpec> buttons) {
+    for (const ButtonSpec& b : buttons)
+        *b.member = controls::Button(this, b.name, b.caption);
+}
+
 // A lamp of the main window, its colour when lit.
 Lamp* MainControlForm::NewLamp(const char* name, QColor lit) {
     auto* lamp = new Lamp(this, lit);
@@ -130,39 +136,22 @@ QGroupBox* MainControlForm::BuildStatusFrame() {
 
 // The move profile, the motion buttons in rows, and the enable box.
 QGroupBox* MainControlForm::BuildControlFrame() {
-    using controls::Button;
     using controls::TextBox;
     SetPosition = TextBox(this, "SetPosition", "1000");
     SetSpeed = TextBox(this, "SetSpeed", "1000");
     LSpeed = TextBox(this, "LSpeed", "300");
     Accel = TextBox(this, "Accel", "300");
     Decel = TextBox(this, "Decel", "0");
-    const std::vector<std::tuple<QPushButton**, const char*, const char*>> buttons = {
-        {&JOGP, "JOGP", "JOG+"},
-        {&JOGN, "JOGN", "JOG-"},
-        {&HOMEP, "HOMEP", "HOME+"},
-        {&HOMEN, "HOMEN", "HOME-"},
-        {&ZHOMEPLUS, "ZHOMEPLUS", "ZH+"},
-        {&ZHOMEMINUS, "ZHOMEMINUS", "ZH-"},
-        {&Command4, "Command4", "Z+"},
-        {&Command3, "Command3", "Z-"},
-        {&LHOMEP, "LHOMEP", "L+"},
-        {&LHOMEN, "LHOMEN", "L-"},
-        {&HLP, "HLP", "HL+"},
-        {&HLM, "HLM", "HL-"},
-        {&RSTOP, "RSTOP", "STOP"},
-        {&ISTOP, "ISTOP", "ISTOP"},
-        {&abs, "abs", "ABS"},
-        {&ABSMode, "ABSMode", "ABS"},
-        {&INCMode, "INCMode", "INC"},
-        {&Datum, "Datum", "DATUM"},
-        {&Command5, "Command5", "SP"},
-        {&Command6, "Command6", "SE"},
-        {&Command10, "Command10", "TX"},
-        {&Command11, "Command11", "SCV"},
-        {&Command12, "Command12", "TRAP"}};
-    for (auto [member, name, caption] : buttons)
-        *member = Button(this, name, caption);
+    // clang-format off
+    MakeButtons({{&JOGP, "JOGP", "JOG+"},          {&JOGN, "JOGN", "JOG-"},          {&HOMEP, "HOMEP", "HOME+"},
+                 {&HOMEN, "HOMEN", "HOME-"},       {&ZHOMEPLUS, "ZHOMEPLUS", "ZH+"}, {&ZHOMEMINUS, "ZHOMEMINUS", "ZH-"},
+                 {&Command4, "Command4", "Z+"},    {&Command3, "Command3", "Z-"},    {&LHOMEP, "LHOMEP", "L+"},
+                 {&LHOMEN, "LHOMEN", "L-"},        {&HLP, "HLP", "HL+"},             {&HLM, "HLM", "HL-"},
+                 {&RSTOP, "RSTOP", "STOP"},        {&ISTOP, "ISTOP", "ISTOP"},       {&abs, "abs", "ABS"},
+                 {&ABSMode, "ABSMode", "ABS"},     {&INCMode, "INCMode", "INC"},     {&Datum, "Datum", "DATUM"},
+                 {&Command5, "Command5", "SP"},    {&Command6, "Command6", "SE"},    {&Command10, "Command10", "TX"},
+                 {&Command11, "Command11", "SCV"}, {&Command12, "Command12", "TRAP"}});
+    // clang-format on
     EnableStat = controls::Check(this, "EnableStat", "");
 
     auto* frame = controls::Frame(this, "Control");
@@ -292,15 +281,13 @@ QGroupBox* MainControlForm::BuildDioFrame() {
 QGroupBox* MainControlForm::BuildProgramControlFrame() {
     ProgStatus = controls::TextBox(this, "ProgStatus", "Idle");
     ProgIndex = controls::TextBox(this, "ProgIndex", "1");
-    for (auto [member, name, caption] :
-         {std::tuple<QPushButton**, const char*, const char*>{&RunProg, "RunProg", "Run"},
-          {&PauseProg, "PauseProg", "Pause"},
-          {&ContProg, "ContProg", "Cont"},
-          {&StopProg, "StopProg", "Stop"},
-          {&RunOnBootOn, "RunOnBootOn", "On"},
-          {&RunOnBootOff, "RunOnBootOff", "Off"},
-          {&Command23, "Command23", "X-Thread"}})
-        *member = controls::Button(this, name, caption);
+    MakeButtons({{&RunProg, "RunProg", "Run"},
+                 {&PauseProg, "PauseProg", "Pause"},
+                 {&ContProg, "ContProg", "Cont"},
+                 {&StopProg, "StopProg", "Stop"},
+                 {&RunOnBootOn, "RunOnBootOn", "On"},
+                 {&RunOnBootOff, "RunOnBootOff", "Off"},
+                 {&Command23, "Command23", "X-Thread"}});
 
     auto* frame = controls::Frame(this, "Program Control");
     QGridLayout* g = GridOf(frame);
@@ -324,17 +311,15 @@ QGroupBox* MainControlForm::BuildProgramControlFrame() {
 QGroupBox* MainControlForm::BuildTextProgramFrame() {
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
-    for (auto [member, name, caption] :
-         {std::tuple<QPushButton**, const char*, const char*>{&NewProg, "NewProg", "New"},
-          {&OpenProg, "OpenProg", "Open"},
-          {&SaveProg, "SaveProg", "Save"},
-          {&CompileAll, "CompileAll", "Compile"},
-          {&DownloadSAP, "DownloadSAP", "Download"},
-          {&UploadSAP, "UploadSAP", "Upload"},
-          {&clearSpace, "clearSpace", "Clear Code Space"},
-          {&ViewCompiled, "ViewCompiled", "View"},
-          {&OpenText, "OpenText", ">"}})
-        *member = controls::Button(this, name, caption);
+    MakeButtons({{&NewProg, "NewProg", "New"},
+                 {&OpenProg, "OpenProg", "Open"},
+                 {&SaveProg, "SaveProg", "Save"},
+                 {&CompileAll, "CompileAll", "Compile"},
+                 {&DownloadSAP, "DownloadSAP", "Download"},
+                 {&UploadSAP, "UploadSAP", "Upload"},
+                 {&clearSpace, "clearSpace", "Clear Code Space"},
+                 {&ViewCompiled, "ViewCompiled", "View"},
+                 {&OpenText, "OpenText", ">"}});
     CompiledTotal = controls::Label(this, "CompiledTotal", "");
 
     auto* frame = controls::Frame(this, "Text Program");
@@ -353,13 +338,11 @@ QGroupBox* MainControlForm::BuildTextProgramFrame() {
 
 // The child windows' buttons, About and Close.
 QHBoxLayout* MainControlForm::BuildWindowButtons() {
-    for (auto [member, name, caption] :
-         {std::tuple<QPushButton**, const char*, const char*>{&SetupButton, "SetupButton", "Setup"},
-          {&ManualTerminal, "ManualTerminal", "Terminal"},
-          {&Command7, "Command7", "Variables"},
-          {&Help, "Help", "About"},
-          {&Command2, "Command2", "Close"}})
-        *member = controls::Button(this, name, caption);
+    MakeButtons({{&SetupButton, "SetupButton", "Setup"},
+                 {&ManualTerminal, "ManualTerminal", "Terminal"},
+                 {&Command7, "Command7", "Variables"},
+                 {&Help, "Help", "About"},
+                 {&Command2, "Command2", "Close"}});
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {SetupButton, ManualTerminal, Command7, Help, Command2})
         buttons->addWidget(b);

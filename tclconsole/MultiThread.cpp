@@ -5,12 +5,11 @@
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
-    s.blankBeforeThread = true;
+    s.reading = consoleWindows::EachThreadInTurn{.blankBeforeThread = true, .emptyStateIsIdle = true};
+    s.port = consoleWindows::ThreadPort::KeptAfterLoss;
     s.intervalMs = 1;
     s.unlinkedIntervalMs = 100;
     s.failureMessage = "";
-    s.emptyStateIsIdle = true;
-    s.closeOnlyWhileLinked = true;
     return s;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
+#include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
@@ -296,20 +297,23 @@ void SetupParameters::UploadPar_Click() {
         platform::MsgBox(kNotOpen);
         return;
     }
-    try {
-        Upload();
-    } catch (const NotANumber&) {
-        state.LinkOpen = false;
-        platform::MsgBox("Communication Error");
-    }
+    Upload();
 }
 
-// The upload: each step's query, its firmware gate and whether it stops at a failed link before (check)
-// or after (set, then check) it sets its control.
+// The window's exchange as the setup runner takes it: false once the link has failed (the exchange
+// has said so).
+setupRun::Exchange SetupParameters::Exchange() {
+    return [this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
+        return state.LinkOpen;
+    };
+}
+
+// The upload: the boxes it reads show nothing until their setting is read, then each query in turn
+// behind its firmware gate. A reply that is no number where one must be ends it with "Communication
+// Error" and the link marked unusable.
 bool SetupParameters::Upload() {
     const int fw = state.FirmwareVersion;
-    auto linked = [this] { return state.LinkOpen; };
-    // The boxes this upload reads show nothing until their setting has been read.
     for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog},
                              {339, HCA},
                              {328, DOBOOT},
@@ -326,110 +330,117 @@ bool SetupParameters::Upload() {
         if (fw >= from)
             box->clear();
     }
-    // A reply that is not of its box's form (an error reply, garbage, a failed exchange's "0") leaves
-    // the box unread.
-    const auto show = [this](QLineEdit* box, const std::string& reply, bool (*form)(const std::string&)) {
-        if (state.LinkOpen && form(reply))
+    const setupRun::Policy notANumber{
+        setupRun::OnRefused::Stop,
+        [](const std::string&, const std::string&) { return "Communication Error"; },
+        [this] { state.LinkOpen = false; }};
+    return setupRun::Run(UploadSteps(fw), Exchange(), notANumber).done();
+}
+
+namespace {
+// A reply that fills a control: refused when it is no number the control can show.
+setupRun::Take Filling(std::function<void(const std::string&)> fill) {
+    return [fill = std::move(fill)](const std::string& reply) {
+        try {
+            fill(reply);
+            return true;
+        } catch (const NotANumber&) {
+            return false;
+        }
+    };
+}
+// A number box: the reply as a whole number.
+setupRun::Take Number(QLineEdit* box) {
+    return Filling([box](const std::string& r) { box->setText(toQString(numbers::plainText(Whole(r)))); });
+}
+// A box whose reply, when it is not of the box's form (an error reply, garbage), leaves it unread.
+setupRun::Take Shown(QLineEdit* box, bool (*form)(const std::string&)) {
+    return [box, form](const std::string& reply) {
+        if (form(reply))
             box->setText(toQString(reply));
+        return true;
     };
-    if (fw >= 332)
-        show(Watchdog, SendReceive("TOC"), tclSetup::IsWholeNumberText);
-    std::string reply;
-    auto ask = [&](const char* query) {
-        reply = SendReceive(query);
-        return linked();
+}
+// A check box set where the reply is 1; an error reply ("?...") leaves it as it was.
+setupRun::Take SetUnlessRefused(QCheckBox* box) {
+    return Filling([box](const std::string& r) {
+        if (r.empty() || r[0] != '?')
+            box->setChecked(Whole(r) == 1);
+    });
+}
+}  // namespace
+
+std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw) {
+    using setupRun::Step;
+    std::vector<Step> steps;
+    const auto gated = [&](int from, Step step) {
+        if (fw >= from)
+            steps.push_back(std::move(step));
     };
-    if (fw >= 339) {
-        if (!ask("HCA"))
-            return false;
-        HCA->setText(toQString(numbers::plainText(Whole(reply))));
-        if (!ask("RZ"))
-            return false;
-        SetState(RZ, Whole(reply));
-    }
-    if (fw >= 328) {
-        if (!ask("DOBOOT"))
-            return false;
-        DOBOOT->setText(toQString(numbers::plainText(Whole(reply))));
-    }
-    if (fw >= 335) {
-        if (!ask("EOBOOT"))
-            return false;
-        EOBOOT->setText(toQString(numbers::plainText(Whole(reply))));
-    }
-    if (!ask("EDO"))
-        return false;
-    EDOEnable->setChecked(reply == "1");
-    if (!ask("ID"))
-        return false;
-    if (reply != modTcl::kProductId) {
-        state.LinkOpen = false;
-        platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
-        return false;
-    }
-    if (!ask("DB"))
-        return false;
-    const std::string baud = tclSetup::BaudOfCode(Whole(reply));
-    if (!baud.empty())
-        setupControls::SelectItem(baudCombo, baud);
-    if (!ask("DN"))
-        return false;
-    SetList(DeviceIDCombo, reply.size() > 3 ? reply.substr(3, 2) : std::string());
-    if (!ask("SLOAD"))
-        return false;
-    const std::int32_t autoRun = Whole(reply);
-    RunOnBoot->setChecked(modVeltrunic::BitAnd24(autoRun, 1) != 0);
-    if (fw >= 332)
-        RunOnBoot2->setChecked(modVeltrunic::BitAnd24(autoRun, 2) != 0);
-    if (fw >= 333) {
-        if (!ask("IERR"))
-            return false;
-        IERR->setChecked(modVeltrunic::BitAnd24(Whole(reply), 1) != 0);
-    }
-    if (!ask("POL"))
-        return false;
-    const auto rows = tclSetup::PolarityRows(Whole(reply));
-    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
-        (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
-    if (!ask("LCA"))
-        return false;
-    LCA->setText(toQString(numbers::plainText(Whole(reply))));
-    if (!ask("CM"))
-        return false;
-    (Whole(reply) == 1 ? Ena485 : Ena232)->setChecked(true);
+    gated(332, {"TOC", Shown(Watchdog, tclSetup::IsWholeNumberText)});
+    gated(339, {"HCA", Number(HCA)});
+    gated(339, {"RZ", Filling([this](const std::string& r) { SetState(RZ, Whole(r)); })});
+    gated(328, {"DOBOOT", Number(DOBOOT)});
+    gated(335, {"EOBOOT", Number(EOBOOT)});
+    steps.push_back({"EDO", [this](const std::string& r) {
+                         EDOEnable->setChecked(r == "1");
+                         return true;
+                     }});
+    steps.push_back(
+        Step::Own([this](const setupRun::Exchange& exchange) { return CheckIdentity(exchange); }));
+    steps.push_back({"DB", Filling([this](const std::string& r) {
+                         const std::string baud = tclSetup::BaudOfCode(Whole(r));
+                         if (!baud.empty())
+                             setupControls::SelectItem(baudCombo, baud);
+                     })});
+    steps.push_back({"DN", Filling([this](const std::string& r) {
+                         SetList(DeviceIDCombo, r.size() > 3 ? r.substr(3, 2) : std::string());
+                     })});
+    steps.push_back({"SLOAD", Filling([this, fw](const std::string& r) {
+                         const std::int32_t autoRun = Whole(r);
+                         RunOnBoot->setChecked(modVeltrunic::BitAnd24(autoRun, 1) != 0);
+                         if (fw >= 332)
+                             RunOnBoot2->setChecked(modVeltrunic::BitAnd24(autoRun, 2) != 0);
+                     })});
+    gated(333, {"IERR", Filling([this](const std::string& r) {
+                    IERR->setChecked(modVeltrunic::BitAnd24(Whole(r), 1) != 0);
+                })});
+    steps.push_back({"POL", Filling([this](const std::string& r) {
+                         const auto rows = tclSetup::PolarityRows(Whole(r));
+                         for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+                             (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+                     })});
+    steps.push_back({"LCA", Number(LCA)});
+    steps.push_back({"CM", Filling([this](const std::string& r) {
+                         (Whole(r) == 1 ? Ena485 : Ena232)->setChecked(true);
+                     })});
     for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"CURR", RunCurrent},
                               {"CURI", IdleCurrent},
-                              {"CURT", IdleTime}}) {
-        if (!ask(query))
-            return false;
-        show(box, reply, tclSetup::IsWholeNumberText);
-    }
-    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"SLT", PosicheckTolRange},
+                              {"CURT", IdleTime},
+                              {"SLT", PosicheckTolRange},
                               {"SLM", PosicheckMinTol},
                               {"SLE", PosicheckErrorRange},
-                              {"SLA", PosicheckMaxAttempt},
-                              {"SLR", PosicheckRatio}}) {
-        show(box, SendReceive(query),
-             box == PosicheckRatio ? tclSetup::IsDecimalText : tclSetup::IsWholeNumberText);
-        if (!linked())
-            return false;
-    }
-    reply = SendReceive("RT");
-    if (!linked())
-        return false;  // nothing to read after a failed exchange
-    RT->setChecked(Whole(reply) == 1);
-    if (!ask("SL"))
+                              {"SLA", PosicheckMaxAttempt}})
+        steps.push_back({query, Shown(box, tclSetup::IsWholeNumberText)});
+    steps.push_back({"SLR", Shown(PosicheckRatio, tclSetup::IsDecimalText)});
+    steps.push_back({"RT", Filling([this](const std::string& r) { RT->setChecked(Whole(r) == 1); })});
+    steps.push_back(
+        {"SL", Filling([this](const std::string& r) { PosicheckEnable->setChecked(Whole(r) == 1); })});
+    steps.push_back({"AR", SetUnlessRefused(AREnable)});
+    steps.push_back({"EDEC", SetUnlessRefused(DecEnable)});
+    return steps;
+}
+
+// The device must be the console's model: another identity marks the link unusable and ends the upload.
+bool SetupParameters::CheckIdentity(const setupRun::Exchange& exchange) {
+    std::string reply;
+    if (!exchange("ID", reply))
         return false;
-    PosicheckEnable->setChecked(Whole(reply) == 1);
-    for (auto [query, box] : {std::pair<const char*, QCheckBox*>{"AR", AREnable}, {"EDEC", DecEnable}}) {
-        reply = SendReceive(query);
-        if (!linked())
-            return false;
-        if (!reply.empty() && reply[0] == '?')
-            continue;
-        box->setChecked(Whole(reply) == 1);
-    }
-    return true;
+    if (reply == modTcl::kProductId)
+        return true;
+    state.LinkOpen = false;
+    platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
+    return false;
 }
 
 void SetupParameters::SetSN_Click() {
@@ -559,95 +570,107 @@ void SetupParameters::DownloadPar_Click() {
     }
 }
 
+namespace {
+std::string Refused(const std::string& command, const std::string& reply) {
+    return "The device refused " + commandText::Quoted(command) + ": " + commandText::Quoted(reply);
+}
+// The device's error reply refuses a write: the download stops there with the command and the reply.
+const setupRun::Policy kStopAtRefusal{setupRun::OnRefused::Stop, Refused, {}};
+
+// A write inside one of the download's questions, refused as the download's writes are.
+bool Written(const setupRun::Exchange& exchange, const std::string& command) {
+    return setupRun::Run({setupRun::Write(command)}, exchange, kStopAtRefusal).done();
+}
+}  // namespace
+
 // The settings in their order, then the communication method, device id and baud rate, each behind its
 // question, then auto-response and deceleration. False at the first failed step: the exchange has said
 // why, or a refused setting is named here.
 bool SetupParameters::Download() {
+    const int fw = state.FirmwareVersion;
     // Every box is checked before the first command goes out.
-    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), state.FirmwareVersion);
+    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), fw);
     if (!checked.values) {
         platform::MsgBox(checked.refusal);
         return false;
     }
     const SetupValues v = *checked.values;
-    auto sent = [this](const std::string& command, const std::string& reply) {
-        if (!state.LinkOpen)
-            return false;
-        if (!reply.empty() && reply[0] == '?') {
-            platform::MsgBox("The device refused " + commandText::Quoted(command) + ": " +
-                             commandText::Quoted(reply));
-            return false;
-        }
-        return true;
-    };
-    for (const auto& step : tclSetup::DownloadCommands(v, state.FirmwareVersion)) {
-        if (!sent(step.command, SendReceive(step.command)))
-            return false;
+    using setupRun::Step;
+    std::vector<Step> steps;
+    for (const auto& step : tclSetup::DownloadCommands(v, fw))
+        steps.push_back(setupRun::Write(step.command));
+    steps.push_back(
+        Step::Own([&](const setupRun::Exchange& ex) { return AskCommunicationMethod(ex, v.ena485); }));
+    steps.push_back(Step::Own([&](const setupRun::Exchange& ex) { return AskDeviceId(ex, v.deviceId); }));
+    steps.push_back(Step::Own([&](const setupRun::Exchange& ex) { return AskBaudRate(ex, v.baud); }));
+    steps.push_back(setupRun::Write(v.ar == 1 ? "AR=1" : "AR=0"));
+    if (v.ar == 1) {
+        steps.push_back(Step::Own([](const setupRun::Exchange&) {
+            platform::MsgBox(
+                "WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
+            return true;
+        }));
     }
-    std::string reply = SendReceive("CM");
-    if (!state.LinkOpen)
+    steps.push_back(setupRun::Write(v.decEnable == 1 ? "EDEC=1" : "EDEC=0"));
+    return setupRun::Run(steps, Exchange(), kStopAtRefusal).done();
+}
+
+// The method the device uses ("CM": 0 RS-232, 1 RS-485) changes only when the user confirms it; else the
+// window shows the device's.
+bool SetupParameters::AskCommunicationMethod(const setupRun::Exchange& exchange, bool rs485) {
+    std::string reply;
+    if (!exchange("CM", reply))
         return false;
     const std::int32_t method = Whole(reply);
-    if (v.ena485 && method == 0) {
-        if (platform::AskYesNo("Current Communication is RS-232.  Are you sure you want change to RS-485?",
-                               "Communication Method")) {
-            if (!sent("CM=1", SendReceive("CM=1")))
-                return false;
-            platform::MsgBox(
-                "Communication Method changed to RS-485.  Store to Flash and power cycle and use RS-485 to "
-                "communicate.");
-        } else {
-            Ena232->setChecked(true);
-        }
-    } else if (!v.ena485 && method == 1) {
-        if (platform::AskYesNo("Current Communication is RS-485.  Are you sure you want change to RS-232?",
-                               "Communication Method")) {
-            if (!sent("CM=0", SendReceive("CM=0")))
-                return false;
-            platform::MsgBox(
-                "Communication Method changed to RS-232.  Store to Flash and power cycle and use RS-232 to "
-                "communicate.");
-        } else {
-            Ena485->setChecked(true);
-        }
+    if (method != (rs485 ? 0 : 1))
+        return true;
+    const char* const from = rs485 ? "RS-232" : "RS-485";
+    const char* const to = rs485 ? "RS-485" : "RS-232";
+    if (!platform::AskYesNo(std::string("Current Communication is ") + from +
+                                ".  Are you sure you want change to " + to + "?",
+                            "Communication Method")) {
+        (rs485 ? Ena232 : Ena485)->setChecked(true);
+        return true;
     }
-    const std::string wantedId = v.deviceId;
-    reply = SendReceive("DN");
-    if (!state.LinkOpen)
+    if (!Written(exchange, rs485 ? "CM=1" : "CM=0"))
+        return false;
+    platform::MsgBox(std::string("Communication Method changed to ") + to +
+                     ".  Store to Flash and power cycle and use " + to + " to communicate.");
+    return true;
+}
+
+bool SetupParameters::AskDeviceId(const setupRun::Exchange& exchange, const std::string& wantedId) {
+    std::string reply;
+    if (!exchange("DN", reply))
         return false;
     const std::string currentId = reply.size() > 3 ? reply.substr(3, 2) : std::string();
-    if (currentId != wantedId) {
-        if (platform::AskYesNo("Are you sure you want change Device ID to " + wantedId + "?", "Device ID")) {
-            reply = SendReceive("DN=" + std::string(modTcl::kModelTag) + wantedId);
-            if (!state.LinkOpen)
-                return false;
-            platform::MsgBox(reply == "OK"
-                                 ? "Device ID Set.  Perform store to flash and reset power for new Device "
-                                   "ID to take effect."
-                                 : "Error setting device ID");
-        } else {
-            SetList(DeviceIDCombo, currentId);
-        }
+    if (currentId == wantedId)
+        return true;
+    if (!platform::AskYesNo("Are you sure you want change Device ID to " + wantedId + "?", "Device ID")) {
+        SetList(DeviceIDCombo, currentId);
+        return true;
     }
-    reply = SendReceive("DB");
-    if (!state.LinkOpen)
+    if (!exchange("DN=" + std::string(modTcl::kModelTag) + wantedId, reply))
         return false;
-    const std::string wantedBaud = tclSetup::BaudSetting(v.baud);
-    if ("DB=" + reply != wantedBaud &&
-        platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate")) {
-        reply = SendReceive(wantedBaud);
-        if (!state.LinkOpen)
-            return false;
-        platform::MsgBox(reply == "OK"
-                             ? "Baudrate change done.  Store to flash, exit program, and reset power for "
-                               "new baudrate to take effect."
-                             : "Error setting baudrate.");
-    }
-    const std::string ar = v.ar == 1 ? "AR=1" : "AR=0";
-    if (!sent(ar, SendReceive(ar)))
+    platform::MsgBox(reply == "OK" ? "Device ID Set.  Perform store to flash and reset power for new Device "
+                                     "ID to take effect."
+                                   : "Error setting device ID");
+    return true;
+}
+
+bool SetupParameters::AskBaudRate(const setupRun::Exchange& exchange, const std::string& baud) {
+    std::string reply;
+    if (!exchange("DB", reply))
         return false;
-    if (v.ar == 1)
-        platform::MsgBox("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
-    const std::string edec = v.decEnable == 1 ? "EDEC=1" : "EDEC=0";
-    return sent(edec, SendReceive(edec));
+    const std::string wanted = tclSetup::BaudSetting(baud);
+    if ("DB=" + reply == wanted ||
+        !platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
+        return true;
+    if (!exchange(wanted, reply))
+        return false;
+    platform::MsgBox(reply == "OK"
+                         ? "Baudrate change done.  Store to flash, exit program, and reset power for "
+                           "new baudrate to take effect."
+                         : "Error setting baudrate.");
+    return true;
 }

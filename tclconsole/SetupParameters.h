@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/link/ConsoleLink.h"
+#include "common/link/SetupRun.h"
 #include "tclconsole/SetupValues.h"
 
 class QGroupBox;
@@ -64,9 +65,14 @@ class SetupParameters : public QDialog {
     QGroupBox* BuildPosicheckFrame();
     QGroupBox* BuildCurrentFrame();
     QHBoxLayout* BuildButtons();
+    setupRun::Exchange Exchange();
     bool Upload();
+    std::vector<setupRun::Step> UploadSteps(int firmwareVersion);
+    bool CheckIdentity(const setupRun::Exchange& exchange);
     bool Download();
-    void DownloadCommunication();
+    bool AskCommunicationMethod(const setupRun::Exchange& exchange, bool rs485);
+    bool AskDeviceId(const setupRun::Exchange& exchange, const std::string& wantedId);
+    bool AskBaudRate(const setupRun::Exchange& exchange, const std::string& baud);
     void ReleasePort();
 
     commLink::ConsoleLink link_;  // the link this window is given

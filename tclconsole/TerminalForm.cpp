@@ -15,10 +15,8 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, QWidget* parent)
 
 consoleWindows::TerminalSettings TerminalForm::Settings() {
     consoleWindows::TerminalSettings s;
-    s.minAddress = -32768;
-    s.maxAddress = 32767;
-    s.unlinkedReply = "Com Port Error";
-    s.replySoFarOnSilence = true;
+    s.address = consoleWindows::SixteenBitAddress{};
+    s.exchange = consoleWindows::ExchangeThroughLink{.silenceShowsReplySoFar = true};
     return s;
 }
 

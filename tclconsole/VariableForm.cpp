@@ -9,14 +9,15 @@
 namespace {
 consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
     consoleWindows::VariableSettings s;
+    s.reading = consoleWindows::OneVariableATick{.askAgainOnDollar = true};
+    s.commandLine = consoleWindows::AddressedCommandLine{
+        [state](const std::string& addressText, const std::string& command) {
+            VariableForm::SendCommandLine(*state, addressText, command);
+        }};
     s.firstVariable = 0;
     s.intervalMs = 1;
     s.unlinkedIntervalMs = 100;  // the boxes still empty one by one, calmly
-    s.askAgainOnDollar = true;
     s.commandBoxName = "SendText";
-    s.commandLine = [state](const std::string& addressText, const std::string& command) {
-        VariableForm::SendCommandLine(*state, addressText, command);
-    };
     return s;
 }
 }  // namespace

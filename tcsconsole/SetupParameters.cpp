@@ -9,6 +9,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
+#include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include <climits>
 #include <functional>
@@ -255,9 +256,8 @@ void SetupParameters::SetPolarityRows(const std::array<bool, tcsSetup::kPolarity
 
 // ---- upload
 
-void SetupParameters::UploadPar_Click() {
-    if (!LinkReady())
-        return;
+// The controls the device's firmware lacks are greyed.
+void SetupParameters::GreyByFirmware() {
     if (MainFirmware() < kDlGate)
         DisableLimit->setEnabled(false);
     if (MainFirmware() < kGate) {
@@ -265,89 +265,92 @@ void SetupParameters::UploadPar_Click() {
                            static_cast<QWidget*>(HCA), static_cast<QWidget*>(DOBOOT)})
             w->setEnabled(false);
     }
-    // Each reply is taken only when its exchange worked; the upload ends at the first that did not. A
-    // reply that a control cannot take ends it as a failure of the link.
-    std::string reply;
-    auto ask = [&](const char* query) {
-        reply = SendReceive(query);
+}
+
+setupRun::Exchange SetupParameters::RunExchange() {
+    return [this](const std::string& command, std::string& reply) {
+        reply = SendReceive(command);
         return ComStatus;
     };
-    auto fail = [&] {
-        ComStatus = false;
-        platform::MsgBox("Communication Error");
+}
+
+namespace {
+// A list's setting: the reply is taken when the list holds it.
+setupRun::Take ListEntry(QComboBox* box) {
+    return [box](const std::string& reply) { return !reply.empty() && Select(box, reply); };
+}
+// A setting read as a whole number, handed to `show`; another reply is refused.
+setupRun::Take Number(std::function<void(int)> show) {
+    return [show = std::move(show)](const std::string& reply) {
+        const std::optional<int> n = numbers::replyInt32(reply);
+        if (n)
+            show(*n);
+        return n.has_value();
     };
-    auto number = [&](std::optional<int>& value) {
-        value = numbers::replyInt32(reply);
-        if (!value)
-            fail();
-        return value.has_value();
-    };
-    std::optional<int> n;
-    if (!ask("DN"))
-        return;
-    if (!tcsStatus::IsModelName(reply) || !Select(DeviceIDCombo, tcsStatus::AddressOfName(reply)))
-        return fail();
-    if (!ask("CURR"))
-        return;
-    if (reply.empty() || !Select(RunCurrentSelect, reply))
-        return fail();
-    if (!ask("CURI"))
-        return;
-    if (reply.empty() || !Select(IdleCurrentSelect, reply))
-        return fail();
-    if (!ask("MS"))
-        return;
-    if (reply.empty() || !Select(Microstep, reply))
-        return fail();
-    if (!ask("POL") || !number(n))
-        return;
-    SetPolarityRows(tcsSetup::PolarityRows(*n));
-    if (MainFirmware() >= kDlGate) {
-        if (!ask("DL") || !number(n))
-            return;
-        DisableLimit->setChecked(*n != 0);
-    }
-    if (MainFirmware() >= kGate) {
-        // A reply that is no number leaves its box unread (empty); the download then refuses it.
-        for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}}) {
-            if (!ask(query)) {
-                box->clear();
-                return;
-            }
-            box->setText(FieldValue(reply) ? platform::toQString(reply.c_str()).trimmed() : QString());
+}
+// A box's setting: a reply that is no number leaves the box unread (empty), and so does a failed read.
+setupRun::Step BoxSetting(const char* query, QLineEdit* box) {
+    return setupRun::Step::Own([query, box](const setupRun::Exchange& exchange) {
+        std::string reply;
+        if (!exchange(query, reply)) {
+            box->clear();
+            return false;
         }
+        box->setText(FieldValue(reply) ? platform::toQString(reply.c_str()).trimmed() : QString());
+        return true;
+    });
+}
+}  // namespace
+
+// Each setting as the firmware has it, its reply into its control.
+std::vector<setupRun::Step> SetupParameters::UploadSteps() {
+    std::vector<setupRun::Step> steps = {
+        {"DN",
+         [this](const std::string& reply) {
+             return tcsStatus::IsModelName(reply) && Select(DeviceIDCombo, tcsStatus::AddressOfName(reply));
+         }},
+        {"CURR", ListEntry(RunCurrentSelect)},
+        {"CURI", ListEntry(IdleCurrentSelect)},
+        {"MS", ListEntry(Microstep)},
+        {"POL", Number([this](int n) { SetPolarityRows(tcsSetup::PolarityRows(n)); })},
+    };
+    if (MainFirmware() >= kDlGate)
+        steps.push_back({"DL", Number([this](int n) { DisableLimit->setChecked(n != 0); })});
+    if (MainFirmware() >= kGate) {
+        for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}})
+            steps.push_back(BoxSetting(query, box));
     }
-    if (!ask("SLOAD") || !number(n))
+    steps.push_back({"SLOAD", Number([this](int n) {
+                         Autostart->setChecked(modVeltrunic::BitAnd24(n, 1) != 0);
+                         if (MainFirmware() >= kGate)
+                             Autostart1->setChecked(modVeltrunic::BitAnd24(n, 2) != 0);
+                     })});
+    steps.push_back({"DB", [this](const std::string& reply) {
+                         const numbers::WholeNumber code = numbers::toInt16(reply);
+                         if (!code)
+                             return false;
+                         const std::string baud = setupLists::BaudText(code.value);
+                         if (!baud.empty())  // another code leaves the list as it is
+                             Select(baudCombo, baud);
+                         return true;
+                     }});
+    steps.push_back({"RT", Number([this](int n) { RT->setChecked(n == 1); })});
+    return steps;
+}
+
+// The upload ends at the first exchange that failed, or at a reply that its control cannot take, as a
+// failure of the link.
+void SetupParameters::UploadPar_Click() {
+    if (!LinkReady())
         return;
-    Autostart->setChecked(modVeltrunic::BitAnd24(*n, 1) != 0);
-    if (MainFirmware() >= kGate)
-        Autostart1->setChecked(modVeltrunic::BitAnd24(*n, 2) != 0);
-    if (!ask("DB"))
-        return;
-    const numbers::WholeNumber code = numbers::toInt16(reply);
-    if (!code)
-        return fail();
-    const std::string baud = setupLists::BaudText(code.value);
-    if (!baud.empty())  // another code leaves the list as it is
-        Select(baudCombo, baud);
-    if (!ask("RT") || !number(n))
-        return;
-    RT->setChecked(*n == 1);
+    GreyByFirmware();
+    const setupRun::Policy stop{setupRun::OnRefused::Stop,
+                                [](const std::string&, const std::string&) { return "Communication Error"; },
+                                [this] { ComStatus = false; }};
+    setupRun::Run(UploadSteps(), RunExchange(), stop);
 }
 
 // ---- download
-
-bool SetupParameters::Write(const std::string& command) {
-    const std::string reply = SendReceive(command);
-    if (!ComStatus)
-        return false;
-    if (!reply.empty() && reply[0] == '?') {
-        platform::MsgBox("Error setting " + commandText::Quoted(command) + ": the device answered " +
-                         commandText::Quoted(reply));
-        return false;
-    }
-    return true;
-}
 
 // Every field is checked before the first write: one that holds no valid value is named and nothing
 // is sent.
@@ -357,8 +360,9 @@ bool SetupParameters::FieldsValid(std::map<const QLineEdit*, std::int32_t>& numb
         const char* name;
         int min, max;
     };
-    for (const ListField& f : {ListField{RunCurrentSelect, "Run", 100, 1500}, ListField{IdleCurrentSelect, "Idle", 100, 1500},
-                               ListField{Microstep, "Microstep", 1, 16}}) {
+    for (const ListField& f :
+         {ListField{RunCurrentSelect, "Run", 100, 1500}, ListField{IdleCurrentSelect, "Idle", 100, 1500},
+          ListField{Microstep, "Microstep", 1, 16}}) {
         if (TextOf(f.box).empty()) {
             platform::MsgBox(commandText::FieldRefused(f.name, "", f.min, f.max));
             return false;
@@ -376,9 +380,9 @@ bool SetupParameters::FieldsValid(std::map<const QLineEdit*, std::int32_t>& numb
     return true;
 }
 
-bool SetupParameters::DownloadDeviceId() {
-    const std::string name = SendReceive("DN");
-    if (!ComStatus)
+bool SetupParameters::DownloadDeviceId(const setupRun::Exchange& exchange) {
+    std::string name;
+    if (!exchange("DN", name))
         return false;
     const std::string current = tcsStatus::AddressOfName(name);
     const std::string wanted = TextOf(DeviceIDCombo);
@@ -388,8 +392,8 @@ bool SetupParameters::DownloadDeviceId() {
         Select(DeviceIDCombo, current);  // an id the list cannot show leaves the user's choice
         return true;
     }
-    const std::string reply = SendReceive("DN=TCQ" + wanted);
-    if (!ComStatus)
+    std::string reply;
+    if (!exchange("DN=TCQ" + wanted, reply))
         return false;
     if (reply != "OK") {
         platform::MsgBox("Error setting device ID");
@@ -400,9 +404,9 @@ bool SetupParameters::DownloadDeviceId() {
     return true;
 }
 
-bool SetupParameters::DownloadBaud() {
-    const std::string code = SendReceive("DB");
-    if (!ComStatus)
+bool SetupParameters::DownloadBaud(const setupRun::Exchange& exchange) {
+    std::string code;
+    if (!exchange("DB", code))
         return false;
     const std::string current = "DB=" + code;
     const std::string wanted = setupLists::BaudCommand(TextOf(baudCombo));
@@ -410,8 +414,8 @@ bool SetupParameters::DownloadBaud() {
         return true;
     if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
         return true;
-    const std::string reply = SendReceive(wanted);
-    if (!ComStatus)
+    std::string reply;
+    if (!exchange(wanted, reply))
         return false;
     if (reply != "OK") {
         platform::MsgBox("Error setting baudrate.");
@@ -423,25 +427,45 @@ bool SetupParameters::DownloadBaud() {
     return true;
 }
 
+// The writes in order, the device id and the baud rate each asked for first; `value` holds the
+// checked numbers of the text boxes.
+std::vector<setupRun::Step> SetupParameters::DownloadSteps(
+    const std::map<const QLineEdit*, std::int32_t>& value) {
+    auto digits = [&](const QLineEdit* box) { return numbers::plainText(value.at(box)); };
+    const int autoRun = (Autostart->isChecked() ? 1 : 0) + (Autostart1->isChecked() ? 2 : 0);
+    std::vector<setupRun::Step> steps = {
+        setupRun::Write("CURR=" + TextOf(RunCurrentSelect)),
+        setupRun::Write("CURI=" + TextOf(IdleCurrentSelect)),
+        setupRun::Write("MS=" + TextOf(Microstep)),
+        setupRun::Write("POL=" + numbers::plainText(tcsSetup::PolarityWord(PolarityRows()))),
+        setupRun::Step::Own(
+            [this](const setupRun::Exchange& exchange) { return DownloadDeviceId(exchange); }),
+    };
+    if (MainFirmware() >= kDlGate)
+        steps.push_back(setupRun::Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"));
+    for (std::string command : {"SLOAD= " + std::to_string(autoRun), "HCA=" + digits(HCA),
+                                "LCA=" + digits(LCA), "DOBOOT=" + digits(DOBOOT)})
+        steps.push_back(setupRun::Write(std::move(command)));
+    steps.push_back(
+        setupRun::Step::Own([this](const setupRun::Exchange& exchange) { return DownloadBaud(exchange); }));
+    steps.push_back(setupRun::Write(RT->isChecked() ? "RT=1" : "RT=0"));
+    return steps;
+}
+
+// The download ends at the first write that failed or that the device refused.
 void SetupParameters::DownloadPar_Click() {
     if (!LinkReady())
         return;
     std::map<const QLineEdit*, std::int32_t> value;
     if (!FieldsValid(value))
         return;
-    auto digits = [&](const QLineEdit* box) { return numbers::plainText(value[box]); };
-    const int autoRun = (Autostart->isChecked() ? 1 : 0) + (Autostart1->isChecked() ? 2 : 0);
-    if (!Write("CURR=" + TextOf(RunCurrentSelect)) || !Write("CURI=" + TextOf(IdleCurrentSelect)) ||
-        !Write("MS=" + TextOf(Microstep)) ||
-        !Write("POL=" + numbers::plainText(tcsSetup::PolarityWord(PolarityRows()))) || !DownloadDeviceId())
-        return;
-    if (MainFirmware() >= kDlGate && !Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"))
-        return;
-    if (!Write("SLOAD= " + std::to_string(autoRun)) || !Write("HCA=" + digits(HCA)) ||
-        !Write("LCA=" + digits(LCA)) || !Write("DOBOOT=" + digits(DOBOOT)) || !DownloadBaud() ||
-        !Write(RT->isChecked() ? "RT=1" : "RT=0"))
-        return;
-    platform::MsgBox("Download Done!");
+    setupRun::Policy refused;  // the run stops there; the link stays
+    refused.message = [](const std::string& command, const std::string& reply) {
+        return "Error setting " + commandText::Quoted(command) + ": the device answered " +
+               commandText::Quoted(reply);
+    };
+    if (setupRun::Run(DownloadSteps(value), RunExchange(), refused))
+        platform::MsgBox("Download Done!");
 }
 
 // ---- store, close
@@ -449,10 +473,7 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
-        reply = SendReceive(command);
-        return ComStatus;
-    });
+    setupControls::StoreToFlash(RunExchange());
 }
 
 void SetupParameters::Unload() {

@@ -13,7 +13,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
+#include "common/link/SetupRun.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/SetupValues.h"
@@ -78,12 +80,17 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     QHBoxLayout* BuildButtons();
     void Connect();
     bool LinkReady();  // the two link checks with their messages
-    // One download write: false (shown) when the link failed or the device refused it.
-    bool Write(const std::string& command);
+    // The upload and the download as tables of steps on the window's exchange.
+    setupRun::Exchange RunExchange();
+    void GreyByFirmware();
+    std::vector<setupRun::Step> UploadSteps();
     // The fields checked before a download; the numbers of the text boxes into `numbers`.
     bool FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers);
-    bool DownloadDeviceId();
-    bool DownloadBaud();
+    std::vector<setupRun::Step> DownloadSteps(const std::map<const QLineEdit*, std::int32_t>& value);
+    // The device id and baud steps: a change is asked for first; false (shown) when the link failed or
+    // the device refused it.
+    bool DownloadDeviceId(const setupRun::Exchange& exchange);
+    bool DownloadBaud(const setupRun::Exchange& exchange);
     std::array<bool, tcsSetup::kPolarityRows> PolarityRows() const;
     void SetPolarityRows(const std::array<bool, tcsSetup::kPolarityRows>& second);
     void Unload();

@@ -6,15 +6,12 @@
 namespace {
 consoleWindows::TerminalSettings Settings() {
     consoleWindows::TerminalSettings s;
-    s.minAddress = -32768;
-    s.maxAddress = 32767;
-    s.unlinkedReply = "Com Port Error";
+    s.address = consoleWindows::SixteenBitAddress{};
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.stripPrefix = false;
-    s.ownExchange = rules;
+    s.exchange = consoleWindows::OwnSerialFrames{rules};
     s.loadAtCreation = false;
-    s.selectLineEnd = false;
     return s;
 }
 }  // namespace

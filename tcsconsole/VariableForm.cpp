@@ -16,20 +16,18 @@ VariableForm::VariableForm(QWidget* parent)
                                 }),
           [this] {
               consoleWindows::VariableSettings s;
+              s.reading = consoleWindows::WholeTableATick{};  // a failed query ends the tick
+              s.commandLine = consoleWindows::AddressedCommandLine{
+                  .send = [this](const std::string& addressText,
+                                 const std::string& command) { SendCommandLine(addressText, command); },
+                  .cleanFirst = true};
               s.firstVariable = 0;
-              s.blankBeforeNumber = false;
               s.intervalMs = kIntervalMs;
               s.count = kVariables;
-              s.wholeTableEachTick = true;
-              s.tickEndsAtEmptyReply = true;  // a failed query ends the tick
               s.rowsPerFrame = kVariables / 2;
               s.frames = {"Variables"};
               s.note = "Note: V16-V31 are stored to flash memory";
               s.commandBoxName = "SendText";
-              s.commandLine = [this](const std::string& addressText, const std::string& command) {
-                  SendCommandLine(addressText, command);
-              };
-              s.cleanCommandLine = true;
               s.loadAtCreation = false;
               return s;
           }(),

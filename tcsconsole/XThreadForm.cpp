@@ -13,12 +13,11 @@
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
+    s.reading = consoleWindows::CountersThenStates{};
+    s.abort = consoleWindows::ThreadAbort::AfterStopOrPause;
+    s.port = consoleWindows::ThreadPort::OnComPortStatus;
+    s.layout = consoleWindows::ThreadLayout::OptionRows;
     s.failureMessage = "";  // the exchange's own message says it
-    s.countersFirst = true;
-    s.pauseAborts = true;
-    s.abortAfterFailure = true;
-    s.openOnPortStatus = true;
-    s.optionRows = true;
     s.intervalMs = XThreadForm::kIntervalMs;
     return s;
 }

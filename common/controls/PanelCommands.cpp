@@ -3,11 +3,10 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
-#include "platform/Sleep.h"
 #include "platform/WidgetText.h"
 
 using platform::fromQString;
@@ -16,10 +15,6 @@ namespace panelCommands {
 
 namespace {
 constexpr int kTerminalEmptyReads = 500;
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
 
 void Send(const PanelLink& link, const std::string& command) {
     link.SendReceive(command);
@@ -170,34 +165,27 @@ bool TerminalBox_KeyDown(TerminalBox& box, int qtKey) {
             throw platform::ControlError("no serial control");
         linkFrame::WriteFrame(*port, address, command);
         box.PanelPreviousCommand = command;
-        if (command == "STORE" || StartsWith(command, "DN=") || StartsWith(command, "Z"))
-            platform::Sleep(200);
-        if (command.find("SR") != std::string::npos)
-            platform::Sleep(1000);
+        linkFrame::WaitAfter(linkFrame::StandardWaits(1000), command);
         box.SendTerminalText->clear();
         box.ReceiveTerminalText->clear();
         if (address == "00") {
             box.ReceiveTerminalText->setText("BROADCAST SENT!");
             return true;
         }
-        std::string reply;
-        int emptyReads = 0;
-        for (;;) {
-            const std::string c = port->Input();
-            if (c.empty()) {
-                platform::Sleep(1);
-                if (++emptyReads > kTerminalEmptyReads) {
-                    box.ReceiveTerminalText->setText("NO REPLY!");
-                    return true;
-                }
-                continue;
-            }
-            if (c[0] == '\r')
-                break;
-            emptyReads = 0;
-            reply += c;
-            box.ReceiveTerminalText->setText(platform::toQString(reply));
-        }
+        // The reply shown as it comes, the "#" prefix kept.
+        linkFrame::SerialRules rules;
+        rules.maxEmptyReads = kTerminalEmptyReads;
+        rules.stripPrefix = false;
+        const linkFrame::Reply r =
+            linkFrame::ReadReply(*port, rules, [&box](char c, const std::string& soFar) {
+                if (c != '\r')
+                    box.ReceiveTerminalText->setText(platform::toQString(soFar + c));
+                return true;
+            });
+        if (r.status == linkFrame::ReplyStatus::Failed)
+            throw platform::ControlError(r.failure);
+        if (r.status == linkFrame::ReplyStatus::Silent)
+            box.ReceiveTerminalText->setText("NO REPLY!");
     } catch (const std::exception& e) {
         box.PortFailed(e.what());
     }

@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/windows/ChildWindow.h"
-#include "common/link/ReentryScope.h"
-#include "common/windows/ThreadWindow.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/ChildWindow.h"
+#include "common/windows/ThreadWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -57,7 +57,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, const ThreadSettings& setti
     }
     for (QPushButton* b : {RunProg, StopProg, PauseProg, ContProg, Command1})
         b->setAutoDefault(false);
-    if (settings_.optionRows)
+    if (settings_.layout == ThreadLayout::OptionRows)
         BuildOptionRows();
     else
         BuildRowsAndOptions();
@@ -132,7 +132,7 @@ void MultiThread::showEvent(QShowEvent* event) {
 
 void MultiThread::Form_Load() {
     loaded_ = true;
-    if ((settings_.openOnPortStatus ? ComPortStatus : ComStatus) &&
+    if ((settings_.port == ThreadPort::OnComPortStatus ? ComPortStatus : ComStatus) &&
         link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
         !link_.link().SerialPort->PortOpen()) {
         try {
@@ -161,50 +161,59 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 void MultiThread::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
-        (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
+    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) || link_.UsbLinkLost())
         return;
     ReentryScope busy(busy_);
-    auto thread = [this](int i) { return (settings_.blankBeforeThread ? " " : "") + std::to_string(i); };
-    auto readState = [&](int i) {
-        std::string reply;
-        if (!Exchange("SASTAT" + thread(i), reply))
-            return false;
-        if (settings_.stopAtEmptyReply && reply.empty())
-            return false;
-        // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
-        if (reply.empty() && settings_.emptyStateIsIdle)
-            reply = "0";
-        const numbers::WholeNumber code = numbers::toInt32(reply);
-        const auto text = code ? statusCodes::ProgramStateText(code.value) : std::nullopt;
-        if (text)
-            ProgStatus[i]->setText(platform::toQString(*text));
-        else if (settings_.clearUnknownState)
-            ProgStatus[i]->clear();
-        return true;
-    };
-    auto readCounter = [&](int i) {
-        std::string reply;
-        if (!Exchange("SPC" + thread(i), reply))
-            return false;
-        ProgIndex[i]->setText(platform::toQString(reply));
-        return !(settings_.stopAtEmptyReply && reply.empty());
-    };
-    if (settings_.countersFirst) {
+    if (std::holds_alternative<CountersThenStates>(settings_.reading)) {
         for (int i = 0; i < 2; ++i) {
-            if (!readCounter(i))
+            if (!ReadCounter(i))
                 return;
         }
         for (int i = 0; i < 2; ++i) {
-            if (!readState(i))
+            if (!ReadState(i))
                 return;
         }
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        if (!readState(i) || !readCounter(i))
+        if (!ReadState(i) || !ReadCounter(i))
             return;
     }
+}
+
+std::string MultiThread::ThreadSuffix(int thread) const {
+    const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
+    return (inTurn && inTurn->blankBeforeThread ? " " : "") + std::to_string(thread);
+}
+
+// False when the tick ends here.
+bool MultiThread::ReadState(int thread) {
+    const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
+    const auto* countersFirst = std::get_if<CountersThenStates>(&settings_.reading);
+    std::string reply;
+    if (!Exchange("SASTAT" + ThreadSuffix(thread), reply))
+        return false;
+    if (countersFirst && countersFirst->endAtEmptyReply && reply.empty())
+        return false;
+    // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
+    if (reply.empty() && inTurn && inTurn->emptyStateIsIdle)
+        reply = "0";
+    const numbers::WholeNumber code = numbers::toInt32(reply);
+    const auto text = code ? statusCodes::ProgramStateText(code.value) : std::nullopt;
+    if (text)
+        ProgStatus[thread]->setText(platform::toQString(*text));
+    else if (countersFirst && countersFirst->clearUnknownState)
+        ProgStatus[thread]->clear();
+    return true;
+}
+
+bool MultiThread::ReadCounter(int thread) {
+    std::string reply;
+    if (!Exchange("SPC" + ThreadSuffix(thread), reply))
+        return false;
+    ProgIndex[thread]->setText(platform::toQString(reply));
+    const auto* countersFirst = std::get_if<CountersThenStates>(&settings_.reading);
+    return !(countersFirst && countersFirst->endAtEmptyReply && reply.empty());
 }
 
 std::string MultiThread::ThreadNumber() const {
@@ -217,8 +226,11 @@ void MultiThread::SendThreadCommand(int action) {
     ReentryScope busy(busy_);
     std::string reply;
     const bool sent = Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
-    const bool aborts = (action == 2 && settings_.pauseAborts) || (action == 0 && settings_.stopAborts);
-    if (aborts && (sent || settings_.abortAfterFailure))
+    const ThreadAbort a = settings_.abort;
+    const bool aborts =
+        (action == 0 && (a == ThreadAbort::AfterStop || a == ThreadAbort::AfterStopOrPause)) ||
+        (action == 2 && (a == ThreadAbort::AfterPause || a == ThreadAbort::AfterStopOrPause));
+    if (aborts && (sent || a == ThreadAbort::AfterStopOrPause))
         Exchange("ABORT", reply);
 }
 
@@ -256,7 +268,7 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (!settings_.closeOnlyWhileLinked || link_.link().LinkOpen)
+        if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().LinkOpen)
             commLink::ReleasePort(link_.link());
     }
     QDialog::done(result);

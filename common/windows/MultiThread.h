@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
+
 #include "common/link/ConsoleLink.h"
 
 class QLineEdit;
@@ -16,35 +18,53 @@ class QTimer;
 
 namespace consoleWindows {
 
+// How a tick reads the two threads' state ("SASTAT") and program counter ("SPC").
+struct EachThreadInTurn {            // "SASTAT0", "SPC0", then thread 1's
+    bool blankBeforeThread = false;  // "SASTAT 0", "SPC 0"
+    bool emptyStateIsIdle = false;   // an empty state reply (nothing sent, the link unusable) shows "Idle"
+};
+struct CountersThenStates {          // "SPC0", "SPC1", then "SASTAT0", "SASTAT1"
+    bool endAtEmptyReply = false;    // an empty reply (a lost link) ends the tick
+    bool clearUnknownState = false;  // a state code without a text empties the box (else leaves it)
+};
+using ThreadReading = std::variant<EachThreadInTurn, CountersThenStates>;
+
+// What follows "SR<n>=0" (Stop) and "SR<n>=2" (Pause).
+enum class ThreadAbort {
+    AfterStop,         // "ABORT" after a stop that went out
+    AfterPause,        // "ABORT" after a pause that went out
+    AfterStopOrPause,  // "ABORT" after either, also when the command before it failed
+    Never,
+};
+
+// How the window takes the serial port at load and hands it back at close.
+enum class ThreadPort {
+    OnComStatus,      // set up when ComStatus is set; handed back at every close
+    KeptAfterLoss,    // as OnComStatus, but after a lost link the port stays open for the main
+                      // window's search for the device
+    OnComPortStatus,  // set up when ComPortStatus is set (the opener's port was open)
+};
+
+enum class ThreadLayout {
+    // Rows labelled "Program 0" and "Program 1" above a "Program Control" frame of the option buttons.
+    RowsAboveOptions,
+    // One "Program Control" frame in which each option button leads its thread's row of boxes, with
+    // Run, Pause, Cont and Stop below.
+    OptionRows,
+};
+
 struct ThreadSettings {
-    bool blankBeforeThread = false;  // the queries "SASTAT 0", "SPC 0" (or "SASTAT0", "SPC0")
-    int intervalMs = 1;              // the poll timer
-    int unlinkedIntervalMs = 0;      // not 0: the poll timer while the link is marked unusable
+    ThreadReading reading = EachThreadInTurn{};
+    ThreadAbort abort = ThreadAbort::AfterStop;
+    ThreadPort port = ThreadPort::OnComStatus;
+    ThreadLayout layout = ThreadLayout::RowsAboveOptions;
+    int intervalMs = 1;          // the poll timer
+    int unlinkedIntervalMs = 0;  // not 0: the poll timer while the link is marked unusable
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
-    // A tick reads "SPC" of both threads, then "SASTAT" of both (else each thread's "SASTAT", "SPC").
-    bool countersFirst = false;
-    bool stopAborts = true;          // Stop sends "ABORT" after "SR<n>=0"
-    bool clearUnknownState = false;  // a state code without a text empties the box (else leaves it)
-    std::string firstIndex = "1";    // what the counter boxes show before the first reading
+    std::string firstIndex = "1";  // what the counter boxes show before the first reading
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
-    bool pauseAborts = false;          // Pause sends "ABORT" after "SR<n>=2"
-    bool stopAtEmptyReply = false;     // an empty reply (a lost link) ends the tick
-    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
-    bool emptyStateIsIdle = false;     // an empty state reply (nothing sent, the link unusable) shows "Idle"
-    // The close hands the port back only while the link is usable: after a lost link the port stays
-    // open for the main window's search for the device.
-    bool closeOnlyWhileLinked = false;
-    // The load sets up the port when ComPortStatus is set (the opener's port was open), else when
-    // ComStatus is.
-    bool openOnPortStatus = false;
-    // "ABORT" follows a pause or stop also when the command before it failed.
-    bool abortAfterFailure = false;
-    // One "Program Control" frame in which each option button leads its thread's row of boxes, with
-    // Run, Pause, Cont and Stop below (else rows labelled "Program 0" and "Program 1" above a frame
-    // of the option buttons).
-    bool optionRows = false;
 };
 
 // The link fields are set by the launcher before the window is shown.
@@ -89,6 +109,9 @@ class MultiThread : public QDialog, public commLink::ChildLinkFields {
     bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
     void SendThreadCommand(int action);
     std::string ThreadNumber() const;
+    bool ReadState(int thread);
+    bool ReadCounter(int thread);
+    std::string ThreadSuffix(int thread) const;  // "0" or " 0"
 
     bool loaded_ = false;
     bool busy_ = false;  // an exchange (and any message it shows) is under way

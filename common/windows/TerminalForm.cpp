@@ -13,11 +13,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "common/core/CommandText.h"
+#include "common/core/Numbers.h"
 #include "common/windows/ChildWindow.h"
 #include "common/windows/TerminalWindow.h"
 #include "common/windows/WindowKeys.h"
-#include "common/core/CommandText.h"
-#include "common/core/Numbers.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -27,6 +27,10 @@ namespace consoleWindows {
 namespace {
 constexpr int kKeyF1 = 112;
 constexpr int kKeyEnter = 13;
+// The transcript's reply line after "<" when nothing is to be read, or nothing came.
+const std::string kBroadcastSent = "BROADCAST SENT!";
+const std::string kNoReply = "NO REPLY!";
+const std::string kUnlinkedReply = "Com Port Error";
 }  // namespace
 
 std::string TerminalForm::PreviousCommand;
@@ -55,7 +59,7 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
     Pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Pad->setMinimumSize(480, 300);
     // A two-digit address, or (without addresses) the device's IP address.
-    if (settings_.addressed)
+    if (Addressed())
         DeviceID->setMaximumWidth(50);
     else
         DeviceID->setMinimumWidth(DeviceID->fontMetrics().horizontalAdvance("255.255.255.255") + 12);
@@ -63,10 +67,10 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(platform::toQString(settings_.idLabel), this));
+    top->addWidget(new QLabel(Addressed() ? "ID:" : "IP:", this));
     top->addWidget(DeviceID);
-    if (!settings_.commandLabel.empty())
-        top->addWidget(new QLabel(platform::toQString(settings_.commandLabel), this));
+    if (!Addressed())
+        top->addWidget(new QLabel("Cmd:", this));
     top->addWidget(SendText, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -86,8 +90,17 @@ TerminalForm::TerminalForm(commLink::ConsoleLink link, const TerminalSettings& s
         Form_Load();
 }
 
+bool TerminalForm::Addressed() const {
+    return !std::holds_alternative<NoAddress>(settings_.address);
+}
+
+const linkFrame::SerialRules* TerminalForm::OwnFrameRules() const {
+    const auto* own = std::get_if<OwnSerialFrames>(&settings_.exchange);
+    return own ? &own->rules : nullptr;
+}
+
 void TerminalForm::Form_Load() {
-    if (!settings_.addressed) {
+    if (!Addressed()) {
         SendText->clear();
         Pad->clear();
         return;
@@ -130,14 +143,16 @@ void TerminalForm::SendText_KeyPress(int keyCode) {
 }
 
 std::string TerminalForm::MakeAddress(const std::string& text, const TerminalSettings& settings) {
+    const bool sixteenBits = std::holds_alternative<SixteenBitAddress>(settings.address);
+    const int minAddress = sixteenBits ? -32768 : 0;
+    const int maxAddress = sixteenBits ? 32767 : 99;
     const numbers::WholeNumber n = numbers::toInt16(text);
     if (!n)
         throw std::invalid_argument(n.description());
-    if (n.value < settings.minAddress || n.value > settings.maxAddress)
-        throw std::out_of_range(
-            "Address must be " +
-            (settings.minAddress == 0 ? std::string("00") : numbers::plainText(settings.minAddress)) +
-            " to " + std::to_string(settings.maxAddress));
+    if (n.value < minAddress || n.value > maxAddress)
+        throw std::out_of_range("Address must be " +
+                                (minAddress == 0 ? std::string("00") : numbers::plainText(minAddress)) +
+                                " to " + std::to_string(maxAddress));
     const std::string address = numbers::plainText(n.value);
     return address.size() < 2 ? "0" + address : address;
 }
@@ -146,12 +161,12 @@ void TerminalForm::SendCommandLine() {
     try {
         std::string command = platform::fromQString(SendText->text());
         PreviousCommand = command;
-        if (settings_.ownExchange)
+        if (OwnFrameRules())
             command = commandText::RemoveControlCharacters(command);
         if (command.empty())
             return;
         SendText->clear();
-        if (!settings_.addressed) {
+        if (!Addressed()) {
             terminalWindow::AppendPadText(*Pad, ">" + command + "\r\n");
             std::string reply;
             link_.SendReceive(command, reply);
@@ -163,30 +178,31 @@ void TerminalForm::SendCommandLine() {
         terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
         if (!usb)
             link_.link().DeviceAddress = address;
-        if (!settings_.unlinkedReply.empty() && !link_.link().LinkOpen) {
-            terminalWindow::AppendPadText(*Pad, "<" + settings_.unlinkedReply + "\r\n");
+        if (std::holds_alternative<SixteenBitAddress>(settings_.address) && !link_.link().LinkOpen) {
+            terminalWindow::AppendPadText(*Pad, "<" + kUnlinkedReply + "\r\n");
             SelectTranscriptEnd();
             return;
         }
-        if (settings_.ownExchange) {
+        if (OwnFrameRules()) {
             OwnExchange(address, command);
             return;
         }
+        const auto& through = std::get<ExchangeThroughLink>(settings_.exchange);
         std::string reply;
-        const bool silent = link_.SendReceive(command, reply) < 0 && settings_.replySoFarOnSilence;
+        const bool silent = link_.SendReceive(command, reply) < 0 && through.silenceShowsReplySoFar;
         terminalWindow::AppendPadText(*Pad, "<");
         if (silent) {
-            terminalWindow::AppendPadText(*Pad, reply + settings_.noReply + "\r\n");
+            terminalWindow::AppendPadText(*Pad, reply + kNoReply + "\r\n");
             SelectTranscriptEnd();
         } else if (usb) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else if (link_.link().DeviceAddress == "00") {
-            terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");
+            terminalWindow::AppendPadText(*Pad, kBroadcastSent + "\r\n");
             SelectTranscriptEnd();
         } else if (!reply.empty()) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else {
-            terminalWindow::AppendPadText(*Pad, settings_.noReply + "\r\n");
+            terminalWindow::AppendPadText(*Pad, kNoReply + "\r\n");
             SelectTranscriptEnd();
         }
     } catch (const platform::ControlError& e) {
@@ -201,20 +217,20 @@ void TerminalForm::OwnExchange(const std::string& address, const std::string& co
     if (port == nullptr)
         throw platform::ControlError("no serial control");
     linkFrame::WriteFrame(*port, address, command);
-    linkFrame::WaitAfter(settings_.ownExchange->waits, command);
+    const linkFrame::SerialRules& rules = *OwnFrameRules();
+    linkFrame::WaitAfter(rules.waits, command);
     terminalWindow::AppendPadText(*Pad, "<");
     if (address == "00") {
-        terminalWindow::AppendPadText(*Pad, settings_.broadcastSent + "\r\n");
+        terminalWindow::AppendPadText(*Pad, kBroadcastSent + "\r\n");
     } else {
-        const linkFrame::Reply r =
-            linkFrame::ReadReply(*port, *settings_.ownExchange, [this](char c, const std::string&) {
-                if (c != '\r')
-                    terminalWindow::AppendPadText(*Pad, std::string(1, c));
-                return true;
-            });
+        const linkFrame::Reply r = linkFrame::ReadReply(*port, rules, [this](char c, const std::string&) {
+            if (c != '\r')
+                terminalWindow::AppendPadText(*Pad, std::string(1, c));
+            return true;
+        });
         if (r.status == linkFrame::ReplyStatus::Failed)
             throw platform::ControlError(r.failure);
-        terminalWindow::AppendPadText(*Pad, r.answered() ? "\r\n" : settings_.noReply + "\r\n");
+        terminalWindow::AppendPadText(*Pad, r.answered() ? "\r\n" : kNoReply + "\r\n");
     }
     SelectTranscriptEnd();
 }
@@ -224,10 +240,11 @@ void TerminalForm::OwnExchange(const std::string& address, const std::string& co
 void TerminalForm::SelectTranscriptEnd() {
     QTextCursor cursor(Pad->document());
     cursor.movePosition(QTextCursor::End);
-    if (settings_.selectLineEnd)
+    const bool selectLineEnd = OwnFrameRules() == nullptr;
+    if (selectLineEnd)
         cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
     Pad->setTextCursor(cursor);
-    if (settings_.selectLineEnd)
+    if (selectLineEnd)
         Pad->setFocus();
     else
         Pad->ensureCursorVisible();

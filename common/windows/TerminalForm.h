@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "common/link/ConsoleLink.h"
 #include "common/link/LinkFrame.h"
@@ -16,32 +17,37 @@ class QPushButton;
 
 namespace consoleWindows {
 
-struct TerminalSettings {
-    int maxAddress = 99;  // the address box takes a whole number from minAddress to this
-    // The transcript's reply line after "<" when nothing is to be read, or nothing came.
-    std::string broadcastSent = "BROADCAST SENT!";
-    std::string noReply = "NO REPLY!";
-    // False for a link without addresses (Ethernet): the command goes out as typed, the transcript shows
-    // ">" + the command and "<" + the reply as it came, and the box beside the command line only shows
-    // what the console puts into it.
-    bool addressed = true;
-    std::string idLabel = "ID:";    // the label of that box
-    std::string commandLabel = "";  // a label in front of the command line ("" for none)
-    int minAddress = 0;
-    // Not empty: while the link is unusable a command is not sent and this is its reply line.
-    std::string unlinkedReply;
+// The box beside the command line ("ID:") and the address a command goes to.
+struct TwoDigitAddress {};  // 00 to 99 ("7" goes to "07")
+// -32768 to 32767, at least two digits; while the link is unusable a command is not sent and its reply
+// line is "Com Port Error".
+struct SixteenBitAddress {};
+// A link without addresses (Ethernet): the box is "IP:" and only shows what the console puts into it,
+// "Cmd:" stands before the command line, the command goes out as typed, the transcript shows ">" and
+// the command, "<" and the reply as it came.
+struct NoAddress {};
+using TerminalAddress = std::variant<TwoDigitAddress, SixteenBitAddress, NoAddress>;
+
+// How a command line is exchanged.
+struct ExchangeThroughLink {  // the link's exchange, the reply shown when it is complete
     // A negative result of the exchange is a silence: the characters that came before it are shown,
-    // then noReply.
-    bool replySoFarOnSilence = false;
-    // Set: instead of the link's exchange, the window writes each frame on the link's serial port
-    // itself, waits and reads the reply with these rules: "<" after the waits, then each reply
-    // character as it arrives, then the line's end (noReply after a silence; an empty line is an
-    // answer). Control characters leave the command line first, so a line of them sends nothing.
-    std::optional<linkFrame::SerialRules> ownExchange;
+    // then "NO REPLY!".
+    bool silenceShowsReplySoFar = false;
+};
+// The window writes each frame on the link's serial port itself, waits and reads the reply with these
+// rules: "<" after the waits, then each reply character as it arrives, then the line's end ("NO REPLY!"
+// after a silence; an empty line is an answer), the cursor put at the transcript's end. Control
+// characters leave the command line first, so a line of them sends nothing.
+struct OwnSerialFrames {
+    linkFrame::SerialRules rules;
+};
+using TerminalExchange = std::variant<ExchangeThroughLink, OwnSerialFrames>;
+
+struct TerminalSettings {
+    TerminalAddress address = TwoDigitAddress{};
+    TerminalExchange exchange = ExchangeThroughLink{};
     // False: the opener calls Form_Load once it has set the window's link.
     bool loadAtCreation = true;
-    // After a line the transcript's last line end is selected (else the cursor only goes to the end).
-    bool selectLineEnd = true;
 };
 
 class TerminalForm : public QDialog {
@@ -71,7 +77,7 @@ class TerminalForm : public QDialog {
     void done(int result) override;
 
     // The address box as the address a command goes to, at least two digits ("7" gives "07"). Throws
-    // with the failure's description unless the box holds a whole number in the settings' range.
+    // with the failure's description unless the box holds a whole number in the address's range.
     static std::string MakeAddress(const std::string& text, const TerminalSettings& settings);
 
   protected:
@@ -81,6 +87,8 @@ class TerminalForm : public QDialog {
     void SendCommandLine();
     void OwnExchange(const std::string& address, const std::string& command);
     void SelectTranscriptEnd();
+    bool Addressed() const;
+    const linkFrame::SerialRules* OwnFrameRules() const;  // with OwnSerialFrames only
 
     // DeviceAddress as it was when the window loaded over the serial link.
     static std::string SavedDeviceAddress;

@@ -13,11 +13,11 @@
 #include <exception>
 #include <string>
 
-#include "common/windows/ChildWindow.h"
-#include "common/link/ReentryScope.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/link/ReentryScope.h"
+#include "common/windows/ChildWindow.h"
+#include "common/windows/WindowKeys.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
@@ -78,7 +78,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
         frames->addWidget(variableFrame(settings_.frames[f], static_cast<int>(f) * perFrame, perFrame,
                                         settings_, V0, this));
     auto* bottom = new QHBoxLayout;
-    if (settings.commandLine) {
+    if (std::holds_alternative<AddressedCommandLine>(settings.commandLine)) {
         DeviceID = new QLineEdit("01", this);
         DeviceID->setObjectName("DeviceID");
         DeviceID->setMaximumWidth(50);
@@ -123,27 +123,35 @@ void VariableForm::Form_Load() {
 void VariableForm::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) ||
-        (settings_.restWhileUsbLinkLost && link_.UsbLinkLost()))
+    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) || link_.UsbLinkLost())
         return;
-    if (!settings_.wholeTableEachTick) {
+    if (std::holds_alternative<WholeTableATick>(settings_.reading))
+        ReadWholeTable();
+    else
         PollNextVariable();
-        return;
-    }
-    // An empty reply (the link lost or its handle closed) ends the tick there, so a lost link costs
-    // one time-out a tick, not one per variable.
+}
+
+// An empty reply (the link lost or its handle closed) ends the tick there, so a lost link costs one
+// time-out a tick, not one per variable.
+void VariableForm::ReadWholeTable() {
     ReentryScope busy(busy_);
     for (int k = 0; k < settings_.count; ++k) {
         std::string reply;
         link_.SendReceive(VariableQuery(k + settings_.firstVariable), reply);
         V0[k]->setText(platform::toQString(reply));
-        if (reply.empty() && settings_.tickEndsAtEmptyReply)
+        if (reply.empty())
             return;
     }
 }
 
 std::string VariableForm::VariableQuery(int variable) const {
-    return (settings_.blankBeforeNumber ? "V " : "V") + numbers::plainText(variable);
+    const bool blank = std::holds_alternative<OneVariableATick>(settings_.reading);
+    return (blank ? "V " : "V") + numbers::plainText(variable);
+}
+
+bool VariableForm::RecallsCommand() const {
+    const auto* line = std::get_if<CommandThroughLink>(&settings_.commandLine);
+    return line != nullptr && line->recallWithF1;
 }
 
 void VariableForm::PollNextVariable() {
@@ -152,7 +160,9 @@ void VariableForm::PollNextVariable() {
     const int variable = VariableIndex - 1 + settings_.firstVariable;
     const std::string query = VariableQuery(variable);
     link_.SendReceive(query, reply);
-    while (settings_.askAgainOnDollar && !reply.empty() && reply[0] == '$') {
+    const auto* one = std::get_if<OneVariableATick>(&settings_.reading);
+    const bool askAgain = one != nullptr && one->askAgainOnDollar;
+    while (askAgain && !reply.empty() && reply[0] == '$') {
         reply.clear();
         link_.SendReceive(query, reply);
     }
@@ -168,7 +178,7 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
             CommandText_KeyPress(kKeyEnter);
             return true;
         }
-        if (key == Qt::Key_F1 && settings_.recallCommand) {
+        if (key == Qt::Key_F1 && RecallsCommand()) {
             CommandText_KeyPress(kKeyF1);
             return true;
         }
@@ -177,27 +187,27 @@ bool VariableForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VariableForm::CommandText_KeyPress(int keyCode) {
-    if (keyCode == kKeyF1 && settings_.recallCommand) {
+    if (keyCode == kKeyF1 && RecallsCommand()) {
         CommandText->setText(platform::toQString(LastCommand));
         return;
     }
     if (keyCode != kKeyEnter || busy_)
         return;
-    if (settings_.recallCommand) {
+    if (RecallsCommand()) {
         LastCommand = platform::fromQString(CommandText->text());
         if (LastCommand.empty())
             return;
     }
     ReentryScope busy(busy_);
     std::string command = platform::fromQString(CommandText->text());
-    if (settings_.cleanCommandLine)
-        command = commandText::RemoveControlCharacters(command);
-    if (settings_.commandLine) {
+    if (const auto* addressed = std::get_if<AddressedCommandLine>(&settings_.commandLine)) {
+        if (addressed->cleanFirst)
+            command = commandText::RemoveControlCharacters(command);
         if (command.empty())
             return;
         CommandText->clear();
         try {
-            settings_.commandLine(platform::fromQString(DeviceID->text()), command);
+            addressed->send(platform::fromQString(DeviceID->text()), command);
         } catch (const platform::ControlError& e) {
             childWindow::PortFailed(link_.link(), e.what());
         } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/link/ConsoleLink.h"
@@ -18,34 +19,43 @@ class QTimer;
 
 namespace consoleWindows {
 
+// How a tick reads the variables.
+struct OneVariableATick {           // "V 7": the next variable each tick, round the table
+    bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
+};
+struct WholeTableATick {};  // "V7": every variable each tick, the tick ending at the first empty reply
+using VariableReading = std::variant<OneVariableATick, WholeTableATick>;
+
+// How the command line goes out.
+struct CommandThroughLink {  // the link's exchange, the reply dropped
+    // F1 recalls the last command line (kept across openings); Enter on an empty line sends nothing.
+    bool recallWithF1 = false;
+};
+// An address box (DeviceID, filled from DeviceAddress at load) and a sender of the window's own, given
+// the box's text. An empty line sends nothing; what it throws is shown as "Communication Error! " and
+// the description.
+struct AddressedCommandLine {
+    std::function<void(const std::string& addressText, const std::string& command)> send = {};
+    // Control characters leave the command line before it is looked at, so a line of them sends nothing.
+    bool cleanFirst = false;
+};
+using VariableCommandLine = std::variant<CommandThroughLink, AddressedCommandLine>;
+
 struct VariableSettings {
-    int firstVariable = 1;          // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
-    bool blankBeforeNumber = true;  // the query "V 7" (or "V7")
-    int intervalMs = 10;            // the poll timer
-    int unlinkedIntervalMs = 0;     // not 0: the poll timer while the link is marked unusable
+    VariableReading reading = OneVariableATick{};
+    VariableCommandLine commandLine = CommandThroughLink{};
+    int firstVariable = 1;       // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
+    int intervalMs = 10;         // the poll timer
+    int unlinkedIntervalMs = 0;  // not 0: the poll timer while the link is marked unusable
     // The frames' captions; the boxes are shared out evenly among them, in order.
     std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
-    std::string note;                            // a line under the frames ("" for none)
+    std::string note = "";                       // a line under the frames ("" for none)
     std::string commandBoxName = "CommandText";  // the command line's name
     std::string commandLabel = "";               // a label in front of it ("" for none)
-    // F1 recalls the last command line (kept across openings); Enter on an empty line sends nothing.
-    bool recallCommand = false;
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
     int count = 100;  // the variables shown (2 to kVariables), half in each frame
-    // Every variable on each tick, the tick ending at the first empty reply unless told otherwise
-    // (or one variable a tick).
-    bool wholeTableEachTick = false;
-    bool tickEndsAtEmptyReply = true;
-    bool restWhileUsbLinkLost = true;  // no poll while a failed exchange has closed the USB link
     int rowsPerFrame = 10;
-    bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
-    // Set: the window has an address box (DeviceID, filled from DeviceAddress at load) and the command
-    // line goes out through this, with the box's text, instead of the link's exchange. An empty line
-    // sends nothing; what it throws is shown as "Communication Error! " and the description.
-    std::function<void(const std::string& addressText, const std::string& command)> commandLine;
-    // Control characters leave the command line before it is looked at, so a line of them sends nothing.
-    bool cleanCommandLine = false;
     // False: the opener calls Form_Load once it has set the window's link.
     bool loadAtCreation = true;
 };
@@ -61,7 +71,7 @@ class VariableForm : public QDialog {
     static constexpr int kVariables = 100;
 
     std::array<QLineEdit*, kVariables> V0{};  // box k (below count) shows variable k + firstVariable
-    QLineEdit* DeviceID = nullptr;            // with settings.commandLine only
+    QLineEdit* DeviceID = nullptr;            // with an AddressedCommandLine only
     QLineEdit* CommandText;
     QPushButton* Close;
     QTimer* Timer1;
@@ -86,6 +96,8 @@ class VariableForm : public QDialog {
 
   private:
     std::string VariableQuery(int variable) const;  // "V 7" or "V7"
+    void ReadWholeTable();
+    bool RecallsCommand() const;
 
     VariableSettings settings_;
     bool busy_ = false;  // an exchange (and any message it shows) is under way

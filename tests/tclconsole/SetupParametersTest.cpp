@@ -224,6 +224,79 @@ TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
     EXPECT_EQ(commands().back(), "POL=0");
 }
 
+// The method and the baud rate change only when the user confirms: each answer's frames and messages.
+TEST_F(Setup, DownloadChangesTheMethodAndTheBaudRateOnlyWhenConfirmed) {
+    const std::string toRs232 = "Current Communication is RS-485.  Are you sure you want change to RS-232?";
+    const std::string toRs485 = "Current Communication is RS-232.  Are you sure you want change to RS-485?";
+    struct Case {
+        const char* deviceMethod;
+        bool rs485;  // the window's choice
+        bool yes;
+        const std::string& question;
+        Strings sent;         // from "CM" to "DN"
+        const char* changed;  // the message after a change
+        bool showsRs485;      // the window's choice afterwards
+    } cases[] = {
+        {"CM=1",
+         false,
+         true,
+         toRs232,
+         {"CM", "CM=0"},
+         "Communication Method changed to RS-232.  Store to Flash and power cycle and use RS-232 to "
+         "communicate.",
+         false},
+        {"CM=0",
+         true,
+         true,
+         toRs485,
+         {"CM", "CM=1"},
+         "Communication Method changed to RS-485.  Store to Flash and power cycle and use RS-485 to "
+         "communicate.",
+         true},
+        {"CM=0", true, false, toRs485, {"CM"}, nullptr, false},
+    };
+    auto w = open();
+    for (const Case& c : cases) {
+        tcl->command(c.deviceMethod);
+        tcl->command("DB=1");
+        (c.rs485 ? w->Ena485 : w->Ena232)->setChecked(true);
+        w->baudCombo->setCurrentText("38400");
+        clearLog();
+        ui->expectQuestion(c.question, c.yes);
+        if (c.changed)
+            ui->expectMessage(c.changed);
+        ui->expectQuestion("Are you sure you want change the baudrate?", true)
+            .expectMessage(
+                "Baudrate change done.  Store to flash, exit program, and reset power for new baudrate "
+                "to take effect.")
+            .expectMessage("Download Done!");
+        w->DownloadPar->click();
+        const Strings sent = commands();
+        const auto cm = std::find(sent.begin(), sent.end(), "CM");
+        EXPECT_EQ(Strings(cm, std::find(cm, sent.end(), "DN")), c.sent) << c.question << " " << c.yes;
+        EXPECT_EQ(Strings(sent.end() - 4, sent.end()), (Strings{"DB", "DB=3", "AR=0", "EDEC=0"}));
+        EXPECT_EQ(w->Ena485->isChecked(), c.showsRs485) << c.question << " " << c.yes;
+    }
+    // A method the device refuses ends the download there; a baud rate it refuses is said and the
+    // download goes on.
+    tcl->command("CM=1");
+    w->Ena232->setChecked(true);
+    tcl->faults().add(MakeFault(FaultKind::ErrorReply, "CM=0", {}, 1));
+    clearLog();
+    ui->expectQuestion(toRs232, true).expectMessage("The device refused CM=0: ?CM=0");
+    w->DownloadPar->click();
+    EXPECT_EQ(commands().back(), "CM=0");
+    w->Ena485->setChecked(true);
+    tcl->command("DB=1");
+    tcl->faults().add(MakeFault(FaultKind::ErrorReply, "DB=3", {}, 1));
+    clearLog();
+    ui->expectQuestion("Are you sure you want change the baudrate?", true)
+        .expectMessage("Error setting baudrate.")
+        .expectMessage("Download Done!");
+    w->DownloadPar->click();
+    EXPECT_EQ(commands().back(), "EDEC=0");
+}
+
 TEST_F(Setup, StoreAsksFirst) {
     auto w = open();
     clearLog();

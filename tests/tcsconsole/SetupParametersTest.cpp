@@ -1,6 +1,8 @@
 // The ZRN-TC-S setup window on its own port: upload, download, store and the parameter file.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "common/core/CommandText.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
@@ -158,6 +160,67 @@ TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
     clearLog();
     again->DownloadPar_Click();
     EXPECT_EQ(commands(), (Frames{"CURR=1000", "CURI=500", "MS=16"}));
+}
+
+// A reply that is not of its setting's form ends the upload at that setting: one message, nothing
+// more asked, and the link counts as lost.
+TEST_F(TcsSetup, AnUploadReplyNotOfItsFormEndsTheUploadThere) {
+    const Frames all = {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"};
+    for (const char* query : {"DN", "POL", "DL", "SLOAD", "DB", "RT"}) {
+        sim::Fault fault = testsupport::MakeFault(sim::FaultKind::ErrorReply, query, 1);
+        fault.text = "x";
+        device->faults().add(fault);
+        clearLog();
+        ui->expectMessage("Communication Error");
+        auto w = open(322);
+        const auto end = std::find(all.begin(), all.end(), query) + 1;
+        EXPECT_EQ(commands(), Frames(all.begin(), end)) << query;
+        EXPECT_FALSE(w->ComStatus) << query;
+        ui->verify();
+        w->Close_Click();
+    }
+}
+
+// The device id and baud steps of the download: a failed read or a refused change ends the download
+// there with its own message, never with "Download Done!".
+TEST_F(TcsSetup, TheIdOrBaudStepEndsTheDownloadOnAFailure) {
+    const Frames upToDn = {"CURR=1000", "CURI=500", "MS=16", "POL=0", "DN"};
+    Frames upToDb = upToDn;
+    for (const char* c : {"DL=0", "SLOAD= 0", "HCA=0", "LCA=0", "DOBOOT=0", "DB"})
+        upToDb.push_back(c);
+    struct Case {
+        sim::FaultKind kind;
+        const char* command;
+        const char* id;
+        const char* baud;
+        const char* message;
+        Frames expected;
+    } cases[] = {
+        {sim::FaultKind::Silence, "DN", "01", "9600", "No Reply to Command: DN", upToDn},
+        {sim::FaultKind::Silence, "DB", "01", "9600", "No Reply to Command: DB", upToDb},
+        {sim::FaultKind::ErrorReply, "DN=TCQ05", "05", "9600", "Error setting device ID", {}},
+        {sim::FaultKind::ErrorReply, "DB=3", "01", "38400", "Error setting baudrate.", {}},
+    };
+    for (Case& c : cases) {
+        if (c.expected.empty()) {
+            c.expected = std::string(c.command).rfind("DN", 0) == 0 ? upToDn : upToDb;
+            c.expected.push_back(c.command);
+        }
+        auto w = open(322);
+        w->DeviceIDCombo->setCurrentText(c.id);
+        w->baudCombo->setCurrentText(c.baud);
+        device->faults().add(testsupport::MakeFault(c.kind, c.command, 1));
+        clearLog();
+        if (std::string(c.id) != "01")
+            ui->expectQuestion("Are you sure you want change Device ID to 05?", true);
+        if (std::string(c.baud) != "9600")
+            ui->expectQuestion("Are you sure you want change the baudrate?", true);
+        ui->expectMessage(c.message);
+        w->DownloadPar_Click();
+        EXPECT_EQ(commands(), c.expected) << c.command;
+        ui->verify();
+        w->Close_Click();
+    }
 }
 
 // A setting whose read failed or whose reply is no value of its field stays unread, and the download
