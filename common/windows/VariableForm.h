@@ -1,6 +1,6 @@
-// The variables window of the consoles: the device's hundred variables refreshed one per tick, and a
-// command line. What differs between the consoles is in VariableSettings; each console's window
-// derives from this one with its settings.
+// The variables window of the consoles: the device's variables refreshed on a poll timer, and a command
+// line. What differs between the consoles is in VariableSettings (how a tick reads, how the command line
+// goes out, the frames); each console's window derives from this one with its settings.
 #pragma once
 
 #include <QDialog>

@@ -23,33 +23,31 @@ const std::int32_t kFirmware[] = {0, 155, 156, 178, 217, 218, 331};
 
 enum Side { kCompile, kDecompile, kCompilerJob, kLoaderJob };
 
-void decompile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
-    if (s.loadedCount < 2)
+void decompile(compiler::LoadedProgram loaded, const compiler::Target& target) {
+    if (loaded.lines.size() < 2)
         return;
-    compiler::Decompile(s, ops);
-    compiler::AddSpace(s);
+    compiler::DecompiledProgram decoded =
+        compiler::Decompile(std::move(loaded.lines), loaded.endRecordRead, target.model, target.ops);
+    (void)compiler::AddSpace(std::move(decoded.lines));
 }
 
-void compile(compiler::CompilerState& s, const compiler::OpcodeTable& ops) {
-    compiler::Clean(s);
-    if (s.cleanOk == 1)
-        compiler::Token(s);
-    if (s.cleanOk == 1 && s.tokenOk == 1)
-        compiler::Check(s);
-    if (s.cleanOk == 1 && s.tokenOk == 1 && s.checkOk == 1)
-        compiler::Compile(s, ops);
-    if (s.generateOk != 1)
+void compile(std::string source, const compiler::Target& target) {
+    compiler::CompiledProgram compiled;
+    try {
+        compiled = compiler::Compile(
+            compiler::Check(compiler::Token(compiler::Clean(std::move(source))), target.model), target);
+    } catch (const compiler::CompileFailure&) {
         return;
+    }
     // What the writer does with the lines, then the decoder on them.
-    for (std::int32_t k = 0; k < s.compiledCount; ++k) {
+    for (std::size_t k = 0; k < compiled.lines.size(); ++k) {
         try {
-            if (auto r = compiler::encodeRecord(std::string(s.compiledLines[k])))
+            if (auto r = compiler::encodeRecord(std::string(compiled.lines[k])))
                 (void)compiler::decodeRecord(*r);
         } catch (const compiler::EncodeError&) {
         }
     }
-    s.loadedCount = static_cast<std::int32_t>(s.compiledLines.size());
-    decompile(s, ops);
+    decompile(compiler::LoadedProgram{std::move(compiled.lines)}, target);
 }
 
 // The compiler's job as the window's load reads it, then the opcode table it selects.
@@ -95,14 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.firmwareNumber = kFirmware[((data[0] >> 2) & 0x1F) % std::size(kFirmware)];
         if (data[0] & 0x80)
             s.firmwareSuffix = "QZT";
-        const compiler::OpcodeTable ops = compiler::selectOpcodeTable(s);
+        compiler::Target target;
+        target.ops = compiler::selectOpcodeTable(s);
+        target.model = s.jobModel;
+        target.combinedHome = s.combinedHome;
         if ((data[0] & 0x03) == kDecompile) {
-            if (compiler::loadCompiledBytes(s, bytes))
-                decompile(s, ops);
+            compiler::LoadedProgram loaded = compiler::loadCompiledBytes(s.jobModel, bytes);
+            if (!loaded.overflow)
+                decompile(std::move(loaded), target);
             return 0;
         }
-        s.orgProgram = bytes;
-        compile(s, ops);
+        compile(bytes, target);
     } catch (const std::exception&) {
         // A run-time failure of a stage: the run writes it as the failure result.
     }

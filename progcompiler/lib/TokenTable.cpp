@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "progcompiler/lib/tokenize.h"
+#include "progcompiler/lib/token.h"
 
 namespace compiler {
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "progcompiler/lib/CompileFailure.h"
 #include "progcompiler/lib/models.h"
 #include "progcompiler/lib/operands.h"
 #include "progcompiler/lib/text.h"
@@ -286,47 +287,41 @@ void splitHomePosition(TokenTable& tokens, std::size_t row, TokenLine& line) {
     tokens.read(row, line);
 }
 
-void failAt(CompilerState& state, const std::string& message, std::size_t row) {
-    state.compileMsg = message;
-    state.compileLineNumber = state.tokens.lineNumber(row);
+[[noreturn]] void failAt(const TokenTable& tokens, const std::string& message, std::size_t row) {
+    throw CompileFailure(message, tokens.lineNumber(row));
 }
 
 // After the first END only subroutine blocks follow, one at a time.
-bool checkSubroutineBlocks(CompilerState& state, std::size_t firstEnd) {
+void checkSubroutineBlocks(const TokenTable& tokens, std::size_t firstEnd) {
     bool inside = false;
-    for (std::size_t i = firstEnd + 1; i < state.tokens.size(); ++i) {
-        const std::string_view word = state.tokens.word(i);
+    for (std::size_t i = firstEnd + 1; i < tokens.size(); ++i) {
+        const std::string_view word = tokens.word(i);
         if (word == "SUB") {
-            if (inside) {
-                failAt(state, "Extra SUB!", i);
-                return false;
-            }
+            if (inside)
+                failAt(tokens, "Extra SUB!", i);
             inside = true;
         } else if (word == "ENDSUB") {
-            if (!inside) {
-                failAt(state, "Extra ENDSUB!", i);
-                return false;
-            }
+            if (!inside)
+                failAt(tokens, "Extra ENDSUB!", i);
             inside = false;
         }
     }
-    return true;
 }
 
 // Of all pairs of SUB or PRG lines with the same number, the one whose first line comes first is
 // reported, at its second line.
-bool checkNumbersUsedOnce(CompilerState& state) {
+void checkNumbersUsedOnce(const TokenTable& tokens) {
     struct Uses {
         std::size_t first;
         std::size_t second = SIZE_MAX;
     };
     std::map<std::pair<std::string, std::int32_t>, Uses> uses;
     TokenLine line;
-    for (std::size_t i = 0; i < state.tokens.size(); ++i) {
-        const std::string_view word = state.tokens.word(i);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view word = tokens.word(i);
         if (word != "SUB" && word != "PRG")
             continue;
-        state.tokens.read(i, line);
+        tokens.read(i, line);
         auto [it, fresh] = uses.try_emplace({line.t1, toLong(line.t2)}, Uses{i});
         if (!fresh && it->second.second == SIZE_MAX)
             it->second.second = i;
@@ -338,11 +333,10 @@ bool checkNumbersUsedOnce(CompilerState& state) {
         if (reported == nullptr || entry.second.first < reported->second.first)
             reported = &entry;
     }
-    if (reported == nullptr)
-        return true;
-    failAt(state, reported->first.first == "SUB" ? "Duplicate SUB!" : "Duplicate PRG!",
-           reported->second.second);
-    return false;
+    if (reported != nullptr) {
+        failAt(tokens, reported->first.first == "SUB" ? "Duplicate SUB!" : "Duplicate PRG!",
+               reported->second.second);
+    }
 }
 
 }  // namespace
@@ -393,38 +387,34 @@ std::string CheckProg(const std::string& token1, const std::string& token2, cons
                        model);
 }
 
-void Check(CompilerState& state) {
-    state.checkOk = 0;
+TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks& window) {
     try {
-        const std::size_t rows = state.tokens.size();
-        state.setTaskMax(static_cast<std::int32_t>(rows));
+        const std::size_t rows = tokens.size();
+        window.setTaskMax(static_cast<std::int32_t>(rows));
         TokenLine line;
         for (std::size_t i = 0; i < rows; ++i) {
-            state.taskItem(static_cast<std::int32_t>(i));
-            state.tokens.read(i, line);
+            window.taskItem(static_cast<std::int32_t>(i));
+            tokens.read(i, line);
             if (startsWith(line.t1, "HPHOME") || startsWith(line.t1, "LPHOME"))
-                splitHomePosition(state.tokens, i, line);
+                splitHomePosition(tokens, i, line);
             const Verdict result =
-                lineVerdict(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, state.jobModel);
-            if (result != kOk) {
-                failAt(state, result, i);
-                return;
-            }
+                lineVerdict(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, model);
+            if (result != kOk)
+                failAt(tokens, result, i);
         }
         std::size_t firstEnd = 0;
-        while (firstEnd < rows && state.tokens.word(firstEnd) != "END")
+        while (firstEnd < rows && tokens.word(firstEnd) != "END")
             ++firstEnd;
-        if (firstEnd == rows) {
-            state.compileMsg = "Missing END!";
-            return;
-        }
-        if (!checkSubroutineBlocks(state, firstEnd) || !checkNumbersUsedOnce(state))
-            return;
-        state.checkOk = 1;
+        if (firstEnd == rows)
+            throw CompileFailure("Missing END!");
+        checkSubroutineBlocks(tokens, firstEnd);
+        checkNumbersUsedOnce(tokens);
+    } catch (const CompileFailure&) {
+        throw;
     } catch (const std::exception&) {
-        state.compileMsg = "General Error!";
-        state.compileDone = false;
+        throw CompileFailure("General Error!");
     }
+    return tokens;
 }
 
 }  // namespace compiler

@@ -3,12 +3,15 @@
 
 #include <string>
 
-#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/TokenTable.h"
+#include "progcompiler/lib/WindowHooks.h"
 
 namespace compiler {
 
-// Sets checkOk, or compileMsg and (for a line) compileLineNumber on the first problem found.
-void Check(CompilerState& state);
+// The token table checked for the model: the statement forms of every line, then the program's
+// structure. The first problem found throws CompileFailure (with the source line for a line's
+// problem); HPHOME and LPHOME lines come back with their home position read.
+TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks& window = {});
 
 // One statement line: "OK" or the message of the first requirement that fails. model decides the
 // variable range.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "progcompiler/lib/CompileFailure.h"
 #include "progcompiler/lib/text.h"
 
 namespace compiler {
@@ -225,11 +226,6 @@ void upperCase(std::string& s) {
     }
 }
 
-void fail(CompilerState& state, const std::string& message) {
-    state.compileMsg = message;
-    state.compileDone = false;
-}
-
 }  // namespace
 
 std::string RemoveWhiteSpace(const std::string& text) {
@@ -258,27 +254,23 @@ std::string CleanSpaces(std::string_view line) {
     return statementForm(std::string(s));
 }
 
-void Clean(CompilerState& state) {
-    state.cleanOk = 0;
-    state.cleanedCount = 1;
-    state.cleanedLines.clear();
-    state.cleanedLineNumbers.clear();
+CleanedProgram Clean(std::string source, const WindowHooks& window) {
     // The text is read in place, with a CR after its last character.
-    const std::string& text = state.orgProgram;
+    const std::string& text = source;
     const std::size_t length = text.size() + 1;
-    if (text.empty()) {
-        fail(state, "Nothing to compile!");
-        return;
-    }
+    if (text.empty())
+        throw CompileFailure("Nothing to compile!");
+    CleanedProgram cleaned;
     try {
-        state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
-        state.taskItem(0);
+        window.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
+        window.taskItem(0);
         // At most one cleaned line per line end, and about as many characters as the source has.
         const auto crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
         const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         const std::size_t lines = std::min<std::size_t>(std::max(crs, lfs) + 1, kMaxLines);
-        state.cleanedLines.reserve(lines, text.size());
-        state.cleanedLineNumbers.reserve(lines);
+        cleaned.lines.reserve(lines, text.size());
+        cleaned.lineNumbers.reserve(lines);
+        std::int32_t cleanedCount = 1;  // the number the next cleaned line takes
         std::int32_t lineNumber = 1;
         std::size_t start = 0;  // where the line being collected begins
         for (std::size_t d = 0; d < length; ++d) {
@@ -292,28 +284,29 @@ void Clean(CompilerState& state) {
             }
             const std::string_view collected(text.data() + start, d - start);
             start = d + 1;
-            state.showTask(static_cast<std::int32_t>(d + 1));
-            if (state.cleanedCount % 10000 == 0 && state.window.yield)
-                state.window.yield();
-            std::string cleaned = CleanSpaces(collected);
-            if (!cleaned.empty()) {
-                upperCase(cleaned);
-                state.cleanedLines.push_back(cleaned);
-                state.cleanedLineNumbers.push_back(lineNumber);
-                ++state.cleanedCount;
-                if (state.cleanedCount > kMaxLines) {
-                    fail(state, "Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
-                    return;
-                }
+            window.showTask(static_cast<std::int32_t>(d + 1));
+            if (cleanedCount % 10000 == 0)
+                window.letEventsRun();
+            std::string line = CleanSpaces(collected);
+            if (!line.empty()) {
+                upperCase(line);
+                cleaned.lines.push_back(line);
+                cleaned.lineNumbers.push_back(lineNumber);
+                ++cleanedCount;
+                if (cleanedCount > kMaxLines)
+                    throw CompileFailure("Line overflow! Compiled lines has exceeded: " +
+                                         std::to_string(kMaxLines));
             }
             ++lineNumber;
         }
-        state.cleanOk = 1;
-        // Every later stage works on the cleaned lines.
-        std::string().swap(state.orgProgram);
+    } catch (const CompileFailure&) {
+        throw;
     } catch (const std::exception&) {
-        fail(state, "General Error!");
+        throw CompileFailure("General Error!");
     }
+    // Every later stage works on the cleaned lines.
+    std::string().swap(source);
+    return cleaned;
 }
 
 }  // namespace compiler

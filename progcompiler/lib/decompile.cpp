@@ -8,10 +8,10 @@
 
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
+#include "progcompiler/lib/CompileFailure.h"
 #include "progcompiler/lib/codec.h"
 #include "progcompiler/lib/files.h"
 #include "progcompiler/lib/models.h"
-#include "progcompiler/lib/stages.h"
 
 namespace compiler {
 
@@ -346,24 +346,25 @@ const std::string kTeachSeparator = ";" + std::string(29, '*');
 
 class Decoder {
   public:
-    Decoder(CompilerState& state, const OpcodeTable& ops) : s_(state), ops_(ops), model_(state.jobModel) {}
+    Decoder(const LineStore& in, const std::string& model, const OpcodeTable& ops, const WindowHooks& window,
+            LineStore& out)
+        : in_(in), out_(out), window_(window), ops_(ops), model_(model) {}
 
     // The number of input lines that gave a line of text. A line that gives none and is no operand
     // of a later line, or that cannot be read, throws LineFailure.
     std::int32_t run() {
         std::int32_t decoded = 0;
-        s_.setTaskMax(s_.loadedCount);
-        s_.decompiledCount = 0;
-        s_.decompiledLines.clear();
+        const auto loadedCount = static_cast<std::int32_t>(in_.size());
+        window_.setTaskMax(loadedCount);
+        out_.clear();
         // Reserved, not yet used: the memory is taken as the lines come.
-        s_.decompiledLines.reserve(static_cast<std::size_t>(s_.loadedCount) + 1,
-                                   3 * s_.compiledLines.characters() + 64);
+        out_.reserve(in_.size() + 1, 3 * in_.characters() + 64);
         if (model_ == "KVX-44T")
             store("TEACH PROGRAM" + signOrSpace(nextTeachNumber()));
-        for (std::int32_t i = 0; i < s_.loadedCount; ++i) {
-            s_.taskItem(i);
+        for (std::int32_t i = 0; i < loadedCount; ++i) {
+            window_.taskItem(i);
             i_ = i;
-            const std::string line(s_.compiledLines[i]);
+            const std::string line(in_[i]);
             // A blank line ends the program: the compiler's empty last line, a store line holding nothing.
             if (isBlankLine(line))
                 break;
@@ -409,8 +410,8 @@ class Decoder {
 
     // True when an operator within the next three lines reads line i, with only operand lines between.
     bool operandOfNextOperator(std::int32_t i) const {
-        for (std::int32_t d = 1; d <= 3 && i + d < s_.loadedCount; ++d) {
-            const std::string next(s_.compiledLines[i + d]);
+        for (std::int32_t d = 1; d <= 3 && static_cast<std::size_t>(i + d) < in_.size(); ++d) {
+            const std::string next(in_[i + d]);
             if (operandsRead(next) >= d)
                 return true;
             if (next.rfind("VR", 0) != 0 && next.rfind("CV", 0) != 0 && next.rfind("&", 0) != 0)
@@ -439,10 +440,9 @@ class Decoder {
     }
 
     void store(const std::string& text) {
-        if (s_.decompiledCount >= kMaxCompiledLines)
+        if (out_.size() >= static_cast<std::size_t>(kMaxCompiledLines))
             throw DecompileError("Line overflow");
-        s_.decompiledLines.push_back(text);
-        ++s_.decompiledCount;
+        out_.push_back(text);
     }
 
     std::int16_t nextTeachNumber() {
@@ -454,7 +454,7 @@ class Decoder {
     std::string lineBack(int k) const {
         if (i_ - k < 0)
             throw DecompileError("No line before the first");
-        return std::string(s_.compiledLines[i_ - k]);
+        return std::string(in_[i_ - k]);
     }
     std::string operand(int k) const { return decodeOperand(lineBack(k), ops_, model_); }
     std::string argument2(int k) const { return decodeAxisArgument2(lineBack(k), ops_); }
@@ -666,7 +666,9 @@ class Decoder {
         return text;
     }
 
-    CompilerState& s_;
+    const LineStore& in_;
+    LineStore& out_;
+    const WindowHooks& window_;
     const OpcodeTable& ops_;
     const std::string model_;
     std::int32_t i_ = 0;
@@ -688,13 +690,11 @@ bool beginsWithWord(std::string_view text, std::initializer_list<std::string_vie
 
 // Calls f(i, line, depth) for each decompiled line with the number of blocks open at it.
 template <typename F>
-void forEachDepth(const CompilerState& state, F f) {
+void forEachDepth(const LineStore& lines, F f) {
     static const std::string subElement = kSubSeparator + "\r\nSUB ";  // a SUB as the decoder builds it
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(state.decompiledCount, 0)),
-                                             state.decompiledLines.size());
     std::int32_t depth = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = state.decompiledLines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         if (beginsWithWord(line, {"ENDWHILE", "LOOPWHILE", "ENDIF", "ELSE", "ENDSUB"}))
             --depth;
         // Leading spaces do not move the first word: the opening test reads the line as it was.
@@ -716,74 +716,76 @@ std::string undecodedLineMessage(std::int32_t index, const std::string& line) {
            "\"";
 }
 
-void decompileProgram(CompilerState& state, const OpcodeTable& ops) {
-    state.decompileOk = 0;
+DecompiledProgram decompileProgram(const LineStore& compiled, const std::string& model,
+                                   const OpcodeTable& ops, const WindowHooks& window) {
+    DecompiledProgram decoded;
     try {
         // Input without a single program line (error replies, garbage) is no program.
-        if (Decoder(state, ops).run() == 0) {
-            state.decompileMsg = kNoProgramLine;
-            state.decompileDone = false;
-            return;
+        if (Decoder(compiled, model, ops, window, decoded.lines).run() == 0) {
+            decoded.failure = kNoProgramLine;
+            return decoded;
         }
-        state.decompileOk = 1;
+        decoded.ok = true;
     } catch (const LineFailure& e) {
         // The decoding ends at the failing line; the lines decoded so far stay.
-        state.decompileMsg = e.what();
-        state.decompileDone = false;
+        decoded.failure = e.what();
     } catch (const std::exception&) {
-        state.decompileDone = false;
     }
+    return decoded;
 }
 
-void checkProgramEnd(CompilerState& state) {
-    if (state.decompileOk != 1)
+void checkProgramEnd(DecompiledProgram& decoded, const LineStore& compiled, bool endRecordRead,
+                     const std::string& model) {
+    if (!decoded.ok)
         return;
     // A record program ends with its end record; a program of text lines holds its END (subroutines
     // may follow it, the last one without its ENDSUB).
     std::int32_t last = -1;
     bool end = false;
-    for (std::int32_t i = 0; i < state.loadedCount && !isBlankLine(state.compiledLines[i]); ++i) {
+    for (std::int32_t i = 0; static_cast<std::size_t>(i) < compiled.size() && !isBlankLine(compiled[i]);
+         ++i) {
         last = i;
-        end = end || state.compiledLines[i] == "XX";
+        end = end || compiled[i] == "XX";
     }
-    const bool records = writesBinaryProgram(state.jobModel);
-    if (records ? state.endRecordRead : end)
+    const bool records = writesBinaryProgram(model);
+    if (records ? endRecordRead : end)
         return;
-    state.decompileOk = 0;
-    state.decompileDone = false;
-    const std::string line(last >= 0 ? state.compiledLines[last] : std::string_view());
-    state.decompileMsg = "Incomplete program: it stops after line " + std::to_string(last + 1) + " \"" +
-                         commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
+    decoded.ok = false;
+    const std::string line(last >= 0 ? compiled[last] : std::string_view());
+    decoded.failure = "Incomplete program: it stops after line " + std::to_string(last + 1) + " \"" +
+                      commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
 }
 
-void AddSpacesToProg(CompilerState& state) {
-    state.setTaskMax(state.decompiledCount);
+void AddSpacesToProg(LineStore& lines, const WindowHooks& window) {
+    window.setTaskMax(static_cast<std::int32_t>(lines.size()));
     // An indented line goes to the end of the text: room for all of them first.
     std::size_t added = 0;
-    forEachDepth(state, [&](std::size_t, std::string_view line, std::int32_t depth) {
+    forEachDepth(lines, [&](std::size_t, std::string_view line, std::int32_t depth) {
         if (depth > 0)
             added += line.size() + static_cast<std::size_t>(depth);
     });
-    state.decompiledLines.reserveCharacters(state.decompiledLines.characters() + added);
+    lines.reserveCharacters(lines.characters() + added);
     std::string indented;
-    forEachDepth(state, [&](std::size_t i, std::string_view line, std::int32_t depth) {
-        state.taskItem(static_cast<std::int32_t>(i));
+    forEachDepth(lines, [&](std::size_t i, std::string_view line, std::int32_t depth) {
+        window.taskItem(static_cast<std::int32_t>(i));
         if (depth <= 0)
             return;
         indented.assign(static_cast<std::size_t>(depth), ' ');
         indented += line;
-        state.decompiledLines.replace(i, indented);
+        lines.replace(i, indented);
     });
 }
 
-void Decompile(CompilerState& state, const OpcodeTable& ops) {
-    decompileProgram(state, ops);
-    checkProgramEnd(state);
-    state.compiledLines.clear();  // the decoded lines hold the program now
+DecompiledProgram Decompile(LineStore compiled, bool endRecordRead, const std::string& model,
+                            const OpcodeTable& ops, const WindowHooks& window) {
+    DecompiledProgram decoded = decompileProgram(compiled, model, ops, window);
+    checkProgramEnd(decoded, compiled, endRecordRead, model);
+    return decoded;  // the decoded lines hold the program now; the compiled ones go
 }
 
-void AddSpace(CompilerState& state) {
-    AddSpacesToProg(state);
+LineStore AddSpace(LineStore decompiled, const WindowHooks& window) {
+    AddSpacesToProg(decompiled, window);
+    return decompiled;
 }
 
 }  // namespace compiler

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/LineStore.h"
+#include "progcompiler/lib/WindowHooks.h"
 #include "progcompiler/lib/opcodes.h"
 
 namespace compiler {
@@ -43,16 +44,31 @@ bool isBlankLine(std::string_view line);
 // "Line <n> could not be decoded: "<text>"" (n from 1, the text as a message quotes it).
 std::string undecodedLineMessage(std::int32_t index, const std::string& line);
 
-// The decoder stage: compiledLines 0 .. loadedCount - 1, up to the first blank line, into
-// decompiledLines; decompileOk = 1 when every line was decoded and at least one gave program text.
-// A line that gives no text and is no operand of a later line fails the stage with its message.
-void decompileProgram(CompilerState& state, const OpcodeTable& ops);
+// The decoder's product: the program text of the lines decoded, and whether they are the whole program
+// (failure says why not; it may be empty).
+struct DecompiledProgram {
+    LineStore lines;
+    bool ok = false;
+    std::string failure;
+};
+
+// The compiled lines, up to the first blank line, into program text; ok when every line was decoded and
+// at least one gave program text. A line that gives no text and is no operand of a later line fails
+// with its message.
+DecompiledProgram decompileProgram(const LineStore& compiled, const std::string& model,
+                                   const OpcodeTable& ops, const WindowHooks& window = {});
 
 // A decoded program without its END (a record program: without its end record) was cut short: the
 // decompile fails and names the last line it holds.
-void checkProgramEnd(CompilerState& state);
+void checkProgramEnd(DecompiledProgram& decoded, const LineStore& compiled, bool endRecordRead,
+                     const std::string& model);
 
 // One leading space per open block (IF, WHILE, REPEAT, SUB) in front of each decompiled line.
-void AddSpacesToProg(CompilerState& state);
+void AddSpacesToProg(LineStore& lines, const WindowHooks& window = {});
+
+// The decompile's two stages: the decoder with the end check, then the indentation.
+DecompiledProgram Decompile(LineStore compiled, bool endRecordRead, const std::string& model,
+                            const OpcodeTable& ops, const WindowHooks& window = {});
+LineStore AddSpace(LineStore decompiled, const WindowHooks& window = {});
 
 }  // namespace compiler

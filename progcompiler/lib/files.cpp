@@ -28,7 +28,7 @@ bool writeResultFile(CompilerState& state, const std::string& name, const std::s
     if (platform::writeFileAtomic(path, bytes, &error))
         return true;
     state.resultUnwritten = true;
-    state.messageBox("Could not write " + path + ": " + error);
+    state.window.showMessage("Could not write " + path + ": " + error);
     return false;
 }
 
@@ -91,110 +91,97 @@ JobReadResult applyCompilerJob(CompilerState& state, const std::string& text) {
     return result;
 }
 
-int loadSourceFile(CompilerState& state) {
+std::optional<std::string> loadSourceFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
     if (!fileUsable(path))
-        return -1;
-    auto text = platform::readFile(path);
-    if (!text)
-        return -1;
-    state.orgProgram = std::move(*text);
-    return 1;
+        return std::nullopt;
+    return platform::readFile(path);
 }
 
 namespace {
 
 // Stores one loaded line; false once more than `limit` lines were met.
-bool storeLoaded(CompilerState& state, std::string_view line, std::int64_t limit) {
-    state.compiledLines.push_back(line);
-    if (static_cast<std::int64_t>(state.compiledLines.size()) > limit) {
-        state.lineOverflow = true;
-        state.decompileDone = false;
+bool storeLoaded(LoadedProgram& program, std::string_view line, std::int64_t limit) {
+    program.lines.push_back(line);
+    if (static_cast<std::int64_t>(program.lines.size()) > limit) {
+        program.overflow = true;
         return false;
     }
     return true;
 }
 
-bool loadTextProgram(CompilerState& state, const std::string& bytes) {
+void loadTextProgram(LoadedProgram& program, const std::string& bytes, const WindowHooks& window) {
     // Each CR ends a line and every LF is dropped; text after the last CR is no line of the program
     // (an upload ends every line with CR LF). The lines go straight from the bytes into the store.
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
     // Every file the compiler writes: its compiled lines and the empty last line.
     const std::int64_t limit = std::int64_t{kMaxCompiledLines} + 1;
-    state.compiledLines.reserve(std::min<std::size_t>(lines, static_cast<std::size_t>(limit) + 1), bytes.size());
-    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines, INT32_MAX)));
+    program.lines.reserve(std::min<std::size_t>(lines, static_cast<std::size_t>(limit) + 1), bytes.size());
+    window.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(lines, INT32_MAX)));
     std::string withoutLf;
     std::size_t start = 0;
     for (std::size_t i = 0; i < lines; ++i) {
-        state.taskItem(static_cast<std::int32_t>(i));
+        window.taskItem(static_cast<std::int32_t>(i));
         const std::size_t end = bytes.find('\r', start);
         std::string_view line(bytes.data() + start, end - start);
         if (line.find('\n') != std::string_view::npos) {
             withoutLf.clear();
-            std::copy_if(line.begin(), line.end(), std::back_inserter(withoutLf), [](char c) { return c != '\n'; });
+            std::copy_if(line.begin(), line.end(), std::back_inserter(withoutLf),
+                         [](char c) { return c != '\n'; });
             line = withoutLf;
         }
-        if (!storeLoaded(state, line, limit))
-            return false;
+        if (!storeLoaded(program, line, limit))
+            return;
         start = end + 1;
     }
-    return true;
 }
 
-bool loadBinaryProgram(CompilerState& state, const std::string& bytes, std::size_t recordSize) {
-    state.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+void loadBinaryProgram(LoadedProgram& program, const std::string& bytes, std::size_t recordSize,
+                       const WindowHooks& window) {
+    window.setTaskMax(static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
     std::size_t record = 0;
     // A record needs its six instruction bytes; a shorter rest is no record.
     for (std::size_t p = 0; p + 6 <= bytes.size(); p += recordSize, ++record) {
-        state.showTask(static_cast<std::int32_t>(p));
-        if (record % 10000 == 0 && state.window.yield)
-            state.window.yield();
+        window.showTask(static_cast<std::int32_t>(p));
+        if (record % 10000 == 0)
+            window.letEventsRun();
         // The end record, or six blanks: a store line never written.
         if (bytes.compare(p, 6, "      ") == 0)
             break;
         const std::string text = decodeRecord(reinterpret_cast<const std::uint8_t*>(bytes.data() + p));
         if (!text.empty() && text[0] == '$') {
-            state.endRecordRead = true;
+            program.endRecordRead = true;
             break;
         }
-        if (record > 35 && !storeLoaded(state, text, kMaxCompiledLines))
-            return false;
+        if (record > 35 && !storeLoaded(program, text, kMaxCompiledLines))
+            return;
     }
-    return true;
 }
 
 }  // namespace
 
-bool loadCompiledFile(CompilerState& state) {
-    state.compiledLines.clear();
-    state.loadedCount = 0;
+LoadedProgram loadCompiledFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
     if (!fileUsable(path))
-        return true;
+        return {};
     const auto bytes = platform::readFile(path);
     if (!bytes)
-        return true;
-    return loadCompiledBytes(state, *bytes);
+        return {};
+    return loadCompiledBytes(state.jobModel, *bytes, state.window);
 }
 
-bool loadCompiledBytes(CompilerState& state, const std::string& bytes) {
-    state.compiledLines.clear();
-    state.loadedCount = 0;
-    state.endRecordRead = false;
-    const int recordSize = binaryInputRecordSize(state.jobModel);
-    const bool ok = recordSize ? loadBinaryProgram(state, bytes, recordSize) : loadTextProgram(state, bytes);
-    if (!ok)
-        return false;
-    state.loadedCount = static_cast<std::int32_t>(state.compiledLines.size());
-    return true;
+LoadedProgram loadCompiledBytes(const std::string& model, const std::string& bytes,
+                                const WindowHooks& window) {
+    LoadedProgram program;
+    const int recordSize = binaryInputRecordSize(model);
+    if (recordSize)
+        loadBinaryProgram(program, bytes, static_cast<std::size_t>(recordSize), window);
+    else
+        loadTextProgram(program, bytes, window);
+    return program;
 }
 
 namespace {
-
-std::string_view compiledLine(const CompilerState& state, std::int32_t k) {
-    return k >= 0 && static_cast<std::size_t>(k) < state.compiledLines.size() ? state.compiledLines[k]
-                                                                              : std::string_view();
-}
 
 void appendRecord(std::string& out, const std::uint8_t* bytes) {
     out.append(reinterpret_cast<const char*>(bytes), 6);
@@ -213,17 +200,18 @@ void appendAddressHeader(std::string& out, char kind, int number, std::int32_t a
 }
 
 // The binary program: 36 address headers, one record per line, the end record. Throws EncodeError.
-std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
+std::string binaryProgram(const CompiledProgram& program, const WindowHooks& window, std::int32_t& records) {
+    const auto count = static_cast<std::int32_t>(program.lines.size());
     std::string out;
-    out.reserve(8 * (36 + static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
+    out.reserve(8 * (36 + static_cast<std::size_t>(count) + 1));
     for (int n = 0; n < 4; ++n)
-        appendAddressHeader(out, 'P', n, state.prgStart[n]);
+        appendAddressHeader(out, 'P', n, program.prgStart[n]);
     for (int n = 0; n < 32; ++n)
-        appendAddressHeader(out, 'S', n, state.subStart[n]);
+        appendAddressHeader(out, 'S', n, program.subStart[n]);
     records = 36;
-    for (std::int32_t k = 0; k < state.compiledCount; ++k) {
-        state.taskItem(k);
-        const auto record = encodeRecord(std::string(compiledLine(state, k)));
+    for (std::int32_t k = 0; k < count; ++k) {
+        window.taskItem(k);
+        const auto record = encodeRecord(std::string(program.lines[k]));
         if (!record)
             throw EncodeError("Empty instruction at line " + std::to_string(k));
         appendRecord(out, record->data());
@@ -234,25 +222,25 @@ std::string binaryProgram(const CompilerState& state, std::int32_t& records) {
     return out;
 }
 
-std::string textProgram(const CompilerState& state, std::int32_t& records) {
+std::string textProgram(const CompiledProgram& program, const WindowHooks& window, std::int32_t& records) {
+    const auto count = static_cast<std::int32_t>(program.lines.size());
     std::string out;
     // Every line's characters (a replaced jump line can leave a few unused ones behind) and its CR LF.
-    out.reserve(state.compiledLines.characters() +
-                2 * (static_cast<std::size_t>(std::max(state.compiledCount, 0)) + 1));
-    for (std::int32_t k = 0; k <= state.compiledCount; ++k) {
-        state.taskItem(k);
-        if (k < state.compiledCount)
-            out += compiledLine(state, k);
+    out.reserve(program.lines.characters() + 2 * (static_cast<std::size_t>(count) + 1));
+    for (std::int32_t k = 0; k <= count; ++k) {
+        window.taskItem(k);
+        if (k < count)
+            out += program.lines[k];
         out += "\r\n";
     }
-    records = state.compiledCount + 1;
+    records = count + 1;
     return out;
 }
 
 }  // namespace
 
-void writeCompileOutput(CompilerState& state) {
-    state.showLabel("Compiling: Creating file...");
+void writeCompileOutput(CompilerState& state, const CompiledProgram& compiled) {
+    state.window.showLabel("Compiling: Creating file...");
     const auto writeFailure = [&] {
         writeResultFile(state, kCompileOutName,
                         platform::joinLinesCRLF({kFailedCompile, state.compileMsg,
@@ -262,15 +250,15 @@ void writeCompileOutput(CompilerState& state) {
         writeFailure();
         return;
     }
-    state.setTaskMax(state.compiledCount);
+    state.window.setTaskMax(static_cast<std::int32_t>(compiled.lines.size()));
     std::int32_t records = 0;
     std::string program;
     try {
-        program =
-            writesBinaryProgram(state.jobModel) ? binaryProgram(state, records) : textProgram(state, records);
+        program = writesBinaryProgram(state.jobModel) ? binaryProgram(compiled, state.window, records)
+                                                      : textProgram(compiled, state.window, records);
     } catch (const EncodeError& e) {
         // The compile fails: the failure text replaces the program.
-        state.messageBox(e.what());
+        state.window.showMessage(e.what());
         state.compileDone = false;
         state.compileMsg = e.what();
         state.compileLineNumber = 0;
@@ -279,30 +267,30 @@ void writeCompileOutput(CompilerState& state) {
     }
     if (!writeResultFile(state, kCompileOutName, program))
         return;
-    state.showProgress(1000);
+    state.window.showProgress(1000);
     writeResultFile(state, kLineCountName, platform::joinLinesCRLF({std::to_string(records)}));
 }
 
-void writeDecompileOutput(CompilerState& state) {
+void writeDecompileOutput(CompilerState& state, LineStore lines) {
     if (!state.decompileDone) {
-        std::vector<std::string> lines{kFailedDecompile, state.decompileMsg};
+        std::vector<std::string> failure{kFailedDecompile, state.decompileMsg};
         if (state.lineOverflow) {
-            lines.push_back("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
+            failure.push_back("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
         }
-        writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF(lines));
+        writeResultFile(state, kDecompileOutName, platform::joinLinesCRLF(failure));
         return;
     }
-    state.setTaskMax(state.decompiledCount);
+    const auto count = static_cast<std::int32_t>(lines.size());
+    state.window.setTaskMax(count);
     std::string out;
-    out.reserve(state.decompiledLines.characters() + 2 * (static_cast<std::size_t>(state.decompiledCount) + 1));
-    for (std::int32_t k = 0; k <= state.decompiledCount; ++k) {
-        state.taskItem(k);
-        if (k < state.decompiledCount && static_cast<std::size_t>(k) < state.decompiledLines.size()) {
-            out += state.decompiledLines[k];
-        }
+    out.reserve(lines.characters() + 2 * (static_cast<std::size_t>(count) + 1));
+    for (std::int32_t k = 0; k <= count; ++k) {
+        state.window.taskItem(k);
+        if (k < count)
+            out += lines[k];
         out += "\r\n";
     }
-    state.decompiledLines.clear();  // the file's bytes hold them now
+    lines.clear();  // the file's bytes hold them now
     writeResultFile(state, kDecompileOutName, out);
 }
 

@@ -1,9 +1,12 @@
 // The job file, the input files and the result files of a run, all in the program folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/LineStore.h"
+#include "progcompiler/lib/compile.h"
 
 namespace compiler {
 
@@ -36,20 +39,28 @@ JobReadResult ReadCompilerJob(CompilerState& state);
 // The same from the text of a job file (found is left false).
 JobReadResult applyCompilerJob(CompilerState& state, const std::string& text);
 
-// Reads the source file named by the job into orgProgram: 1 read, -1 not read.
-int loadSourceFile(CompilerState& state);
+// Reads the source file named by the job; nothing when it cannot be read.
+std::optional<std::string> loadSourceFile(const CompilerState& state);
 
-// Reads the compiled program named by the job into compiledLines and sets loadedCount. Returns false
-// when the input holds more lines than the compiler writes (lineOverflow is then set and the run must end).
-bool loadCompiledFile(CompilerState& state);
+// The compiled program read for a decompile.
+struct LoadedProgram {
+    LineStore lines;
+    bool endRecordRead = false;  // a record program's load met its end record
+    bool overflow = false;       // more lines than the compiler writes: the run must end
+};
+
+// Reads the compiled program named by the job (no file: no lines).
+LoadedProgram loadCompiledFile(const CompilerState& state);
 
 // The same from the file's bytes, read as the model's form of compiled program.
-bool loadCompiledBytes(CompilerState& state, const std::string& bytes);
+LoadedProgram loadCompiledBytes(const std::string& model, const std::string& bytes,
+                                const WindowHooks& window = {});
 
-// The result files. A failure to write shows its description through the state's message box and
-// sets resultUnwritten.
-void writeCompileOutput(CompilerState& state);
-void writeDecompileOutput(CompilerState& state);
+// The result files: the compiled program when the compile is done, else its failure; the decompiled
+// lines when the decompile is done, else its failure. A failure to write shows its description through
+// the window's message box and sets resultUnwritten.
+void writeCompileOutput(CompilerState& state, const CompiledProgram& program);
+void writeDecompileOutput(CompilerState& state, LineStore lines);
 
 // Writes the bytes as the whole of a result file.
 bool writeResultFile(CompilerState& state, const std::string& name, const std::string& bytes);

@@ -1,6 +1,6 @@
 #include "progcompiler/lib/flow.h"
 
-#include "progcompiler/lib/generate.h"
+#include "progcompiler/lib/compile.h"
 #include "progcompiler/lib/generator.h"
 #include "progcompiler/lib/text.h"
 
@@ -58,8 +58,8 @@ std::string flowMessage(std::int32_t end) {
 
 // Blocks of one kind nest among themselves only; a block word (PRG, END, SUB, ENDSUB) may not lie
 // inside any block. Backward scans never look at token line 0.
-FlowPlan planFlow(const CompilerState& state) {
-    const std::size_t rows = state.tokens.size();
+FlowPlan planFlow(const TokenTable& tokens) {
+    const std::size_t rows = tokens.size();
     FlowPlan plan;
     plan.partner.assign(rows, kRunsOut);
     plan.chainEnd.assign(rows, kRunsOut);
@@ -72,7 +72,7 @@ FlowPlan planFlow(const CompilerState& state) {
             plan.partner[from] = to;
     };
     for (std::size_t r = 0; r < rows; ++r) {
-        const std::string_view word = state.tokens.word(r);
+        const std::string_view word = tokens.word(r);
         const auto i = static_cast<std::int32_t>(r);
         if (isBlockKeyword(word)) {
             for (const IfFrame& f : ifs) {
@@ -129,8 +129,7 @@ FlowPlan planFlow(const CompilerState& state) {
                 repeats.pop_back();
             } else {
                 // Above the first block word lies the main program, which PRG opens.
-                plan.partner[r] =
-                    unexpected(lastBlockWord != kRunsOut ? state.tokens.word(lastBlockWord) : "PRG");
+                plan.partner[r] = unexpected(lastBlockWord != kRunsOut ? tokens.word(lastBlockWord) : "PRG");
             }
         }
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/TokenTable.h"
 
 namespace compiler {
 
@@ -33,7 +33,7 @@ struct FlowPlan {
     std::vector<std::int32_t> chainEnd;
 };
 
-FlowPlan planFlow(const CompilerState& state);
+FlowPlan planFlow(const TokenTable& tokens);
 
 // A forward jump whose distance is known once its partner's lines are emitted.
 // It lands on the line after the partner's first line; without a partner, runOutExtra lines after the

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/compile.h"
 #include "progcompiler/lib/flow.h"
 #include "progcompiler/lib/opcodes.h"
 
 namespace compiler {
 
-// A statement that cannot be compiled; the message goes to compileMsg with the statement's line.
+// A statement that cannot be compiled; the compile fails with its message at the statement's line.
 struct StatementError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -40,14 +40,19 @@ struct Value {
 
 class Generator {
   public:
-    Generator(CompilerState& state, const OpcodeTable& ops);
+    Generator(const TokenTable& tokens, const Target& target, const WindowHooks& window,
+              CompiledProgram& out);
 
-    CompilerState& state;
+    const TokenTable& tokens;
+    const std::string& model;
     const OpcodeTable& ops;
+    const WindowHooks& window;
+    CompiledProgram& out;
+    const bool combinedHome;
     const bool fourAxis, twoAxis, kvx41, group1, group2;
     bool singleAxis() const { return group1 || group2; }
     bool multiAxis() const { return kvx41 || twoAxis || fourAxis; }
-    bool combinedHomeInForce() const { return fourAxis && state.combinedHome; }
+    bool combinedHomeInForce() const { return fourAxis && combinedHome; }
 
     // Appends one compiled line.
     void emit(std::string_view line);
@@ -56,7 +61,7 @@ class Generator {
     [[noreturn]] static void fail(const std::string& message) { throw StatementError(message); }
 
     // Index of the next compiled line.
-    std::int32_t next() const { return static_cast<std::int32_t>(state.compiledLines.size()); }
+    std::int32_t next() const { return static_cast<std::int32_t>(out.lines.size()); }
 
     // Flow: the plan of block partners and the jumps whose distances are set once all lines exist.
     FlowPlan flow;

@@ -2,9 +2,6 @@
 
 #include <exception>
 
-#include "progcompiler/lib/files.h"
-#include "progcompiler/lib/stages.h"
-
 namespace compiler {
 
 Stages Stages::standard() {
@@ -29,8 +26,9 @@ void Run::load() {
         end();
         return;
     }
-    opcodes_ = selectOpcodeTable(s_);
-    s_.orgProgram.clear();
+    target_.ops = selectOpcodeTable(s_);
+    target_.model = s_.jobModel;
+    target_.combinedHome = s_.combinedHome;
     s_.runStage = 1;
     s_.compileMsg = "NONE";
     s_.compileDone = false;
@@ -49,16 +47,15 @@ void Run::tick() {
     if (ended_ || inTick_ || finishing_)
         return;
     inTick_ = true;
-    for (int n = 0; n < 4; ++n)
-        s_.prgStart[n] = -1;
-    for (int n = 0; n < 32; ++n)
-        s_.subStart[n] = -1;
     try {
         if (s_.jobOperation == 1) {
             compileStage();
         } else if (s_.jobOperation == 2) {
             decompileStage();
         }
+    } catch (const CompileFailure& e) {
+        compileFailed(e);
+        finishRun();
     } catch (const std::exception& e) {
         fail(e.what());
     } catch (...) {
@@ -67,52 +64,51 @@ void Run::tick() {
     inTick_ = false;
 }
 
+// Read, clean, tokenize, check, generate and write, one stage a tick; a stage that fails throws.
 void Run::compileStage() {
-    const auto next = [&](std::int32_t flag, std::int32_t stage) {
-        if (flag == 1) {
-            s_.runStage = stage;
-        } else {
-            s_.compileDone = false;
-            finishRun();
-        }
-    };
+    const WindowHooks& w = s_.window;
     switch (s_.runStage) {
-        case 1:
-            s_.showLabel("Compiling: Loading file...");
-            if (s_.window.yield)
-                s_.window.yield();
+        case 1: {
+            w.showLabel("Compiling: Loading file...");
+            w.letEventsRun();
             if (ended_)
                 return;
-            if (loadSourceFile(s_) < 0) {
+            std::optional<std::string> source = loadSourceFile(s_);
+            if (!source) {
                 writeCompileFailure(s_, kNoSourceFile);
                 end();
                 return;
             }
-            s_.showLabel("Compiling: Cleaning up program...");
-            s_.showProgress(200);
-            stages_.clean(s_);
-            next(s_.cleanOk, 2);
+            w.showLabel("Compiling: Cleaning up program...");
+            w.showProgress(200);
+            cleaned_ = stages_.clean(std::move(*source), w);
+            s_.runStage = 2;
             break;
+        }
         case 2:
-            s_.showLabel("Compiling: Checking syntax...");
-            s_.showProgress(400);
-            stages_.token(s_);
-            next(s_.tokenOk, 3);
+            w.showLabel("Compiling: Checking syntax...");
+            w.showProgress(400);
+            tokens_ = stages_.token(std::move(cleaned_), w);
+            s_.runStage = 3;
             break;
         case 3:
-            s_.showLabel("Compiling: Parsing code...");
-            s_.showProgress(600);
-            stages_.check(s_);
-            next(s_.checkOk, 4);
+            w.showLabel("Compiling: Parsing code...");
+            w.showProgress(600);
+            tokens_ = stages_.check(std::move(tokens_), s_.jobModel, w);
+            s_.runStage = 4;
             break;
         case 4:
-            s_.showLabel("Compiling: Creating assembly...");
-            s_.showProgress(800);
-            stages_.compile(s_, opcodes_);
-            s_.tokens.clear();
-            s_.compileDone = s_.generateOk == 1;
+            w.showLabel("Compiling: Creating assembly...");
+            w.showProgress(800);
+            try {
+                compiled_ = stages_.compile(tokens_, target_, w);
+                s_.compileDone = true;
+            } catch (const CompileFailure& e) {
+                compileFailed(e);  // written with the end of the stage
+            }
+            tokens_.clear();
             s_.runStage = 0;
-            s_.showProgress(900);
+            w.showProgress(900);
             finishRun();
             break;
         default:
@@ -120,12 +116,18 @@ void Run::compileStage() {
     }
 }
 
+// Read, decode, indent and write, one stage a tick.
 void Run::decompileStage() {
+    const WindowHooks& w = s_.window;
     switch (s_.runStage) {
         case 1:
-            s_.showLabel("Decompiling: Loading program...");
-            s_.showProgress(200);
-            if (!loadCompiledFile(s_)) {
+            w.showLabel("Decompiling: Loading program...");
+            w.showProgress(200);
+            loaded_ = loadCompiledFile(s_);
+            s_.loadedCount = static_cast<std::int32_t>(loaded_.lines.size());
+            if (loaded_.overflow) {
+                s_.lineOverflow = true;
+                s_.decompileDone = false;
                 finishRun();  // more lines than a program may have
                 return;
             }
@@ -138,23 +140,32 @@ void Run::decompileStage() {
             s_.runStage = 2;
             break;
         case 2:
-            s_.showLabel("Decompiling: Decoding assembly...");
-            s_.showProgress(500);
-            stages_.decompile(s_, opcodes_);
+            w.showLabel("Decompiling: Decoding assembly...");
+            w.showProgress(500);
+            decoded_ = stages_.decompile(std::move(loaded_.lines), loaded_.endRecordRead, s_.jobModel,
+                                         target_.ops, w);
+            if (!decoded_.ok)
+                s_.decompileMsg = decoded_.failure;
             s_.runStage = 3;
             break;
         case 3:
-            s_.showLabel("Decompiling: Cleaning up program...");
-            s_.showProgress(700);
-            stages_.addSpace(s_);
-            s_.decompileDone = s_.decompileOk == 1;
-            s_.showProgress(900);
-            s_.showLabel("Decompiling: Creating file...");
+            w.showLabel("Decompiling: Cleaning up program...");
+            w.showProgress(700);
+            decoded_.lines = stages_.addSpace(std::move(decoded_.lines), w);
+            s_.decompileDone = decoded_.ok;
+            w.showProgress(900);
+            w.showLabel("Decompiling: Creating file...");
             finishRun();
             break;
         default:
             break;
     }
+}
+
+void Run::compileFailed(const CompileFailure& failure) {
+    s_.compileMsg = failure.what();
+    s_.compileLineNumber = failure.line();
+    s_.compileDone = false;
 }
 
 void Run::fail(const std::string& message) {
@@ -183,15 +194,16 @@ void Run::finishRun() {
         stopTimer_();
     try {
         if (s_.jobOperation == 1) {
-            writeCompileOutput(s_);
+            writeCompileOutput(s_, compiled_);
         } else if (s_.jobOperation == 2) {
-            writeDecompileOutput(s_);
+            writeDecompileOutput(s_, std::move(decoded_.lines));
         }
     } catch (const std::exception& e) {
-        s_.messageBox(e.what());
+        s_.window.showMessage(e.what());
     }
-    s_.decompiledLines.clear();
-    s_.compiledLines.clear();
+    compiled_ = {};
+    decoded_ = {};
+    loaded_ = {};
     end();
 }
 

@@ -6,15 +6,21 @@
 #include <string>
 
 #include "progcompiler/lib/CompilerState.h"
-#include "progcompiler/lib/opcodes.h"
+#include "progcompiler/lib/files.h"
+#include "progcompiler/lib/stages.h"
 
 namespace compiler {
 
-// The stages the run calls; by default the stage routines of stages.h (tests may put others in).
+// The stages the run calls; by default those of stages.h (tests may put others in).
 struct Stages {
-    std::function<void(CompilerState&)> clean, token, check;
-    std::function<void(CompilerState&, const OpcodeTable&)> compile, decompile;
-    std::function<void(CompilerState&)> addSpace;
+    std::function<CleanedProgram(std::string source, const WindowHooks&)> clean;
+    std::function<TokenTable(CleanedProgram, const WindowHooks&)> token;
+    std::function<TokenTable(TokenTable, const std::string& model, const WindowHooks&)> check;
+    std::function<CompiledProgram(const TokenTable&, const Target&, const WindowHooks&)> compile;
+    std::function<DecompiledProgram(LineStore compiled, bool endRecordRead, const std::string& model,
+                                    const OpcodeTable&, const WindowHooks&)>
+        decompile;
+    std::function<LineStore(LineStore decompiled, const WindowHooks&)> addSpace;
 
     static Stages standard();
 };
@@ -39,11 +45,12 @@ class Run {
     void Cancel_Click();
 
     bool ended() const { return ended_; }
-    const OpcodeTable& opcodes() const { return opcodes_; }
+    const OpcodeTable& opcodes() const { return target_.ops; }
 
   private:
     void compileStage();
     void decompileStage();
+    void compileFailed(const CompileFailure& failure);  // the message and line of the compile's result
     void fail(const std::string& message);  // a run-time failure: the failure result, then the end
     void finishRun();
     void end();
@@ -52,10 +59,17 @@ class Run {
     std::function<void(int)> endProcess_;
     std::function<void()> stopTimer_;
     Stages stages_;
-    OpcodeTable opcodes_;
+    Target target_;
     bool inTick_ = false;
     bool finishing_ = false;
     bool ended_ = false;
+
+    // The products between the ticks.
+    CleanedProgram cleaned_;
+    TokenTable tokens_;
+    CompiledProgram compiled_;
+    LoadedProgram loaded_;
+    DecompiledProgram decoded_;
 };
 
 }  // namespace compiler

@@ -1,20 +1,13 @@
-// The stages of a run, called one per timer tick by the run (run.h). Each reports through the state:
-// its flag (1 = success) and, on a compile failure, compileMsg and compileLineNumber.
+// The stages of a run, one per timer tick of the run (run.h), each taking the product of the stage
+// before it and returning its own. A compile stage that fails throws CompileFailure.
+//   compile:   source text -> Clean -> cleaned lines -> Token -> token table -> Check -> checked table
+//              -> Compile -> compiled program
+//   decompile: compiled lines -> Decompile -> decoded lines -> AddSpace -> indented lines
 #pragma once
 
-#include "progcompiler/lib/CompilerState.h"
-#include "progcompiler/lib/opcodes.h"
-
-namespace compiler {
-
-// Compile: source cleaning, tokenizer, syntax check, code generator.
-void Clean(CompilerState& state);                            // sets cleanOk
-void Token(CompilerState& state);                            // sets tokenOk
-void Check(CompilerState& state);                            // sets checkOk
-void Compile(CompilerState& state, const OpcodeTable& ops);  // sets generateOk
-
-// Decompile: the decoder and the indentation of its lines.
-void Decompile(CompilerState& state, const OpcodeTable& ops);  // sets decompileOk
-void AddSpace(CompilerState& state);
-
-}  // namespace compiler
+#include "progcompiler/lib/CompileFailure.h"
+#include "progcompiler/lib/check.h"
+#include "progcompiler/lib/clean.h"
+#include "progcompiler/lib/compile.h"
+#include "progcompiler/lib/decompile.h"
+#include "progcompiler/lib/token.h"

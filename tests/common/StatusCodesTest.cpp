@@ -1,41 +1,61 @@
+// The status codes the consoles poll, reply in and text out, as the devices document them. A code
+// without a text leaves the display as it was.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 
 namespace {
 
 using namespace statusCodes;
 
+struct ReplyCase {
+    const char* reply;
+    std::optional<std::string> text;
+};
+
+int codeOf(const char* reply) {
+    const auto code = numbers::replyInt32(reply);
+    EXPECT_TRUE(code.has_value()) << reply;
+    return code.value_or(-1);
+}
+
+// "MM"
 TEST(StatusCodes, MoveMode) {
-    EXPECT_EQ(MoveModeText(0), "ABS");
-    EXPECT_EQ(MoveModeText(1), "INC");
-    EXPECT_EQ(MoveModeText(7), "INC");
+    const ReplyCase cases[] = {{"0", "ABS"}, {"1", "INC"}, {"7", "INC"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveModeText(codeOf(c.reply)), c.text) << c.reply;
 }
 
-TEST(StatusCodes, ProgramStates) {
-    EXPECT_EQ(ProgramStateText(0), "Idle");
-    EXPECT_EQ(ProgramStateText(1), "Running");
-    EXPECT_EQ(ProgramStateText(2), "Paused");
-    EXPECT_EQ(ProgramStateText(4), "Errored");
-    for (int other : {3, 5, -1})
-        EXPECT_FALSE(ProgramStateText(other)) << other;
+// "SASTAT"
+TEST(StatusCodes, ProgramState) {
+    const ReplyCase cases[] = {{"0", "Idle"},       {"1", "Running"}, {"2", "Paused"},
+                               {"3", std::nullopt}, {"4", "Errored"}, {"5", std::nullopt},
+                               {"-1", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramStateText(codeOf(c.reply)), c.text) << c.reply;
 }
 
-TEST(StatusCodes, PosicheckStates) {
-    const char* texts[] = {"IDLE",      "MOVING",  "CORRECTING", "STOPPING",  "ABORTING",
-                           "JOGGING",   "HOMING",  "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",
-                           "ERR-STALL", "ERR-LIM", "NA",         "LHOMING"};
-    for (int code = 0; code < 14; ++code)
-        EXPECT_EQ(PosicheckText(code), texts[code]) << code;
-    EXPECT_FALSE(PosicheckText(14));
-    EXPECT_FALSE(PosicheckText(-1));
+// "SLS"
+TEST(StatusCodes, PosicheckState) {
+    const ReplyCase cases[] = {
+        {"0", "IDLE"},      {"1", "MOVING"},    {"2", "CORRECTING"},  {"3", "STOPPING"},
+        {"4", "ABORTING"},  {"5", "JOGGING"},   {"6", "HOMING"},      {"7", "Z-HOMING"},
+        {"8", "ERR-RANGE"}, {"9", "ERR-ATMPT"}, {"10", "ERR-STALL"},  {"11", "ERR-LIM"},
+        {"12", "NA"},       {"13", "LHOMING"},  {"14", std::nullopt}, {"-1", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PosicheckText(codeOf(c.reply)), c.text) << c.reply;
 }
 
-TEST(StatusCodes, LatchStates) {
-    EXPECT_EQ(LatchStateText(0), "OFF");
-    EXPECT_EQ(LatchStateText(1), "WAITING");
-    EXPECT_EQ(LatchStateText(2), "ON");
-    EXPECT_FALSE(LatchStateText(5));
+// "LTS" and "SYNS"
+TEST(StatusCodes, LatchState) {
+    const ReplyCase cases[] = {
+        {"0", "OFF"}, {"1", "WAITING"}, {"2", "ON"}, {"3", std::nullopt}, {"5", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LatchStateText(codeOf(c.reply)), c.text) << c.reply;
 }
 
 }  // namespace

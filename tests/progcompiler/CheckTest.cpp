@@ -1,29 +1,25 @@
 #include <gtest/gtest.h>
 
+#include "progcompiler/lib/CompileFailure.h"
 #include "progcompiler/lib/check.h"
 #include "progcompiler/lib/clean.h"
-#include "progcompiler/lib/tokenize.h"
+#include "progcompiler/lib/token.h"
 #include "tests/support/Printable.h"
 
 namespace compiler {
 namespace {
 
-CompilerState tokenized(const std::string& source, const std::string& model) {
-    CompilerState state;
-    state.jobModel = model;
-    state.orgProgram = source;
-    Clean(state);
-    Token(state);
-    return state;
+TokenTable tokenized(const std::string& source) {
+    return Token(Clean(source));
 }
 
 // CheckProg on the one statement of a source line, as cleaning and the tokenizer deliver it.
 std::string checkLine(const std::string& source, const std::string& model = "ZRN-HV") {
-    CompilerState s = tokenized(source, model);
-    if (s.tokens.size() != 1)
+    const TokenTable tokens = tokenized(source);
+    if (tokens.size() != 1)
         return "no single line";
     TokenLine t;
-    s.tokens.read(0, t);
+    tokens.read(0, t);
     return CheckProg(t.t1, t.t2, t.t3, t.t4, t.t5, t.count, model);
 }
 
@@ -146,11 +142,19 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 class CheckStageTest : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(CheckStageTest, ReportsTheFirstProblem) {
-    CompilerState state = tokenized(GetParam().source, "ZRN-HV");
-    Check(state);
-    EXPECT_EQ(state.checkOk, std::string(GetParam().message) == "NONE" ? 1 : 0);
-    EXPECT_EQ(state.compileMsg, GetParam().message);
-    EXPECT_EQ(state.compileLineNumber, GetParam().line);
+    std::string message = "NONE";
+    std::int32_t line = 0;
+    bool checked = false;
+    try {
+        (void)Check(tokenized(GetParam().source), "ZRN-HV");
+        checked = true;
+    } catch (const CompileFailure& e) {
+        message = e.what();
+        line = e.line();
+    }
+    EXPECT_EQ(checked, std::string(GetParam().message) == "NONE");
+    EXPECT_EQ(message, GetParam().message);
+    EXPECT_EQ(line, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,18 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"PRG 0\r\nHPHOMEX+:12AB\r\nEND\r\n", "Error not number or Var!", 2}));
 
 TEST(CheckStage, SplitsTheJoinedHomePosition) {
-    CompilerState state = tokenized("PRG 0\r\nHPHOMEX+:100\r\nLPHOMEY - :200\r\nEND\r\n", "ZRN-HV");
-    state.tokens.setStatement(1, "HPHOMEX +:100");  // the joined form: token2 "+:100", no token3
+    TokenTable tokens = tokenized("PRG 0\r\nHPHOMEX+:100\r\nLPHOMEY - :200\r\nEND\r\n");
+    tokens.setStatement(1, "HPHOMEX +:100");  // the joined form: token2 "+:100", no token3
     TokenLine joined;
-    state.tokens.read(1, joined);
+    tokens.read(1, joined);
     ASSERT_EQ(joined.t2, "+:100");
     ASSERT_EQ(joined.t3, " ");
     ASSERT_EQ(joined.count, 2);
-    Check(state);
-    ASSERT_EQ(state.checkOk, 1);
+    const TokenTable checked = Check(std::move(tokens), "ZRN-HV");
     TokenLine first, second;
-    state.tokens.read(1, first);
-    state.tokens.read(2, second);
+    checked.read(1, first);
+    checked.read(2, second);
     EXPECT_EQ(first.t2, "+");
     EXPECT_EQ(first.t3, "100");
     EXPECT_EQ(first.count, 3);

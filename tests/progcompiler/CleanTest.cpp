@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "progcompiler/lib/CompileFailure.h"
 #include "progcompiler/lib/clean.h"
 
 namespace compiler {
@@ -60,45 +61,56 @@ TEST(RemoveWhiteSpace, KeepsTheFirstCharacterEvenWhenItIsASpace) {
     EXPECT_EQ(RemoveWhiteSpace(""), "");
 }
 
+// What the Clean stage gave: its lines, or the failure's message.
+struct Cleaned {
+    bool ok = false;
+    std::string message = "NONE";
+    CleanedProgram program;
+};
+
 // The cleaned lines as "k n TEXT": number k from 1, source line n, the statement text.
-std::vector<std::string> numbered(const CompilerState& state) {
+std::vector<std::string> numbered(const Cleaned& cleaned) {
+    const CleanedProgram& p = cleaned.program;
     std::vector<std::string> lines;
-    for (std::size_t k = 0; k < state.cleanedLines.size(); ++k) {
-        lines.push_back(std::to_string(k + 1) + " " + std::to_string(state.cleanedLineNumbers[k]) + " " +
-                        std::string(state.cleanedLines[k]));
-    }
+    for (std::size_t k = 0; k < p.lines.size(); ++k)
+        lines.push_back(std::to_string(k + 1) + " " + std::to_string(p.lineNumbers[k]) + " " +
+                        std::string(p.lines[k]));
     return lines;
 }
 
-CompilerState cleaned(const std::string& source) {
-    CompilerState state;
-    state.orgProgram = source;
-    Clean(state);
-    return state;
+Cleaned cleaned(const std::string& source) {
+    Cleaned result;
+    try {
+        result.program = Clean(source);
+        result.ok = true;
+    } catch (const CompileFailure& e) {
+        result.message = e.what();
+    }
+    return result;
 }
 
 TEST(Clean, EmptySourceIsNothingToCompile) {
-    CompilerState state = cleaned("");
-    EXPECT_EQ(state.cleanOk, 0);
-    EXPECT_EQ(state.compileMsg, "Nothing to compile!");
+    Cleaned state = cleaned("");
+    EXPECT_FALSE(state.ok);
+    EXPECT_EQ(state.message, "Nothing to compile!");
 }
 
 TEST(Clean, OneSpaceIsNoFailureAndGivesNoLines) {
-    CompilerState state = cleaned(" ");
-    EXPECT_EQ(state.cleanOk, 1);
-    EXPECT_EQ(state.cleanedCount, 1);
-    EXPECT_TRUE(state.cleanedLines.empty());
+    Cleaned state = cleaned(" ");
+    EXPECT_TRUE(state.ok);
+    EXPECT_TRUE(state.program.lines.empty());
+    EXPECT_TRUE(state.program.lineNumbers.empty());
 }
 
 TEST(Clean, NumbersLinesAcrossCommentsAndBlankLines) {
-    CompilerState state = cleaned("' one\r\n; two\r\n\r\n   \r\nv1=v2-3\r\nPRG 0\r\nend");
-    ASSERT_EQ(state.cleanOk, 1);
-    EXPECT_EQ(state.cleanedCount, 4);
+    Cleaned state = cleaned("' one\r\n; two\r\n\r\n   \r\nv1=v2-3\r\nPRG 0\r\nend");
+    ASSERT_TRUE(state.ok);
+    EXPECT_EQ(state.program.lines.size(), 3u);
     EXPECT_EQ(numbered(state), (std::vector<std::string>{"1 5 V1 = V2 - 3", "2 6 PRG 0", "3 7 END"}));
 }
 
 TEST(Clean, LoneLineFeedEndsALine) {
-    CompilerState state = cleaned("PRG 0\nEND\n");
+    Cleaned state = cleaned("PRG 0\nEND\n");
     EXPECT_EQ(numbered(state), (std::vector<std::string>{"1 1 PRG 0", "2 2 END"}));
 }
 
@@ -106,18 +118,18 @@ TEST(Clean, TheThreeMillionthCleanedLineOverflows) {
     std::string source;
     for (int i = 0; i < 2999999; ++i)
         source += "E\r";
-    CompilerState ok = cleaned(source);
-    EXPECT_EQ(ok.cleanOk, 1);
-    EXPECT_EQ(ok.cleanedCount, 3000000);
-    CompilerState over = cleaned(source + "E");
-    EXPECT_EQ(over.cleanOk, 0);
-    EXPECT_EQ(over.compileMsg, "Line overflow! Compiled lines has exceeded: 3000000");
+    Cleaned ok = cleaned(source);
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.program.lines.size(), 2999999u);
+    Cleaned over = cleaned(source + "E");
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.message, "Line overflow! Compiled lines has exceeded: 3000000");
 }
 
 TEST(Clean, OverlongLineIsAGeneralError) {
-    CompilerState state = cleaned("I" + std::string(40000, '1'));
-    EXPECT_EQ(state.cleanOk, 0);
-    EXPECT_EQ(state.compileMsg, "General Error!");
+    Cleaned state = cleaned("I" + std::string(40000, '1'));
+    EXPECT_FALSE(state.ok);
+    EXPECT_EQ(state.message, "General Error!");
 }
 
 }  // namespace

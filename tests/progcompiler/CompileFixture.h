@@ -1,36 +1,65 @@
-// Compiles program text through the stages, as the run calls them, for the compiler tests.
+// Compiles program text through the stages, as the run chains them, for the compiler tests.
 #pragma once
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "progcompiler/lib/check.h"
-#include "progcompiler/lib/clean.h"
-#include "progcompiler/lib/generate.h"
+#include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/opcodes.h"
-#include "progcompiler/lib/tokenize.h"
+#include "progcompiler/lib/stages.h"
 
 namespace compiler::testing {
 
-// The stages one after the other, as the run calls them; a failing stage ends the compile.
-inline CompilerState compileText(const std::string& source, const std::string& model,
-                                 const OpcodeTable* ops = nullptr, bool combinedHome = true) {
+// What a compile gave: the program, or the failure of the stage that stopped it.
+struct Compiled {
+    enum Stage { kNone, kClean, kToken, kCheck, kCompile };
+    Stage failed = kNone;
+    std::string message = "NONE";
+    std::int32_t line = 0;
+    CompiledProgram program;
+
+    bool ok() const { return failed == kNone; }
+    bool checked() const { return failed == kNone || failed == kCompile; }  // the syntax check passed
+};
+
+// The job's model (and firmware) as the run selects its table.
+inline Target targetFor(const std::string& model, std::int32_t firmware = 0, const std::string& suffix = {}) {
     CompilerState state;
     state.jobModel = model;
-    state.orgProgram = source;
-    OpcodeTable table = selectOpcodeTable(state);
-    state.combinedHome = combinedHome && state.combinedHome;
-    if (ops != nullptr)
-        state.combinedHome = combinedHome;
-    Clean(state);
-    if (state.cleanOk == 1)
-        Token(state);
-    if (state.tokenOk == 1)
-        Check(state);
-    if (state.checkOk == 1)
-        Compile(state, ops != nullptr ? *ops : table);
-    return state;
+    state.firmwareNumber = firmware;
+    state.firmwareSuffix = suffix;
+    Target target;
+    target.ops = selectOpcodeTable(state);
+    target.model = model;
+    target.combinedHome = state.combinedHome;
+    return target;
+}
+
+// The stages one after the other, as the run calls them; a failing stage ends the compile. With ops,
+// that table and combinedHome replace the model's.
+inline Compiled compileText(const std::string& source, const std::string& model,
+                            const OpcodeTable* ops = nullptr, bool combinedHome = true) {
+    Target target = targetFor(model);
+    target.combinedHome = combinedHome && target.combinedHome;
+    if (ops != nullptr) {
+        target.ops = *ops;
+        target.combinedHome = combinedHome;
+    }
+    Compiled result;
+    auto stage = Compiled::kClean;
+    try {
+        CleanedProgram cleaned = Clean(source);
+        stage = Compiled::kToken;
+        TokenTable tokens = Token(std::move(cleaned));
+        stage = Compiled::kCheck;
+        tokens = Check(std::move(tokens), model);
+        stage = Compiled::kCompile;
+        result.program = Compile(tokens, target);
+    } catch (const CompileFailure& e) {
+        result.failed = stage;
+        result.message = e.what();
+        result.line = e.line();
+    }
+    return result;
 }
 
 // One statement as the whole program of PRG 0.

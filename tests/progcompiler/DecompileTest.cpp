@@ -1,7 +1,9 @@
 // The decoder: compiled lines back into program lines, with the ZRN-HV table and small test tables.
 #include <gtest/gtest.h>
 
+#include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/decompile.h"
+#include "progcompiler/lib/opcodes.h"
 #include "tests/support/Printable.h"
 
 namespace {
@@ -52,16 +54,12 @@ TEST_P(Decode, GivesTheProgramLines) {
     const auto& c = GetParam();
     compiler::CompilerState s;
     s.jobModel = c.model;
-    s.compiledLines = c.lines;
-    s.loadedCount = static_cast<std::int32_t>(c.lines.size());
-    s.decompileDone = true;
     // The four-axis test table stands in for the models whose tables are partial.
     const bool testModel = c.testTable || c.model == "KVX-43" || c.model == "KVX-41" || c.model == "KVX-21";
     const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
-    compiler::decompileProgram(s, ops);
-    EXPECT_EQ(s.decompileOk, c.ok ? 1 : 0);
-    EXPECT_EQ(s.decompiledLines.toStrings(), c.program);
-    EXPECT_EQ(s.decompiledCount, static_cast<std::int32_t>(c.program.size()));
+    const compiler::DecompiledProgram decoded = compiler::decompileProgram(c.lines, c.model, ops);
+    EXPECT_EQ(decoded.ok, c.ok);
+    EXPECT_EQ(decoded.lines.toStrings(), c.program);
 }
 
 std::string packedHome(int kind, int sign, int axis) {
@@ -208,18 +206,17 @@ TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
     const auto decodeEnds = [](int ends) {
         compiler::CompilerState s;
         s.jobModel = "KVX-44T";
+        compiler::LineStore compiled;
         for (int k = 0; k < ends; ++k)
-            s.compiledLines.push_back("XX");
-        s.loadedCount = ends;
-        compiler::decompileProgram(s, compiler::selectOpcodeTable(s));
-        return s;
+            compiled.push_back("XX");
+        return compiler::decompileProgram(compiled, s.jobModel, compiler::selectOpcodeTable(s));
     };
-    const compiler::CompilerState last = decodeEnds(32766);
-    EXPECT_EQ(last.decompileOk, 1);
-    EXPECT_TRUE(last.decompiledLines.toStrings().back().ends_with("TEACH PROGRAM 32766"));
-    const compiler::CompilerState over = decodeEnds(32767);
-    EXPECT_EQ(over.decompileOk, 0);
-    EXPECT_EQ(over.decompiledCount, 32767);
+    const compiler::DecompiledProgram last = decodeEnds(32766);
+    EXPECT_TRUE(last.ok);
+    EXPECT_TRUE(last.lines.toStrings().back().ends_with("TEACH PROGRAM 32766"));
+    const compiler::DecompiledProgram over = decodeEnds(32767);
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.lines.size(), 32767u);
 }
 
 TEST(OperandTexts, Codes) {
@@ -258,11 +255,9 @@ void PrintTo(const IndentCase& c, std::ostream* os) {
 class Indent : public ::testing::TestWithParam<IndentCase> {};
 
 TEST_P(Indent, OneSpacePerOpenBlock) {
-    compiler::CompilerState s;
-    s.decompiledLines = GetParam().lines;
-    s.decompiledCount = static_cast<std::int32_t>(s.decompiledLines.size());
-    compiler::AddSpacesToProg(s);
-    EXPECT_EQ(s.decompiledLines.toStrings(), GetParam().indented);
+    compiler::LineStore lines = GetParam().lines;
+    compiler::AddSpacesToProg(lines);
+    EXPECT_EQ(lines.toStrings(), GetParam().indented);
 }
 
 INSTANTIATE_TEST_SUITE_P(

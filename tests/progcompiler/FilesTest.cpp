@@ -71,9 +71,9 @@ TEST_P(LoadCompiled, ReadsTheLines) {
     state.jobModel = GetParam().model;
     state.jobFile = "UploadOut.txt";
     write("UploadOut.txt", GetParam().bytes);
-    ASSERT_TRUE(compiler::loadCompiledFile(state));
-    EXPECT_EQ(state.compiledLines.toStrings(), GetParam().lines);
-    EXPECT_EQ(state.loadedCount, static_cast<std::int32_t>(GetParam().lines.size()));
+    const compiler::LoadedProgram loaded = compiler::loadCompiledFile(state);
+    ASSERT_FALSE(loaded.overflow);
+    EXPECT_EQ(loaded.lines.toStrings(), GetParam().lines);
 }
 
 std::string records(const std::vector<std::string>& texts, bool crlfAfter, int headers = 36) {

@@ -342,19 +342,19 @@ TEST(FlowReference, RandomProgramsCompileAsTheScansCount) {
         std::string source;
         for (const std::string& r : rows)
             source += r + "\r\n";
-        CompilerState s = testing::compileText(source, "ZRN-HV");
-        ASSERT_EQ(s.checkOk, 1) << s.compileMsg << "\n" << source;
+        testing::Compiled s = testing::compileText(source, "ZRN-HV");
+        ASSERT_TRUE(s.checked()) << s.message << "\n" << source;
         Reference::Result expected = Reference(rows).compile();
         if (expected.message == kSizeRuleWrong)
             continue;
         if (expected.message.empty()) {
             ++compiled;
-            ASSERT_EQ(s.generateOk, 1) << s.compileMsg << "\n" << source;
-            ASSERT_EQ(s.compiledLines.toStrings(), expected.lines) << source;
+            ASSERT_TRUE(s.ok()) << s.message << "\n" << source;
+            ASSERT_EQ(s.program.lines.toStrings(), expected.lines) << source;
         } else {
-            ASSERT_EQ(s.generateOk, 0) << source;
-            ASSERT_EQ(s.compileMsg, expected.message) << source;
-            ASSERT_EQ(s.compileLineNumber, static_cast<std::int32_t>(expected.row + 1)) << source;
+            ASSERT_FALSE(s.ok()) << source;
+            ASSERT_EQ(s.message, expected.message) << source;
+            ASSERT_EQ(s.line, static_cast<std::int32_t>(expected.row + 1)) << source;
         }
     }
     EXPECT_GT(compiled, 1000);  // enough of the programs get through to their jumps

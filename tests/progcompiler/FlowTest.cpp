@@ -6,6 +6,7 @@
 namespace compiler {
 namespace {
 
+using testing::Compiled;
 using testing::compileText;
 using Lines = std::vector<std::string>;
 
@@ -29,9 +30,9 @@ void PrintTo(const FlowCase& c, std::ostream* os) {
 class FlowTest : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowTest, JumpsLandOnTheirTargets) {
-    CompilerState s = compileText(GetParam().source, "ZRN-HV");
-    ASSERT_EQ(s.generateOk, 1) << s.compileMsg << " at " << s.compileLineNumber;
-    EXPECT_EQ(s.compiledLines.toStrings(), GetParam().lines);
+    Compiled s = compileText(GetParam().source, "ZRN-HV");
+    ASSERT_TRUE(s.ok()) << s.message << " at " << s.line;
+    EXPECT_EQ(s.program.lines.toStrings(), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,11 +101,11 @@ void PrintTo(const MessageCase& c, std::ostream* os) {
 class FlowMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(FlowMessageTest, ReportsTheFlowStatementsLine) {
-    CompilerState s = compileText(GetParam().source, "ZRN-HV");
-    ASSERT_EQ(s.checkOk, 1) << s.compileMsg;
-    EXPECT_EQ(s.generateOk, 0);
-    EXPECT_EQ(s.compileMsg, GetParam().message);
-    EXPECT_EQ(s.compileLineNumber, GetParam().line);
+    Compiled s = compileText(GetParam().source, "ZRN-HV");
+    ASSERT_TRUE(s.checked()) << s.message;
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message, GetParam().message);
+    EXPECT_EQ(s.line, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 namespace compiler {
 namespace {
 
+using testing::Compiled;
 using testing::compileText;
 using testing::wrapped;
 using Lines = std::vector<std::string>;
@@ -19,9 +20,9 @@ void PrintTo(const StatementCase& c, std::ostream* os) {
     *os << c.statement;
 }
 
-Lines compiledBody(const CompilerState& s) {
-    EXPECT_EQ(s.generateOk, 1) << s.compileMsg << " at " << s.compileLineNumber;
-    const Lines lines = s.compiledLines.toStrings();
+Lines compiledBody(const testing::Compiled& s) {
+    EXPECT_TRUE(s.ok()) << s.message << " at " << s.line;
+    const Lines lines = s.program.lines.toStrings();
     if (lines.size() < 2)
         return {};
     EXPECT_EQ(lines.front(), "PS0");
@@ -96,36 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"GOSUB 7", {"GS7"}}));
 
 TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
-    CompilerState s = compileText("PRG 0\r\nV1=1\r\nGOSUB 3\r\nEND\r\nSUB 3\r\nV2=2\r\nENDSUB\r\n", "ZRN-HV");
-    ASSERT_EQ(s.generateOk, 1);
-    EXPECT_EQ(s.compiledLines.toStrings(),
+    Compiled s = compileText("PRG 0\r\nV1=1\r\nGOSUB 3\r\nEND\r\nSUB 3\r\nV2=2\r\nENDSUB\r\n", "ZRN-HV");
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.program.lines.toStrings(),
               (Lines{"PS0", "CV1", "VR1", "AM", "GS3", "XX", "SS3", "CV2", "VR2", "AM", "SE"}));
-    EXPECT_EQ(s.compiledCount, 11);
-    EXPECT_EQ(s.prgStart[0], 37);
-    EXPECT_EQ(s.subStart[3], 43);
-    EXPECT_EQ(s.subStart[0], -1);
+    EXPECT_EQ(s.program.lines.size(), 11u);
+    EXPECT_EQ(s.program.prgStart[0], 37);
+    EXPECT_EQ(s.program.subStart[3], 43);
+    EXPECT_EQ(s.program.subStart[0], -1);
+    // Programs and subroutines the source does not have start nowhere.
+    EXPECT_EQ(s.program.prgStart[2], -1);
+    EXPECT_EQ(s.program.subStart[7], -1);
 }
 
 // The text form carries the program and subroutine numbers in its marker lines.
 TEST(Generate, ProgramFourAndSubroutineThirtyTwoInTheTextForm) {
-    CompilerState s = compileText("PRG 4\r\nGOSUB 32\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "ZRN-HV");
-    ASSERT_EQ(s.generateOk, 1) << s.compileMsg;
-    EXPECT_EQ(s.compiledLines.toStrings(), (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
-    EXPECT_EQ(s.prgStart[4], 37);
-    EXPECT_EQ(s.subStart[32], 40);
+    Compiled s = compileText("PRG 4\r\nGOSUB 32\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "ZRN-HV");
+    ASSERT_TRUE(s.ok()) << s.message;
+    EXPECT_EQ(s.program.lines.toStrings(), (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
+    EXPECT_EQ(s.program.prgStart[4], 37);
+    EXPECT_EQ(s.program.subStart[32], 40);
 }
 
 TEST(Generate, NoTokenLinesGiveNoCompiledLines) {
-    CompilerState s;
-    s.jobModel = "ZRN-HV";
-    Compile(s, selectOpcodeTable(s));
-    EXPECT_EQ(s.generateOk, 1);
-    EXPECT_TRUE(s.compiledLines.empty());
-    EXPECT_EQ(s.compiledCount, 0);
+    const CompiledProgram program = Compile(TokenTable(), testing::targetFor("ZRN-HV"));
+    EXPECT_TRUE(program.lines.empty());
 }
 
 TEST(Generate, PrgTwoDigitsIsTheSameProgram) {
-    EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").compiledLines.toStrings(), (Lines{"PS2", "XX"}));
+    EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").program.lines.toStrings(), (Lines{"PS2", "XX"}));
 }
 
 // Failures of the generator, with the statement's own source line.
@@ -143,11 +143,11 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class GenerateFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(GenerateFailureTest, StopsAtTheStatement) {
-    CompilerState s = compileText(GetParam().source, GetParam().model);
-    EXPECT_EQ(s.checkOk, 1) << s.compileMsg;
-    EXPECT_EQ(s.generateOk, 0);
-    EXPECT_EQ(s.compileMsg, GetParam().message);
-    EXPECT_EQ(s.compileLineNumber, GetParam().line);
+    Compiled s = compileText(GetParam().source, GetParam().model);
+    EXPECT_TRUE(s.checked()) << s.message;
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message, GetParam().message);
+    EXPECT_EQ(s.line, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,10 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A run-time failure inside a statement is a failure at its line, not a crash.
 TEST(Generate, HomePositionThatIsNoNumberIsAGeneralError) {
     const OpcodeTable table = multiAxisTable();
-    CompilerState s = compileText(wrapped("HPHOMEX + V5"), "KVX-42", &table, true);
-    EXPECT_EQ(s.generateOk, 0);
-    EXPECT_EQ(s.compileMsg, "General Error!");
-    EXPECT_EQ(s.compileLineNumber, 2);
+    Compiled s = compileText(wrapped("HPHOMEX + V5"), "KVX-42", &table, true);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message, "General Error!");
+    EXPECT_EQ(s.line, 2);
 }
 
 TEST(GetAxisSelect, MasksOfTheAxisPairs) {

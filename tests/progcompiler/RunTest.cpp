@@ -13,8 +13,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using compiler::CleanedProgram;
+using compiler::CompiledProgram;
+using compiler::CompileFailure;
 using compiler::CompilerState;
+using compiler::DecompiledProgram;
+using compiler::LineStore;
 using compiler::OpcodeTable;
+using compiler::Target;
+using compiler::TokenTable;
+using compiler::WindowHooks;
 using progtest::crlf;
 
 class RunFixture : public ::testing::Test {
@@ -33,22 +41,33 @@ class RunFixture : public ::testing::Test {
                 onYield();
         };
         // Stand-in stages that succeed; each test changes what it needs.
-        stages.clean = [](CompilerState& s) { s.cleanOk = 1; };
-        stages.token = [](CompilerState& s) { s.tokenOk = 1; };
-        stages.check = [](CompilerState& s) { s.checkOk = 1; };
-        stages.compile = [](CompilerState& s, const OpcodeTable& ops) {
-            s.compiledLines = {"&" + ops[compiler::Slot::HSPD_value] + "$1000", "XX"};
-            s.compiledCount = 2;
-            s.generateOk = 1;
+        stages.clean = [this](std::string source, const WindowHooks&) {
+            cleanedSource = source;
+            return CleanedProgram();
         };
-        stages.decompile = [](CompilerState& s, const OpcodeTable&) {
-            s.decompiledLines = {"HSPD=1000", "END\r\n"};
-            s.decompiledCount = 2;
-            s.decompileOk = 1;
+        stages.token = [](CleanedProgram, const WindowHooks&) { return TokenTable(); };
+        stages.check = [](TokenTable tokens, const std::string&, const WindowHooks&) { return tokens; };
+        stages.compile = [](const TokenTable&, const Target& target, const WindowHooks&) {
+            return compiled({"&" + target.ops[compiler::Slot::HSPD_value] + "$1000", "XX"});
         };
-        stages.addSpace = [](CompilerState&) {};
+        stages.decompile = [](LineStore, bool, const std::string&, const OpcodeTable&, const WindowHooks&) {
+            return decoded({"HSPD=1000", "END\r\n"}, true);
+        };
+        stages.addSpace = [](LineStore lines, const WindowHooks&) { return lines; };
     }
     void TearDown() override { fs::remove_all(folder); }
+
+    static CompiledProgram compiled(const std::vector<std::string>& lines) {
+        CompiledProgram program;
+        program.lines = lines;
+        return program;
+    }
+    static DecompiledProgram decoded(const std::vector<std::string>& lines, bool ok) {
+        DecompiledProgram program;
+        program.lines = lines;
+        program.ok = ok;
+        return program;
+    }
 
     void write(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(platform::writeFileAtomic(folder + "/" + name, bytes));
@@ -78,6 +97,7 @@ class RunFixture : public ::testing::Test {
     }
 
     std::string folder;
+    std::string cleanedSource = "<not cleaned>";  // what the clean stage was given
     CompilerState state;
     compiler::Stages stages;
     std::unique_ptr<compiler::Run> run;
@@ -97,7 +117,7 @@ TEST_F(RunFixture, CompileTakesFourTicksAndWritesTheProgram) {
     EXPECT_EQ(progress, (std::vector<std::int32_t>{200, 400, 600, 800, 900, 1000}));
     EXPECT_EQ(read("CompileOut.txt"), crlf({"&84$1000", "XX", ""}));
     EXPECT_EQ(read("CompileOut_LineCount.txt"), crlf({"3"}));
-    EXPECT_EQ(state.orgProgram, crlf({"HSPD=1000", "END"}));
+    EXPECT_EQ(cleanedSource, crlf({"HSPD=1000", "END"}));
     EXPECT_EQ(labels.front(), "Compiling: Loading file...");
     EXPECT_EQ(labels.back(), "Compiling: Creating file...");
     EXPECT_TRUE(messages.empty());
@@ -125,17 +145,16 @@ class FailingStage : public RunFixture, public ::testing::WithParamInterface<Sta
 
 TEST_P(FailingStage, WritesMessageAndLineAndNoLineCount) {
     const int failing = GetParam().failingStage;
-    const auto failAt = [failing](int stage, CompilerState& s, std::int32_t& flag) {
-        flag = stage == failing ? 0 : 1;
-        if (stage == failing) {
-            s.compileMsg = "Syntax Error!";
-            s.compileLineNumber = 7;
-        }
+    const auto failAt = [failing](int stage) {
+        if (stage == failing)
+            throw CompileFailure("Syntax Error!", 7);
     };
-    stages.clean = [=](CompilerState& s) { failAt(1, s, s.cleanOk); };
-    stages.token = [=](CompilerState& s) { failAt(2, s, s.tokenOk); };
-    stages.check = [=](CompilerState& s) { failAt(3, s, s.checkOk); };
-    stages.compile = [=](CompilerState& s, const OpcodeTable&) { failAt(4, s, s.generateOk); };
+    stages.clean = [=](std::string, const WindowHooks&) { return failAt(1), CleanedProgram(); };
+    stages.token = [=](CleanedProgram, const WindowHooks&) { return failAt(2), TokenTable(); };
+    stages.check = [=](TokenTable t, const std::string&, const WindowHooks&) { return failAt(3), t; };
+    stages.compile = [=](const TokenTable&, const Target&, const WindowHooks&) {
+        return failAt(4), CompiledProgram();
+    };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "HSPD=1000");
     write("CompileOut_LineCount.txt", crlf({"17"}));
@@ -149,16 +168,11 @@ INSTANTIATE_TEST_SUITE_P(Stages, FailingStage,
                                            StageFailure{"Check", 3, 3}, StageFailure{"Compile", 4, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunFixture, StageWithoutMessageLeavesNone) {
-    stages.token = [](CompilerState& s) { s.tokenOk = 0; };
-    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
-    write("Program.prg", "X");
-    runToEnd();
-    EXPECT_EQ(read("CompileOut.txt"), crlf({"Failed Compile!", "NONE", "Line: 0"}));
-}
-
 TEST_F(RunFixture, RunTimeFailureInAStageStillWritesTheResult) {
-    stages.check = [](CompilerState& s) { s.compileLineNumber = 3, (void)std::string().at(1); };
+    stages.check = [](TokenTable t, const std::string&, const WindowHooks&) {
+        (void)std::string().at(1);
+        return t;
+    };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "X");
     EXPECT_EQ(runToEnd(), 3);
@@ -167,11 +181,12 @@ TEST_F(RunFixture, RunTimeFailureInAStageStillWritesTheResult) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Failed Compile!");
     EXPECT_NE(lines[1], "NONE");  // the failure's description
-    EXPECT_EQ(lines[2], "Line: 3");
+    EXPECT_EQ(lines[2], "Line: 0");
 }
 
 TEST_F(RunFixture, RunTimeFailureInTheDecoderFailsTheDecompile) {
-    stages.decompile = [](CompilerState&, const OpcodeTable&) { throw std::overflow_error("Overflow"); };
+    stages.decompile = [](LineStore, bool, const std::string&, const OpcodeTable&,
+                          const WindowHooks&) -> DecompiledProgram { throw std::overflow_error("Overflow"); };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
     EXPECT_EQ(runToEnd(), 2);
@@ -179,10 +194,8 @@ TEST_F(RunFixture, RunTimeFailureInTheDecoderFailsTheDecompile) {
 }
 
 TEST_F(RunFixture, DecoderThatStopsEarlyFailsTheDecompile) {
-    stages.decompile = [](CompilerState& s, const OpcodeTable&) {
-        s.decompiledLines = {"HSPD=1000"};
-        s.decompiledCount = 1;
-        s.decompileOk = 0;
+    stages.decompile = [](LineStore, bool, const std::string&, const OpcodeTable&, const WindowHooks&) {
+        return decoded({"HSPD=1000"}, false);
     };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
@@ -191,10 +204,8 @@ TEST_F(RunFixture, DecoderThatStopsEarlyFailsTheDecompile) {
 }
 
 TEST_F(RunFixture, FailedEncodeFailsTheCompileWithItsMessage) {
-    stages.compile = [](CompilerState& s, const OpcodeTable&) {
-        s.compiledLines = {"&84$1000", "&300$1", "XX"};
-        s.compiledCount = 3;
-        s.generateOk = 1;
+    stages.compile = [](const TokenTable&, const Target&, const WindowHooks&) {
+        return compiled({"&84$1000", "&300$1", "XX"});
     };
     write("progcompiler_setup.txt", crlf({"MOD:KVX-44F", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "X");
@@ -208,12 +219,11 @@ TEST_F(RunFixture, FailedEncodeFailsTheCompileWithItsMessage) {
 }
 
 TEST_F(RunFixture, BinaryProgramCarriesTheStartAddresses) {
-    stages.compile = [](CompilerState& s, const OpcodeTable&) {
-        s.compiledLines = {"PS1", "&84$-1", "XX", "SS31", "SE"};
-        s.compiledCount = 5;
-        s.prgStart[1] = 37;
-        s.subStart[31] = 0x123456;
-        s.generateOk = 1;
+    stages.compile = [](const TokenTable&, const Target&, const WindowHooks&) {
+        CompiledProgram program = compiled({"PS1", "&84$-1", "XX", "SS31", "SE"});
+        program.prgStart[1] = 37;
+        program.subStart[31] = 0x123456;
+        return program;
     };
     write("progcompiler_setup.txt", crlf({"MOD:KVX-44S", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "X");
@@ -230,15 +240,14 @@ TEST_F(RunFixture, BinaryProgramCarriesTheStartAddresses) {
 
 TEST_F(RunFixture, CancelDuringAStageWritesTheFailureOnceAndIgnoresTicks) {
     // The compile stage yields; during the yield a tick arrives and then Cancel is clicked.
-    stages.compile = [this](CompilerState& s, const OpcodeTable&) {
-        s.compileMsg = "NONE";
+    stages.compile = [this](const TokenTable&, const Target&, const WindowHooks& window) {
         onYield = [this] {
             run->tick();  // must not start a stage
             run->Cancel_Click();
             run->Cancel_Click();
         };
-        s.window.yield();
-        s.generateOk = 1;
+        window.letEventsRun();
+        return compiled({"&84$1000", "XX"});
     };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "X");
@@ -249,10 +258,11 @@ TEST_F(RunFixture, CancelDuringAStageWritesTheFailureOnceAndIgnoresTicks) {
 }
 
 TEST_F(RunFixture, CancelDuringADecompileWritesTheFailure) {
-    stages.decompile = [this](CompilerState& s, const OpcodeTable&) {
+    stages.decompile = [this](LineStore, bool, const std::string&, const OpcodeTable&,
+                              const WindowHooks& window) {
         onYield = [this] { run->Cancel_Click(); };
-        s.window.yield();
-        s.decompileOk = 1;
+        window.letEventsRun();
+        return decoded({"HSPD=1000"}, true);
     };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
     write("UploadOut.txt", crlf({"CV1", "CV2"}));
@@ -288,19 +298,6 @@ TEST_F(RunFixture, UnwritableResultEndsWithStatusOne) {
     runToEnd();
     EXPECT_EQ(endStatus, 0);
     EXPECT_EQ(read("DecompileOut.prg"), "HSPD=1000\r\nEND\r\n\r\n\r\n");
-}
-
-TEST_F(RunFixture, TicksResetTheStartAddresses) {
-    write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:UploadOut.txt"}));
-    write("UploadOut.txt", crlf({"CV1", "CV2"}));
-    state.prgStart[2] = 5;
-    state.subStart[7] = 9;
-    run = std::make_unique<compiler::Run>(
-        state, [](int) {}, [] {}, stages);
-    run->load();
-    run->tick();
-    EXPECT_EQ(state.prgStart[2], -1);
-    EXPECT_EQ(state.subStart[7], -1);
 }
 
 }  // namespace

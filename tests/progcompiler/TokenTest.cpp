@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "progcompiler/lib/tokenize.h"
+#include "progcompiler/lib/token.h"
 
 namespace compiler {
 namespace {
@@ -19,27 +19,24 @@ void PrintTo(const TokenCase& c, std::ostream* os) {
 class TokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 // Cleaned line "k n TEXT" as the Clean stage keeps it: TEXT with source line n.
-void putCleaned(CompilerState& state, const std::string& cleaned) {
+CleanedProgram cleanedLine(const std::string& cleaned) {
     const std::size_t numberEnd = cleaned.find(' ');
     const std::size_t lineEnd = cleaned.find(' ', numberEnd + 1);
-    state.cleanedLines.push_back(cleaned.substr(lineEnd + 1));
-    state.cleanedLineNumbers.push_back(std::stoi(cleaned.substr(numberEnd + 1, lineEnd - numberEnd - 1)));
+    CleanedProgram program;
+    program.lines.push_back(cleaned.substr(lineEnd + 1));
+    program.lineNumbers.push_back(std::stoi(cleaned.substr(numberEnd + 1, lineEnd - numberEnd - 1)));
+    return program;
 }
 
 TEST_P(TokenTest, SplitsOneCleanedLine) {
-    CompilerState state;
-    putCleaned(state, GetParam().cleaned);
-    state.cleanedCount = 2;
-    Token(state);
-    ASSERT_EQ(state.tokenOk, 1);
-    ASSERT_EQ(state.tokens.size(), 1u);
-    EXPECT_EQ(state.tokens.lineNumber(0), GetParam().line);
+    const TokenTable tokenTable = Token(cleanedLine(GetParam().cleaned));
+    ASSERT_EQ(tokenTable.size(), 1u);
+    EXPECT_EQ(tokenTable.lineNumber(0), GetParam().line);
     TokenLine line;
-    state.tokens.read(0, line);
+    tokenTable.read(0, line);
     std::vector<std::string> tokens = {line.t1, line.t2, line.t3, line.t4, line.t5};
     EXPECT_EQ(tokens, GetParam().tokens);
     EXPECT_EQ(std::to_string(line.count), GetParam().count);
-    EXPECT_TRUE(state.cleanedLines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,10 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"7 11 HSPD  = 5", 11, {"HSPD", " ", "=", "5", " "}, "3"}));
 
 TEST(Token, NoCleanedLinesGiveNoTokenLines) {
-    CompilerState state;
-    Token(state);
-    EXPECT_EQ(state.tokenOk, 1);
-    EXPECT_TRUE(state.tokens.empty());
+    EXPECT_TRUE(Token(CleanedProgram()).empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr std::int32_t kHeaderRecords = 36;
 // header records for programs 0 to 3 and subroutines 0 to 31 only.
 template <std::size_t N>
 void recordStart(Generator& g, std::array<std::int32_t, N>& table, std::int32_t n, const char* outOfTable) {
-    const auto count = static_cast<std::int32_t>(writesBinaryProgram(g.state.jobModel) ? N - 1 : N);
+    const auto count = static_cast<std::int32_t>(writesBinaryProgram(g.model) ? N - 1 : N);
     if (n < 0 || n >= count)
         Generator::fail(outOfTable);
     table[static_cast<std::size_t>(n)] = g.next() + kHeaderRecords;
@@ -160,11 +160,11 @@ bool compileStructure(Generator& g, const Statement& s) {
     } else if (s.t1 == "SUB") {
         std::int32_t n = toLong(s.t2);
         g.emit("SS" + std::to_string(n));
-        recordStart(g, g.state.subStart, n, "Error SUB Number!");
+        recordStart(g, g.out.subStart, n, "Error SUB Number!");
     } else if (s.t1 == "PRG") {
         std::int32_t n = toLong(s.t2);
         g.emit("PS" + std::to_string(n));
-        recordStart(g, g.state.prgStart, n, "Error PRG Number!");
+        recordStart(g, g.out.prgStart, n, "Error PRG Number!");
     } else if (s.t1 == "ENDSUB") {
         g.emit("SE");
     } else if (s.t1 == "END") {

@@ -1,5 +1,5 @@
 // Assignments: V<n> = x and V<n> = a op b.
-#include "progcompiler/lib/generate.h"
+#include "progcompiler/lib/compile.h"
 #include "progcompiler/lib/generator.h"
 #include "progcompiler/lib/operands.h"
 

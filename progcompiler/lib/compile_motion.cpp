@@ -3,7 +3,7 @@
 
 #include "common/core/BitHelpers.h"
 #include "progcompiler/lib/codec.h"
-#include "progcompiler/lib/generate.h"
+#include "progcompiler/lib/compile.h"
 #include "progcompiler/lib/generator.h"
 #include "progcompiler/lib/operands.h"
 #include "progcompiler/lib/text.h"
@@ -173,7 +173,7 @@ bool arcAndCircle(Generator& g, const Statement& s) {
         }
     }
     std::string value = negative ? mask : "10" + mask;
-    if (arc && g.state.jobModel == "KVX-43")
+    if (arc && g.model == "KVX-43")
         value = negative ? "0" : "1";
     g.emitOp(arc ? Slot::ARC : Slot::CIR, value);
     return true;

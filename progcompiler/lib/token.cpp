@@ -1,7 +1,9 @@
-#include "progcompiler/lib/tokenize.h"
+#include "progcompiler/lib/token.h"
 
 #include <exception>
 #include <stdexcept>
+
+#include "progcompiler/lib/CompileFailure.h"
 
 namespace compiler {
 
@@ -32,29 +34,21 @@ int splitTokens(std::string_view statement, std::array<std::string_view, kTokens
     return count;
 }
 
-void Token(CompilerState& state) {
-    state.tokenOk = 0;
+TokenTable Token(CleanedProgram cleaned, const WindowHooks& window) {
+    TokenTable table;
     try {
-        const std::size_t rows =
-            state.cleanedCount > 1 ? static_cast<std::size_t>(state.cleanedCount - 1) : 0;
-        if (rows != state.cleanedLines.size() || rows != state.cleanedLineNumbers.size())
-            throw std::logic_error("cleaned lines and their count differ");
-        TokenTable& table = state.tokens;
-        table.assign(std::move(state.cleanedLines), std::move(state.cleanedLineNumbers));
-        state.cleanedLines.clear();
-        state.cleanedLineNumbers.clear();
+        table.assign(std::move(cleaned.lines), std::move(cleaned.lineNumbers));
         std::array<std::string_view, kTokens> tokens;
-        for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
             bool dropped = false;
             const int count = splitTokens(table.statement(i), tokens, dropped);
             table.setCount(i, count, dropped);
-            state.taskItem(static_cast<std::int32_t>(i));
+            window.taskItem(static_cast<std::int32_t>(i));
         }
-        state.tokenOk = 1;
     } catch (const std::exception&) {
-        state.compileMsg = "General Error!";
-        state.compileDone = false;
+        throw CompileFailure("General Error!");
     }
+    return table;
 }
 
 }  // namespace compiler

@@ -1,7 +1,9 @@
-#include "progcompiler/lib/generate.h"
+#include "progcompiler/lib/compile.h"
 
 #include <algorithm>
 #include <exception>
+
+#include "progcompiler/lib/CompileFailure.h"
 
 #include "progcompiler/lib/generator.h"
 #include "progcompiler/lib/models.h"
@@ -10,21 +12,24 @@
 
 namespace compiler {
 
-Generator::Generator(CompilerState& s, const OpcodeTable& table)
-    : state(s),
-      ops(table),
-      fourAxis(isFourAxisModel(s.jobModel)),
-      twoAxis(isTwoAxisModel(s.jobModel)),
-      kvx41(isKvx41Model(s.jobModel)),
-      group1(isSingleAxisGroup1(s.jobModel)),
-      group2(isSingleAxisGroup2(s.jobModel)) {}
+Generator::Generator(const TokenTable& t, const Target& target, const WindowHooks& w, CompiledProgram& o)
+    : tokens(t),
+      model(target.model),
+      ops(target.ops),
+      window(w),
+      out(o),
+      combinedHome(target.combinedHome),
+      fourAxis(isFourAxisModel(model)),
+      twoAxis(isTwoAxisModel(model)),
+      kvx41(isKvx41Model(model)),
+      group1(isSingleAxisGroup1(model)),
+      group2(isSingleAxisGroup2(model)) {}
 
 void Generator::emit(std::string_view line) {
-    if (state.compiledLines.size() >= static_cast<std::size_t>(kMaxCompiledLines)) {
+    if (out.lines.size() >= static_cast<std::size_t>(kMaxCompiledLines)) {
         fail("Line overflow! Compiled lines has exceeded: " + std::to_string(kMaxLines));
     }
-    state.compiledLines.push_back(line);
-    state.compiledCount = next();
+    out.lines.push_back(line);
 }
 
 void Generator::emitOp(Slot slot, const std::string& value) {
@@ -40,14 +45,14 @@ void Generator::compileStatement(const Statement& s) {
 }
 
 void Generator::run() {
-    const std::size_t rows = state.tokens.size();
-    flow = planFlow(state);
+    const std::size_t rows = tokens.size();
+    flow = planFlow(tokens);
     firstLine.assign(rows, 0);
     std::size_t checked = 0;
     TokenLine line;
     for (std::size_t i = 0; i < rows; ++i) {
-        state.taskItem(static_cast<std::int32_t>(i));
-        state.tokens.read(i, line);
+        window.taskItem(static_cast<std::int32_t>(i));
+        tokens.read(i, line);
         const Statement s{i, line.t1, line.t2, line.t3, line.t4, line.t5, line.count, line.dropped};
         firstLine[i] = next();
         try {
@@ -59,39 +64,33 @@ void Generator::run() {
             if (next() == firstLine[i])
                 fail("Unknown Command!");
             // An instruction whose slot is empty for this model has no code.
-            for (; checked < state.compiledLines.size(); ++checked) {
-                if (startsWith(state.compiledLines[checked], "&$"))
+            for (; checked < out.lines.size(); ++checked) {
+                if (startsWith(out.lines[checked], "&$"))
                     fail("Unknown Command!");
             }
         } catch (const StatementError& e) {
-            state.compileMsg = e.what();
-            state.compileLineNumber = state.tokens.lineNumber(i);
-            return;
+            throw CompileFailure(e.what(), tokens.lineNumber(i));
         } catch (const std::exception&) {
-            state.compileMsg = "General Error!";
-            state.compileLineNumber = state.tokens.lineNumber(i);
-            return;
+            throw CompileFailure("General Error!", tokens.lineNumber(i));
         }
     }
     const auto end = next();
     for (const PendingJump& j : pendingJumps) {
         std::int32_t target = j.partner >= 0 ? firstLine[j.partner] + 1 : end + j.runOutExtra;
-        state.compiledLines.replace(static_cast<std::size_t>(j.line),
-                                    std::string(j.prefix) + std::to_string(target - j.line));
+        out.lines.replace(static_cast<std::size_t>(j.line),
+                          std::string(j.prefix) + std::to_string(target - j.line));
     }
-    state.generateOk = 1;
 }
 
-void Compile(CompilerState& state, const OpcodeTable& ops) {
-    state.generateOk = 0;
-    state.compiledLines.clear();
-    state.compiledCount = 0;
+CompiledProgram Compile(const TokenTable& tokens, const Target& target, const WindowHooks& window) {
+    CompiledProgram out;
     // Most statements compile to one to five short lines; pages reserved but not written take no memory.
-    const std::size_t rows = state.tokens.size();
-    state.compiledLines.reserve(std::min<std::size_t>(rows * 8, kMaxCompiledLines),
-                                state.tokens.statementCharacters() + rows * 4);
-    state.setTaskMax(static_cast<std::int32_t>(state.tokens.size()));
-    Generator(state, ops).run();
+    const std::size_t rows = tokens.size();
+    out.lines.reserve(std::min<std::size_t>(rows * 8, kMaxCompiledLines),
+                      tokens.statementCharacters() + rows * 4);
+    window.setTaskMax(static_cast<std::int32_t>(rows));
+    Generator(tokens, target, window, out).run();
+    return out;
 }
 
 std::optional<Value> valueOf(const std::string& token) {

@@ -4,15 +4,17 @@
 #include <array>
 #include <string_view>
 
-#include "progcompiler/lib/CompilerState.h"
+#include "progcompiler/lib/TokenTable.h"
+#include "progcompiler/lib/WindowHooks.h"
+#include "progcompiler/lib/clean.h"
 
 namespace compiler {
 
 // The tokens of a token line: a statement has at most five.
 constexpr std::size_t kTokens = 5;
 
-// Takes cleanedLines and their line numbers into the token table and counts the tokens of each line.
-void Token(CompilerState& state);
+// The cleaned lines into the token table, with the tokens of each line counted. Throws CompileFailure.
+TokenTable Token(CleanedProgram cleaned, const WindowHooks& window = {});
 
 // The first five tokens of a statement text. Each space starts the next token, so two spaces in a row
 // leave an empty one. Returns how many are not empty; dropped is set when a later token holds anything.

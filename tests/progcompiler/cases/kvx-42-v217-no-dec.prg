@@ -1,0 +1,5 @@
+' MOD:KVX-42
+' VER:217
+PRG 0
+DEC=5
+END

@@ -1,0 +1,4 @@
+' MOD:zrn-hv
+PRG 0
+HSPD=1000
+END

@@ -1,0 +1,4 @@
+' MOD:ZRN-GB
+PRG 0
+DEC=5
+END

@@ -1,0 +1,4 @@
+' MOD:ZRN-HV
+PRG 0
+STOP=5
+END

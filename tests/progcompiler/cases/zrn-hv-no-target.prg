@@ -1,0 +1,5 @@
+' MOD:ZRN-HV
+PRG 0
+X500
+T500
+END

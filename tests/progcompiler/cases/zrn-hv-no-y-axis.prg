@@ -1,0 +1,5 @@
+' MOD:ZRN-HV
+PRG 0
+X100
+Y100
+END

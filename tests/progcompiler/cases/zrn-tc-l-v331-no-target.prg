@@ -1,0 +1,5 @@
+' MOD:ZRN-TC-L
+' VER:331
+PRG 0
+T500
+END

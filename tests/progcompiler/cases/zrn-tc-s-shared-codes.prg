@@ -1,0 +1,7 @@
+' MOD:ZRN-TC-S
+PRG 0
+DL=5
+DL=V2
+V1=DL
+EO1=1
+END
