@@ -1,13 +1,16 @@
 #include "SerialControl.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <QSerialPort>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <limits>
-#include <poll.h>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "platform/Sleep.h"
@@ -50,7 +53,9 @@ std::string portName(int port) {
 }
 
 // A real port through QSerialPort. Reads are served from a local buffer that is topped up by a
-// zero-time poll of the device, so readByte never waits.
+// zero-time poll of the device, so readByte never waits. Frames and replies go straight through the
+// port's descriptor when the control holds nothing of its own, one system call each; the control's
+// own path is kept for the rest and for reporting a port that failed.
 class QtSerialBackend : public SerialBackend {
   public:
     QtSerialBackend(int port, const SerialSettings& s, bool dtr) : path_(serialDevicePath(port)) {
@@ -70,8 +75,18 @@ class QtSerialBackend : public SerialBackend {
     }
 
     void write(const std::string& bytes) override {
-        const qint64 n = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        if (n != static_cast<qint64>(bytes.size()))
+        std::size_t written = 0;
+        if (port_.bytesToWrite() == 0) {
+            const ssize_t n = ::write(descriptor(), bytes.data(), bytes.size());
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                fail(std::string("write failed: ") + std::strerror(errno));
+            written = n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        if (written == bytes.size())
+            return;
+        const qint64 rest = static_cast<qint64>(bytes.size() - written);
+        const qint64 n = port_.write(bytes.data() + written, rest);
+        if (n != rest)
             fail("write failed");
         while (port_.bytesToWrite() > 0) {
             if (!port_.waitForBytesWritten(kWriteTimeoutMs))
@@ -100,15 +115,16 @@ class QtSerialBackend : public SerialBackend {
             return pauses;
         const long long spanMs = static_cast<long long>(pauseMs) * pauses;
         const auto start = std::chrono::steady_clock::now();
-        port_.waitForReadyRead(static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max())));
-        // Nothing came: not an error. A lost device stays reported for the next read to see.
-        if (port_.error() == QSerialPort::TimeoutError)
-            port_.clearError();
-        const long long goneMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count();
+        // The wait is on the descriptor: a byte, a hang-up or an error ends it; the read reports the last
+        // two.
+        pollfd p{descriptor(), POLLIN, 0};
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max())));
+        const long long goneMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         const long long gone = (goneMs + pauseMs - 1) / pauseMs;
-        if (port_.bytesAvailable() > 0)
+        if (ready > 0 && p.revents == POLLIN)
             return static_cast<int>(std::min<long long>(gone, pauses));
         return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
@@ -137,15 +153,41 @@ class QtSerialBackend : public SerialBackend {
         throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
     }
 
-    // A look at the descriptor: something to read, or a hang-up or error for the read to report.
-    bool descriptorReady() {
-        pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
-        return ::poll(&p, 1, 0) != 0;
+    int descriptor() const { return static_cast<int>(port_.handle()); }
+
+    // A look at the descriptor: 0 nothing, POLLIN bytes to read, otherwise a hang-up or error for the
+    // control to report.
+    short descriptorState() {
+        pollfd p{descriptor(), POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 ? p.revents : 0;
     }
 
     void topUp() {
-        if (port_.bytesAvailable() == 0 && descriptorReady())
+        if (port_.bytesAvailable() > 0) {
+            readHeld();
+            return;
+        }
+        const short state = descriptorState();
+        if (state == POLLIN && readDescriptor())
+            return;
+        if (state != 0)
             port_.waitForReadyRead(0);
+        readHeld();
+    }
+
+    // The bytes waiting on the descriptor into the buffer, one read: false when the read failed (the
+    // control then looks again and reports why).
+    bool readDescriptor() {
+        char bytes[512];
+        const ssize_t n = ::read(descriptor(), bytes, sizeof bytes);
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR;
+        buffer_.insert(buffer_.end(), bytes, bytes + n);
+        return true;
+    }
+
+    // What the control read itself (while events were handled, or on its own look), with its errors.
+    void readHeld() {
         const QSerialPort::SerialPortError e = port_.error();
         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
             port_.clearError();
