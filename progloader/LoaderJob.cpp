@@ -126,6 +126,11 @@ bool HasSixByteReplies(const std::string& model) {
     return model == "KVX-44F" || model == "KVX-44S";
 }
 
+bool UploadsRecords(const std::string& model) {
+    // Its decompile reads six-byte records with no line ends, the 36 headers first.
+    return model == "KVX-44T";
+}
+
 int PageSize(const std::string& model) {
     return model == "ZRN-NW" || model == "KVX-42" ? 170 : 85;
 }

@@ -61,8 +61,7 @@ void UploadRun::step() {
         std::string reply;
         if (!sendCommand("SA" + std::to_string(i), reply))
             return;
-        if (!(job_.ModelName == "KVX-44T" && i <= 35))
-            uploadFile_ += reply + "\r\n";
+        uploadFile_ += UploadsRecords(job_.ModelName) ? reply : reply + "\r\n";
         display_.progress = i / 2;  // shown with the next query
         i = nextIndex(i, reply);
     }

@@ -26,6 +26,10 @@ bool startsWith(const std::string& s, const char* prefix) {
 
 }  // namespace
 
+bool LoaderLink::sixByteReplies() const {
+    return HasSixByteReplies(job_.ModelName) || UploadsRecords(job_.ModelName);
+}
+
 std::int16_t LoaderLink::failExchange(const std::string& text) {
     LastErrorText = text;
     return -1;
@@ -34,7 +38,7 @@ std::int16_t LoaderLink::failExchange(const std::string& text) {
 std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string& reply) {
     linkFrame::UsbRules rules;
     // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
-    rules.fixedReplyBytes = HasSixByteReplies(job_.ModelName) ? 6 : 0;
+    rules.fixedReplyBytes = sixByteReplies() ? 6 : 0;
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command, rules);
     if (r.status == linkFrame::ReplyStatus::TooLong)
         return failExchange("Command string overflow!");
@@ -55,7 +59,7 @@ std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::stri
     rules.maxEmptyReads = kMaxEmptyReads;
     rules.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
-    if (HasSixByteReplies(job_.ModelName) && job_.LoaderOperation == kOperationUpload)
+    if (sixByteReplies() && job_.LoaderOperation == kOperationUpload)
         rules.replyLength = 6;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, rules);

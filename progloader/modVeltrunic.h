@@ -50,6 +50,9 @@ void ApplyLoaderJob(LoaderJob& job, const std::string& text);
 // The per-model rules.
 bool ReadsBinaryRecords(const std::string& model);  // compiled file read as 8-byte records
 bool HasSixByteReplies(const std::string& model);   // replies of six bytes of any value
+// An upload of six-byte records written with no line ends (its replies read as six bytes on serial
+// and USB).
+bool UploadsRecords(const std::string& model);
 int PageSize(const std::string& model);
 
 // The two working windows know different model lists for the USB search.
@@ -88,6 +91,8 @@ class LoaderLink {
     std::int16_t serialSendReceive(const std::string& command, std::string& reply,
                                    const std::function<void()>& whileSending);
     std::int16_t failExchange(const std::string& text);
+    // The model's replies are six bytes of any value, zero bytes and CR among them.
+    bool sixByteReplies() const;
 
     const LoaderJob& job_;
 };

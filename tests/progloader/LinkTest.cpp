@@ -39,6 +39,7 @@ TEST_F(LinkTest, SerialCarriageReturnOfSixByteReplies) {
     const Case cases[] = {
         {"KVX-44S", kOperationUpload, "\r12345"},
         {"KVX-44F", kOperationUpload, "\r12345"},
+        {"KVX-44T", kOperationUpload, "\r12345"},
         {"KVX-44S", kOperationDownload, ""},  // only an upload reads six-byte replies
         {"KVX-43", kOperationUpload, ""},     // the first CR ends an empty reply, which "SA" accepts
     };

@@ -47,15 +47,23 @@ TEST_F(UploadTest, SixByteModelStopsAtTheEndMarker) {
     EXPECT_EQ(readResult("UploadOut.txt"), std::string("&\x0c\r\0\0\0\r\n$$$$$$\r\n", 16));
 }
 
-TEST_F(UploadTest, BlockModelSkipsHeadersAndJumpsBlocks) {
+// A KVX-44T upload is its decompile's input: every reply a six-byte record with no line end, the 36
+// headers first; an end record after them goes on at the next block.
+TEST_F(UploadTest, BlockModelWritesRecordsAndJumpsBlocks) {
     serialJob("KVX-44T", 6291460);
-    device.unwritten = "XX";
-    for (long long i = 0; i < 40; ++i)
-        device.lines[i] = "H" + std::to_string(i);
-    device.lines[2097152] = "B1";
+    job.LoaderOperation = modVeltrunic::kOperationUpload;
+    const std::string programEnd("XX\0\r\0\0", 6);  // a CR and zero bytes among the six
+    device.unwritten = programEnd;
+    std::string expectedFile;
+    for (long long i = 0; i < 40; ++i) {
+        device.lines[i] = std::string(i == 37 ? "\r" : "H") + std::to_string(10000 + i);
+        expectedFile += device.lines[i];
+    }
+    device.lines[2097152] = "B00001";
     device.lines[4194304] = "$$$$$$";
-    device.lines[6291456] = "C1";
+    device.lines[6291456] = "C00001";
     device.lines[6291457] = "      ";
+    expectedFile += programEnd + "B00001" + programEnd + "$$$$$$C00001      ";
     UploadRun run(host, job, link, serial, socket);
     runToEnd(run);
     std::vector<long long> expected;
@@ -64,8 +72,7 @@ TEST_F(UploadTest, BlockModelSkipsHeadersAndJumpsBlocks) {
     for (long long i : {2097152LL, 2097153LL, 4194304LL, 6291456LL, 6291457LL})
         expected.push_back(i);
     EXPECT_EQ(sentCommands(), queries(expected));
-    EXPECT_EQ(readResult("UploadOut.txt"),
-              "H36\r\nH37\r\nH38\r\nH39\r\nXX\r\nB1\r\nXX\r\n$$$$$$\r\nC1\r\n      \r\n");
+    EXPECT_EQ(readResult("UploadOut.txt"), expectedFile);
 }
 
 TEST_F(UploadTest, SerialTimeOutKeepsNoLines) {
