@@ -19,12 +19,8 @@ frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again
 bool frmSelect::Form_Load() {
     state.UsbHandle = 1;
     opened_ = openFailed_ = false;
-    if (usbDevices::EnumerateDevices(*DeviceList, modVeltrunic::kModelTag, state.UsbResult)) {
-        // No line is chosen until the user takes one, so none may look chosen: with its current line
-        // set (to none) here, the list does not make its first line current when it takes the focus.
-        DeviceList->setCurrentIndex(QModelIndex());
+    if (usbDevices::EnumerateDevices(*DeviceList, modVeltrunic::kModelTag, state.UsbResult))
         return true;
-    }
     hide();
     platform::MsgBox("No Veltrunic Device Found!.");
     return false;

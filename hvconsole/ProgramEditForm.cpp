@@ -45,7 +45,7 @@ void ProgramEditForm::UploadSAP_Click() {
 }
 
 void ProgramEditForm::Close_Click() {
-    programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    programText::HandBack(*OrgProgram, *main_.OrgProgram);
     copied_ = true;
     accept();
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/controls/ProgramText.h"
 #include "common/windows/WindowKeys.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -574,6 +575,12 @@ void frmMain::Form_Unload() {
     }
     if (state.SerialPort == &MSComm1)
         state.SerialPort = nullptr;
+}
+
+void frmMain::reject() {
+    if (!programText::DiscardAllowed(*OrgProgram, platform::appTitle()))
+        return;
+    QDialog::reject();
 }
 
 void frmMain::done(int result) {

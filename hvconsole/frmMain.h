@@ -266,6 +266,8 @@ class frmMain : public QDialog {
     bool Busy() const { return busy_; }
 
     void done(int result) override;
+    // Close and the title bar: a program text with edits not yet saved goes only after a question.
+    void reject() override;
 
   protected:
   private:

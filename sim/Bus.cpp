@@ -23,10 +23,22 @@ std::shared_ptr<Device> Bus::device(const std::string& address) const {
     return nullptr;
 }
 
-Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel,
-                         std::int64_t laterMs) {
-    const std::int64_t now = clock_->nowMs() + laterMs;
-    log_->add({now, channel, LoggedFrame::Direction::In, frame, baud});
+Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs,
+                         const ReplyDone& replyDone) {
+    const std::int64_t now = clock_->nowMs();
+    LoggedFrame in{now + laterMs, channel, LoggedFrame::Direction::In, frame, baud};
+    Reply reply = answer(frame, baud);
+    if (reply.bytes.empty()) {
+        log_->add(std::move(in));
+        return reply;
+    }
+    const std::int64_t done =
+        replyDone ? replyDone(reply.bytes.size(), reply.delayMs) : laterMs + reply.delayMs;
+    log_->add({std::move(in), {now + done, channel, LoggedFrame::Direction::Out, reply.bytes, baud}});
+    return reply;
+}
+
+Bus::Reply Bus::answer(const std::string& frame, int baud) {
     Reply reply;
     if (frame.size() < 4 || frame[0] != '@' || frame.back() != '\r')
         return reply;
@@ -48,9 +60,6 @@ Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& 
             continue;
         reply.bytes += r.text + "\r" + (r.trailingLf ? "\n" : "");
         reply.delayMs = std::max(reply.delayMs, r.delayMs);
-    }
-    if (!reply.bytes.empty()) {
-        log_->add({now + reply.delayMs, channel, LoggedFrame::Direction::Out, reply.bytes, baud});
     }
     return reply;
 }

@@ -3,6 +3,7 @@
 // none answers; a frame at another rate reaches nobody.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,11 +33,18 @@ class Bus {
         int delayMs = 0;      // how long after the frame the bytes go back
         bool vanish = false;  // the port disappears
     };
-    // One whole frame (up to and including its CR) received on `channel` at `baud`; logs frame and reply.
-    // `laterMs`: the frame's last byte comes that much after now (a paced line); it is logged then.
-    Reply exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs = 0);
+    // When the last byte of a reply of `bytes` bytes, sent `delayMs` after the frame, is due on the line: ms
+    // after now.
+    using ReplyDone = std::function<std::int64_t(std::size_t bytes, int delayMs)>;
+    // One whole frame (up to and including its CR) received on `channel` at `baud`; logs frame and reply
+    // together. `laterMs`: the frame's last byte comes that much after now (a paced line); it is logged then.
+    // The reply is logged when `replyDone` says its last byte goes out (none: `delayMs` after the frame).
+    Reply exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs = 0,
+                   const ReplyDone& replyDone = {});
 
   private:
+    Reply answer(const std::string& frame, int baud);
+
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FrameLog> log_;
     mutable std::mutex mutex_;

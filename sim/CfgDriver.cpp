@@ -1,10 +1,41 @@
 #include "CfgDriver.h"
 
-#include "common/core/DriverHandshake.h"
-
 namespace sim {
 
-namespace hs = driverHandshake;
+namespace {
+// The handshake as the driver expects it, edge by edge: the level each edge brings and the level of F the
+// driver answers with. The driver's own copy, so that a host that sends another level fails its handshake.
+namespace hs {
+// Wake-up: a pulse on P (the ZRN TD driver only), then one on E; the driver wakes as each pulse ends.
+constexpr int kWakeP[2] = {1, 0};
+constexpr int kWakeE[2] = {1, 0};
+// Synchronisation on D: a falling edge is ignored, a rising one arms the handshake.
+constexpr int kSyncD[2] = {0, 1};
+// Setting up: E rising, D falling, D rising, E falling.
+constexpr int kSetupE1 = 1;
+constexpr int kSetupD1 = 0;
+constexpr int kSetupD2 = 1;
+constexpr int kSetupE2 = 0;
+// Conditions 1 to 4: the level of D that reaches the driver and the level it sets on F.
+struct Condition {
+    int d;
+    int f;
+};
+constexpr Condition kConditions[4] = {{0, 1}, {1, 0}, {0, 1}, {1, 0}};
+// D falling after condition 4: ready for the direction.
+constexpr int kReadyD = 0;
+// Condition 4-1: a rising D marks a write (none: a read); E rising is answered with F high.
+constexpr int kWriteMarkD = 1;
+constexpr int kArmE = 1;
+constexpr int kArmF = 1;
+// Condition 4-2: D falling allowed; E falling is answered with F low and the data phase begins.
+constexpr int kStartD = 0;
+constexpr int kStartE = 0;
+constexpr int kStartF = 0;
+// Byte 7 of a record written to this driver.
+constexpr int kClosureByte = 0x35;
+}  // namespace hs
+}  // namespace
 
 CfgDriver::CfgDriver(Profile profile, int version) : profile_(profile), version_(version) {
     // Microstep, run and idle current, idle time, direction, clock mode, (version), mode, alarm, PFD.

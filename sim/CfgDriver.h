@@ -1,7 +1,7 @@
 // The microstep driver behind the configuration adapter. It sees only the levels of its inputs E, D and P
-// and answers on F; it reacts to edges: the wake-up, the handshake of common/core/DriverHandshake.h, then
-// one record of settings clocked bit by bit (a write takes bit = NOT E at each rising D, a read puts the next
-// bit on F at each rising D), least significant bit first.
+// and answers on F; it reacts to edges: the wake-up, the configuration handshake (its own copy of the
+// levels), then one record of settings clocked bit by bit (a write takes bit = NOT E at each rising D, a read
+// puts the next bit on F at each rising D), least significant bit first.
 #pragma once
 
 #include <cstdint>

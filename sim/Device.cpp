@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace sim {
 
@@ -60,8 +61,12 @@ Device::Handler Device::handlerOf(const std::string& word) const {
     return it == handlers_.end() ? Handler() : it->second;
 }
 
-void Device::forget(const std::string& word) {
-    handlers_.erase(word);
+void Device::hasWords(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (handlers_.find(word) == handlers_.end())
+            throw std::logic_error("no handler for the command word " + word);
+    }
+    words_ = std::set<std::string>(words.begin(), words.end());
 }
 
 std::optional<long long> Device::parseNumber(const std::string& text) {
@@ -90,6 +95,8 @@ std::string Device::dispatch(const std::string& text) {
         auto it = handlers_.find(text.substr(0, len));
         if (it == handlers_.end())
             continue;
+        if (!words_.empty() && words_.count(it->first) == 0)
+            return "?" + it->first;
         if (auto reply = it->second(text.substr(len)))
             return *reply;
         break;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "sim/Clock.h"
 #include "sim/Fault.h"
@@ -40,7 +42,9 @@ class Device {
     std::string usbProductString() const;
     void setProductString(std::string text);  // empty: the model's own again
 
-    // The device's own answer to one command (no faults, no prefix); "?" + the command when unknown.
+    // The device's own answer to one command (no faults, no prefix): "?" + the word for a word the model
+    // lacks,
+    // "?" + the command for one it refuses or does not know at all.
     std::string command(const std::string& text);
     // The answer as it goes out on a link: faults applied, "#" + address in front while the prefix is on.
     Response respond(const std::string& text, Link link);
@@ -71,9 +75,11 @@ class Device {
     // The registered word answers only while `available` says so for the rest of the command (a firmware that
     // lacks the command rejects it: "?" + command).
     void require(const std::string& word, std::function<bool(const std::string& rest)> available);
-    // The handler of a registered word (empty when none), and a word dropped again.
+    // The handler of a registered word (empty when none).
     Handler handlerOf(const std::string& word) const;
-    void forget(const std::string& word);
+    // The command words this model has; a command that begins with any other registered word answers "?" and
+    // that word, as the device answers a command it does not know. Every word named must be registered.
+    void hasWords(const std::vector<std::string>& words);
     virtual void advanceTo(std::int64_t nowMs) { (void)nowMs; }
     // Lines the device sends on its own, each ended by CR, that go out on a serial link in front of the
     // next reply; taking them empties the queue.
@@ -95,6 +101,7 @@ class Device {
     FaultSet faults_;
     std::map<std::string, Handler> handlers_;
     std::size_t longestWord_ = 0;
+    std::set<std::string> words_;  // empty: every registered word
     std::string productOverride_;
     mutable std::recursive_mutex mutex_;
 };

@@ -5,15 +5,27 @@
 namespace sim {
 
 void FrameLog::add(LoggedFrame frame) {
+    std::vector<LoggedFrame> frames;
+    frames.push_back(std::move(frame));
+    add(std::move(frames));
+}
+
+void FrameLog::add(std::vector<LoggedFrame> frames) {
     std::function<void(const std::string&)> sink;
     {
         std::lock_guard lock(mutex_);
-        if (keep_)
-            entries_.push_back(frame);
         sink = sink_;
     }
-    if (sink)
-        sink(formatLine(frame));
+    if (sink) {
+        std::string lines;
+        for (const LoggedFrame& frame : frames)
+            lines += (lines.empty() ? "" : "\n") + formatLine(frame);
+        sink(lines);
+    }
+    std::lock_guard lock(mutex_);
+    if (keep_)
+        entries_.insert(entries_.end(), std::make_move_iterator(frames.begin()),
+                        std::make_move_iterator(frames.end()));
 }
 
 std::vector<LoggedFrame> FrameLog::entries() const {

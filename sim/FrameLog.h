@@ -21,6 +21,8 @@ struct LoggedFrame {
 class FrameLog {
   public:
     void add(LoggedFrame frame);
+    // Frames that belong together (a frame and its reply): they reach the sink in one call.
+    void add(std::vector<LoggedFrame> frames);
     std::vector<LoggedFrame> entries() const;
     void clear();
 
@@ -32,7 +34,8 @@ class FrameLog {
     std::vector<std::string> repliesOut() const;
 
     // One line per frame: seconds, channel, "<" in or ">" out, the bytes with control characters as <CR>,
-    // <LF> or <xx>. Every added frame is also passed to the sink (zrnsim writes its log file that way).
+    // <LF> or <xx>. Every added frame is also passed to the sink (zrnsim writes its log file that way);
+    // frames added together go as one text, their lines joined by LF.
     static std::string formatLine(const LoggedFrame& frame);
     void setSink(std::function<void(const std::string& line)> sink);
     // Off: frames only go to the sink, so a simulator that runs for days does not grow without end.

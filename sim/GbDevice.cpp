@@ -1,5 +1,7 @@
 #include "GbDevice.h"
 
+#include "sim/CommandWords.h"
+
 namespace sim {
 
 namespace {
@@ -23,6 +25,7 @@ GbDevice::GbDevice(std::shared_ptr<Clock> clock, std::string address, int baud)
     useVariables({kVariables, 0, 2, false});
     registerGbCommands();
     registerGates();
+    hasWords(commandWords::gb());
 }
 
 std::string GbDevice::productString() const {

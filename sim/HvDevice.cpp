@@ -1,5 +1,7 @@
 #include "HvDevice.h"
 
+#include "sim/CommandWords.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -41,6 +43,7 @@ HvDevice::HvDevice(std::shared_ptr<Clock> clock, std::string address, int baud, 
     posOffset_ = encOffset_ = geo_.start;
     lastMs_ = this->clock().nowMs();
     registerCommands();
+    hasWords(commandWords::hv());
 }
 
 std::string HvDevice::productString() const {

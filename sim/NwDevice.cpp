@@ -1,5 +1,7 @@
 #include "NwDevice.h"
 
+#include "sim/CommandWords.h"
+
 #include <arpa/inet.h>
 
 namespace sim {
@@ -17,17 +19,8 @@ NwDevice::NwDevice(std::shared_ptr<Clock> clock, std::string address, HvGeometry
     id_ = "ZRN-NW";
     di_ = 0;  // inputs read 1 when active
     firmware_ = kFirmware;
-    // Serial words of the family this controller does not have.
-    for (const char* word :
-         {"DN",   "DB",  "RT",  "EDIO", "AI1", "AI2", "SYNC", "SYNP", "SYNT", "SYNO", "SYNF",
-          "SYNS", "JV1", "JV3", "JV5",  "JL1", "JL2", "JL3",  "JL4",  "JO",   "JF"}) {
-        forget(word);
-    }
-    for (int m = 0; m < 16; ++m) {
-        for (int f = 0; f < 5; ++f)
-            forget(std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f));
-    }
     registerNwCommands();
+    hasWords(commandWords::nw());
 }
 
 std::string NwDevice::productString() const {

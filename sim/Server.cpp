@@ -5,7 +5,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,9 +104,6 @@ void sleepUntil(std::int64_t ns) {
 constexpr std::int64_t kLeadStartNs = 20'000, kLeadMinNs = 0, kLeadMaxNs = 200'000;
 constexpr std::int64_t kLeadUpNs = 500, kLeadDownNs = 19 * kLeadUpNs;
 
-// The timer has fired and stays readable until it is set again.
-constexpr std::int64_t kTimerSpent = -2;
-
 // Bytes that have come over a paced line wait at most this long for the next burst.
 constexpr std::int64_t kBurstNs = 2'000'000;
 
@@ -131,19 +127,12 @@ Server::Server(std::shared_ptr<FrameLog> usbLog) : usbLog_(std::move(usbLog)), l
         throw std::runtime_error("pipe failed");
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
-    timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (timer_ < 0) {
-        ::close(wakeRead_);
-        ::close(wakeWrite_);
-        throw std::runtime_error("timerfd_create failed");
-    }
 }
 
 Server::~Server() {
     stop();
     ::close(wakeRead_);
     ::close(wakeWrite_);
-    ::close(timer_);
 }
 
 void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::string& channel) {
@@ -316,16 +305,24 @@ void Server::servePty(Pty& pty) {
 void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
     const std::int64_t laterMs = std::max<std::int64_t>(0, (atNs - nowNs + 500'000) / 1'000'000);
+    // A reply goes out from the frame's end (and its delay), once the reply before it has gone out; it is
+    // logged when its last byte is due.
+    auto startOf = [&](int delayMs) {
+        return std::max(atNs + delayMs * std::int64_t{1'000'000}, pty.outFreeNs);
+    };
+    auto replyDone = [&](std::size_t size, int delayMs) {
+        const std::int64_t last = startOf(delayMs) + static_cast<std::int64_t>(size) * byteNs;
+        return std::max<std::int64_t>(0, (last - nowNs + 500'000) / 1'000'000);
+    };
     for (const std::string& frame : pty.splitter.feed(bytes)) {
-        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, laterMs);
+        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, laterMs, replyDone);
         if (reply.vanish) {
             closePty(pty);
             return;
         }
         if (reply.bytes.empty())
             continue;
-        // A reply waits for the one before it to have gone out.
-        const std::int64_t start = std::max(atNs + reply.delayMs * std::int64_t{1'000'000}, pty.outFreeNs);
+        const std::int64_t start = startOf(reply.delayMs);
         pty.outFreeNs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteNs;
         queue({start, pty.master, std::move(reply.bytes), byteNs});
     }
@@ -460,31 +457,18 @@ void Server::takeRequests() {
         closeChannel(channel);
 }
 
-// Waits for a terminal or socket to have something, or for `due`, on a timer set to an absolute moment.
-// An exact moment is met by waking a lead ahead of it, so the wake-up's own lateness does not count; a
-// wake-up that still comes early sleeps again to the moment, never writes before it.
+// Waits for a terminal or socket to have something, or for `due`, an absolute moment: the poll's time-out
+// runs to it from the moment the poll starts. An exact moment is met by waking a lead ahead of it, so the
+// wake-up's own lateness does not count; a wake-up that still comes early sleeps again to the moment,
+// never writes before it.
 void Server::waitFor(const Due& due) {
     const std::int64_t lead = leadNs_;
     const std::int64_t wakeAt = due.atNs < 0 ? -1 : due.exact ? due.atNs - lead : due.atNs;
-    if (wakeAt != timerAtNs_) {
-        itimerspec spec{};  // all zero: not set
-        if (wakeAt >= 0)
-            spec.it_value = wakeAt > 0 ? at(wakeAt) : timespec{0, 1};
-        ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &spec, nullptr);
-        timerAtNs_ = wakeAt;
-    }
-    const int ready = ::ppoll(fds_.data(), fds_.size(), nullptr, nullptr);
-    if (ready <= 0)
-        return;
-    bool timedOut = false;
-    for (pollfd& p : fds_) {
-        if (p.fd == timer_ && p.revents != 0) {
-            timedOut = ready == 1;
-            p.revents = 0;
-            timerAtNs_ = kTimerSpent;  // set again (which clears it) on the next wait
-        }
-    }
-    if (!timedOut || !due.exact)
+    timespec timeout{};
+    if (wakeAt >= 0)
+        timeout = at(std::max<std::int64_t>(0, wakeAt - nowNs()));
+    const int ready = ::ppoll(fds_.data(), fds_.size(), wakeAt >= 0 ? &timeout : nullptr, nullptr);
+    if (ready != 0 || !due.exact)
         return;
     const std::int64_t now = nowNs();
     if (now < due.atNs) {
@@ -513,7 +497,6 @@ void Server::run() {
 
         fds_.clear();
         fds_.push_back({wakeRead_, POLLIN, 0});
-        fds_.push_back({timer_, POLLIN, 0});
         for (auto& p : ptys_) {
             if (p->master >= 0)
                 fds_.push_back({p->master, POLLIN, 0});

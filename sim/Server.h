@@ -87,9 +87,7 @@ class Server {
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<Pending> pending_;  // in the order they are due
     std::vector<pollfd> fds_;
-    std::int64_t leadNs_;          // how early the thread wakes for an exact moment
-    int timer_ = -1;               // wakes the thread at an absolute moment
-    std::int64_t timerAtNs_ = -1;  // the moment it is set to, -1: not set, -2: fired
+    std::int64_t leadNs_;  // how early the thread wakes for an exact moment
     std::vector<std::string> vanishRequests_;
     std::mutex requestMutex_;
     std::atomic<bool> requested_{false};  // a stop or vanish request waits

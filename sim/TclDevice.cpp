@@ -1,5 +1,7 @@
 #include "TclDevice.h"
 
+#include "sim/CommandWords.h"
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -28,6 +30,7 @@ TclDevice::TclDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     di_ = 0;  // inputs read 1 while active
     hca_ = 300;
     registerTclCommands();
+    hasWords(commandWords::tcl());
 }
 
 std::string TclDevice::productString() const {

@@ -1,5 +1,7 @@
 #include "TcsDevice.h"
 
+#include "sim/CommandWords.h"
+
 namespace sim {
 
 TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
@@ -8,19 +10,6 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     name_ = tag_ + this->address();
     id_ = "ZRN-TC-S Stepper Controller";
     firmware_ = kFirmware;
-    // Words of the larger controller this one does not have.
-    for (const char* word :
-         {"SSPDM", "EDIO",  "DX",    "PS",     "SLS",  "DI",   "ALM", "AI1", "AI2", "LTP", "LTE",
-          "SYNS",  "SYNT",  "TOC",   "EOBOOT", "EDEC", "IERR", "RZ",  "SL",  "SLT", "SLE", "SLA",
-          "SLR",   "JV1",   "JV3",   "JV5",    "JL1",  "JL2",  "JL3", "JL4", "JO",  "JF",  "DRVMS",
-          "DRVRC", "DRVIC", "DRVIT", "DRVCK",  "RR",   "RW",   "R2",  "R4",  "T"}) {
-        forget(word);
-    }
-    for (int m = 0; m < 16; ++m) {
-        for (int f = 0; f < 5; ++f)
-            forget(std::string("MP") + "0123456789ABCDEF"[m] + static_cast<char>('0' + f));
-    }
-
     // Bit 0 moving, 1 accelerating, 2 decelerating, 3 -limit, 4 +limit, 5 home, 6 and 7 limit errors.
     on("MST", [this](const std::string& rest) -> std::optional<std::string> {
         if (!rest.empty())
@@ -76,6 +65,7 @@ TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud
     since(322, "L");
     since(322, "HL");
     since(317, "DL");
+    hasWords(commandWords::tcs());
 }
 
 std::string TcsDevice::productString() const {

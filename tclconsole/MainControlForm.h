@@ -120,6 +120,8 @@ class MainControlForm : public QDialog {
     void SendMotionCommand(const std::string& command);
     void ShowAboutInfo();
     void SelectedDeviceID_Click();
+    // Close and the title bar: a program text with edits not yet saved goes only after a question.
+    void reject() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

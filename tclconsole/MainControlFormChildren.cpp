@@ -1,12 +1,14 @@
 // The main window's child windows (setup, terminal, variables, program threads), About, Close and the
 // device switch's list.
 #include "MainControlForm.h"
+#include "common/controls/ProgramText.h"
 #include "common/windows/ChildWindow.h"
 #include "tclconsole/MultiThread.h"
 #include "tclconsole/SetupParameters.h"
 #include "tclconsole/TerminalForm.h"
 #include "tclconsole/VariableForm.h"
 #include "tclconsole/modTcl.h"
+#include "platform/Ui.h"
 
 void MainControlForm::ConnectWindowButtons() {
     connect(SetupButton, &QPushButton::clicked, this, &MainControlForm::SetupButton_Click);
@@ -62,4 +64,10 @@ void MainControlForm::ShowChildWindow() {
 void MainControlForm::Command23_Click() {
     if (state.LinkOpen && state.FirmwareVersion >= 332)
         ShowChildWindow<MultiThread>();
+}
+
+void MainControlForm::reject() {
+    if (!programText::DiscardAllowed(*OrgProgram, platform::appTitle()))
+        return;
+    QDialog::reject();
 }

@@ -41,7 +41,7 @@ void ProgramEditForm::Form_Load() {
 
 void ProgramEditForm::Close_Click() {
     ReleasePort();
-    programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+    programText::HandBack(*OrgProgram, *main_.OrgProgram);
     copied_ = true;
     accept();
 }
@@ -50,11 +50,9 @@ void ProgramEditForm::Close_Click() {
 // away without a question.
 void ProgramEditForm::done(int result) {
     ReleasePort();
-    if (!copied_ && programText::BoxText(*OrgProgram) != programText::BoxText(*main_.OrgProgram)) {
+    if (!copied_) {
         copied_ = true;
-        if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
-                               "Program Editor"))
-            programText::SetBoxText(*main_.OrgProgram, programText::BoxText(*OrgProgram));
+        programText::OfferEditsBack(*OrgProgram, *main_.OrgProgram);
     }
     QDialog::done(result);
 }

@@ -121,13 +121,19 @@ EditorControls BuildEditor(QDialog& window) {
     return c;
 }
 
-void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main) {
+void HandBack(const QPlainTextEdit& editor, QPlainTextEdit& main) {
     const std::string text = BoxText(editor);
-    if (text == BoxText(main))
+    const bool changed = main.document()->isModified() || text != BoxText(main);
+    SetBoxText(main, text);
+    main.document()->setModified(changed);
+}
+
+void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main) {
+    if (BoxText(editor) == BoxText(main))
         return;
     if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
                            "Program Editor"))
-        SetBoxText(main, text);
+        HandBack(editor, main);
 }
 
 }  // namespace programText

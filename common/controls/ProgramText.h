@@ -52,6 +52,9 @@ struct EditorControls {
 };
 // Builds them into the window, laid out, each named after its member.
 EditorControls BuildEditor(QDialog& window);
+// Puts an editor's text into the main window's box. The box keeps counting as changed when it was, and
+// counts as changed when the text differs from what it held, so its own Close asks before it goes.
+void HandBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
 // An editor closed other than by its Close button: when its text differs from the main window's, the
 // user is asked whether to copy it there, so edits are never dropped without a question.
 void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main);

@@ -1,5 +1,5 @@
 // The line levels of the microstep driver's configuration handshake, as the configurators send them and
-// the driver expects them. One table for the programs and the simulated driver.
+// the driver expects them.
 #pragma once
 
 namespace driverHandshake {

@@ -76,6 +76,9 @@ bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int&
         deviceList.addItem(platform::toQString(DeviceItemText(product, index)));
         listed = true;
     }
+    // No line is chosen until the user takes one, so none may look chosen: with its current line set
+    // (to none) here, the list does not make its first line current when it takes the focus.
+    deviceList.setCurrentIndex(QModelIndex());
     return listed;
 }
 

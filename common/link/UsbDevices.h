@@ -16,7 +16,8 @@ std::string DeviceItemText(const std::string& productString, int index);
 std::optional<int> DeviceIndexOfItem(const std::string& item);
 
 // Appends an item for every device whose upper-cased product string contains modelTag. The results
-// of the library calls go to usbResult. True when at least one item was appended.
+// of the library calls go to usbResult. True when at least one item was appended. No line is left
+// current, so none looks chosen before the user takes one.
 bool EnumerateDevices(QListWidget& deviceList, const std::string& modelTag, int& usbResult);
 
 // The product string of a device index as the library gives it (empty when the call fails).

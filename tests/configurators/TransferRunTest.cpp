@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/core/DriverHandshake.h"
 #include "configurators/StatusForm.h"
 #include "tests/configurators/Rig.h"
 
@@ -119,7 +118,7 @@ TEST_P(FullRuns, WriteThenReadBringsTheExtremesBack) {
     EXPECT_EQ(captions.back(), "Done Writing...");
     ASSERT_EQ(driver.writes().size(), 1u);
     EXPECT_EQ(static_cast<int>(driver.writes()[0].size()), driver.recordLength());
-    EXPECT_EQ(driver.writes()[0][6], driverHandshake::kClosureByte);
+    EXPECT_EQ(driver.writes()[0][6], 0x35);  // the closure byte
 
     rows = {};
     StatusForm& r = Transfer(c.program, false);
@@ -144,6 +143,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param.program == Program::Tdh ? "Tdh" : "Td") +
                std::to_string(info.param.version) + cfgtest::ViaName(info.param.via);
+    });
+
+struct HandshakeCase {
+    Program program;
+    CfgDriver::Profile profile;
+    int version;
+    bool write;
+    std::vector<std::string> lines;  // the line commands up to the data phase, the "F" queries left out
+};
+
+class HandshakeLevels : public TransferRun, public ::testing::WithParamInterface<HandshakeCase> {};
+
+TEST_P(HandshakeLevels, GoOutAsTheDriverExpectsThem) {
+    const HandshakeCase& c = GetParam();
+    Plug(cfgtest::Via::Hid, c.profile, c.version);
+    StatusForm& s = Transfer(c.program, c.write, [&](StatusForm& f) {
+        f.VersionSetting = static_cast<std::int16_t>(c.version);
+        f.IdleTimeSetting = 1;
+    });
+    EXPECT_EQ(s.operationResult, 1);
+    std::vector<std::string> lines;
+    for (const std::string& command : Commands()) {
+        if (command != "F" && lines.size() < c.lines.size())
+            lines.push_back(command);
+    }
+    EXPECT_EQ(lines, c.lines);
+}
+
+// Wake-up, sync, setting up, conditions 1 to 4, ready, (write mark), 4-1 and 4-2.
+const std::vector<std::string> kReadHandshake = {"E=1", "E=0", "D=0", "D=1", "E=1", "D=0", "D=1", "E=0",
+                                                 "D=0", "D=1", "D=0", "D=1", "D=0", "E=1", "D=0", "E=0"};
+const std::vector<std::string> kWriteHandshake = {"E=1", "E=0", "D=0", "D=1", "E=1", "D=0",
+                                                  "D=1", "E=0", "D=0", "D=1", "D=0", "D=1",
+                                                  "D=0", "D=1", "E=1", "D=0", "E=0"};
+std::vector<std::string> AfterPulse(std::vector<std::string> lines) {
+    lines.insert(lines.begin(), {"P=1", "P=0"});
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HandshakeLevels,
+    ::testing::Values(
+        HandshakeCase{Program::Tdh, CfgDriver::Profile::Tdh, 14, false, kReadHandshake},
+        HandshakeCase{Program::Tdh, CfgDriver::Profile::Tdh, 14, true, kWriteHandshake},
+        HandshakeCase{Program::Td, CfgDriver::Profile::Td, 33, false, AfterPulse(kReadHandshake)},
+        HandshakeCase{Program::Td, CfgDriver::Profile::Td, 33, true, AfterPulse(kWriteHandshake)}),
+    [](const auto& info) {
+        return std::string(info.param.program == Program::Tdh ? "Tdh" : "Td") +
+               (info.param.write ? "Write" : "Read");
     });
 
 TEST_F(TransferRun, TdhWriteReachesTheDriverAsTheExpectedRecord) {
@@ -447,7 +495,8 @@ TEST_F(TransferRun, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
         platform::setSleepHook(rigSleep);
         EXPECT_EQ(form->operationResult, 1);
         EXPECT_TRUE(linkOpenAtPause);
-        EXPECT_EQ(paintedLast, std::make_pair(std::string(write ? "Done Writing..." : "Done Reading..."), 10000));
+        EXPECT_EQ(paintedLast,
+                  std::make_pair(std::string(write ? "Done Writing..." : "Done Reading..."), 10000));
     }
 }
 

@@ -71,6 +71,41 @@ TEST_F(EscapeTest, TheProgramEditorHandsItsTextBackAsOnClose) {
     EXPECT_EQ(programText::BoxText(*main.OrgProgram), "VR1=6\r\nEND\r\n");
 }
 
+// Close and the title bar ask before program text not yet saved goes: typed in the main window, or
+// handed back by the editor; a loaded text untouched goes without a question.
+TEST_F(EscapeTest, TheMainWindowAsksBeforeItsUnsavedTextGoes) {
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    frmMain main(modVeltrunic::Link());
+    main.show();
+    programText::SetBoxText(*main.OrgProgram, "VR1=5\r\n");
+    main.Command8->click();
+    EXPECT_FALSE(main.isVisible()) << "nothing changed: no question";
+
+    main.show();
+    QTest::keyClicks(main.OrgProgram, "X1000");
+    ui->expectQuestion(question, false);
+    main.Command8->click();
+    ui->verify();
+    EXPECT_TRUE(main.isVisible()) << "the edits kept";
+    ui->expectQuestion(question, true);
+    main.close();
+    ui->verify();
+    EXPECT_FALSE(main.isVisible());
+
+    main.show();
+    programText::SetBoxText(*main.OrgProgram, "VR1=5\r\n");
+    {
+        ProgramEditForm editor(main);
+        editor.show();
+        programText::SetBoxText(*editor.OrgProgram, "VR1=6\r\n");
+        editor.Close->click();
+    }
+    ui->expectQuestion(question, false);
+    main.Command8->click();
+    ui->verify();
+    EXPECT_TRUE(main.isVisible()) << "the editor's text is not saved yet";
+}
+
 TEST_F(EscapeTest, TheBasicSetupClosesAsByClose) {
     ui->allowAnyMessages();
     ui->onModal([this](QDialog& w) {

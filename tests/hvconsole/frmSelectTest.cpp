@@ -1,6 +1,9 @@
 // The USB device choice and USBHandle.ini.
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "hvconsole/CommType.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
@@ -69,6 +72,30 @@ TEST_F(DeviceChoice, OkWithNothingSelectedAsksForADevice) {
     ui->expectMessage("Please select a Veltrunic device first.");
     chooseUsb([](frmSelect& w) { w.cmdOK->click(); });
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
+}
+
+// The choice opens as OK finds it: no line chosen, none lit as if it were; the line the user then
+// takes with the keyboard is the one opened.
+TEST_F(DeviceChoice, NoLineLooksChosenUntilTheUserTakesOne) {
+    setUsbDevices({hv("01"), device});
+    ui->expectMessage("Please select a Veltrunic device first.");
+    ui->onModal([](QDialog& d) {
+        auto& w = dynamic_cast<frmSelect&>(d);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.DeviceList->hasFocus()) << "the list takes the keys";
+        EXPECT_EQ(w.DeviceList->currentItem(), nullptr);
+        EXPECT_TRUE(w.DeviceList->selectedItems().isEmpty());
+        w.cmdOK->click();
+        EXPECT_TRUE(w.isVisible());
+        QTest::keyClick(w.DeviceList, Qt::Key_Down);
+        QTest::keyClick(w.DeviceList, Qt::Key_Down);
+        ASSERT_EQ(w.DeviceList->selectedItems().size(), 1);
+        w.cmdOK->click();
+    });
+    std::string name;
+    ui->onModal([&](QDialog&) { modVeltrunic::Link().SendReceive("DN", name); });
+    start->Command1->click();
+    EXPECT_EQ(name, "HVQ02");
 }
 
 TEST_F(DeviceChoice, AFailedOpenClosesTheRecordedHandleAndRetries) {

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "common/core/DriverHandshake.h"
 #include "sim/CfgDriver.h"
 
 namespace {
 
 using sim::CfgDriver;
-namespace hs = driverHandshake;
 
 struct Edge {
     char line;
@@ -21,25 +19,20 @@ void Apply(CfgDriver& d, const std::vector<Edge>& edges) {
         d.setLine(e.line, e.level);
 }
 
-// The host's side of the handshake up to the data phase.
+// The host's side of the handshake up to the data phase, at the levels the driver expects.
 std::vector<Edge> Handshake(bool write, bool pulse) {
     std::vector<Edge> e;
+    auto add = [&e](std::initializer_list<Edge> edges) { e.insert(e.end(), edges); };
     if (pulse)
-        e.insert(e.end(), {{'P', hs::kWakeP[0]}, {'P', hs::kWakeP[1]}});
-    e.insert(e.end(), {{'E', hs::kWakeE[0]},
-                       {'E', hs::kWakeE[1]},
-                       {'D', hs::kSyncD[0]},
-                       {'D', hs::kSyncD[1]},
-                       {'E', hs::kSetupE1},
-                       {'D', hs::kSetupD1},
-                       {'D', hs::kSetupD2},
-                       {'E', hs::kSetupE2}});
-    for (const auto& c : hs::kConditions)
-        e.push_back({'D', c.d});
-    e.push_back({'D', hs::kReadyD});
+        add({{'P', 1}, {'P', 0}});
+    add({{'E', 1}, {'E', 0}});                      // wake-up
+    add({{'D', 0}, {'D', 1}});                      // sync
+    add({{'E', 1}, {'D', 0}, {'D', 1}, {'E', 0}});  // setting up
+    add({{'D', 0}, {'D', 1}, {'D', 0}, {'D', 1}});  // conditions 1 to 4
+    add({{'D', 0}});                                // ready
     if (write)
-        e.push_back({'D', hs::kWriteMarkD});
-    e.insert(e.end(), {{'E', hs::kArmE}, {'D', hs::kStartD}, {'E', hs::kStartE}});
+        add({{'D', 1}});
+    add({{'E', 1}, {'D', 0}, {'E', 0}});  // 4-1, 4-2
     return e;
 }
 
@@ -81,7 +74,7 @@ TEST(CfgDriver, AStrayEdgeReturnsToIdleAndCountsThere) {
 }
 
 TEST(CfgDriver, WriteCommitsAWholeRecordWithItsClosureOnly) {
-    for (int closure : {hs::kClosureByte, 0x34}) {
+    for (int closure : {0x35, 0x34}) {
         CfgDriver d(CfgDriver::Profile::Td, 33);
         Apply(d, Handshake(true, true));
         std::vector<std::uint8_t> sent(41, 0);
@@ -91,7 +84,7 @@ TEST(CfgDriver, WriteCommitsAWholeRecordWithItsClosureOnly) {
             WriteByte(d, b);
         ASSERT_EQ(d.writes().size(), 1u);
         EXPECT_EQ(d.writes()[0], sent);
-        EXPECT_EQ(d.settings()[0], closure == hs::kClosureByte ? 2 : 3) << closure;
+        EXPECT_EQ(d.settings()[0], closure == 0x35 ? 2 : 3) << closure;
     }
     CfgDriver shortWrite(CfgDriver::Profile::Td, 33);
     Apply(shortWrite, Handshake(true, true));

@@ -38,7 +38,7 @@ TEST_F(NwFixture, AnswersInTheFormsTheConsoleReads) {
         {"STORE", "OK"},       {"DRVMS", "8"},      {"DRVMS=1", "?DRVMS=1"},
         {"DRVRC=150", "OK"},   {"DRVDP", "0"},      {"DRVFD", "0"},
         {"DRVCK=0", "OK"},     {"DRVTP", "31"},     {"DRVTP=40", "?DRVTP=40"},
-        {"DN", "?DN"},         {"RT=1", "?RT=1"},   {"FOO", "?FOO"},
+        {"DN", "?DN"},         {"RT=1", "?RT"},   {"FOO", "?FOO"},
     };
     for (const auto& [command, reply] : cases)
         EXPECT_EQ(ask(command), reply) << command;

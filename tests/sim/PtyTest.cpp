@@ -245,3 +245,26 @@ TEST(PtyLine, PacedBytesComeNoSoonerThanTheWireAllows) {
             EXPECT_GE(at[i], c.earliest[i] * byteTime) << "reply byte " << i;
     }
 }
+
+// The frame log of a paced line stamps a frame when its last byte has come and a reply when its last byte
+// goes out: two frames written at once at 9600 baud, the second heard after the first reply has gone.
+TEST(PtyLine, PacedLogStampsEachFrameAndReplyAtItsLastByte) {
+    testsupport::TempFolder dir;
+    auto clock = std::make_shared<sim::SteadyClock>();
+    sim::Bus bus{clock};
+    bus.add(std::make_shared<sim::HvDevice>(clock, "01", 9600));
+    sim::Server server;
+    const std::string link = dir.path() + "/COM1";
+    server.addSerialPort(bus, link, "COM1");
+    server.start();
+    Terminal com(link, B9600);
+    ASSERT_EQ(com.send("@01DN\r@01PX\r", 300, 2), "HVQ01\r0\r");
+    const auto entries = bus.log().entries();
+    ASSERT_EQ(entries.size(), 4u);
+    // In byte times (1.04 ms) after the first frame's last byte: its reply 6, the second frame 6, its
+    // reply 8.
+    const std::int64_t first = entries[0].timeMs;
+    EXPECT_NEAR(entries[1].timeMs - first, 6, 1) << entries[1].bytes;
+    EXPECT_NEAR(entries[2].timeMs - first, 6, 1) << entries[2].bytes;
+    EXPECT_NEAR(entries[3].timeMs - first, 8, 1) << entries[3].bytes;
+}

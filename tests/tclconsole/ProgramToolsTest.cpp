@@ -133,6 +133,33 @@ TEST_F(Tools, EditorTakesThePortAndGivesTheTextBackByItsCloseButton) {
     main->OpenText->click();
 }
 
+// Close asks before program text not yet saved goes: typed in the main window, or handed back by the
+// editor; a loaded text untouched goes without a question.
+TEST_F(Tools, TheMainWindowAsksBeforeItsUnsavedTextGoes) {
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    main->show();
+    programText::SetBoxText(*main->OrgProgram, "END\r\n");
+    ui->onModal([&](QDialog& d) {
+        programText::SetBoxText(*dynamic_cast<ProgramEditForm&>(d).OrgProgram, "NEW\r\n");
+        dynamic_cast<ProgramEditForm&>(d).Close->click();
+    });
+    main->OpenText->click();
+    ui->expectQuestion(question, false);
+    main->Command2->click();
+    ui->verify();
+    EXPECT_TRUE(main->isVisible()) << "the editor's text is not saved yet";
+    EXPECT_EQ(programText::BoxText(*main->OrgProgram), "NEW\r\n");
+    ui->expectQuestion(question, true);
+    main->close();
+    ui->verify();
+    EXPECT_FALSE(main->isVisible());
+
+    main->show();
+    programText::SetBoxText(*main->OrgProgram, "END\r\n");
+    main->Command2->click();
+    EXPECT_FALSE(main->isVisible()) << "nothing changed: no question";
+}
+
 // Escape never closes the main window; in a child window it does what the window's Close does.
 TEST_F(Tools, EscapeInEveryWindow) {
     main->show();
