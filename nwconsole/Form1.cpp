@@ -1,3 +1,4 @@
+// The main window: its frames, its load (the link opened and the device read), About and Close.
 #include "Form1.h"
 
 #include <QCheckBox>
@@ -15,10 +16,6 @@
 
 #include "common/link/ReentryScope.h"
 #include "common/windows/WindowKeys.h"
-#include "common/core/BitHelpers.h"
-#include "common/core/StatusCodes.h"
-#include "common/core/StatusDecoders.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -29,10 +26,6 @@ const QColor kGreen(0, 128, 0), kBlue(0, 0, 255), kRed(192, 0, 0);
 
 using controls::NamedLamp;
 using controls::SetText;
-
-bool Bit(int word, int n) {
-    return modVeltrunic::BitAnd24(word, 1 << n) != 0;
-}
 
 // A frame with its controls in a grid, each control under its label.
 QGroupBox* Frame(QWidget* parent, const char* caption,
@@ -86,12 +79,12 @@ QPushButton* Form1::Button(const char* name) const {
     return findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
+Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), net_(net) {
     setWindowTitle("ZRN-NW-L");
     setAttribute(Qt::WA_DeleteOnClose);
     windowKeys::IgnoreEscape(*this);
-    buildWindow();
-    Netbridge::OnLinkLost = [this] { linkLost(); };
+    BuildLayout();
+    net_.OnLinkLost = [this] { linkLost(); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -107,10 +100,41 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 }
 
 Form1::~Form1() {
-    Netbridge::OnLinkLost = nullptr;
+    net_.OnLinkLost = nullptr;
 }
 
-void Form1::buildWindow() {
+// The frames in three columns over the window buttons: status, latch, inputs and outputs and the
+// product on the left; the motion controls, the on-the-fly speed and the program threads in the
+// middle; the program text on the right.
+void Form1::BuildLayout() {
+    QGroupBox* status = BuildStatusFrame();
+    QGroupBox* latch = BuildLatchFrame();
+    QGroupBox* dio = BuildDioFrame();
+    QGroupBox* info = BuildInfoFrame();
+    QGroupBox* control = BuildControlFrame();
+    QGroupBox* otf = BuildOnTheFlyFrame();
+    QGroupBox* program = BuildProgramFrame();
+    QGroupBox* tools = BuildProgramTools();
+    QHBoxLayout* buttons = BuildWindowButtons();
+    KeepTabOrder();
+
+    auto* left = new QVBoxLayout;
+    for (QGroupBox* frame : {status, latch, dio, info})
+        left->addWidget(frame);
+    auto* middle = new QVBoxLayout;
+    for (QGroupBox* frame : {control, otf, program})
+        middle->addWidget(frame);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(middle);
+    columns->addWidget(tools, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+}
+
+// The counters with their reset buttons, the states and the switch lamps.
+QGroupBox* Form1::BuildStatusFrame() {
     using namespace controls;
     Pos = TextBox(this, "Pos", "0");
     Enc = TextBox(this, "Enc", "0");
@@ -128,11 +152,50 @@ void Form1::buildWindow() {
     Re = controls::Button(this, "Re", "R");
     clear = controls::Button(this, "clear", "C");
     clrs = controls::Button(this, "clrs", "C");
+    connect(ResetPos, &QPushButton::clicked, this, [this] { ResetButton_Click("PX=0"); });
+    connect(Re, &QPushButton::clicked, this, [this] { ResetButton_Click("EX=0"); });
+    connect(clear, &QPushButton::clicked, this, [this] { ResetButton_Click("CLR"); });
+    connect(clrs, &QPushButton::clicked, this, [this] { ResetButton_Click("CLRS"); });
+    return Frame(this, "Status",
+                 {{"Position", Pos},
+                  {nullptr, ResetPos},
+                  {"Encoder", Enc},
+                  {nullptr, Re},
+                  {"Delta", delta},
+                  {"Speed", Speed},
+                  {"Status", Stat},
+                  {nullptr, clear},
+                  {"Mode", MM},
+                  {"Posicheck", PosicheckStatus},
+                  {nullptr, clrs},
+                  {"S-curve", Scv},
+                  {"-L", NegLim},
+                  {"H", Home},
+                  {"+L", PosLim},
+                  {"Z", ZIndex}},
+                 4);
+}
+
+// The latch state, the latched position and encoder count, the latch input and its switch.
+QGroupBox* Form1::BuildLatchFrame() {
+    using namespace controls;
     Text1 = TextBox(this, "Text1", "OFF");
     Text2 = TextBox(this, "Text2", "0");
     Text3 = TextBox(this, "Text3", "0");
     LatchIn = NamedLamp(this, "LatchIn", kGreen);
     EnableLatch = Check(this, "EnableLatch", "Enable");
+    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
+    return Frame(this, "Latch",
+                 {{"Status", Text1},
+                  {"Latched Pos", Text2},
+                  {"Latch Enc", Text3},
+                  {"Latch Input", LatchIn},
+                  {nullptr, EnableLatch}},
+                 5);
+}
+
+// The two inputs, the two outputs (a click on an output lamp toggles it) and the driver's alarm.
+QGroupBox* Form1::BuildDioFrame() {
     StartDI = NamedLamp(this, "StartDI", kGreen);
     AbortDI = NamedLamp(this, "AbortDI", kGreen);
     InPosDO = NamedLamp(this, "InPosDO", kBlue);
@@ -140,89 +203,37 @@ void Form1::buildWindow() {
     Alarm = NamedLamp(this, "Alarm", kRed);
     d1 = new ClickArea(InPosDO, "d1");
     d2 = new ClickArea(AlarmDO, "d2");
-    ProgStatus = TextBox(this, "ProgStatus", "Idle");
-    ProgIndex = TextBox(this, "ProgIndex", "1");
+    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
+    connect(d2, &ClickArea::clicked, this, [this] { d2_Click(); });
+    QGroupBox* ed2 = Frame(this, "ED2", {{"Alarm", Alarm}}, 1);
+    return Frame(this, "DIO Status",
+                 {{"DI1", StartDI}, {"DI2", AbortDI}, {"DO1", InPosDO}, {"DO2", AlarmDO}, {nullptr, ed2}}, 5);
+}
+
+QGroupBox* Form1::BuildInfoFrame() {
+    Version = controls::Label(this, "Version", "V000");
+    ID = controls::Label(this, "ID", "XXXX");
+    SN = controls::Label(this, "SN", "");
+    return Frame(this, "Product Info", {{"Firmware:", Version}, {"Product ID:", ID}, {"Device IP:", SN}}, 3);
+}
+
+// The command buttons six to a row, then the speed and position boxes under their labels and the
+// enable switch.
+QGroupBox* Form1::BuildControlFrame() {
+    using namespace controls;
     EnableStat = Check(this, "EnableStat", "Enable");
     SetSpeed = TextBox(this, "SetSpeed", "1000");
     LSpeed = TextBox(this, "LSpeed", "300");
     Accel = TextBox(this, "Accel", "300");
     Decel = TextBox(this, "Decel", "0");
     SetPosition = TextBox(this, "SetPosition", "1000");
-    SSPDX = TextBox(this, "SSPDX", "1000");
-    otfacc = TextBox(this, "otfacc", "1000");
-    SspdModeBox = Combo(this, "SspdModeBox", false);
-    Command10 = controls::Button(this, "Command10", "Set Acc + Speed");
-    Command9 = controls::Button(this, "Command9", "Set");
-    Version = Label(this, "Version", "V000");
-    ID = Label(this, "ID", "XXXX");
-    SN = Label(this, "SN", "");
-    Command8 = controls::Button(this, "Command8", "Close");
-    SetupButton = controls::Button(this, "SetupButton", "Setup");
-    Help = controls::Button(this, "Help", "About");
-    ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
-    Command4 = controls::Button(this, "Command4", "Variables");
-    Command29 = controls::Button(this, "Command29", "X-Thread");
-    auto* command3 = controls::Button(this, "Command3", "DATUM");
-    auto* command11 = controls::Button(this, "Command11", "SCV");
-    auto* command12 = controls::Button(this, "Command12", "TRAP");
-
-    std::vector<QPushButton*> controlButtons;
-    for (const CommandButton& b : CommandButtons()) {
-        QPushButton* button = controls::Button(this, b.name, b.caption);
-        connect(button, &QPushButton::clicked, this, [this, &b] { CommandButton_Click(b); });
-        if (std::string(b.command).rfind("SR=", 0) != 0)
-            controlButtons.push_back(button);
-    }
-    RunProg = Button("RunProg");
-    StopProg = Button("StopProg");
-    PauseProg = Button("PauseProg");
-    ContProg = Button("ContProg");
-    for (QPushButton* b : {command3, command11, command12})
-        controlButtons.push_back(b);
-
-    auto* status = Frame(this, "Status",
-                         {{"Position", Pos},
-                          {nullptr, ResetPos},
-                          {"Encoder", Enc},
-                          {nullptr, Re},
-                          {"Delta", delta},
-                          {"Speed", Speed},
-                          {"Status", Stat},
-                          {nullptr, clear},
-                          {"Mode", MM},
-                          {"Posicheck", PosicheckStatus},
-                          {nullptr, clrs},
-                          {"S-curve", Scv},
-                          {"-L", NegLim},
-                          {"H", Home},
-                          {"+L", PosLim},
-                          {"Z", ZIndex}},
-                         4);
-    auto* latch = Frame(this, "Latch",
-                        {{"Status", Text1},
-                         {"Latched Pos", Text2},
-                         {"Latch Enc", Text3},
-                         {"Latch Input", LatchIn},
-                         {nullptr, EnableLatch}},
-                        5);
-    auto* ed2 = Frame(this, "ED2", {{"Alarm", Alarm}}, 1);
-    auto* dio =
-        Frame(this, "DIO Status",
-              {{"DI1", StartDI}, {"DI2", AbortDI}, {"DO1", InPosDO}, {"DO2", AlarmDO}, {nullptr, ed2}}, 5);
-    auto* program = Frame(this, "Program Control",
-                          {{"Status", ProgStatus},
-                           {"Index", ProgIndex},
-                           {nullptr, RunProg},
-                           {nullptr, StopProg},
-                           {nullptr, PauseProg},
-                           {nullptr, ContProg}},
-                          2);
-    // "Control": the command buttons, then the speed and position boxes under their labels.
+    connect(EnableStat, &QCheckBox::toggled, this, [this] { EnableStat_Click(); });
     auto* control = new QGroupBox("Control", this);
     auto* controlLayout = new QVBoxLayout(control);
     auto* buttonGrid = new QGridLayout;
-    for (std::size_t i = 0; i < controlButtons.size(); ++i)
-        buttonGrid->addWidget(controlButtons[i], static_cast<int>(i / 6), static_cast<int>(i % 6));
+    const std::vector<QPushButton*> buttons = BuildCommandButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttonGrid->addWidget(buttons[i], static_cast<int>(i / 6), static_cast<int>(i % 6));
     controlLayout->addLayout(buttonGrid);
     auto* boxGrid = new QGridLayout;
     int column = 0;
@@ -234,59 +245,101 @@ void Form1::buildWindow() {
     }
     boxGrid->addWidget(EnableStat, 1, column);
     controlLayout->addLayout(boxGrid);
-    auto* otf = Frame(this, "On-The-Fly-Speed",
-                      {{"Speed", SSPDX},
-                       {"Accel", otfacc},
-                       {nullptr, Command10},
-                       {"SSPD Mode", SspdModeBox},
-                       {nullptr, Command9}},
-                      3);
-    auto* info =
-        Frame(this, "Product Info", {{"Firmware:", Version}, {"Product ID:", ID}, {"Device IP:", SN}}, 3);
+    return control;
+}
 
-    auto* tools = new QGroupBox("Program", this);
-    auto* toolsGrid = new QGridLayout(tools);
-    buildProgramTools(toolsGrid);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ManualTerminal, Command4, Command29, SetupButton, Help, Command8})
-        buttons->addWidget(b);
-    auto* left = new QVBoxLayout;
-    left->addWidget(status);
-    left->addWidget(latch);
-    left->addWidget(dio);
-    left->addWidget(info);
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(control);
-    middle->addWidget(otf);
-    middle->addWidget(program);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(middle);
-    columns->addWidget(tools, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(buttons);
-
+// The buttons of the command table (the program buttons among them, placed by their own frame) and
+// DATUM, SCV and TRAP; gives those of this frame in their order.
+std::vector<QPushButton*> Form1::BuildCommandButtons() {
+    std::vector<QPushButton*> buttons;
+    for (const CommandButton& b : CommandButtons()) {
+        QPushButton* button = controls::Button(this, b.name, b.caption);
+        connect(button, &QPushButton::clicked, this, [this, &b] { CommandButton_Click(b); });
+        if (std::string(b.command).rfind("SR=", 0) != 0)
+            buttons.push_back(button);
+    }
+    auto* command3 = controls::Button(this, "Command3", "DATUM");
+    auto* command11 = controls::Button(this, "Command11", "SCV");
+    auto* command12 = controls::Button(this, "Command12", "TRAP");
     connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
     connect(command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
-    connect(EnableStat, &QCheckBox::toggled, this, [this] { EnableStat_Click(); });
-    connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
+    for (QPushButton* b : {command3, command11, command12})
+        buttons.push_back(b);
+    return buttons;
+}
+
+QGroupBox* Form1::BuildOnTheFlyFrame() {
+    using namespace controls;
+    SSPDX = TextBox(this, "SSPDX", "1000");
+    otfacc = TextBox(this, "otfacc", "1000");
+    SspdModeBox = Combo(this, "SspdModeBox", false);
+    Command10 = controls::Button(this, "Command10", "Set Acc + Speed");
+    Command9 = controls::Button(this, "Command9", "Set");
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-    connect(d1, &ClickArea::clicked, this, [this] { d1_Click(); });
-    connect(d2, &ClickArea::clicked, this, [this] { d2_Click(); });
-    connect(ResetPos, &QPushButton::clicked, this, [this] { ResetButton_Click("PX=0"); });
-    connect(Re, &QPushButton::clicked, this, [this] { ResetButton_Click("EX=0"); });
-    connect(clear, &QPushButton::clicked, this, [this] { ResetButton_Click("CLR"); });
-    connect(clrs, &QPushButton::clicked, this, [this] { ResetButton_Click("CLRS"); });
+    return Frame(this, "On-The-Fly-Speed",
+                 {{"Speed", SSPDX},
+                  {"Accel", otfacc},
+                  {nullptr, Command10},
+                  {"SSPD Mode", SspdModeBox},
+                  {nullptr, Command9}},
+                 3);
+}
+
+// The program threads: state, index and the run buttons of the command table.
+QGroupBox* Form1::BuildProgramFrame() {
+    ProgStatus = controls::TextBox(this, "ProgStatus", "Idle");
+    ProgIndex = controls::TextBox(this, "ProgIndex", "1");
+    RunProg = Button("RunProg");
+    StopProg = Button("StopProg");
+    PauseProg = Button("PauseProg");
+    ContProg = Button("ContProg");
+    return Frame(this, "Program Control",
+                 {{"Status", ProgStatus},
+                  {"Index", ProgIndex},
+                  {nullptr, RunProg},
+                  {nullptr, StopProg},
+                  {nullptr, PauseProg},
+                  {nullptr, ContProg}},
+                 2);
+}
+
+// The child windows, About and Close.
+QHBoxLayout* Form1::BuildWindowButtons() {
+    Command8 = controls::Button(this, "Command8", "Close");
+    SetupButton = controls::Button(this, "SetupButton", "Setup");
+    Help = controls::Button(this, "Help", "About");
+    ManualTerminal = controls::Button(this, "ManualTerminal", "Terminal");
+    Command4 = controls::Button(this, "Command4", "Variables");
+    Command29 = controls::Button(this, "Command29", "X-Thread");
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(SetupButton, &QPushButton::clicked, this, [this] { SetupButton_Click(); });
     connect(Help, &QPushButton::clicked, this, [this] { Help_Click(); });
     connect(ManualTerminal, &QPushButton::clicked, this, [this] { ManualTerminal_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command29, &QPushButton::clicked, this, [this] { Command29_Click(); });
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {ManualTerminal, Command4, Command29, SetupButton, Help, Command8})
+        buttons->addWidget(b);
+    return buttons;
+}
+
+// Tab runs as it always has: status, latch, program state, speeds, on-the-fly speed, window buttons,
+// command buttons, program buttons; the program tools follow.
+void Form1::KeepTabOrder() {
+    std::vector<QWidget*> order = {
+        Pos,         Enc,         delta,     Speed,          Stat,        MM,        PosicheckStatus,
+        ResetPos,    Re,          clear,     clrs,           Text1,       Text2,     Text3,
+        EnableLatch, ProgStatus,  ProgIndex, EnableStat,     SetSpeed,    LSpeed,    Accel,
+        Decel,       SetPosition, SSPDX,     otfacc,         SspdModeBox, Command10, Command9,
+        Command8,    SetupButton, Help,      ManualTerminal, Command4,    Command29};
+    for (const char* name : {"Command3", "Command11", "Command12"})
+        order.push_back(Button(name));
+    for (const CommandButton& b : CommandButtons())
+        order.push_back(Button(b.name));
+    for (std::size_t n = 1; n < order.size(); ++n)
+        setTabOrder(order[n - 1], order[n]);
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -299,17 +352,17 @@ void Form1::showEvent(QShowEvent* event) {
 
 void Form1::send(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    net_.SendReceive(command, reply);
 }
 
 std::string Form1::ask(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    net_.SendReceive(command, reply);
     return reply;
 }
 
 void Form1::Form_Load() {
-    auto& s = Netbridge::state;
+    auto& s = net_.state;
     s.ModelName = "ZRN-NW";
     EditorOpen = false;
     s.CodeSpaceLines = "7650";
@@ -323,21 +376,21 @@ void Form1::Form_Load() {
 }
 
 Form1::Connection Form1::ConnectDevice() {
-    auto& s = Netbridge::state;
-    if (!Netbridge::OpenLink()) {
+    auto& s = net_.state;
+    if (!net_.OpenLink()) {
         // No gated button may use a link that is not open.
         s.LinkOpen = false;
         platform::MsgBox("Error opening socket!");
         return Connection::OpenFailed;
     }
     ReentryScope busy(busy_);
-    const std::string where = Netbridge::DeviceIP + ":" + Netbridge::SocketPort;
+    const std::string where = net_.DeviceIP + ":" + net_.SocketPort;
     // Nothing more goes to a peer that does not answer as this model does; a silent one has been
     // reported by the exchange.
     auto refuse = [this](const std::string& message) {
         if (!message.empty())
             platform::MsgBox(message);
-        Netbridge::MarkLost(true);
+        net_.MarkLost(true);
         ShowUnknownStatus();
         return Connection::Refused;
     };
@@ -357,11 +410,12 @@ Form1::Connection Form1::ConnectDevice() {
     SN->setText(platform::toQString(ask("IP")));
     showLatchState(ask("LTS"));
     // A speed the device did not give as a number stays unread.
-    for (auto [command, box] : {std::pair{"HSPD", SetSpeed}, {"LSPD", LSpeed}, {"ACC", Accel}, {"DEC", Decel}}) {
+    for (auto [command, box] :
+         {std::pair{"HSPD", SetSpeed}, {"LSPD", LSpeed}, {"ACC", Accel}, {"DEC", Decel}}) {
         const std::string reply = ask(command);
         SetText(box, nwValues::ReplyValue(reply) ? reply : std::string());
     }
-    if (Netbridge::LinkLost())
+    if (net_.LinkLost())
         return refuse("");
     Timer1->start();
     s.LinkOpen = true;
@@ -369,178 +423,12 @@ Form1::Connection Form1::ConnectDevice() {
     return Connection::Linked;
 }
 
-void Form1::showLatchState(const std::string& reply) {
-    if (auto v = nwValues::ReplyValue(reply))
-        SetText(Text1, nwValues::LatchText(*v));
-}
-
-const std::vector<Form1::PollQuery>& Form1::PollQueries() {
-    auto value = [](const std::string& r) { return nwValues::ReplyValue(r); };
-    auto text = [](QLineEdit* Form1::*box) {
-        return [box](Form1& w, const std::string& r) { SetText(w.*box, r); };
-    };
-    auto lamps = [](std::initializer_list<Lamp* Form1::*> list) {
-        std::vector<Lamp* Form1::*> all(list);
-        return [all](Form1& w) {
-            for (Lamp* Form1::*lamp : all)
-                (w.*lamp)->setLit(false);
-        };
-    };
-    auto empty = [](std::initializer_list<QLineEdit* Form1::*> list) {
-        std::vector<QLineEdit* Form1::*> all(list);
-        return [all](Form1& w) {
-            for (QLineEdit* Form1::*box : all)
-                (w.*box)->clear();
-        };
-    };
-    static const std::vector<PollQuery> queries = {
-        {"PX", text(&Form1::Pos), empty({&Form1::Pos})},
-        {"EX", text(&Form1::Enc), empty({&Form1::Enc})},
-        {"DX", text(&Form1::delta), empty({&Form1::delta})},
-        {"PS", text(&Form1::Speed), empty({&Form1::Speed})},
-        {"MST", [](Form1& w, const std::string& r) { w.ShowMotorStatus(r); },
-         [](Form1& w) {
-             w.Stat->clear();
-             for (Lamp* l : {w.PosLim, w.Home, w.NegLim, w.LatchIn, w.ZIndex})
-                 l->setLit(false);
-         }},
-        {"SLS", [](Form1& w, const std::string& r) { w.ShowPosicheckStatus(r); },
-         empty({&Form1::PosicheckStatus})},
-        {"MM",
-         [value](Form1& w, const std::string& r) {
-             if (auto v = value(r))
-                 SetText(w.MM, statusCodes::MoveModeText(*v));
-         },
-         empty({&Form1::MM})},
-        {"SCV",
-         [value](Form1& w, const std::string& r) {
-             if (auto v = value(r))
-                 w.Scv->setLit(*v == 1);
-         },
-         lamps({&Form1::Scv})},
-        {"DO", [](Form1& w, const std::string& r) { w.ShowDigitalOutputs(r); },
-         [](Form1& w) {
-             w.outputsKnown_ = false;
-             w.InPosDO->setLit(false);
-             w.AlarmDO->setLit(false);
-         }},
-        {"DI", [](Form1& w, const std::string& r) { w.ShowDigitalInputs(r); },
-         lamps({&Form1::StartDI, &Form1::AbortDI})},
-        {"SPC", text(&Form1::ProgIndex), empty({&Form1::ProgIndex})},
-        {"SASTAT",
-         [](Form1& w, const std::string& r) {
-             if (const std::string state = ProcessSASTAT(r); !state.empty())
-                 SetText(w.ProgStatus, state);
-         },
-         empty({&Form1::ProgStatus})},
-        {"LTS", [](Form1& w, const std::string& r) { w.showLatchState(r); }, empty({&Form1::Text1})},
-        {"LTP", text(&Form1::Text2), empty({&Form1::Text2})},
-        {"LTE", text(&Form1::Text3), empty({&Form1::Text3})},
-        {"ALM", [](Form1& w, const std::string& r) { w.ShowAlarm(r); }, lamps({&Form1::Alarm})},
-        // A change of the box sends the state back, as the box's click does.
-        {"EO",
-         [value](Form1& w, const std::string& r) {
-             if (auto v = value(r))
-                 w.EnableStat->setChecked(*v != 0);
-         },
-         [](Form1&) {}},
-    };
-    return queries;
-}
-
-void Form1::Timer1_Timer() {
-    if (Netbridge::LinkLost())
-        return linkLost();
-    if (!Netbridge::state.LinkOpen || PausePolling || busy_)
-        return;
-    ReentryScope busy(busy_);
-    // The tick ends at the first query left unanswered: that value and those after it are unread.
-    const std::vector<PollQuery>& queries = PollQueries();
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        std::string reply;
-        Netbridge::SendReceive(queries[i].command, reply, false);
-        if (reply.empty()) {
-            for (std::size_t k = i; k < queries.size(); ++k)
-                queries[k].unknown(*this);
-            if (Netbridge::LinkLost())
-                linkLost();
-            Netbridge::ReportUnanswered(queries[i].command);
-            return;
-        }
-        queries[i].show(*this, reply);
-    }
-    commLink::Answered(Netbridge::state);
-}
-
-void Form1::linkLost() {
-    StopPolling();
-    ShowUnknownStatus();
-}
-
-void Form1::ShowUnknownStatus() {
-    for (const PollQuery& q : PollQueries())
-        q.unknown(*this);
-}
-
-void Form1::StopPolling() {
-    Timer1->stop();
-}
-
-void Form1::ResumePolling() {
-    Timer1->start();
-    PausePolling = false;
-}
-
-void Form1::ShowMotorStatus(const std::string& reply) {
-    const auto v = nwValues::ReplyValue(reply);
-    if (!v)
-        return;
-    const statusDecoders::MotorStatus m = statusDecoders::DecodeMotorStatus(*v);
-    SetText(Stat, m.text);
-    PosLim->setLit(m.posLim);
-    Home->setLit(m.home);
-    NegLim->setLit(m.negLim);
-    LatchIn->setLit(m.latchIn);
-    ZIndex->setLit(m.zIndex);
-}
-
-void Form1::ShowPosicheckStatus(const std::string& reply) {
-    if (auto v = nwValues::ReplyValue(reply)) {
-        if (auto text = nwValues::PosicheckText(*v))
-            SetText(PosicheckStatus, *text);
-    }
-}
-
-void Form1::ShowDigitalOutputs(const std::string& reply) {
-    if (auto v = nwValues::ReplyValue(reply)) {
-        outputsKnown_ = true;
-        InPosDO->setLit(Bit(*v, 0));
-        AlarmDO->setLit(Bit(*v, 1));
-    }
-}
-
-void Form1::ShowDigitalInputs(const std::string& reply) {
-    if (auto v = nwValues::ReplyValue(reply)) {
-        StartDI->setLit(Bit(*v, 0));
-        AbortDI->setLit(Bit(*v, 1));
-    }
-}
-
-void Form1::ShowAlarm(const std::string& reply) {
-    if (auto v = nwValues::ReplyValue(reply))
-        Alarm->setLit(Bit(*v, 0));
-}
-
-std::string Form1::ProcessSASTAT(const std::string& strData) {
-    return nwValues::ProgramStateText(strData);
-}
-
 void Form1::ShowAboutInfo() {
-    platform::MsgBox(nwValues::AboutText(Netbridge::state.GuiVersion, Netbridge::state.FirmwareVersion));
+    platform::MsgBox(nwValues::AboutText(net_.state.GuiVersion, net_.state.FirmwareVersion));
 }
 
 void Form1::Help_Click() {
-    if (Netbridge::state.LinkOpen)
+    if (net_.state.LinkOpen)
         ShowAboutInfo();
 }
 
@@ -559,9 +447,9 @@ void Form1::closeEvent(QCloseEvent* event) {
         Timer1->stop();
         DownloadTimer->stop();
         UploadTimer->stop();
-        if (!Netbridge::LinkLost())
-            Netbridge::CloseLink();
-        Netbridge::state.LinkOpen = false;
+        if (!net_.LinkLost())
+            net_.CloseLink();
+        net_.state.LinkOpen = false;
     }
     event->accept();
 }

@@ -11,6 +11,7 @@
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
+#include "nwconsole/Netbridge.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +25,8 @@ class ProgramEditForm;
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form1(QWidget* parent = nullptr);  // builds the window; Form_Load runs when it is first shown
+    // Builds the window on the link it is handed; Form_Load runs when it is first shown.
+    explicit Form1(Netbridge::EthernetLink& net, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The manual commands, one row per button: the command it sends, whether it needs LinkOpen and
@@ -143,11 +145,23 @@ class Form1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    Netbridge::EthernetLink& net_;  // the link this window is handed
+    bool linkOpen() const { return net_.state.LinkOpen; }
     void send(const std::string& command);
     static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);
-    void buildWindow();
-    void buildProgramTools(class QGridLayout* grid);
+    void BuildLayout();
+    class QGroupBox* BuildStatusFrame();
+    QGroupBox* BuildLatchFrame();
+    QGroupBox* BuildDioFrame();
+    QGroupBox* BuildInfoFrame();
+    QGroupBox* BuildControlFrame();
+    std::vector<QPushButton*> BuildCommandButtons();
+    QGroupBox* BuildOnTheFlyFrame();
+    QGroupBox* BuildProgramFrame();
+    QGroupBox* BuildProgramTools();
+    class QHBoxLayout* BuildWindowButtons();
+    void KeepTabOrder();
     void showLatchState(const std::string& reply);
     void linkLost();
     void stopThreadsAndAxis();
@@ -156,8 +170,9 @@ class Form1 : public QWidget {
     void finishLoaderJob(QTimer* timer);
 
     bool loaded_ = false;
-    bool busy_ = false;        // a tick or a click is exchanging
-    bool closed_ = false;      // the link was closed by Close or the close box
-    bool jobPending_ = false;  // a loader job waits for its second tick
+    bool busy_ = false;          // a tick or a click is exchanging
+    bool closed_ = false;        // the link was closed by Close or the close box
+    bool jobPending_ = false;    // a loader job waits for its second tick
+    int pendingJob_ = 0;         // its kind
     bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

@@ -1,34 +1,23 @@
-// The main window's manual commands, status-reset buttons and child windows.
+// The main window's manual commands and status-reset buttons.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <climits>
-#include <memory>
 #include <optional>
 #include <tuple>
 
-#include "common/windows/ChildWindow.h"
-#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
+#include "common/link/ReentryScope.h"
 #include "nwconsole/Form1.h"
-#include "nwconsole/MultiThread.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
-#include "nwconsole/Setup.h"
-#include "nwconsole/TerminalForm.h"
-#include "nwconsole/VariableForm.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace {
 std::string TextOf(const QLineEdit* box) {
     return platform::fromQString(box->text());
-}
-bool LinkOpen() {
-    return Netbridge::state.LinkOpen;
 }
 }  // namespace
 
@@ -47,8 +36,10 @@ std::optional<std::string> Form1::FieldText(const char* field, const QLineEdit* 
 
 bool Form1::ApplySpeedSettings() {
     std::vector<std::string> commands;
-    for (auto [word, field, box] : {std::tuple{"HSPD=", "High Speed", SetSpeed}, {"LSPD=", "Low Speed", LSpeed},
-                                    {"ACC=", "Accel", Accel}, {"DEC=", "Decel", Decel}}) {
+    for (auto [word, field, box] : {std::tuple{"HSPD=", "High Speed", SetSpeed},
+                                    {"LSPD=", "Low Speed", LSpeed},
+                                    {"ACC=", "Accel", Accel},
+                                    {"DEC=", "Decel", Decel}}) {
         const auto value = FieldText(field, box, false);
         if (!value)
             return false;
@@ -60,7 +51,7 @@ bool Form1::ApplySpeedSettings() {
 }
 
 void Form1::CommandButton_Click(const CommandButton& b) {
-    if (b.needsLink && !LinkOpen())
+    if (b.needsLink && !linkOpen())
         return;
     ReentryScope busy(busy_);
     std::string command = b.command;
@@ -77,7 +68,7 @@ void Form1::CommandButton_Click(const CommandButton& b) {
 }
 
 void Form1::Command3_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     std::string move = "X0";
@@ -93,7 +84,7 @@ void Form1::Command3_Click() {
 }
 
 void Form1::Command11_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     if (TextOf(Stat) == "IDLE")
@@ -103,7 +94,7 @@ void Form1::Command11_Click() {
 }
 
 void Form1::Command12_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     if (TextOf(Stat) == "IDLE")
@@ -113,7 +104,7 @@ void Form1::Command12_Click() {
 }
 
 void Form1::EnableStat_Click() {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     send(EnableStat->isChecked() ? "EO=1" : "EO=0");
 }
@@ -154,7 +145,7 @@ void Form1::d2_Click() {
 }
 
 void Form1::ResetButton_Click(const std::string& command) {
-    if (!LinkOpen())
+    if (!linkOpen())
         return;
     ReentryScope busy(busy_);
     send(command);
@@ -164,38 +155,4 @@ void Form1::stopThreadsAndAxis() {
     send("SR0=0");
     send("SR1=0");
     send("ABORT");
-}
-
-void Form1::SetupButton_Click() {
-    {
-        ReentryScope busy(busy_);
-        stopThreadsAndAxis();
-    }
-    childWindow::ShowChild(
-        Netbridge::Link(), PausePolling, [this] { return std::make_unique<Setup>(this); },
-        [](const std::string& text) { platform::MsgBox(text); });
-}
-
-void Form1::ManualTerminal_Click() {
-    const std::string ip = platform::fromQString(SN->text());
-    childWindow::ShowChild(
-        Netbridge::Link(), PausePolling,
-        [this, ip] { return std::make_unique<TerminalForm>(Netbridge::Link(), ip, this); },
-        [](const std::string& text) { platform::MsgBox(text); });
-}
-
-void Form1::Command4_Click() {
-    childWindow::ShowChild(
-        Netbridge::Link(), PausePolling,
-        [this] { return std::make_unique<VariableForm>(Netbridge::Link(), this); },
-        [](const std::string& text) { platform::MsgBox(text); });
-}
-
-void Form1::Command29_Click() {
-    if (!LinkOpen() || Netbridge::state.FirmwareVersion < 220)
-        return;
-    childWindow::ShowChild(
-        Netbridge::Link(), PausePolling,
-        [this] { return std::make_unique<MultiThread>(Netbridge::Link(), this); },
-        [](const std::string& text) { platform::MsgBox(text); });
 }

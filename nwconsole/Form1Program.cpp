@@ -1,6 +1,7 @@
 // The main window's program tools: compile in the click; erase, download and upload on two ticks of a
 // 1 ms timer, the first closing the link and stopping the poll, the second running the loader.
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,12 +9,11 @@
 
 #include "common/controls/ProgramText.h"
 #include "common/controls/ProgramTools.h"
-#include "common/link/ReentryScope.h"
-#include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
+#include "common/jobs/compileDecompile.h"
+#include "common/link/ReentryScope.h"
 #include "nwconsole/Form1.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "nwconsole/ProgramEditForm.h"
 #include "platform/Ui.h"
@@ -25,16 +25,11 @@ const programText::DialogTexts kDialogTexts{"ZRN-NW Program Files (*.prg)|*.prg"
                                             "Save ZRN-NW Program As"};
 
 enum JobKind { kClear = 1, kDownload = 2, kUpload = 3 };
-int pendingJob = 0;
-
-nwValues::LoaderJobValues JobValues() {
-    return {Netbridge::state.CodeSpaceLines, Netbridge::DeviceIP, Netbridge::SocketPort,
-            Netbridge::state.ModelName};
-}
 
 }  // namespace
 
-void Form1::buildProgramTools(QGridLayout* grid) {
+// The program text with the editor button above it and the tools below.
+QGroupBox* Form1::BuildProgramTools() {
     using controls::Button;
     CompileAll = Button(this, "CompileAll", "Compile");
     ViewCompiled = Button(this, "ViewCompiled", "View");
@@ -49,6 +44,8 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     OrgProgram->setObjectName("OrgProgram");
     OrgProgram->setMinimumWidth(220);
     CompiledTotal = controls::Label(this, "CompiledTotal", "Total Lines: ");
+    auto* tools = new QGroupBox("Program", this);
+    auto* grid = new QGridLayout(tools);
     grid->addWidget(new QLabel("Text Program", this), 0, 0, 1, 2);
     grid->addWidget(OpenProgEdit, 0, 2);
     grid->addWidget(OrgProgram, 1, 0, 1, 3);
@@ -71,6 +68,7 @@ void Form1::buildProgramTools(QGridLayout* grid) {
     connect(UploadSAP, &QPushButton::clicked, this, [this] { UploadSAP_Click(); });
     connect(EraseCode, &QPushButton::clicked, this, [this] { EraseCode_Click(); });
     connect(OpenProgEdit, &QPushButton::clicked, this, [this] { OpenProgEdit_Click(); });
+    return tools;
 }
 
 bool Form1::MayDiscardProgram() {
@@ -81,7 +79,7 @@ void Form1::CompileAll_Click() {
     // The count shown is the last compile's: none until this one has succeeded.
     CompiledTotal->setText("Total Lines: ");
     compileDecompile::JobSetup setup;
-    setup.compileJob = compileDecompile::CompilerJobLines(true, Netbridge::state.ModelName);
+    setup.compileJob = compileDecompile::CompilerJobLines(true, net_.state.ModelName);
     setup.source = EditorOpen && Editor ? Editor->OrgProgram : OrgProgram;
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(platform::toQString("Total Lines: " + numbers::blankText(n)));
@@ -92,7 +90,7 @@ void Form1::CompileAll_Click() {
 void Form1::ViewCompiled_Click() {
     // The view exchanges nothing: polling goes on while it is open.
     bool keepPolling = false;
-    programTools::ViewCompiled({Netbridge::state.ModelName, OrgProgram, nullptr, &keepPolling, this});
+    programTools::ViewCompiled({net_.state.ModelName, OrgProgram, nullptr, &keepPolling, this});
 }
 
 bool Form1::startLoaderJob(int kind) {
@@ -100,7 +98,7 @@ bool Form1::startLoaderJob(int kind) {
     if (jobPending_)
         return false;
     jobPending_ = true;
-    pendingJob = kind;
+    pendingJob_ = kind;
     if (kind == kUpload) {
         UploadStep = 1;
         UploadTimer->start();
@@ -115,7 +113,7 @@ bool Form1::startLoaderJob(int kind) {
 // job starts; the main window's own buttons resume polling at once (the job pauses it on its first
 // tick), the editor's leave it paused until the job ends.
 void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
-    if ((needsLink && !Netbridge::state.LinkOpen) || jobPending_)
+    if ((needsLink && !net_.state.LinkOpen) || jobPending_)
         return;
     // A download without a compiled program is refused before anything reaches the device.
     if (kind == kDownload && compileDecompile::DownloadRefused())
@@ -163,13 +161,14 @@ void Form1::OpenProgEdit_Click() {
 
 void Form1::finishLoaderJob(QTimer* timer) {
     timer->stop();
-    const int kind = pendingJob;
+    const int kind = pendingJob_;
     compileDecompile::JobSetup setup;
-    const nwValues::LoaderJobValues values = JobValues();
+    const nwValues::LoaderJobValues values{net_.state.CodeSpaceLines, net_.DeviceIP, net_.SocketPort,
+                                           net_.state.ModelName};
     setup.clearJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Clear, values);
     setup.downloadJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Download, values);
     setup.uploadJob = nwValues::LoaderJobLines(nwValues::LoaderJob::Upload, values);
-    setup.decompileJob = compileDecompile::CompilerJobLines(false, Netbridge::state.ModelName);
+    setup.decompileJob = compileDecompile::CompilerJobLines(false, net_.state.ModelName);
     setup.programBoxes = {OrgProgram};
     if (Editor)
         setup.programBoxes.push_back(Editor->OrgProgram);
@@ -183,22 +182,23 @@ void Form1::finishLoaderJob(QTimer* timer) {
     else
         compileDecompile::UploadProgram(setup);
     // A device that cannot be reached again is a lost link, said once: a failed job has said it.
-    const bool reopened = Netbridge::OpenLink();
-    Netbridge::state.LinkOpen = reopened;
+    const bool reopened = net_.OpenLink();
+    net_.state.LinkOpen = reopened;
     jobPending_ = false;
     if (!reopened) {
         const bool jobFailed =
-            !compileDecompile::ReadResultFile(compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
+            !compileDecompile::ReadResultFile(
+                 compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
                  .success;
-        Netbridge::MarkLost(jobFailed);
-        commLink::ReportLost(Netbridge::state, "Error opening socket!");
+        net_.MarkLost(jobFailed);
+        commLink::ReportLost(net_.state, "Error opening socket!");
     }
     ResumePolling();
 }
 
 void Form1::DownloadTimer_Timer() {
     if (DownloadStep == 1) {
-        Netbridge::CloseLink();
+        net_.CloseLink();
         StopPolling();
         DownloadStep = 2;
     } else if (DownloadStep == 2) {
@@ -208,7 +208,7 @@ void Form1::DownloadTimer_Timer() {
 
 void Form1::UploadTimer_Timer() {
     if (UploadStep == 1) {
-        Netbridge::CloseLink();
+        net_.CloseLink();
         StopPolling();
         UploadStep = 2;
     } else if (UploadStep == 2) {

@@ -11,7 +11,6 @@
 
 #include "common/controls/Controls.h"
 #include "common/windows/WindowKeys.h"
-#include "nwconsole/Netbridge.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
@@ -50,13 +49,17 @@ Form2::Form2(QWidget* parent)
     Form_Load();
 }
 
+Form2::~Form2() {
+    delete main_;
+}
+
 void Form2::Form_Load() {
     // The address box starts with $ZRN_NW_IP when it is set (the demo points it at the simulator).
     if (const char* ip = std::getenv("ZRN_NW_IP"); ip != nullptr && *ip != '\0')
         txtIP->setText(platform::toQString(ip));
-    Netbridge::state.LinkOpen = false;
-    Netbridge::state.GuiVersion = "321";
-    Label3->setText(platform::toQString("Version " + Netbridge::state.GuiVersion));
+    net_.state.LinkOpen = false;
+    net_.state.GuiVersion = "321";
+    Label3->setText(platform::toQString("Version " + net_.state.GuiVersion));
 }
 
 void Form2::cmdCon_Click() {
@@ -73,14 +76,14 @@ void Form2::cmdCon_Click() {
     }
     // While the main window is linked, its link stays as it was checked: loader jobs and the reopen
     // after them aim at it, and the boxes' values are taken at the next connect.
-    const bool linked = main_ && (Netbridge::state.LinkOpen || main_->DownloadTimer->isActive() ||
-                                  main_->UploadTimer->isActive());
+    const bool linked =
+        main_ && (net_.state.LinkOpen || main_->DownloadTimer->isActive() || main_->UploadTimer->isActive());
     if (!linked) {
-        Netbridge::DeviceIP = ip;
-        Netbridge::SocketPort = port;
+        net_.DeviceIP = ip;
+        net_.SocketPort = port;
     }
     if (!main_) {
-        main_ = new Form1;
+        main_ = new Form1(net_);
         main_->setObjectName("Form1");
     } else if (!linked) {
         // The open window whose link failed or was lost connects again, keeping its program text.

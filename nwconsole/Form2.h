@@ -1,5 +1,6 @@
 // The start window: the device's IP address and socket port; "Ethernet" shows the main window
-// without modality and stays open behind it.
+// without modality and stays open behind it. It owns the console's link, which outlives a closed
+// main window, and hands it to the main window.
 #pragma once
 
 #include <QPointer>
@@ -15,6 +16,7 @@ class Form2 : public QWidget {
     Q_OBJECT
   public:
     explicit Form2(QWidget* parent = nullptr);  // runs the load
+    ~Form2() override;                          // a main window still there goes first: it uses the link
 
     QLineEdit* txtIP;
     QLineEdit* txtPort;
@@ -28,7 +30,9 @@ class Form2 : public QWidget {
     void Command1_Click();
 
     Form1* mainWindow() const { return main_; }
+    Netbridge::EthernetLink& net() { return net_; }
 
   private:
+    Netbridge::EthernetLink net_;
     QPointer<Form1> main_;
 };

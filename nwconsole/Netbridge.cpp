@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "common/link/ReentryScope.h"
 #include "common/core/CommandText.h"
+#include "common/link/ReentryScope.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Netbridge.h"
 #include "platform/Sleep.h"
@@ -12,25 +12,14 @@
 
 namespace Netbridge {
 
-std::string DeviceIP;
-std::string SocketPort;
-std::int32_t NetHandle = -1;
-commLink::LinkState state;
-std::function<void()> OnLinkLost;
-
-namespace {
-bool messageOpen = false;
-std::string unanswered;  // the command whose failure was reported last
-
-void Report(const std::string& text) {
-    if (messageOpen)
+void EthernetLink::Report(const std::string& text) {
+    if (messageOpen_)
         return;
-    ReentryScope open(messageOpen);
+    ReentryScope open(messageOpen_);
     platform::MsgBox(text);
 }
-}  // namespace
 
-void SendReceive(const std::string& command, std::string& reply, bool report) {
+void EthernetLink::SendReceive(const std::string& command, std::string& reply, bool report) {
     const std::string text = commandText::RemoveControlCharacters(command);
     reply.clear();
     if (text.size() >= static_cast<std::size_t>(platform::kNetBufferSize)) {
@@ -58,7 +47,7 @@ void SendReceive(const std::string& command, std::string& reply, bool report) {
             OnLinkLost();
     }
     if (!reply.empty()) {
-        if (text == unanswered)
+        if (text == unanswered_)
             commLink::Answered(state);
         return;
     }
@@ -66,28 +55,30 @@ void SendReceive(const std::string& command, std::string& reply, bool report) {
         ReportUnanswered(text);
 }
 
-void ReportUnanswered(const std::string& command) {
+void EthernetLink::ReportUnanswered(const std::string& command) {
     const std::string text = commandText::RemoveControlCharacters(command);
     if (!state.LossReported)
-        unanswered = text;
+        unanswered_ = text;
     commLink::ReportLost(state, "Comm Error! No resposne to command: " + commandText::Quoted(text) + ".");
 }
 
-int Exchange(const std::string& command, std::string& reply) {
+int EthernetLink::Exchange(const std::string& command, std::string& reply) {
     SendReceive(command, reply);
     return reply.empty() ? -1 : 0;
 }
 
-commLink::ConsoleLink Link() {
+commLink::ConsoleLink EthernetLink::Link() {
     commLink::ConsoleLink link;
     link.state = &state;
-    link.SendReceive = Exchange;
+    link.SendReceive = [this](const std::string& command, std::string& reply) {
+        return Exchange(command, reply);
+    };
     link.OpenPort = [] {};
     link.ClosePort = [] {};
     return link;
 }
 
-bool OpenLink() {
+bool EthernetLink::OpenLink() {
     const std::optional<std::int16_t> port = nwValues::PortValue(SocketPort);
     NetHandle = port ? platform::fnNetbridgeOpen(*port, DeviceIP.c_str()) : -1;
     state.PortFailed = false;
@@ -95,15 +86,15 @@ bool OpenLink() {
     return NetHandle != -1;
 }
 
-void CloseLink() {
+void EthernetLink::CloseLink() {
     platform::fnNetbridgeClose(static_cast<std::uint32_t>(NetHandle));
 }
 
-bool LinkLost() {
+bool EthernetLink::LinkLost() const {
     return state.PortFailed;
 }
 
-void MarkLost(bool reported) {
+void EthernetLink::MarkLost(bool reported) {
     if (!state.PortFailed && NetHandle != -1)
         CloseLink();
     state.LinkOpen = false;

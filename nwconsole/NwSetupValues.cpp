@@ -1,9 +1,8 @@
 #include "NwSetupValues.h"
 
-#include <algorithm>
-
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
+#include "common/core/SetupLists.h"
 #include "nwconsole/NwValues.h"
 #include "platform/TextFile.h"
 
@@ -39,13 +38,6 @@ std::int32_t Word(const Polarity& p, const std::array<int, kPolarityGroups>& bit
     return word;
 }
 
-std::vector<std::string> Range(int from, int to, int step) {
-    std::vector<std::string> out;
-    for (int v = from; v <= to; v += step)
-        out.push_back(std::to_string(v));
-    return out;
-}
-
 std::string CheckLine(int value) {
     return " " + std::to_string(value) + " ";
 }
@@ -79,19 +71,6 @@ Polarity FromFileWord(std::int32_t word, const Polarity& before) {
     if (Bit(word, 10))
         p.encoder = 4;
     return p;
-}
-
-std::vector<std::string> MicrostepEntries() {
-    return Range(2, 500, 1);
-}
-std::vector<std::string> CurrentEntries() {
-    return Range(100, 3000, 100);
-}
-std::vector<std::string> IdleTimeEntries() {
-    return Range(1, 100, 1);
-}
-std::vector<std::string> DirectionEntries() {
-    return {"0", "1"};
 }
 
 std::vector<std::string> UploadQueries(int firmwareVersion) {
@@ -183,17 +162,18 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& befo
         into = *value;
         return true;
     };
-    auto entry = [&](std::string& into, const std::vector<std::string>& entries) {
-        return text(into) && std::find(entries.begin(), entries.end(), into) != entries.end();
+    auto entry = [&](std::string& into, const std::vector<std::string>& items) {
+        return text(into) && setupLists::Contains(items, into);
     };
     int polarity = 0;
     if (!number(polarity, 0x7fffffff))
         return fail();
     v.polarity = FromFileWord(polarity, before.polarity);
     if (!number(v.posicheckEnable, 1) || !text(v.ratio) || !text(v.maxAttempt) || !text(v.tolRange) ||
-        !text(v.errorRange) || !entry(v.microstep, MicrostepEntries()) ||
-        !entry(v.runCurrent, CurrentEntries()) || !entry(v.idleCurrent, CurrentEntries()) ||
-        !entry(v.idleTime, IdleTimeEntries()) || !entry(v.direct, DirectionEntries()) ||
+        !text(v.errorRange) || !entry(v.microstep, setupLists::MicrostepItems()) ||
+        !entry(v.runCurrent, setupLists::CurrentItems()) ||
+        !entry(v.idleCurrent, setupLists::CurrentItems()) ||
+        !entry(v.idleTime, setupLists::IdleTimeItems()) || !entry(v.direct, setupLists::DirectionItems()) ||
         !number(v.runOnBoot, 1) || !text(v.ipAddr) || !number(v.runOnBoot2, 1) || !number(v.enaDec, 2) ||
         !text(v.doBoot) || !text(v.eoBoot) || !text(v.watchdog) || !number(v.rz, 1) || !number(v.ierr, 1) ||
         !text(v.lca) || !text(v.hca))

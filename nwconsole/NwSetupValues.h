@@ -40,12 +40,6 @@ struct SetupValues {
     bool operator==(const SetupValues&) const = default;
 };
 
-// The entries of the driver lists.
-std::vector<std::string> MicrostepEntries();  // "2" .. "500"
-std::vector<std::string> CurrentEntries();    // "100" .. "3000" in steps of 100
-std::vector<std::string> IdleTimeEntries();   // "1" .. "100"
-std::vector<std::string> DirectionEntries();  // "0", "1"
-
 // The queries of an upload, in order: 8 below firmware 220, 16 from 220 on.
 std::vector<std::string> UploadQueries(int firmwareVersion);
 // The 16 commands of a download, whatever the firmware.

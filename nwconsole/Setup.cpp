@@ -16,12 +16,13 @@
 #include <functional>
 
 #include "common/controls/Controls.h"
-#include "common/link/ReentryScope.h"
 #include "common/controls/SetupControls.h"
-#include "common/windows/WindowKeys.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
-#include "nwconsole/Netbridge.h"
+#include "common/core/SetupLists.h"
+#include "common/link/ReentryScope.h"
+#include "common/link/SetupRun.h"
+#include "common/windows/WindowKeys.h"
 #include "nwconsole/NwValues.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
@@ -59,118 +60,36 @@ using setupControls::FillList;
 
 }  // namespace
 
-Setup::Setup(QWidget* parent) : QDialog(parent) {
-    using namespace controls;
+Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
     setWindowTitle("ZRN-NW Setup");
     setObjectName("Setup");
-    RunOnBoot = Check(this, "RunOnBoot", "Auto Run 0");
-    RunOnBoot2 = Check(this, "RunOnBoot2", "Auto Run 1");
-    EnaDEC = Check(this, "EnaDEC", "Enable Decel");
-    RZ = Check(this, "RZ", "RZ");
-    IERR = Check(this, "IERR", "IERR");
-    PosicheckEnable = Check(this, "PosicheckEnable", "Enable");
-    LCA = TextBox(this, "LCA", "0");
-    HCA = TextBox(this, "HCA", "0");
-    EOBOOT = TextBox(this, "EOBOOT", "0");
-    DOBOOT = TextBox(this, "DOBOOT", "0");
-    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
-    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
-    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
-    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
-    IPAddr = TextBox(this, "IPAddr", "");
-    Watchdog = TextBox(this, "Watchdog", "0");
-    ck = TextBox(this, "ck", "0");
-    temperature = TextBox(this, "temperature", "0");
-    MicrostepSelect = Combo(this, "MicrostepSelect", false);
-    RunCurrentSelect = Combo(this, "RunCurrentSelect", false);
-    IdleCurrentSelect = Combo(this, "IdleCurrentSelect", false);
-    IdleTimeSelect = Combo(this, "IdleTimeSelect", false);
-    DIRECT = Combo(this, "DIRECT", false);
-    UploadPar = Button(this, "UploadPar", "Upload");
-    DownloadPar = Button(this, "DownloadPar", "Down");
-    StoreToFlash = Button(this, "StoreToFlash", "Store");
-    SaveParameters = Button(this, "SaveParameters", "Save");
-    OpenParameters = Button(this, "OpenParameters", "Open");
-    Command3 = Button(this, "Command3", "Close");
-    Command1 = Button(this, "Command1", "Read");
-    Command2 = Button(this, "Command2", "Write");
+    BuildLayout();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    // A box the user sets holds the user's value, read or not.
+    for (QCheckBox* box : {RunOnBoot, RunOnBoot2, PosicheckEnable, EnaDEC, RZ, IERR})
+        connect(box, &QCheckBox::clicked, this, [this, box] { unread_.erase(box); });
+    windowKeys::EscapeRuns(*this, [this] { reject(); });
+    Form_Load();
+}
 
-    auto* misc = new QGroupBox("Misc Settings", this);
-    auto* miscGrid = new QGridLayout(misc);
-    int row = 0;
-    for (QCheckBox* c : {RunOnBoot, RunOnBoot2, EnaDEC, RZ, IERR})
-        miscGrid->addWidget(c, row++, 0, 1, 2);
-    for (auto [label, box] :
-         {std::pair{"LCA", LCA}, {"HCA", HCA}, {"EO Boot", EOBOOT}, {"DO Boot", DOBOOT}}) {
-        miscGrid->addWidget(new QLabel(label, misc), row, 0);
-        miscGrid->addWidget(box, row++, 1);
-    }
-    auto* posicheck = new QGroupBox("Posicheck Control", this);
-    auto* pcGrid = new QGridLayout(posicheck);
-    pcGrid->addWidget(PosicheckEnable, 0, 0, 1, 2);
-    row = 1;
-    for (auto [label, box] : {std::pair{"Ratio", PosicheckRatio},
-                              {"Max Attempt", PosicheckMaxAttempt},
-                              {"Tol Range", PosicheckTolRange},
-                              {"Error Range", PosicheckErrorRange}}) {
-        pcGrid->addWidget(new QLabel(label, posicheck), row, 0);
-        pcGrid->addWidget(box, row++, 1);
-    }
-    auto* comm = new QGroupBox("Communication Setup", this);
-    auto* commGrid = new QGridLayout(comm);
-    commGrid->addWidget(new QLabel("IP Address", comm), 0, 0);
-    commGrid->addWidget(IPAddr, 0, 1);
-    commGrid->addWidget(new QLabel("Time-out Counter", comm), 1, 0);
-    commGrid->addWidget(Watchdog, 1, 1);
-    commGrid->addWidget(new QLabel("ms", comm), 1, 2);
+// Misc and communication on the left, posicheck and the driver in the middle, the polarity on the
+// right, the window's buttons below.
+void Setup::BuildLayout() {
+    QGroupBox* misc = BuildMiscFrame();
+    QGroupBox* posicheck = BuildPosicheckFrame();
+    QGroupBox* comm = BuildCommunicationFrame();
+    QGroupBox* driver = BuildDriverFrame();
+    QHBoxLayout* buttons = BuildButtons();
+    QGroupBox* polarity = BuildPolarityFrame();
+    KeepTabOrder();
 
-    auto* polarity = new QGroupBox("Polarity/Setup", this);
-    polarityFrame_ = polarity;
-    auto* polGrid = new QGridLayout(polarity);
-    for (int g = 0; g < nwSetup::kPolarityGroups; ++g) {
-        auto* frame = new QGroupBox(kGroups[g], polarity);
-        auto* h = new QHBoxLayout(frame);
-        PolLow[g] = new QRadioButton("Low", frame);
-        PolLow[g]->setObjectName(kLowNames[g]);
-        PolHigh[g] = new QRadioButton("High", frame);
-        PolHigh[g]->setObjectName(kHighNames[g]);
-        h->addWidget(PolLow[g]);
-        h->addWidget(PolHigh[g]);
-        PolLow[g]->setChecked(true);
-        polGrid->addWidget(frame, g / 2, g % 2);
-    }
-    auto* encoder = new QGroupBox("Encoder", polarity);
-    auto* eh = new QHBoxLayout(encoder);
-    EncoderX1 = new QRadioButton("1X", encoder);
-    EncoderX1->setObjectName("EncoderX1");
-    EncoderX2 = new QRadioButton("x2", encoder);
-    EncoderX2->setObjectName("EncoderX2");
-    EncoderX4 = new QRadioButton("x4", encoder);
-    EncoderX4->setObjectName("EncoderX4");
-    for (QRadioButton* r : {EncoderX1, EncoderX2, EncoderX4})
-        eh->addWidget(r);
-    EncoderX1->setChecked(true);
-    polGrid->addWidget(encoder, 4, 1);
-
-    auto* driver = new QGroupBox("ZRN-ED2 Setting", this);
-    auto* drvGrid = new QGridLayout(driver);
-    row = 0;
-    for (auto [label, w] : {std::pair<const char*, QWidget*>{"uStep", MicrostepSelect},
-                            {"Run Curr (mA)", RunCurrentSelect},
-                            {"Idle Curr (mA)", IdleCurrentSelect},
-                            {"Idle Time (c-sec)", IdleTimeSelect},
-                            {"Dir", DIRECT},
-                            {"Clk", ck},
-                            {"Temp", temperature}}) {
-        drvGrid->addWidget(new QLabel(label, driver), row, 0);
-        drvGrid->addWidget(w, row++, 1);
-    }
-    drvGrid->addWidget(Command1, row, 0);
-    drvGrid->addWidget(Command2, row, 1);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {UploadPar, DownloadPar, StoreToFlash, SaveParameters, OpenParameters, Command3})
-        buttons->addWidget(b);
     auto* columns = new QHBoxLayout;
     auto* c1 = new QVBoxLayout;
     c1->addWidget(misc);
@@ -184,60 +103,227 @@ Setup::Setup(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(buttons);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(100);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName("Timer2");
-    Timer2->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-    // A box the user sets holds the user's value, read or not.
-    for (QCheckBox* box : {RunOnBoot, RunOnBoot2, PosicheckEnable, EnaDEC, RZ, IERR})
-        connect(box, &QCheckBox::clicked, this, [this, box] { unread_.erase(box); });
+QGroupBox* Setup::BuildMiscFrame() {
+    using namespace controls;
+    RunOnBoot = Check(this, "RunOnBoot", "Auto Run 0");
+    RunOnBoot2 = Check(this, "RunOnBoot2", "Auto Run 1");
+    EnaDEC = Check(this, "EnaDEC", "Enable Decel");
+    RZ = Check(this, "RZ", "RZ");
+    IERR = Check(this, "IERR", "IERR");
+    LCA = TextBox(this, "LCA", "0");
+    HCA = TextBox(this, "HCA", "0");
+    EOBOOT = TextBox(this, "EOBOOT", "0");
+    DOBOOT = TextBox(this, "DOBOOT", "0");
+    auto* misc = new QGroupBox("Misc Settings", this);
+    auto* grid = new QGridLayout(misc);
+    int row = 0;
+    for (QCheckBox* c : {RunOnBoot, RunOnBoot2, EnaDEC, RZ, IERR})
+        grid->addWidget(c, row++, 0, 1, 2);
+    for (auto [label, box] :
+         {std::pair{"LCA", LCA}, {"HCA", HCA}, {"EO Boot", EOBOOT}, {"DO Boot", DOBOOT}}) {
+        grid->addWidget(new QLabel(label, misc), row, 0);
+        grid->addWidget(box, row++, 1);
+    }
+    return misc;
+}
+
+QGroupBox* Setup::BuildPosicheckFrame() {
+    using namespace controls;
+    PosicheckEnable = Check(this, "PosicheckEnable", "Enable");
+    PosicheckRatio = TextBox(this, "PosicheckRatio", "1");
+    PosicheckMaxAttempt = TextBox(this, "PosicheckMaxAttempt", "1");
+    PosicheckTolRange = TextBox(this, "PosicheckTolRange", "1");
+    PosicheckErrorRange = TextBox(this, "PosicheckErrorRange", "1");
+    auto* posicheck = new QGroupBox("Posicheck Control", this);
+    auto* grid = new QGridLayout(posicheck);
+    grid->addWidget(PosicheckEnable, 0, 0, 1, 2);
+    int row = 1;
+    for (auto [label, box] : {std::pair{"Ratio", PosicheckRatio},
+                              {"Max Attempt", PosicheckMaxAttempt},
+                              {"Tol Range", PosicheckTolRange},
+                              {"Error Range", PosicheckErrorRange}}) {
+        grid->addWidget(new QLabel(label, posicheck), row, 0);
+        grid->addWidget(box, row++, 1);
+    }
+    return posicheck;
+}
+
+QGroupBox* Setup::BuildCommunicationFrame() {
+    IPAddr = controls::TextBox(this, "IPAddr", "");
+    Watchdog = controls::TextBox(this, "Watchdog", "0");
+    auto* comm = new QGroupBox("Communication Setup", this);
+    auto* grid = new QGridLayout(comm);
+    grid->addWidget(new QLabel("IP Address", comm), 0, 0);
+    grid->addWidget(IPAddr, 0, 1);
+    grid->addWidget(new QLabel("Time-out Counter", comm), 1, 0);
+    grid->addWidget(Watchdog, 1, 1);
+    grid->addWidget(new QLabel("ms", comm), 1, 2);
+    return comm;
+}
+
+// The microstep driver behind the controller: its lists, clock and temperature, Read and Write.
+QGroupBox* Setup::BuildDriverFrame() {
+    using namespace controls;
+    ck = TextBox(this, "ck", "0");
+    temperature = TextBox(this, "temperature", "0");
+    MicrostepSelect = Combo(this, "MicrostepSelect", false);
+    RunCurrentSelect = Combo(this, "RunCurrentSelect", false);
+    IdleCurrentSelect = Combo(this, "IdleCurrentSelect", false);
+    IdleTimeSelect = Combo(this, "IdleTimeSelect", false);
+    DIRECT = Combo(this, "DIRECT", false);
+    Command1 = Button(this, "Command1", "Read");
+    Command2 = Button(this, "Command2", "Write");
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    auto* driver = new QGroupBox("ZRN-ED2 Setting", this);
+    auto* grid = new QGridLayout(driver);
+    int row = 0;
+    for (auto [label, w] : {std::pair<const char*, QWidget*>{"uStep", MicrostepSelect},
+                            {"Run Curr (mA)", RunCurrentSelect},
+                            {"Idle Curr (mA)", IdleCurrentSelect},
+                            {"Idle Time (c-sec)", IdleTimeSelect},
+                            {"Dir", DIRECT},
+                            {"Clk", ck},
+                            {"Temp", temperature}}) {
+        grid->addWidget(new QLabel(label, driver), row, 0);
+        grid->addWidget(w, row++, 1);
+    }
+    grid->addWidget(Command1, row, 0);
+    grid->addWidget(Command2, row, 1);
+    return driver;
+}
+
+// Low and High of each group, two groups to a row, and the encoder mode last.
+QGroupBox* Setup::BuildPolarityFrame() {
+    auto* polarity = new QGroupBox("Polarity/Setup", this);
+    polarityFrame_ = polarity;
+    auto* grid = new QGridLayout(polarity);
+    for (int g = 0; g < nwSetup::kPolarityGroups; ++g) {
+        auto* frame = new QGroupBox(kGroups[g], polarity);
+        auto* h = new QHBoxLayout(frame);
+        PolLow[g] = new QRadioButton("Low", frame);
+        PolLow[g]->setObjectName(kLowNames[g]);
+        PolHigh[g] = new QRadioButton("High", frame);
+        PolHigh[g]->setObjectName(kHighNames[g]);
+        h->addWidget(PolLow[g]);
+        h->addWidget(PolHigh[g]);
+        PolLow[g]->setChecked(true);
+        grid->addWidget(frame, g / 2, g % 2);
+    }
+    auto* encoder = new QGroupBox("Encoder", polarity);
+    auto* h = new QHBoxLayout(encoder);
+    EncoderX1 = new QRadioButton("1X", encoder);
+    EncoderX1->setObjectName("EncoderX1");
+    EncoderX2 = new QRadioButton("x2", encoder);
+    EncoderX2->setObjectName("EncoderX2");
+    EncoderX4 = new QRadioButton("x4", encoder);
+    EncoderX4->setObjectName("EncoderX4");
+    for (QRadioButton* r : {EncoderX1, EncoderX2, EncoderX4})
+        h->addWidget(r);
+    EncoderX1->setChecked(true);
+    grid->addWidget(encoder, 4, 1);
+    return polarity;
+}
+
+QHBoxLayout* Setup::BuildButtons() {
+    using namespace controls;
+    UploadPar = Button(this, "UploadPar", "Upload");
+    DownloadPar = Button(this, "DownloadPar", "Down");
+    StoreToFlash = Button(this, "StoreToFlash", "Store");
+    SaveParameters = Button(this, "SaveParameters", "Save");
+    OpenParameters = Button(this, "OpenParameters", "Open");
+    Command3 = Button(this, "Command3", "Close");
     connect(UploadPar, &QPushButton::clicked, this, [this] { UploadPar_Click(); });
     connect(DownloadPar, &QPushButton::clicked, this, [this] { DownloadPar_Click(); });
     connect(StoreToFlash, &QPushButton::clicked, this, [this] { StoreToFlash_Click(); });
     connect(SaveParameters, &QPushButton::clicked, this, [this] { SaveParameters_Click(); });
     connect(OpenParameters, &QPushButton::clicked, this, [this] { OpenParameters_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
-    windowKeys::EscapeRuns(*this, [this] { reject(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    Form_Load();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {UploadPar, DownloadPar, StoreToFlash, SaveParameters, OpenParameters, Command3})
+        buttons->addWidget(b);
+    return buttons;
+}
+
+// Tab runs as it always has: the check boxes, the text boxes, the driver lists, the window's buttons,
+// the driver's Read and Write; the polarity options follow.
+void Setup::KeepTabOrder() {
+    QWidget* const order[] = {RunOnBoot,
+                              RunOnBoot2,
+                              EnaDEC,
+                              RZ,
+                              IERR,
+                              PosicheckEnable,
+                              LCA,
+                              HCA,
+                              EOBOOT,
+                              DOBOOT,
+                              PosicheckRatio,
+                              PosicheckMaxAttempt,
+                              PosicheckTolRange,
+                              PosicheckErrorRange,
+                              IPAddr,
+                              Watchdog,
+                              ck,
+                              temperature,
+                              MicrostepSelect,
+                              RunCurrentSelect,
+                              IdleCurrentSelect,
+                              IdleTimeSelect,
+                              DIRECT,
+                              UploadPar,
+                              DownloadPar,
+                              StoreToFlash,
+                              SaveParameters,
+                              OpenParameters,
+                              Command3,
+                              Command1,
+                              Command2};
+    for (std::size_t n = 1; n < std::size(order); ++n)
+        setTabOrder(order[n - 1], order[n]);
 }
 
 std::string Setup::ask(const std::string& command) {
     std::string reply;
-    Netbridge::SendReceive(command, reply);
+    link_.SendReceive(command, reply);
     return reply;
 }
 
-bool Setup::set(const std::string& command) {
-    const std::string reply = ask(command);
-    if (reply.empty())
-        return false;
-    if (nwValues::IsErrorReply(reply)) {
-        platform::MsgBox("Device refused " + command + " (" + commandText::Quoted(reply) + ")!");
-        return false;
-    }
-    return true;
+setupRun::Exchange Setup::exchange() const {
+    // An empty reply is a failed exchange the link has reported.
+    return [link = link_](const std::string& command, std::string& reply) {
+        return link.SendReceive(command, reply) >= 0;
+    };
+}
+
+bool Setup::write(const std::vector<std::string>& commands) {
+    std::vector<setupRun::Step> steps;
+    for (const std::string& command : commands)
+        steps.push_back(setupRun::Write(command));
+    const setupRun::Policy stop{setupRun::OnRefused::Stop,
+                                [](const std::string& command, const std::string& reply) {
+                                    return "Device refused " + command + " (" + commandText::Quoted(reply) +
+                                           ")!";
+                                },
+                                {}};
+    return setupRun::Run(steps, exchange(), stop).done();
 }
 
 void Setup::Form_Load() {
-    if (Netbridge::state.FirmwareVersion < kFirmwareGate) {
+    if (link_.link().FirmwareVersion < kFirmwareGate) {
         for (QWidget* w : std::initializer_list<QWidget*>{
                  RZ, IERR, LCA, HCA, EnaDEC, PolHigh[8], PolLow[8], DOBOOT, EOBOOT, Watchdog, PolHigh[6],
                  PolLow[6], RunOnBoot2, PolHigh[7], PolLow[7], PolHigh[5], PolLow[5]})
             w->setEnabled(false);
     }
     DriverReadStep = DriverWriteStep = DriverReadStatus = DriverWriteStatus = 0;
-    FillList(MicrostepSelect, nwSetup::MicrostepEntries());
-    FillList(RunCurrentSelect, nwSetup::CurrentEntries());
-    FillList(IdleCurrentSelect, nwSetup::CurrentEntries());
-    FillList(IdleTimeSelect, nwSetup::IdleTimeEntries());
-    FillList(DIRECT, nwSetup::DirectionEntries());
+    FillList(MicrostepSelect, setupLists::MicrostepItems());
+    FillList(RunCurrentSelect, setupLists::CurrentItems());
+    FillList(IdleCurrentSelect, setupLists::CurrentItems());
+    FillList(IdleTimeSelect, setupLists::IdleTimeItems());
+    FillList(DIRECT, setupLists::DirectionItems());
     for (QComboBox* list : {RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, MicrostepSelect, DIRECT})
         list->setCurrentIndex(0);
     QuietUpload = true;
@@ -300,44 +386,41 @@ void Setup::SetValues(const nwSetup::SetupValues& v) {
     HCA->setText(platform::toQString(v.hca));
 }
 
-void Setup::UploadPar_Click() {
-    // The load's upload shows nothing. The upload stops at the first query that fails or whose reply
-    // is not of its field's form: that setting and those after it stay unread (text boxes empty) and
-    // are not written back, and no success is shown.
-    const bool quiet = QuietUpload;
-    QuietUpload = false;
-    auto number = [](const std::string& r, int min, int max) -> std::optional<int> {
-        const auto v = nwValues::ReplyValue(r);
-        return v && *v >= min && *v <= max ? v : std::nullopt;
+namespace {
+
+std::optional<int> NumberIn(const std::string& reply, int min, int max) {
+    const auto v = nwValues::ReplyValue(reply);
+    return v && *v >= min && *v <= max ? v : std::nullopt;
+}
+
+// A text box takes a reply of its form (a number unless given) as it came.
+using ReplyForm = bool (*)(const std::string&);
+std::function<bool(const std::string&)> TextStep(QLineEdit* box, ReplyForm form = nullptr) {
+    return [box, form](const std::string& r) {
+        if (form ? !form(r) : !nwValues::ReplyValue(r).has_value())
+            return false;
+        box->setText(platform::toQString(r));
+        return true;
     };
-    // A text box takes a reply of its form as it came.
-    using Form = bool (*)(const std::string&);
-    const Form whole = [](const std::string& r) { return nwValues::ReplyValue(r).has_value(); };
-    auto text = [whole](QLineEdit* box, Form form = nullptr) {
-        return [box, form = form ? form : whole](const std::string& r) {
-            if (!form(r))
-                return false;
-            box->setText(platform::toQString(r));
-            return true;
-        };
+}
+
+std::function<bool(const std::string&)> CheckStep(QCheckBox* box) {
+    return [box](const std::string& r) {
+        const auto v = NumberIn(r, 0, 2);
+        if (v)
+            SetValue(box, *v);
+        return v.has_value();
     };
-    auto check = [&](QCheckBox* box) {
-        return [&number, box](const std::string& r) {
-            const auto v = number(r, 0, 2);
-            if (v)
-                SetValue(box, *v);
-            return v.has_value();
-        };
-    };
-    struct Step {
-        const char* command;
-        std::function<bool(const std::string&)> take;
-        QWidget* control;
-    };
-    std::vector<Step> steps = {
+}
+
+}  // namespace
+
+// The queries of an upload in their order, each with what takes its reply and the control it fills.
+std::vector<Setup::UploadStep> Setup::UploadSteps() {
+    std::vector<UploadStep> steps = {
         {"SLOAD",
-         [&](const std::string& r) {
-             const auto v = number(r, 0, 3);
+         [this](const std::string& r) {
+             const auto v = NumberIn(r, 0, 3);
              if (v) {
                  RunOnBoot->setChecked((*v & 1) != 0);
                  RunOnBoot2->setChecked((*v & 2) != 0);
@@ -346,21 +429,21 @@ void Setup::UploadPar_Click() {
          },
          RunOnBoot},
         {"SL",
-         [&](const std::string& r) {
-             const auto v = number(r, INT32_MIN, INT32_MAX);
+         [this](const std::string& r) {
+             const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
              if (v)
                  PosicheckEnable->setChecked(*v == 1);
              return v.has_value();
          },
          PosicheckEnable},
-        {"SLT", text(PosicheckTolRange), PosicheckTolRange},
-        {"SLE", text(PosicheckErrorRange), PosicheckErrorRange},
-        {"SLA", text(PosicheckMaxAttempt), PosicheckMaxAttempt},
-        {"SLR", text(PosicheckRatio, nwValues::IsRatio), PosicheckRatio},
-        {"IP", text(IPAddr, nwValues::IsDottedIPv4), IPAddr},
+        {"SLT", TextStep(PosicheckTolRange), PosicheckTolRange},
+        {"SLE", TextStep(PosicheckErrorRange), PosicheckErrorRange},
+        {"SLA", TextStep(PosicheckMaxAttempt), PosicheckMaxAttempt},
+        {"SLR", TextStep(PosicheckRatio, nwValues::IsRatio), PosicheckRatio},
+        {"IP", TextStep(IPAddr, nwValues::IsDottedIPv4), IPAddr},
         {"POL",
-         [&](const std::string& r) {
-             const auto v = number(r, INT32_MIN, INT32_MAX);
+         [this](const std::string& r) {
+             const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
              if (v) {
                  nwSetup::SetupValues values = Values();
                  values.polarity = nwSetup::FromDeviceWord(*v);
@@ -370,40 +453,69 @@ void Setup::UploadPar_Click() {
          },
          polarityFrame_},
     };
-    if (Netbridge::state.FirmwareVersion >= kFirmwareGate) {
-        steps.insert(steps.end(), {{"TOC", text(Watchdog), Watchdog},
-                                   {"EDEC", check(EnaDEC), EnaDEC},
-                                   {"EOBOOT", text(EOBOOT), EOBOOT},
-                                   {"DOBOOT", text(DOBOOT), DOBOOT},
-                                   {"RZ", check(RZ), RZ},
-                                   {"IERR", check(IERR), IERR},
-                                   {"LCA", text(LCA), LCA},
-                                   {"HCA", text(HCA), HCA}});
+    if (link_.link().FirmwareVersion >= kFirmwareGate) {
+        steps.insert(steps.end(), {{"TOC", TextStep(Watchdog), Watchdog},
+                                   {"EDEC", CheckStep(EnaDEC), EnaDEC},
+                                   {"EOBOOT", TextStep(EOBOOT), EOBOOT},
+                                   {"DOBOOT", TextStep(DOBOOT), DOBOOT},
+                                   {"RZ", CheckStep(RZ), RZ},
+                                   {"IERR", CheckStep(IERR), IERR},
+                                   {"LCA", TextStep(LCA), LCA},
+                                   {"HCA", TextStep(HCA), HCA}});
     }
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const std::string reply = ask(steps[i].command);
-        if (!reply.empty() && steps[i].take(reply)) {
-            unread_.erase(steps[i].control);
-            if (steps[i].control == RunOnBoot)
-                unread_.erase(RunOnBoot2);
-            continue;
-        }
-        for (std::size_t k = i; k < steps.size(); ++k) {
-            if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
-                box->clear();
-            else
-                unread_.insert(steps[k].control);
-            if (steps[k].control == RunOnBoot)
-                unread_.insert(RunOnBoot2);
-        }
-        // An empty reply has been reported by the link.
-        if (!reply.empty())
-            platform::MsgBox("Upload stopped: \"" + std::string(steps[i].command) + "\" was answered with \"" +
-                             commandText::Quoted(reply) + "\".");
-        return;
+    return steps;
+}
+
+void Setup::UploadPar_Click() {
+    // The load's upload shows nothing. The upload stops at the first query that fails or whose reply
+    // is not of its field's form: that setting and those after it stay unread (text boxes empty) and
+    // are not written back, and no success is shown.
+    const bool quiet = QuietUpload;
+    QuietUpload = false;
+    const std::vector<UploadStep> upload = UploadSteps();
+    std::vector<setupRun::Step> steps;
+    for (std::size_t i = 0; i < upload.size(); ++i) {
+        steps.emplace_back(upload[i].command, [this, &upload, i](const std::string& reply) {
+            if (!upload[i].take(reply)) {
+                leaveUnread(upload, i);
+                return false;
+            }
+            markRead(upload[i].control, true);
+            return true;
+        });
     }
-    if (!quiet)
+    const setupRun::Policy stop{setupRun::OnRefused::Stop,
+                                [](const std::string& command, const std::string& reply) {
+                                    return "Upload stopped: \"" + command + "\" was answered with \"" +
+                                           commandText::Quoted(reply) + "\".";
+                                },
+                                {}};
+    const setupRun::Result result = setupRun::Run(steps, exchange(), stop);
+    // An empty reply has been reported by the link.
+    if (result.end == setupRun::Result::End::LinkFailed)
+        leaveUnread(upload, result.at);
+    if (result.done() && !quiet)
         platform::MsgBox("Settings uploaded!");
+}
+
+// The step that was not read and those after it: text boxes emptied, the other controls unread.
+void Setup::leaveUnread(const std::vector<UploadStep>& steps, std::size_t from) {
+    for (std::size_t k = from; k < steps.size(); ++k) {
+        if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
+            box->clear();
+        else
+            markRead(steps[k].control, false);
+    }
+}
+
+// "SLOAD" fills both Auto Run boxes.
+void Setup::markRead(QWidget* control, bool read) {
+    for (QWidget* c : std::initializer_list<QWidget*>{control, control == RunOnBoot ? RunOnBoot2 : nullptr}) {
+        if (c != nullptr && read)
+            unread_.erase(c);
+        else if (c != nullptr)
+            unread_.insert(c);
+    }
 }
 
 std::optional<nwSetup::SetupValues> Setup::ValuesToSend() const {
@@ -466,19 +578,15 @@ void Setup::DownloadPar_Click() {
     const auto values = ValuesToSend();
     if (!values)
         return;
-    for (const std::string& command : nwSetup::DownloadCommands(*values)) {
-        if (!set(command))
-            return;
-    }
-    platform::MsgBox("Settings downloaded!");
+    if (write(nwSetup::DownloadCommands(*values)))
+        platform::MsgBox("Settings downloaded!");
 }
 
 void Setup::StoreToFlash_Click() {
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
-    if (!set("STORE"))
-        return;
-    platform::MsgBox("Store to Flash done!");
+    if (write({"STORE"}))
+        platform::MsgBox("Store to Flash done!");
 }
 
 void Setup::SaveParameters_Click() {
@@ -549,7 +657,7 @@ void Setup::Command1_Click() {
 
 // A driver transfer on a lost link ends quietly: the link's message has been shown.
 bool Setup::endTransferOnLostLink() {
-    if (!Netbridge::LinkLost())
+    if (!link_.link().PortFailed)
         return false;
     Timer1->stop();
     Timer2->stop();
@@ -599,13 +707,10 @@ void Setup::Command2_Click() {
     if (transferBusy())
         return;
     // The driver is written only with every value in the controller's copy.
-    for (const std::string& command :
-         {"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
-          "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect), "DRVDP=" + TextOf(DIRECT),
-          std::string("DRVCK=0")}) {
-        if (!set(command))
-            return;
-    }
+    if (!write({"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
+                "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect),
+                "DRVDP=" + TextOf(DIRECT), "DRVCK=0"}))
+        return;
     ask("SL=0");
     disablePosicheck();
     DriverWriteStep = 0;

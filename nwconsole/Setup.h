@@ -4,10 +4,13 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "common/link/ConsoleLink.h"
 #include "nwconsole/NwSetupValues.h"
 
 class QCheckBox;
@@ -20,7 +23,8 @@ class QTimer;
 class Setup : public QDialog {
     Q_OBJECT
   public:
-    explicit Setup(QWidget* parent = nullptr);  // runs the load (with its quiet upload)
+    // Runs the load (with its quiet upload) on the link it is handed.
+    explicit Setup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
     // How many ticks of 100 ms a driver transfer's status may stay 0 before it counts as failed.
     static constexpr int kDriverStatusTicks = 100;
@@ -56,16 +60,38 @@ class Setup : public QDialog {
     std::optional<nwSetup::SetupValues> ValuesToSend() const;
     void SetValues(const nwSetup::SetupValues& values);
 
+    // A query of an upload: `take` shows a reply of its field's form and says whether it was one.
+    struct UploadStep {
+        const char* command;
+        std::function<bool(const std::string&)> take;
+        QWidget* control;
+    };
+    std::vector<UploadStep> UploadSteps();
+
   private:
+    commLink::ConsoleLink link_;  // the link this window is handed
+    void BuildLayout();
+    class QGroupBox* BuildMiscFrame();
+    QGroupBox* BuildPosicheckFrame();
+    QGroupBox* BuildCommunicationFrame();
+    QGroupBox* BuildDriverFrame();
+    QGroupBox* BuildPolarityFrame();
+    class QHBoxLayout* BuildButtons();
+    void KeepTabOrder();
     std::string ask(const std::string& command);
-    // A setting: true when the device took it; a refusal is shown, a failed exchange has been.
-    bool set(const std::string& command);
+    // The window's exchange for the setup runs: false after a failed exchange (the link has said it).
+    std::function<bool(const std::string&, std::string&)> exchange() const;
+    // Settings in their order, up to the first the device refuses (shown) or that fails (the link has
+    // said it); true when the device took them all.
+    bool write(const std::vector<std::string>& commands);
+    void leaveUnread(const std::vector<UploadStep>& steps, std::size_t from);
     void disablePosicheck();
     bool transferBusy() const;
     bool endTransferOnLostLink();
+    void markRead(QWidget* control, bool read);
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way
-    class QGroupBox* polarityFrame_ = nullptr;
+    QGroupBox* polarityFrame_ = nullptr;
     // Controls without a text whose value the last upload could not read (the polarity frame stands
     // for its options): a download refuses them until they are read, opened from a file or set.
     std::set<QWidget*> unread_;

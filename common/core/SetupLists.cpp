@@ -49,6 +49,11 @@ const std::vector<std::string>& IdleTimeItems() {
     return items;
 }
 
+const std::vector<std::string>& DirectionItems() {
+    static const std::vector<std::string> items{"0", "1"};
+    return items;
+}
+
 bool Contains(const std::vector<std::string>& items, const std::string& text) {
     return std::find(items.begin(), items.end(), text) != items.end();
 }

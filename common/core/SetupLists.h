@@ -1,5 +1,5 @@
-// Items of the setup windows' drop-down lists (the ZRN-HV's microstep, current and idle-time lists among
-// them) and the baud code behind the baud list.
+// Items of the setup windows' drop-down lists (the microstep driver's microstep, current, idle-time and
+// direction lists among them) and the baud code behind the baud list.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ const std::vector<std::string>& DeviceIdItems();   // "01" .. "99"
 const std::vector<std::string>& MicrostepItems();  // "2" .. "500"
 const std::vector<std::string>& CurrentItems();    // "100" .. "3000" in steps of 100
 const std::vector<std::string>& IdleTimeItems();   // "1" .. "100"
+const std::vector<std::string>& DirectionItems();  // "0", "1"
 
 bool Contains(const std::vector<std::string>& items, const std::string& text);
 

@@ -115,7 +115,7 @@ TEST_F(NwThreads, ThreadCommandsAndTheFirmwareGate) {
     Form1* main = connect();
     main->Command29_Click();  // 219: no window (a window would fail the scripted dialogs)
     EXPECT_TRUE(ui->modalWindows().empty());
-    Netbridge::state.FirmwareVersion = 220;
+    start->net().state.FirmwareVersion = 220;
     ui->onModal([&](QDialog& w) {
         auto& t = static_cast<MultiThread&>(w);
         clearLogs();
@@ -328,7 +328,12 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
             ui->expectMessage("Settings uploaded!");
             s.UploadPar_Click();
             nw->faults().add(c.fault);
-            ui->expectMessage(c.uploadMessage);
+            // A reply not of its form: by the time its message is up, the setting shows as unread.
+            const bool refused = c.uploadMessage.rfind(stopped, 0) == 0 && std::string(c.fault.command) == "SLA";
+            const auto unreadFirst = [&](const std::string&) {
+                return !refused || s.PosicheckMaxAttempt->text().isEmpty();
+            };
+            ui->expectMessage(::testing::AllOf(::testing::Eq(c.uploadMessage), ::testing::Truly(unreadFirst)));
             s.UploadPar_Click();
             if (std::string(c.fault.command) == "SLA") {
                 EXPECT_EQ(s.PosicheckErrorRange->text(), "1000") << "read before the failure";
@@ -422,7 +427,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     main->DownloadTimer_Timer();
     EXPECT_NE(jobFile.find("POR:5001\r\nIPA:127.0.0.1\r\n"), std::string::npos) << jobFile;
     EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5001 -> 2"}));
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(start->net().state.LinkOpen);
     // The device gone after a job that went well: the reopen's failure is said, once.
     net()->clearEvents();
     main->EraseCode_Click();
@@ -431,7 +436,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     ui->expectMessage("Done!");
     ui->expectMessage("Error opening socket!");
     main->DownloadTimer_Timer();
-    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(start->net().state.LinkOpen);
     EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
     main->Timer1_Timer();
     EXPECT_FALSE(main->Timer1->isActive());
@@ -583,7 +588,7 @@ TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     start->Command1_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(main);
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(start->net().state.LinkOpen);
     // Saved, it closes without a question.
     const std::string file = folder.path() + "/kept.prg";
     ui->answerSave(file);
@@ -592,7 +597,7 @@ TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     main->Command8_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
-    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(start->net().state.LinkOpen);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST_F(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
     EXPECT_EQ(main->ID->text(), "ZRN-NW");
     EXPECT_EQ(main->SN->text(), "192.168.1.50");
     EXPECT_EQ(main->LSpeed->text(), "500");
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
-    EXPECT_EQ(Netbridge::state.FirmwareVersion, 220);
+    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_EQ(start->net().state.FirmwareVersion, 220);
     clearLogs();
     nw->command("J+");
     clock->advance(50);
@@ -75,17 +75,17 @@ TEST_F(NwMainWindow, SendReceiveBuffersAndWhatNeverReachesThem) {
     const std::string longest = "V 1=" + std::string(60, '1');
     ASSERT_EQ(longest.size(), 64u);
     net()->clearEvents();
-    Netbridge::SendReceive(longest, reply);  // too large a value for the device: "?" and the command
+    start->net().SendReceive(longest, reply);  // too large a value for the device: "?" and the command
     EXPECT_EQ(net()->buffers().back(), longest + '\0');
     ui->expectMessage("Comm Error! No resposne to command: .");
-    Netbridge::SendReceive("", reply);
+    start->net().SendReceive("", reply);
     EXPECT_EQ(net()->buffers().back(), std::string(65, '\0'));
     const std::size_t before = net()->buffers().size();
     ui->expectMessage("Comm Error! Command longer than 64 characters: " + longest + ".");
-    Netbridge::SendReceive(longest + "1", reply);
+    start->net().SendReceive(longest + "1", reply);
     EXPECT_EQ(net()->buffers().size(), before);
     EXPECT_EQ(reply, "");
-    Netbridge::SendReceive("V 2=7\r\nSR0=1", reply);
+    start->net().SendReceive("V 2=7\r\nSR0=1", reply);
     EXPECT_EQ(commands().back(), "V 2=7SR0=1");
 }
 
@@ -230,7 +230,7 @@ TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
     ui->expectMessage("Error opening socket!");
     Form1* main = connect("127.0.0.1", "5002");
     ASSERT_NE(main, nullptr);
-    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(start->net().state.LinkOpen);
     EXPECT_TRUE(commands().empty());
     QTest::mouseClick(main->Button("Command13"), Qt::LeftButton);
     main->Help_Click();
@@ -245,7 +245,7 @@ TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
     first->Command8_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(start->net().state.LinkOpen);
     EXPECT_FALSE(net()->anyOpen());
     clearLogs();
     Form1* second = connect();
@@ -268,7 +268,7 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
     ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: EX."), ::testing::Truly(unread)));
     main->Timer1_Timer();
     EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
-    EXPECT_FALSE(Netbridge::state.LinkOpen);
+    EXPECT_FALSE(start->net().state.LinkOpen);
     EXPECT_FALSE(main->Timer1->isActive());
     // Nothing the poll can no longer read is shown as live.
     for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->ProgStatus, main->Text1})
@@ -289,7 +289,7 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
     EXPECT_EQ(start->mainWindow(), main);
     EXPECT_EQ(events(), Strings{"open 127.0.0.1:5001 -> 2"});
     EXPECT_EQ(commands(), kLoad);
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(start->net().state.LinkOpen);
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
     clearLogs();
@@ -314,7 +314,7 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
     EXPECT_EQ(main->Stat->text(), "IDLE");
     EXPECT_EQ(main->PosicheckStatus->text(), "");
     EXPECT_EQ(main->ProgStatus->text(), "");
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(start->net().state.LinkOpen);
     clearLogs();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
@@ -357,13 +357,13 @@ TEST_F(NwMainWindow, APeerThatIsNotTheDeviceIsNotTaken) {
         EXPECT_EQ(commands(), p.sent);
         EXPECT_FALSE(net()->anyOpen());
         EXPECT_EQ(start->mainWindow(), nullptr);
-        EXPECT_FALSE(Netbridge::state.LinkOpen);
+        EXPECT_FALSE(start->net().state.LinkOpen);
         ui->verify();
     }
     // The device itself is taken on the next try.
     Form1* main = connect();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(Netbridge::state.LinkOpen);
+    EXPECT_TRUE(start->net().state.LinkOpen);
 }
 
 TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {

@@ -1,6 +1,7 @@
 // The setup window's values: polarity words, upload and download lists, the 22-line parameter file.
 #include <gtest/gtest.h>
 
+#include "common/core/SetupLists.h"
 #include "nwconsole/NwSetupValues.h"
 #include "tests/support/FileLines.h"
 
@@ -60,8 +61,8 @@ TEST(NwSetupLists, UploadQueriesByFirmwareAndDownloadOfDefaults) {
     EXPECT_EQ(c[1], "SL=1");
     EXPECT_EQ(c[7], "POL=1280");
     EXPECT_EQ(c[11], "EDEC=2");
-    EXPECT_EQ(nwSetup::MicrostepEntries().size(), 499u);
-    EXPECT_EQ(nwSetup::CurrentEntries().back(), "3000");
+    EXPECT_EQ(setupLists::MicrostepItems().size(), 499u);
+    EXPECT_EQ(setupLists::CurrentItems().back(), "3000");
 }
 
 nwSetup::SetupValues Sample() {

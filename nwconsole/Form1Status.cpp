@@ -1,0 +1,188 @@
+// The main window's poll: the seventeen status queries of a 1 ms tick, what each reply shows and what
+// an unread value shows; a lost link stops the poll.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "common/core/BitHelpers.h"
+#include "common/core/StatusCodes.h"
+#include "common/core/StatusDecoders.h"
+#include "common/link/ReentryScope.h"
+#include "nwconsole/Form1.h"
+#include "nwconsole/NwValues.h"
+
+namespace {
+
+using controls::SetText;
+
+bool Bit(int word, int n) {
+    return modVeltrunic::BitAnd24(word, 1 << n) != 0;
+}
+
+}  // namespace
+
+void Form1::showLatchState(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply))
+        SetText(Text1, nwValues::LatchText(*v));
+}
+
+const std::vector<Form1::PollQuery>& Form1::PollQueries() {
+    auto value = [](const std::string& r) { return nwValues::ReplyValue(r); };
+    auto text = [](QLineEdit* Form1::*box) {
+        return [box](Form1& w, const std::string& r) { SetText(w.*box, r); };
+    };
+    auto lamps = [](std::initializer_list<Lamp * Form1::*> list) {
+        std::vector<Lamp * Form1::*> all(list);
+        return [all](Form1& w) {
+            for (Lamp* Form1::*lamp : all)
+                (w.*lamp)->setLit(false);
+        };
+    };
+    auto empty = [](std::initializer_list<QLineEdit * Form1::*> list) {
+        std::vector<QLineEdit * Form1::*> all(list);
+        return [all](Form1& w) {
+            for (QLineEdit* Form1::*box : all)
+                (w.*box)->clear();
+        };
+    };
+    static const std::vector<PollQuery> queries = {
+        {"PX", text(&Form1::Pos), empty({&Form1::Pos})},
+        {"EX", text(&Form1::Enc), empty({&Form1::Enc})},
+        {"DX", text(&Form1::delta), empty({&Form1::delta})},
+        {"PS", text(&Form1::Speed), empty({&Form1::Speed})},
+        {"MST", [](Form1& w, const std::string& r) { w.ShowMotorStatus(r); },
+         [](Form1& w) {
+             w.Stat->clear();
+             for (Lamp* l : {w.PosLim, w.Home, w.NegLim, w.LatchIn, w.ZIndex})
+                 l->setLit(false);
+         }},
+        {"SLS", [](Form1& w, const std::string& r) { w.ShowPosicheckStatus(r); },
+         empty({&Form1::PosicheckStatus})},
+        {"MM",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 SetText(w.MM, statusCodes::MoveModeText(*v));
+         },
+         empty({&Form1::MM})},
+        {"SCV",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 w.Scv->setLit(*v == 1);
+         },
+         lamps({&Form1::Scv})},
+        {"DO", [](Form1& w, const std::string& r) { w.ShowDigitalOutputs(r); },
+         [](Form1& w) {
+             w.outputsKnown_ = false;
+             w.InPosDO->setLit(false);
+             w.AlarmDO->setLit(false);
+         }},
+        {"DI", [](Form1& w, const std::string& r) { w.ShowDigitalInputs(r); },
+         lamps({&Form1::StartDI, &Form1::AbortDI})},
+        {"SPC", text(&Form1::ProgIndex), empty({&Form1::ProgIndex})},
+        {"SASTAT",
+         [](Form1& w, const std::string& r) {
+             if (const std::string state = ProcessSASTAT(r); !state.empty())
+                 SetText(w.ProgStatus, state);
+         },
+         empty({&Form1::ProgStatus})},
+        {"LTS", [](Form1& w, const std::string& r) { w.showLatchState(r); }, empty({&Form1::Text1})},
+        {"LTP", text(&Form1::Text2), empty({&Form1::Text2})},
+        {"LTE", text(&Form1::Text3), empty({&Form1::Text3})},
+        {"ALM", [](Form1& w, const std::string& r) { w.ShowAlarm(r); }, lamps({&Form1::Alarm})},
+        // A change of the box sends the state back, as the box's click does.
+        {"EO",
+         [value](Form1& w, const std::string& r) {
+             if (auto v = value(r))
+                 w.EnableStat->setChecked(*v != 0);
+         },
+         [](Form1&) {}},
+    };
+    return queries;
+}
+
+void Form1::Timer1_Timer() {
+    if (net_.LinkLost())
+        return linkLost();
+    if (!net_.state.LinkOpen || PausePolling || busy_)
+        return;
+    ReentryScope busy(busy_);
+    // The tick ends at the first query left unanswered: that value and those after it are unread.
+    const std::vector<PollQuery>& queries = PollQueries();
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        std::string reply;
+        net_.SendReceive(queries[i].command, reply, false);
+        if (reply.empty()) {
+            for (std::size_t k = i; k < queries.size(); ++k)
+                queries[k].unknown(*this);
+            if (net_.LinkLost())
+                linkLost();
+            net_.ReportUnanswered(queries[i].command);
+            return;
+        }
+        queries[i].show(*this, reply);
+    }
+    commLink::Answered(net_.state);
+}
+
+void Form1::linkLost() {
+    StopPolling();
+    ShowUnknownStatus();
+}
+
+void Form1::ShowUnknownStatus() {
+    for (const PollQuery& q : PollQueries())
+        q.unknown(*this);
+}
+
+void Form1::StopPolling() {
+    Timer1->stop();
+}
+
+void Form1::ResumePolling() {
+    Timer1->start();
+    PausePolling = false;
+}
+
+void Form1::ShowMotorStatus(const std::string& reply) {
+    const auto v = nwValues::ReplyValue(reply);
+    if (!v)
+        return;
+    const statusDecoders::MotorStatus m = statusDecoders::DecodeMotorStatus(*v);
+    SetText(Stat, m.text);
+    PosLim->setLit(m.posLim);
+    Home->setLit(m.home);
+    NegLim->setLit(m.negLim);
+    LatchIn->setLit(m.latchIn);
+    ZIndex->setLit(m.zIndex);
+}
+
+void Form1::ShowPosicheckStatus(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        if (auto text = nwValues::PosicheckText(*v))
+            SetText(PosicheckStatus, *text);
+    }
+}
+
+void Form1::ShowDigitalOutputs(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        outputsKnown_ = true;
+        InPosDO->setLit(Bit(*v, 0));
+        AlarmDO->setLit(Bit(*v, 1));
+    }
+}
+
+void Form1::ShowDigitalInputs(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply)) {
+        StartDI->setLit(Bit(*v, 0));
+        AbortDI->setLit(Bit(*v, 1));
+    }
+}
+
+void Form1::ShowAlarm(const std::string& reply) {
+    if (auto v = nwValues::ReplyValue(reply))
+        Alarm->setLit(Bit(*v, 0));
+}
+
+std::string Form1::ProcessSASTAT(const std::string& strData) {
+    return nwValues::ProgramStateText(strData);
+}
