@@ -124,7 +124,8 @@ class QtSerialBackend : public SerialBackend {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                 .count();
         const long long gone = (goneMs + pauseMs - 1) / pauseMs;
-        if (ready > 0 && p.revents == POLLIN)
+        readable_ = ready > 0 && p.revents == POLLIN;
+        if (readable_)
             return static_cast<int>(std::min<long long>(gone, pauses));
         return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
@@ -167,7 +168,9 @@ class QtSerialBackend : public SerialBackend {
             readHeld();
             return;
         }
-        const short state = descriptorState();
+        // Bytes the wait has seen are read at once; otherwise a look first.
+        const short state = readable_ ? POLLIN : descriptorState();
+        readable_ = false;
         if (state == POLLIN && readDescriptor())
             return;
         if (state != 0)
@@ -232,6 +235,7 @@ class QtSerialBackend : public SerialBackend {
     std::string path_;
     QSerialPort port_;
     std::deque<char> buffer_;
+    bool readable_ = false;  // the last wait ended with bytes on the descriptor
 };
 
 std::unique_ptr<SerialBackend> openPort(int port, const SerialSettings& s, bool dtr) {
