@@ -1,16 +1,16 @@
 #include "SerialControl.h"
 
-#include <poll.h>
-#include <unistd.h>
 #include <QSerialPort>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <limits>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Sleep.h"
@@ -52,10 +52,9 @@ std::string portName(int port) {
     return "COM" + std::to_string(port);
 }
 
-// A real port through QSerialPort. Reads are served from a local buffer that is topped up by a
-// zero-time poll of the device, so readByte never waits. Frames and replies go straight through the
-// port's descriptor when the control holds nothing of its own, one system call each; the control's
-// own path is kept for the rest and for reporting a port that failed.
+// A real port. QSerialPort opens and locks the device and sets the line; bytes go to and come from its
+// descriptor directly, without the port object's buffers and signals. Reads are served from a local
+// buffer filled by one read of the descriptor, so readByte never waits.
 class QtSerialBackend : public SerialBackend {
   public:
     QtSerialBackend(int port, const SerialSettings& s, bool dtr) : path_(serialDevicePath(port)) {
@@ -72,60 +71,62 @@ class QtSerialBackend : public SerialBackend {
         // A port starts with an empty input, as a real line does: bytes that came while it was
         // closed (a late reply to the last user of the port) are not taken for the next reply.
         port_.clear(QSerialPort::Input);
+        fd_ = static_cast<int>(port_.handle());
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0 && !(flags & O_NONBLOCK))
+            ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     }
 
+    // Written at once when the line's output queue has room; waits for room only when it has none.
     void write(const std::string& bytes) override {
-        std::size_t written = 0;
-        if (port_.bytesToWrite() == 0) {
-            const ssize_t n = ::write(descriptor(), bytes.data(), bytes.size());
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                fail(std::string("write failed: ") + std::strerror(errno));
-            written = n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-        if (written == bytes.size())
-            return;
-        const qint64 rest = static_cast<qint64>(bytes.size() - written);
-        const qint64 n = port_.write(bytes.data() + written, rest);
-        if (n != rest)
-            fail("write failed");
-        while (port_.bytesToWrite() > 0) {
-            if (!port_.waitForBytesWritten(kWriteTimeoutMs))
+        const char* at = bytes.data();
+        std::size_t left = bytes.size();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, at, left);
+            if (n > 0) {
+                at += n;
+                left -= static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                failSystem("write failed");
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLOUT, 0};
+            if (rest.count() <= 0 || ::poll(&p, 1, static_cast<int>(rest.count()) + 1) == 0)
                 fail("write did not complete");
         }
     }
 
     int readByte() override {
-        if (buffer_.empty())
-            topUp();
-        if (buffer_.empty())
-            return -1;
-        const int b = static_cast<unsigned char>(buffer_.front());
-        buffer_.pop_front();
-        return b;
+        if (next_ < end_)
+            return static_cast<unsigned char>(buffer_[next_++]);
+        fill();
+        return next_ < end_ ? static_cast<unsigned char>(buffer_[next_++]) : -1;
     }
 
     // One wait on the port for up to kPausesPerWait pauses: the thread sleeps until a byte comes or the
     // wait ends. A wait that returns late (the machine was busy) counts no more pauses than it asked
     // for, so a stalled machine is not taken for a silent device.
     int waitForInput(int pauseMs, int pauses) override {
-        if (!buffer_.empty() || port_.bytesAvailable() > 0)
+        if (next_ < end_ || ready_ || port_.bytesAvailable() > 0)
             return 0;
         pauses = std::clamp(pauses, 1, kPausesPerWait);
         if (pauseMs <= 0)
             return pauses;
         const long long spanMs = static_cast<long long>(pauseMs) * pauses;
         const auto start = std::chrono::steady_clock::now();
-        // The wait is on the descriptor: a byte, a hang-up or an error ends it; the read reports the last
-        // two.
-        pollfd p{descriptor(), POLLIN, 0};
-        const int ready =
-            ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max())));
-        const long long goneMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count();
+        pollfd p{fd_, POLLIN, 0};
+        // A byte, or a hang-up or error for the next read to report, ends the wait.
+        ready_ = ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max()))) > 0;
+        const long long goneMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
         const long long gone = (goneMs + pauseMs - 1) / pauseMs;
-        readable_ = ready > 0 && p.revents == POLLIN;
-        if (readable_)
+        if (ready_)
             return static_cast<int>(std::min<long long>(gone, pauses));
         return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
@@ -154,54 +155,52 @@ class QtSerialBackend : public SerialBackend {
         throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
     }
 
-    int descriptor() const { return static_cast<int>(port_.handle()); }
-
-    // A look at the descriptor: 0 nothing, POLLIN bytes to read, otherwise a hang-up or error for the
-    // control to report.
-    short descriptorState() {
-        pollfd p{descriptor(), POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0 ? p.revents : 0;
+    [[noreturn]] void failSystem(const std::string& what) {
+        throw ControlError(path_ + ": " + what + ": " + std::strerror(errno));
     }
 
-    void topUp() {
-        if (port_.bytesAvailable() > 0) {
-            readHeld();
-            return;
-        }
-        // Bytes the wait has seen are read at once; otherwise a look first.
-        const short state = readable_ ? POLLIN : descriptorState();
-        readable_ = false;
-        if (state == POLLIN && readDescriptor())
-            return;
-        if (state != 0)
-            port_.waitForReadyRead(0);
-        readHeld();
+    [[noreturn]] void lost() {
+        port_.clearError();
+        throw ControlError(path_ + ": the device can no longer be read");
     }
 
-    // The bytes waiting on the descriptor into the buffer, one read: false when the read failed (the
-    // control then looks again and reports why).
-    bool readDescriptor() {
-        char bytes[512];
-        const ssize_t n = ::read(descriptor(), bytes, sizeof bytes);
-        if (n < 0)
-            return errno == EAGAIN || errno == EINTR;
-        buffer_.insert(buffer_.end(), bytes, bytes + n);
-        return true;
-    }
-
-    // What the control read itself (while events were handled, or on its own look), with its errors.
-    void readHeld() {
+    // Refills the buffer with what waits now. The line returns no bytes both when none waits and when
+    // it has hung up, so the descriptor is read only once a look at it (or a wait) found it ready:
+    // then no bytes is a hang-up.
+    void fill() {
+        next_ = end_ = 0;
+        // Bytes the port object read while the window's events ran come first.
         const QSerialPort::SerialPortError e = port_.error();
-        if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
-            port_.clearError();
-            throw ControlError(path_ + ": the device can no longer be read");
+        if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError)
+            lost();
+        if (port_.bytesAvailable() > 0) {
+            end_ = static_cast<std::size_t>(std::max<qint64>(0, port_.read(buffer_, sizeof buffer_)));
+            return;
         }
-        // A zero-time poll reports a time-out when nothing came. Cleared only when set: clearing
-        // builds an error text and signals, on every read.
-        if (e != QSerialPort::NoError)
-            port_.clearError();
-        const QByteArray got = port_.readAll();
-        buffer_.insert(buffer_.end(), got.begin(), got.end());
+        if (!ready_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return;
+        }
+        ready_ = false;
+        ssize_t n;
+        do
+            n = ::read(fd_, buffer_, sizeof buffer_);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            end_ = static_cast<std::size_t>(n);
+            return;
+        }
+        if (n < 0 && errno == EAGAIN)
+            return;
+        if (n == 0) {
+            // Nothing, where a look before found the descriptor ready: gone, unless it was an older look
+            // whose bytes the port object has read meanwhile.
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 0)
+                return;
+        }
+        lost();
     }
 
     static QSerialPort::DataBits toDataBits(int bits) {
@@ -234,8 +233,11 @@ class QtSerialBackend : public SerialBackend {
 
     std::string path_;
     QSerialPort port_;
-    std::deque<char> buffer_;
-    bool readable_ = false;  // the last wait ended with bytes on the descriptor
+    int fd_ = -1;
+    bool ready_ = false;  // the last look at the descriptor found it ready and it has not been read since
+    char buffer_[512];
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
 };
 
 std::unique_ptr<SerialBackend> openPort(int port, const SerialSettings& s, bool dtr) {

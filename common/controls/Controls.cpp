@@ -91,8 +91,14 @@ QWidget* LampRow(Lamp* lamp, const char* caption) {
     return row;
 }
 
+// A box that already shows the text, its cursor at the end and nothing to undo, is left as it is: setting
+// it again changes nothing but repaints it, and a poll sets most boxes to the same text every tick.
 void SetText(QLineEdit* box, const std::string& text) {
-    box->setText(platform::toQString(text));
+    const QString shown = platform::toQString(text);
+    if (box->text() == shown && box->cursorPosition() == shown.size() && !box->hasSelectedText() &&
+        !box->isModified() && !box->isUndoAvailable() && !box->isRedoAvailable())
+        return;
+    box->setText(shown);
 }
 
 void SetText(QLabel* label, const std::string& text) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -303,6 +305,24 @@ TEST_F(PtyPort, AWaitForInputEndsWithAByteOrCountsEveryPause) {
     master_ = -1;
     EXPECT_LT(c.waitForInput(100, 50), 50) << "a device that is gone ends the wait";
     EXPECT_THROW(c.Input(), ControlError);
+}
+
+// Bytes the port takes in while the window's events run are read in their order, and a wait that saw
+// them come is not taken for a device that is gone once they have been read.
+TEST_F(PtyPort, BytesTakenInWhileEventsRunAreReadAndAreNoHangUp) {
+    SerialControl c;
+    openControl(c);
+    deviceSends("AB");
+    EXPECT_LT(c.waitForInput(100, 50), 50);
+    const auto until = Clock::now() + std::chrono::milliseconds(100);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(c.Input(), "A");
+    EXPECT_EQ(c.Input(), "B");
+    EXPECT_EQ(c.Input(), "");
+    EXPECT_EQ(c.waitForInput(2, 5), 5);
+    deviceSends("C");
+    EXPECT_EQ(nextInput(c), "C");
 }
 
 TEST_F(PtyPort, VanishedDeviceIsAControlError) {
