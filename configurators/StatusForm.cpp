@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/link/ReentryScope.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/DriverHandshake.h"
+#include "common/link/ReentryScope.h"
 #include "configurators/AdapterLink.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
@@ -219,126 +219,133 @@ bool StatusForm::PerformStep() {
 
 bool StatusForm::HandshakeStep() {
     const int step = TransferStep;
-    int next = step + 1;
-    int progress = 50;
+    HandshakeAdvance done;
+    if (step == 3) {
+        done = WakeDriver();
+    } else if (step == 51 || step == 52) {
+        done = SyncDriver(step);
+    } else if (step >= 4 && step <= 8) {
+        done = SetUpDriver(step);
+    } else if (step >= 9 && step <= 16) {
+        done = CheckCondition(step);
+    } else if (step == 17) {
+        done = ArmTransfer();
+    } else if (step == 18) {
+        done = StartTransfer();
+    } else {  // no such step: the run cannot go on
+        run_.TransferAbort = true;
+        return false;
+    }
+    if (!done.ok)
+        return false;
+    TransferProgress += done.progress;
+    TransferStep = done.next;
+    return true;
+}
+
+// Step 3: the wake-up levels (the ZRN TD pulses P first), then the first sync step.
+StatusForm::HandshakeAdvance StatusForm::WakeDriver() {
+    statText->setText("Initializing.");
+    if (program_ == Program::Td) {
+        LineCommand('P', hs::kWakeP[0], false);
+        platform::Sleep(100);
+        LineCommand('P', hs::kWakeP[1], false);
+        platform::Sleep(100);
+        LineCommand('E', hs::kWakeE[0], false);
+        platform::Sleep(100);
+    } else {
+        LineCommand('E', hs::kWakeE[0], false);
+        platform::Sleep(100);
+    }
+    if (!LineCommand('E', hs::kWakeE[1], true))
+        return {};
+    return {true, 51, 50};
+}
+
+// Steps 51 and 52: the two sync levels on D, then step 4.
+StatusForm::HandshakeAdvance StatusForm::SyncDriver(int step) {
+    Append("..");
+    if (!LineCommand('D', hs::kSyncD[step - 51], true))
+        return {};
+    return {true, step == 51 ? 52 : 4, 50};
+}
+
+// Steps 4 to 8: the set-up levels, ending with the first condition's D.
+StatusForm::HandshakeAdvance StatusForm::SetUpDriver(int step) {
+    const HandshakeAdvance next{true, step + 1, 50};
+    if (step == 4) {
+        statText->setText("Setting up.");
+        return LineCommand('E', hs::kSetupE1, true) ? next : HandshakeAdvance{};
+    }
+    Append(".");
+    if (step == 5 || step == 6)
+        return LineCommand('D', step == 5 ? hs::kSetupD1 : hs::kSetupD2, true) ? next : HandshakeAdvance{};
+    if (step == 7) {
+        LineCommand('E', hs::kSetupE2, false);
+        return next;
+    }
+    std::string reply;
+    std::int16_t result =
+        adapterLink::ConfigSendReceive(std::string("D=") + Level(hs::kConditions[0].d), reply);
+    if (result < 0 || reply.empty()) {
+        adapterLink::ConfigSendReceive("E=0", reply);
+        FailLink();
+        return {};
+    }
+    return next;
+}
+
+// Steps 9 to 16: the conditions, each a wait for F or a level on D.
+StatusForm::HandshakeAdvance StatusForm::CheckCondition(int step) {
+    const HandshakeAdvance next{true, step + 1, 100};
     switch (step) {
-        case 3:
-            statText->setText("Initializing.");
-            if (program_ == Program::Td) {
-                LineCommand('P', hs::kWakeP[0], false);
-                platform::Sleep(100);
-                LineCommand('P', hs::kWakeP[1], false);
-                platform::Sleep(100);
-                LineCommand('E', hs::kWakeE[0], false);
-                platform::Sleep(100);
-            } else {
-                LineCommand('E', hs::kWakeE[0], false);
-                platform::Sleep(100);
-            }
-            if (!LineCommand('E', hs::kWakeE[1], true))
-                return false;
-            next = 51;
-            break;
-        case 51:
-        case 52:
-            Append("..");
-            if (!LineCommand('D', hs::kSyncD[step - 51], true))
-                return false;
-            next = step == 51 ? 52 : 4;
-            break;
-        case 4:
-            statText->setText("Setting up.");
-            if (!LineCommand('E', hs::kSetupE1, true))
-                return false;
-            break;
-        case 5:
-        case 6:
-            Append(".");
-            if (!LineCommand('D', step == 5 ? hs::kSetupD1 : hs::kSetupD2, true))
-                return false;
-            break;
-        case 7:
-            Append(".");
-            LineCommand('E', hs::kSetupE2, false);
-            break;
-        case 8: {
-            Append(".");
-            std::string reply;
-            std::int16_t result =
-                adapterLink::ConfigSendReceive(std::string("D=") + Level(hs::kConditions[0].d), reply);
-            if (result < 0 || reply.empty()) {
-                adapterLink::ConfigSendReceive("E=0", reply);
-                FailLink();
-                return false;
-            }
-            break;
-        }
         case 9:
             statText->setText("Checking Condition 1");
-            if (!Wait(hs::kConditions[0].f, "1"))
-                return false;
-            progress = 100;
-            break;
+            return Wait(hs::kConditions[0].f, "1") ? next : HandshakeAdvance{};
         case 10:
         case 12:
             LineCommand('D', hs::kConditions[(step - 8) / 2].d, false);
-            progress = 100;
-            break;
+            return next;
         case 11:
             statText->setText("Checking Condition 2");
-            if (!Wait(hs::kConditions[1].f, "2"))
-                return false;
-            progress = 100;
-            break;
+            return Wait(hs::kConditions[1].f, "2") ? next : HandshakeAdvance{};
         case 13:
             statText->setText("Checking Condition 3");
-            if (!Wait(hs::kConditions[2].f, "3"))
-                return false;
-            progress = 100;
-            break;
+            return Wait(hs::kConditions[2].f, "3") ? next : HandshakeAdvance{};
         case 14:
             statText->setText("Checking Condition 4");
             LineCommand('D', hs::kConditions[3].d, false);
-            progress = 100;
-            break;
+            return next;
         case 15:
             statText->setText("Checking Condition 5");
-            if (!Wait(hs::kConditions[3].f, "4"))
-                return false;
-            progress = 100;
-            break;
-        case 16:
+            return Wait(hs::kConditions[3].f, "4") ? next : HandshakeAdvance{};
+        default:
             statText->setText("Checking Condition 6");
-            if (!LineCommand('D', hs::kReadyD, true))
-                return false;
-            progress = 100;
-            break;
-        case 17:
-            statText->setText(QString("Setting Condition E=") + QString::fromStdString(Level(hs::kArmE)));
-            if (writingPar)
-                LineCommand('D', hs::kWriteMarkD, false);
-            platform::Sleep(1);
-            platform::Sleep(1);
-            LineCommand('E', hs::kArmE, false);
-            if (!Wait(hs::kArmF, "4-1"))
-                return false;
-            progress = 100;
-            break;
-        case 18:
-            statText->setText(QString("Setting Condition E=") + QString::fromStdString(Level(hs::kStartE)));
-            LineCommand('D', hs::kStartD, false);
-            LineCommand('E', hs::kStartE, false);
-            if (!Wait(hs::kStartF, "4-2"))
-                return false;
-            progress = 100;
-            break;
-        default:  // no such step: the run cannot go on
-            run_.TransferAbort = true;
-            return false;
+            return LineCommand('D', hs::kReadyD, true) ? next : HandshakeAdvance{};
     }
-    TransferProgress += progress;
-    TransferStep = next;
-    return true;
+}
+
+// Step 17: a write marks itself on D, then E arms the transfer and F answers it.
+StatusForm::HandshakeAdvance StatusForm::ArmTransfer() {
+    statText->setText(QString("Setting Condition E=") + QString::fromStdString(Level(hs::kArmE)));
+    if (writingPar)
+        LineCommand('D', hs::kWriteMarkD, false);
+    platform::Sleep(1);
+    platform::Sleep(1);
+    LineCommand('E', hs::kArmE, false);
+    if (!Wait(hs::kArmF, "4-1"))
+        return {};
+    return {true, 18, 100};
+}
+
+// Step 18: D and E start the transfer and F answers; the data steps follow.
+StatusForm::HandshakeAdvance StatusForm::StartTransfer() {
+    statText->setText(QString("Setting Condition E=") + QString::fromStdString(Level(hs::kStartE)));
+    LineCommand('D', hs::kStartD, false);
+    LineCommand('E', hs::kStartE, false);
+    if (!Wait(hs::kStartF, "4-2"))
+        return {};
+    return {true, kFirstDataStep, 100};
 }
 
 bool StatusForm::DataStep() {

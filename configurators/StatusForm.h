@@ -74,6 +74,18 @@ class StatusForm : public QDialog {
   private:
     bool PerformStep();  // false: leave the bar as it was
     bool HandshakeStep();
+    // What a handshake step did: not ok when it ended the run; else the step after it and the bar's advance.
+    struct HandshakeAdvance {
+        bool ok = false;
+        int next = 0;
+        int progress = 0;
+    };
+    HandshakeAdvance WakeDriver();
+    HandshakeAdvance SyncDriver(int step);
+    HandshakeAdvance SetUpDriver(int step);
+    HandshakeAdvance CheckCondition(int step);
+    HandshakeAdvance ArmTransfer();
+    HandshakeAdvance StartTransfer();
     bool DataStep();
     bool ReadField(int field);
     bool WriteField(int field);

@@ -43,8 +43,7 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const char* name) {
 }  // namespace
 
 frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(program) {
-    const bool tdh = program_ == Program::Tdh;
-    const char* title = tdh ? "ZRN-TD-H Configurator" : "ZRN TD Configurator";
+    const char* title = program_ == Program::Tdh ? "ZRN-TD-H Configurator" : "ZRN TD Configurator";
     setObjectName("frmMain");
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -54,55 +53,31 @@ frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(p
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
+    // Title, then the setting frames beside each other, the presets, the buttons.
+    auto* top = new QVBoxLayout(this);
+    BuildTitle(top, title);
+    auto* frames = new QHBoxLayout;
+    BuildMicrostepFrame(frames);
+    BuildCurrentFrame(frames);
+    BuildSettingsFrame(frames);
+    BuildReadingsFrame(frames);
+    top->addLayout(frames);
+    BuildPresets(top);
+    BuildButtons(top);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    FillLists();
+}
+
+void frmMain::BuildTitle(QVBoxLayout* top, const char* title) {
     TitleLabel = controls::Label(this, "TitleLabel", title);
     QFont big = TitleLabel->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     TitleLabel->setFont(big);
-    VersionLabel = controls::Label(this, "VersionLabel", tdh ? "Version 1.4" : "Version 2.4");
+    VersionLabel =
+        controls::Label(this, "VersionLabel", program_ == Program::Tdh ? "Version 1.4" : "Version 2.4");
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
-
-    MicrostepSelect = controls::Combo(this, "MicrostepSelect", false);
-    RunCurrentSelect = controls::Combo(this, "RunCurrentSelect", false);
-    IdleCurrentSelect = controls::Combo(this, "IdleCurrentSelect", false);
-    IdleTimeSelect = controls::Combo(this, "IdleTimeSelect", false);
-    DirPolSelect = controls::Combo(this, "DirPolSelect", false);
-    ClockModeSelect = controls::Combo(this, "ClockModeSelect", false);
-    DriverMode = controls::Combo(this, "DriverMode", false);
-    AlarmDisable = controls::Combo(this, "AlarmDisable", false);
-    if (tdh)
-        PFDSelect = controls::Combo(this, "PFDSelect", false);
-    Temperature = ReadOnlyBox(this, "Temperature");
-    VER = ReadOnlyBox(this, "VER");
-    for (int r = 0; r < 4; ++r) {
-        auto name = [r](const char* base) { return QString("%1_%2").arg(base).arg(r); };
-        EnaLamp[r] = new Lamp(this, Qt::red);
-        EnaLamp[r]->setObjectName(name("EnaLamp"));
-        DirLamp[r] = new Lamp(this, Qt::red);
-        DirLamp[r]->setObjectName(name("DirLamp"));
-        MoveType[r] = controls::Combo(this, name("MoveType").toLatin1().constData(), false);
-        AccelType[r] = controls::Combo(this, name("AccelType").toLatin1().constData(), false);
-        TargetPos[r] = controls::TextBox(this, name("TargetPos").toLatin1().constData(), "1000");
-        HighSpeed[r] = controls::TextBox(this, name("HighSpeed").toLatin1().constData(), "1000");
-    }
-    ReadCfgData = controls::Button(this, "ReadCfgData", "Read");
-    WriteCfgData = controls::Button(this, "WriteCfgData", "Write");
-    cmdExit = controls::Button(this, "cmdExit", "Close");
-    if (!tdh) {
-        OpenParam = controls::Button(this, "OpenParam", "Open");
-        SaveParam = controls::Button(this, "SaveParam", "Save");
-    }
-    // The lamps of the presets are fixed: row 0 DIR, row 2 both, row 3 ENA.
-    const bool ena[4] = {false, false, true, true};
-    const bool dir[4] = {true, false, true, false};
-    for (int r = 0; r < 4; ++r) {
-        EnaLamp[r]->setLit(ena[r]);
-        DirLamp[r]->setLit(dir[r]);
-    }
-
-    // Layout: title, then the setting frames beside each other, the presets, the buttons.
-    auto* top = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     head->addWidget(picture);
     auto* titles = new QVBoxLayout;
@@ -111,31 +86,71 @@ frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(p
     head->addLayout(titles);
     head->addStretch();
     top->addLayout(head);
+}
 
-    auto* frames = new QHBoxLayout;
-    auto frame = [&](const char* caption) {
-        QGroupBox* box = controls::Frame(this, caption);
-        frames->addWidget(box, 0, Qt::AlignTop);
-        return controls::GridOf(box);
-    };
-    QGridLayout* micro = frame("Microstep");
-    controls::Row(micro, 0, "Microstep", MicrostepSelect);
-    QGridLayout* current = frame("Current");
+QGridLayout* frmMain::AddFrame(QHBoxLayout* frames, const char* caption) {
+    QGroupBox* box = controls::Frame(this, caption);
+    frames->addWidget(box, 0, Qt::AlignTop);
+    return controls::GridOf(box);
+}
+
+void frmMain::BuildMicrostepFrame(QHBoxLayout* frames) {
+    MicrostepSelect = controls::Combo(this, "MicrostepSelect", false);
+    controls::Row(AddFrame(frames, "Microstep"), 0, "Microstep", MicrostepSelect);
+}
+
+void frmMain::BuildCurrentFrame(QHBoxLayout* frames) {
+    RunCurrentSelect = controls::Combo(this, "RunCurrentSelect", false);
+    IdleCurrentSelect = controls::Combo(this, "IdleCurrentSelect", false);
+    IdleTimeSelect = controls::Combo(this, "IdleTimeSelect", false);
+    QGridLayout* current = AddFrame(frames, "Current");
     controls::Row(current, 0, "Run Current", RunCurrentSelect, "Amp");
     controls::Row(current, 1, "Idle Current", IdleCurrentSelect, "Amp");
     controls::Row(current, 2, "Idle Time", IdleTimeSelect, "Sec");
-    QGridLayout* settings = frame("Settings");
+}
+
+void frmMain::BuildSettingsFrame(QHBoxLayout* frames) {
+    const bool tdh = program_ == Program::Tdh;
+    DirPolSelect = controls::Combo(this, "DirPolSelect", false);
+    ClockModeSelect = controls::Combo(this, "ClockModeSelect", false);
+    DriverMode = controls::Combo(this, "DriverMode", false);
+    AlarmDisable = controls::Combo(this, "AlarmDisable", false);
+    if (tdh)
+        PFDSelect = controls::Combo(this, "PFDSelect", false);
+    QGridLayout* settings = AddFrame(frames, "Settings");
     controls::Row(settings, 0, "Dir Polarity", DirPolSelect);
     controls::Row(settings, 1, "Clock Mode", ClockModeSelect);
     controls::Row(settings, 2, tdh ? "Controller/Driver" : "Operation Mode", DriverMode);
     controls::Row(settings, 3, tdh ? "Over Temp Shutdown" : "Over Temp Alarm", AlarmDisable);
     if (tdh)
         controls::Row(settings, 4, "PFD", PFDSelect);
-    QGridLayout* readings = frame("Readings");
+}
+
+void frmMain::BuildReadingsFrame(QHBoxLayout* frames) {
+    Temperature = ReadOnlyBox(this, "Temperature");
+    VER = ReadOnlyBox(this, "VER");
+    QGridLayout* readings = AddFrame(frames, "Readings");
     controls::Row(readings, 0, "Temperature", Temperature, "C");
     controls::Row(readings, 1, "Version", VER);
-    top->addLayout(frames);
+}
 
+void frmMain::BuildPresets(QVBoxLayout* top) {
+    // The lamps of the presets are fixed: row 0 DIR, row 2 both, row 3 ENA.
+    const bool ena[4] = {false, false, true, true};
+    const bool dir[4] = {true, false, true, false};
+    for (int r = 0; r < 4; ++r) {
+        auto name = [r](const char* base) { return QString("%1_%2").arg(base).arg(r); };
+        EnaLamp[r] = new Lamp(this, Qt::red);
+        EnaLamp[r]->setObjectName(name("EnaLamp"));
+        EnaLamp[r]->setLit(ena[r]);
+        DirLamp[r] = new Lamp(this, Qt::red);
+        DirLamp[r]->setObjectName(name("DirLamp"));
+        DirLamp[r]->setLit(dir[r]);
+        MoveType[r] = controls::Combo(this, name("MoveType").toLatin1().constData(), false);
+        AccelType[r] = controls::Combo(this, name("AccelType").toLatin1().constData(), false);
+        TargetPos[r] = controls::TextBox(this, name("TargetPos").toLatin1().constData(), "1000");
+        HighSpeed[r] = controls::TextBox(this, name("HighSpeed").toLatin1().constData(), "1000");
+    }
     auto* presets = new QGroupBox("Motion DIO Parameters", this);
     auto* grid = new QGridLayout(presets);
     const char* headings[] = {"", "ENA", "DIR", "Move Type", "Accel Rate", "Target Pos", "Speed (pps)"};
@@ -151,23 +166,27 @@ frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(p
         grid->addWidget(HighSpeed[r], r + 1, 6);
     }
     top->addWidget(presets);
+}
 
+void frmMain::BuildButtons(QVBoxLayout* top) {
+    ReadCfgData = controls::Button(this, "ReadCfgData", "Read");
+    WriteCfgData = controls::Button(this, "WriteCfgData", "Write");
+    cmdExit = controls::Button(this, "cmdExit", "Close");
+    connect(ReadCfgData, &QPushButton::clicked, this, &frmMain::ReadCfgData_Click);
+    connect(WriteCfgData, &QPushButton::clicked, this, &frmMain::WriteCfgData_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    if (program_ == Program::Td) {
+        OpenParam = controls::Button(this, "OpenParam", "Open");
+        SaveParam = controls::Button(this, "SaveParam", "Save");
+        connect(OpenParam, &QPushButton::clicked, this, &frmMain::OpenParam_Click);
+        connect(SaveParam, &QPushButton::clicked, this, &frmMain::SaveParam_Click);
+    }
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {ReadCfgData, WriteCfgData, OpenParam, SaveParam, cmdExit}) {
         if (b)
             buttons->addWidget(b);
     }
     top->addLayout(buttons);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(ReadCfgData, &QPushButton::clicked, this, &frmMain::ReadCfgData_Click);
-    connect(WriteCfgData, &QPushButton::clicked, this, &frmMain::WriteCfgData_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
-    if (OpenParam) {
-        connect(OpenParam, &QPushButton::clicked, this, &frmMain::OpenParam_Click);
-        connect(SaveParam, &QPushButton::clicked, this, &frmMain::SaveParam_Click);
-    }
-    FillLists();
 }
 
 void frmMain::FillLists() {

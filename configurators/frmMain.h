@@ -9,9 +9,12 @@
 #include "configurators/StatusForm.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class Lamp;
 
 class frmMain : public QWidget, public configurator::DioControlSets {
@@ -59,6 +62,15 @@ class frmMain : public QWidget, public configurator::DioControlSets {
     std::string ParameterFileText() const;
 
   private:
+    // The layout, one builder per frame: each makes its controls and puts them in place.
+    void BuildTitle(QVBoxLayout* top, const char* title);
+    QGridLayout* AddFrame(QHBoxLayout* frames, const char* caption);
+    void BuildMicrostepFrame(QHBoxLayout* frames);
+    void BuildCurrentFrame(QHBoxLayout* frames);
+    void BuildSettingsFrame(QHBoxLayout* frames);
+    void BuildReadingsFrame(QHBoxLayout* frames);
+    void BuildPresets(QVBoxLayout* top);
+    void BuildButtons(QVBoxLayout* top);
     void FillLists();
     void ShowRead(const StatusForm& status);
     void SetDioEnabled(bool enabled, bool accel);

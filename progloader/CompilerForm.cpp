@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QTimer>
 
-CompilerForm::CompilerForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1, Winsock1) {
+CompilerForm::CompilerForm(const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link, QWidget* owner)
+    : LoaderWindow(owner), run_(*this, job, link, MSComm1, Winsock1) {
     setWindowTitle("SA Upload");
     setObjectName("CompilerForm");
     label->setText("Uploading the program...");

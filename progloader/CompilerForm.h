@@ -9,7 +9,8 @@ class QTimer;
 class CompilerForm : public LoaderWindow {
     Q_OBJECT
   public:
-    explicit CompilerForm(QWidget* owner = nullptr);
+    CompilerForm(const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link,
+                 QWidget* owner = nullptr);
 
     QTimer* StatusTimer;
 
@@ -20,6 +21,7 @@ class CompilerForm : public LoaderWindow {
     void Form_Unload();
 
     progloader::UploadRun& run() { return run_; }
+    bool resultWritten() const override { return run_.resultWritten(); }
 
     void unload() override;
 

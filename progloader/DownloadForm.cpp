@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-DownloadForm::DownloadForm(QWidget* owner) : LoaderWindow(owner), run_(*this, MSComm1, Winsock1) {
+DownloadForm::DownloadForm(const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link, QWidget* owner)
+    : LoaderWindow(owner), run_(*this, job, link, MSComm1, Winsock1) {
     setWindowTitle("SA Download");
     setObjectName("DownloadForm");
     Label1 = new QLabel("Overall:", this);

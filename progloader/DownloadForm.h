@@ -9,7 +9,8 @@ class QTimer;
 class DownloadForm : public LoaderWindow {
     Q_OBJECT
   public:
-    explicit DownloadForm(QWidget* owner = nullptr);
+    DownloadForm(const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link,
+                 QWidget* owner = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -23,6 +24,7 @@ class DownloadForm : public LoaderWindow {
     void Form_Unload();
 
     progloader::DownloadRun& run() { return run_; }
+    bool resultWritten() const override { return run_.resultWritten(); }
 
     void refresh(const progloader::RunDisplay& display) override;
     void unload() override;

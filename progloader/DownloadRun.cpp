@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Ethernet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
 
@@ -16,8 +15,9 @@ constexpr long long kMaxLines = 3000000;
 const std::string kSixSpaces = "      ";
 }  // namespace
 
-DownloadRun::DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
-    : LoaderRun(host, serial, socket, UsbWindow::Download) {}
+DownloadRun::DownloadRun(RunHost& host, const LoaderJob& job, LoaderLink& link,
+                         platform::SerialControl& serial, platform::WinsockControl& socket)
+    : LoaderRun(host, job, link, serial, socket, UsbWindow::Download) {}
 
 void DownloadRun::start() {
     DownloadLines_.clear();
@@ -29,7 +29,7 @@ void DownloadRun::start() {
 }
 
 void DownloadRun::step() {
-    if (EraseRequested) {
+    if (job_.EraseRequested) {
         eraseStep();
     } else if (downloadStep == 1) {
         downloadStep1();
@@ -40,20 +40,19 @@ void DownloadRun::step() {
     }
 }
 
-void DownloadRun::writeResult() {
-    if (downloadDone()) {
-        WriteResultFile("DownloadOut.txt", {"DOWNLOAD SUCCESS!"});
-    } else {
-        WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", LastErrorText});
-    }
+bool DownloadRun::writeResult() {
+    const bool written = downloadDone()
+                             ? WriteResultFile("DownloadOut.txt", {"DOWNLOAD SUCCESS!"})
+                             : WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", LastErrorText()});
     DownloadLines_.clear();
     DownloadLines_.shrink_to_fit();
+    return written;
 }
 
 bool DownloadRun::sendLine(const std::string& command, long long position) {
     if (onEthernet())
-        return Ethernet::QueueNetCommand(command, Ethernet::kKindDownload,
-                                         static_cast<std::int32_t>(position)) == 1;
+        return queue_.QueueNetCommand(command, Ethernet::kKindDownload,
+                                      static_cast<std::int32_t>(position)) == 1;
     std::string reply;
     return sendCommand(command, reply);
 }
@@ -69,7 +68,7 @@ bool DownloadRun::writeLines(long long count, const std::function<std::string(lo
             display_.currentTask = flash_index;  // shown with the next command
     }
     if (onEthernet())
-        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
+        queue_.StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
     return true;
 }
 
@@ -83,7 +82,7 @@ void DownloadRun::sendQueuedLine(long long yieldOn) {
 }
 
 void DownloadRun::waitForQueue() {
-    if (Ethernet::QueueRunning) {
+    if (queue_.running()) {
         sendQueuedLine(display_.currentTask);
         return;
     }
@@ -99,21 +98,22 @@ void DownloadRun::setCurrentTask(long long value) {
 
 void DownloadRun::eraseStep() {
     if (EraseStep == 1) {
-        if (CodeSpaceLines < 1) {
-            LastErrorText = "Nothing to erase: the capacity is " + std::to_string(CodeSpaceLines) + " lines.";
+        if (job_.CodeSpaceLines < 1) {
+            LastErrorText() =
+                "Nothing to erase: the capacity is " + std::to_string(job_.CodeSpaceLines) + " lines.";
             finish(false);
             return;
         }
         display_.label = "Erasing flash memory...";
-        PageEnd_ = CodeSpaceLines - 1;
-        display_.currentTaskMax = CodeSpaceLines;
+        PageEnd_ = job_.CodeSpaceLines - 1;
+        display_.currentTaskMax = job_.CodeSpaceLines;
         display_.progress = 500;
         flash_index = 0;
         show();
         EraseStep = 2;
     } else if (EraseStep == 2) {
-        const std::string fill = ReadsBinaryRecords(ModelName) ? kSixSpaces : std::string();
-        if (!writeLines(CodeSpaceLines, [&](long long) { return fill; }))
+        const std::string fill = ReadsBinaryRecords(job_.ModelName) ? kSixSpaces : std::string();
+        if (!writeLines(job_.CodeSpaceLines, [&](long long) { return fill; }))
             return;
         EraseStep = 3;
     } else {
@@ -142,21 +142,21 @@ void DownloadRun::downloadStep1() {
     display_.progress = 600;
     totalLine = LineCount - 1;
     // Binary records are all written; a text file's empty last line is not.
-    const bool binary = ReadsBinaryRecords(ModelName);
+    const bool binary = ReadsBinaryRecords(job_.ModelName);
     const long long toWrite = binary ? totalLine + 1 : std::max(totalLine, 0LL);
     if (toWrite < 1) {
-        LastErrorText = "File " + platform::ProgramFolder() + "/" + Quoted(CompiledFileName) +
-                        " holds no compiled line!";
+        LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
+                          " holds no compiled line!";
         finish(false);
         return;
     }
-    if (CodeSpaceLines < toWrite) {
-        LastErrorText = "Controller can only support up to " + std::to_string(CodeSpaceLines) +
-                        " lines of compiled code.";
+    if (job_.CodeSpaceLines < toWrite) {
+        LastErrorText() = "Controller can only support up to " + std::to_string(job_.CodeSpaceLines) +
+                          " lines of compiled code.";
         finish(false);
         return;
     }
-    PageEnd_ = ComputePageEnd(toWrite, CodeSpaceLines, PageSize(ModelName));
+    PageEnd_ = ComputePageEnd(toWrite, job_.CodeSpaceLines, PageSize(job_.ModelName));
     display_.label = "Downloading new code...";
     display_.currentTaskMax = binary ? totalLine + 1 : PageEnd_ + 1;
     show();
@@ -170,13 +170,13 @@ void DownloadRun::downloadStep1() {
     display_.progress = 800;
     show();
     // Without a page fill the run ends once its lines are out, on Ethernet after the queue.
-    downloadStep = ModelName == "KVX-44" ? 3 : 2;
+    downloadStep = job_.ModelName == "KVX-44" ? 3 : 2;
     if (downloadStep == 3 && !onEthernet())
         waitForQueue();
 }
 
 void DownloadRun::downloadStep2() {
-    if (onEthernet() && Ethernet::QueueRunning) {
+    if (onEthernet() && queue_.running()) {
         sendQueuedLine(display_.progress);
         return;
     }
@@ -195,7 +195,7 @@ void DownloadRun::downloadStep2() {
         ++flash_index;
     }
     if (onEthernet() && flash_index > fillStart) {
-        Ethernet::StartNetQueue(static_cast<std::int32_t>(flash_index - fillStart + 1));
+        queue_.StartNetQueue(static_cast<std::int32_t>(flash_index - fillStart + 1));
         downloadStep = 3;
         return;
     }
@@ -210,22 +210,22 @@ void DownloadRun::AddItemToDownload(const std::string& line) {
 }
 
 std::int16_t DownloadRun::LoadDownloadFile() {
-    if (CompiledFileName.empty()) {
-        LastErrorText = "No file name!";
+    if (job_.CompiledFileName.empty()) {
+        LastErrorText() = "No file name!";
         return -1;
     }
-    const std::string path = platform::ProgramFolder() + "/" + CompiledFileName;
+    const std::string path = platform::ProgramFolder() + "/" + job_.CompiledFileName;
     const bool wildcard = path.find('*') != std::string::npos;
     std::optional<std::string> bytes;
     if (!wildcard && platform::fileExists(path))
         bytes = platform::readFile(path);
     if (!bytes) {
         if (!wildcard)
-            LastErrorText = "File " + platform::ProgramFolder() + "/" + Quoted(CompiledFileName) +
-                            " does not exist!";
+            LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
+                              " does not exist!";
         return -1;
     }
-    const bool binary = ReadsBinaryRecords(ModelName);
+    const bool binary = ReadsBinaryRecords(job_.ModelName);
     display_.currentTaskMax = static_cast<long long>(bytes->size());
     std::string line;
     for (std::size_t pos = 0; pos < bytes->size(); pos += 8) {
@@ -249,7 +249,7 @@ std::int16_t DownloadRun::LoadDownloadFile() {
             }
         }
         if (LineCount > kMaxLines) {
-            LastErrorText = "Maximum line overflow!";
+            LastErrorText() = "Maximum line overflow!";
             return -1;
         }
     }

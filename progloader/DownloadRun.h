@@ -11,7 +11,8 @@ namespace progloader {
 
 class DownloadRun : public LoaderRun {
   public:
-    DownloadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
+    DownloadRun(RunHost& host, const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link,
+                platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool downloadDone() const { return succeeded(); }
 
@@ -28,7 +29,7 @@ class DownloadRun : public LoaderRun {
   protected:
     void start() override;
     void step() override;
-    void writeResult() override;
+    bool writeResult() override;
 
   private:
     void eraseStep();

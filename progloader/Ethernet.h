@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "modVeltrunic.h"
+
 namespace platform {
 class WinsockControl;
 }
@@ -17,39 +19,65 @@ inline constexpr std::int32_t kKindUpload = 88;    // an upload query; its reply
 inline constexpr std::int32_t kKindDownload = 99;  // a download or erase line; its reply is not used
 inline constexpr int kReplyTimeoutMs = 1000;
 
-extern std::vector<std::string> QueueItems;  // grows with the run; position 0 is never used
-extern std::vector<std::int32_t> QueueKinds;
-extern std::int32_t QueuePosition;
-extern std::int32_t QueueSize;
-extern bool QueueRunning;
-extern bool ReadyToSend;
-extern std::string SentCommand;
-extern std::int16_t SentKind;
-extern std::string ReplyText;
-// Where the replies to upload queries go, as lines ending CR LF (the upload run's file).
-extern std::string* UploadLines;
-// The failure text of a command the device refused with an error reply; the queue stops there.
-extern std::string RefusedText;
+// The queue of one job on the socket the job's window holds.
+class NetQueue {
+  public:
+    NetQueue(const modVeltrunic::LoaderJob& job, platform::WinsockControl& socket);
+    NetQueue(const NetQueue&) = delete;
+    NetQueue& operator=(const NetQueue&) = delete;
 
-void ResetQueue();
+    // Empties the queue (position 0 is never used).
+    void ResetQueue();
 
-// Connects the control to DeviceIP and LinkPort: 1 when the connection is under way (or, with
-// `mustBeConnected`, already made), -1 otherwise.
-std::int16_t OpenEthernet(platform::WinsockControl& socket, bool mustBeConnected);
+    // Connects the socket to the job's DeviceIP and LinkPort: 1 when the connection is under way (or,
+    // with `mustBeConnected`, already made), -1 otherwise.
+    std::int16_t OpenEthernet(bool mustBeConnected);
 
-std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position);
-void StartNetQueue(std::int32_t stopPosition);
+    std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position);
+    void StartNetQueue(std::int32_t stopPosition);
 
-// One sending step: when a command may go out, sends it and returns true (SentCommand holds it).
-// Throws ControlError when the control cannot send.
-bool SendingStep(platform::WinsockControl& socket);
+    // One sending step: when a command may go out, sends it and returns true (SentCommand() holds it).
+    // Throws ControlError when the socket cannot send.
+    bool SendingStep();
 
-// True when the command sent last has waited longer than the time-out for its reply.
-bool ReplyOverdue();
+    // True when the command sent last has waited longer than the time-out for its reply.
+    bool ReplyOverdue() const;
 
-// The data-arrival event: collects the bytes up to each reply's terminating zero byte, however
-// they arrive, and hands each whole reply to HandleEthernetReply.
-void DataArrival(platform::WinsockControl& socket);
-void HandleEthernetReply();
+    // The data-arrival event: collects the bytes up to each reply's terminating zero byte, however
+    // they arrive, and hands each whole reply to HandleEthernetReply.
+    void DataArrival();
+    void HandleEthernetReply();
+
+    // Where the replies to upload queries go, as lines ending CR LF (the upload run's file); none: dropped.
+    void setUploadLines(std::string* lines) { UploadLines = lines; }
+
+    bool running() const { return QueueRunning; }
+    std::int32_t position() const { return QueuePosition; }
+    const std::string& SentCommand() const { return SentCommand_; }
+    // The failure text of a command the device refused with an error reply; the queue stops there.
+    const std::string& RefusedText() const { return RefusedText_; }
+    // The command queued at `position` ("" when none is).
+    std::string item(std::int32_t position) const;
+
+  private:
+    // The length of the first whole reply in `bytes` (its zero byte included), or 0.
+    std::size_t wholeReplyLength(const std::string& bytes) const;
+
+    const modVeltrunic::LoaderJob& job_;
+    platform::WinsockControl& socket_;
+    std::vector<std::string> QueueItems;  // grows with the run
+    std::vector<std::int32_t> QueueKinds;
+    std::int32_t QueuePosition = 0;
+    std::int32_t QueueSize = 0;
+    bool QueueRunning = false;
+    bool ReadyToSend = false;
+    std::string SentCommand_;
+    std::int16_t SentKind = 0;
+    std::string ReplyText;
+    std::string* UploadLines = nullptr;
+    std::string RefusedText_;
+    std::string pending_;  // bytes of a reply whose terminating zero byte has not arrived yet
+    std::chrono::steady_clock::time_point sentAt_;
+};
 
 }  // namespace Ethernet

@@ -2,7 +2,6 @@
 
 #include "CompilerForm.h"
 #include "DownloadForm.h"
-#include "modVeltrunic.h"
 #include "platform/Ui.h"
 
 using namespace modVeltrunic;
@@ -10,19 +9,22 @@ using namespace modVeltrunic;
 namespace {
 
 // A job that cannot run still leaves a result: in the operation's result file, or in both when
-// the operation is not known.
-void writeJobFailure(const std::string& reason) {
-    if (LoaderOperation != kOperationUpload)
-        progloader::WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", reason});
-    if (LoaderOperation != kOperationDownload)
-        progloader::WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", reason});
+// the operation is not known. False when one could not be written.
+bool writeJobFailure(const LoaderJob& job, const std::string& reason) {
+    bool written = true;
+    if (job.LoaderOperation != kOperationUpload)
+        written = progloader::WriteResultFile("DownloadOut.txt", {"DOWNLOAD FAILED!", reason}) && written;
+    if (job.LoaderOperation != kOperationDownload)
+        written = progloader::WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", reason}) && written;
+    return written;
 }
 
 template <typename Window>
-void runWindow(QWidget* owner) {
-    Window window(owner);
+bool runWindow(const LoaderJob& job, LoaderLink& link, QWidget* owner) {
+    Window window(job, link, owner);
     if (window.Form_Load())
         platform::ShowModal(window);
+    return window.resultWritten();
 }
 
 }  // namespace
@@ -32,20 +34,19 @@ Initial::Initial(QWidget* parent) : QWidget(parent) {
     setObjectName("Initial");
 }
 
-void Initial::Form_Load() {
-    ReadLoaderJob();
-    if (!JobFileFound) {
-        writeJobFailure("Could not find configuration file");
-    } else if (!JobError.empty()) {
-        writeJobFailure(JobError);
-    } else if (LoaderOperation != kOperationDownload && LoaderOperation != kOperationUpload) {
-        writeJobFailure("Unknown operation!");
-    } else if ((LinkType == kLinkSerial || LinkType == kLinkUsb) && !DeviceAddressUsable()) {
+bool Initial::Form_Load() {
+    job_ = ReadLoaderJob();
+    if (!job_.JobFileFound)
+        return writeJobFailure(job_, "Could not find configuration file");
+    if (!job_.JobError.empty())
+        return writeJobFailure(job_, job_.JobError);
+    if (job_.LoaderOperation != kOperationDownload && job_.LoaderOperation != kOperationUpload)
+        return writeJobFailure(job_, "Unknown operation!");
+    if ((job_.LinkType == kLinkSerial || job_.LinkType == kLinkUsb) && !job_.DeviceAddressUsable()) {
         // The address goes into every frame: nothing is sent to one that is none.
-        writeJobFailure("Invalid device address in job file: DEV:" + Quoted(DeviceAddress));
-    } else if (LoaderOperation == kOperationDownload) {
-        runWindow<DownloadForm>(this);
-    } else {
-        runWindow<CompilerForm>(this);
+        return writeJobFailure(job_, "Invalid device address in job file: DEV:" + Quoted(job_.DeviceAddress));
     }
+    if (job_.LoaderOperation == kOperationDownload)
+        return runWindow<DownloadForm>(job_, link_, this);
+    return runWindow<CompilerForm>(job_, link_, this);
 }

@@ -1,4 +1,5 @@
-// The job's settings, the job file reader and the per-model rules of the link module.
+// The job file reader and the per-model rules of the link module.
+#include <cctype>
 #include <cstdint>
 #include <optional>
 
@@ -7,38 +8,6 @@
 #include "platform/TextFile.h"
 
 namespace modVeltrunic {
-
-std::int32_t CodeSpaceLines = 0;
-std::int32_t LinkPort = 0;
-std::string DeviceIP;
-std::int16_t LoaderOperation = 0;
-bool EraseRequested = false;
-std::string CompiledFileName;
-bool JobFileFound = false;
-std::string JobError;
-
-std::string LastErrorText;
-
-void ResetLoaderState() {
-    link = {};
-    CodeSpaceLines = 0;
-    LinkType = 0;
-    LinkPort = 0;
-    SerialBaud.clear();
-    DeviceAddress.clear();
-    DeviceIP.clear();
-    LoaderOperation = 0;
-    EraseRequested = false;
-    CompiledFileName.clear();
-    ModelName.clear();
-    JobFileFound = false;
-    JobError.clear();
-    LinkOpen = false;
-    LastErrorText.clear();
-    SerialPort = nullptr;
-    UsbHandle = 0;
-    UsbResult = 0;
-}
 
 namespace {
 
@@ -72,71 +41,81 @@ std::optional<long long> parseNumber(const std::string& text, long long lo, long
 }
 
 template <typename T>
-void readNumber(const std::string& line, const std::string& value, T& setting, long long lo, long long hi) {
+void readNumber(LoaderJob& job, const std::string& line, const std::string& value, T& setting, long long lo,
+                long long hi) {
     auto v = parseNumber(value, lo, hi);
     if (v) {
         setting = static_cast<T>(*v);
-    } else if (JobError.empty()) {
-        JobError = "Invalid number in job file: " + Quoted(line);
+    } else if (job.JobError.empty()) {
+        job.JobError = "Invalid number in job file: " + Quoted(line);
     }
 }
 
-void applyJobLine(const std::string& line) {
+void applyJobLine(LoaderJob& job, const std::string& line) {
     const std::string key = line.substr(0, 3);
     const std::string value = line.size() > 4 ? line.substr(4) : std::string();
     if (key == "LIN") {
-        readNumber(line, value, CodeSpaceLines, INT32_MIN, INT32_MAX);
+        readNumber(job, line, value, job.CodeSpaceLines, INT32_MIN, INT32_MAX);
     } else if (key == "COM") {
         if (value == "USB")
-            LinkType = kLinkUsb;
+            job.LinkType = kLinkUsb;
         if (value == "SERIAL")
-            LinkType = kLinkSerial;
+            job.LinkType = kLinkSerial;
         if (value == "ETHERNET")
-            LinkType = kLinkEthernet;
+            job.LinkType = kLinkEthernet;
     } else if (key == "POR") {
-        readNumber(line, value, LinkPort, INT16_MIN, 65535);
+        readNumber(job, line, value, job.LinkPort, INT16_MIN, 65535);
     } else if (key == "BAU") {
-        SerialBaud = value;
+        job.SerialBaud = value;
     } else if (key == "DEV") {
-        DeviceAddress = value;
+        job.DeviceAddress = value;
     } else if (key == "IPA") {
-        DeviceIP = value;
+        job.DeviceIP = value;
     } else if (key == "OPE") {
         if (value == "DOWNLOAD") {
-            LoaderOperation = kOperationDownload;
-            EraseRequested = false;
+            job.LoaderOperation = kOperationDownload;
+            job.EraseRequested = false;
         } else if (value == "CLEAR") {
-            LoaderOperation = kOperationDownload;
-            EraseRequested = true;
+            job.LoaderOperation = kOperationDownload;
+            job.EraseRequested = true;
         } else if (value == "UPLOAD") {
-            LoaderOperation = kOperationUpload;
-            EraseRequested = false;
+            job.LoaderOperation = kOperationUpload;
+            job.EraseRequested = false;
         }
     } else if (key == "FIL") {
-        CompiledFileName = value;
+        job.CompiledFileName = value;
     } else if (key == "MOD") {
-        ModelName = value;
+        job.ModelName = value;
     }
 }
 
 }  // namespace
 
-void ReadLoaderJob() {
+LoaderJob ReadLoaderJob() {
+    LoaderJob job;
     const std::string path = platform::ProgramFolder() + "/progloader_setup.txt";
     if (path.find('*') != std::string::npos || !platform::fileExists(path))
-        return;
+        return job;
     auto text = platform::readFile(path);
     if (!text)
-        return;
-    JobFileFound = true;
-    ApplyLoaderJob(*text);
+        return job;
+    job.JobFileFound = true;
+    ApplyLoaderJob(job, *text);
+    return job;
 }
 
-void ApplyLoaderJob(const std::string& text) {
+void ApplyLoaderJob(LoaderJob& job, const std::string& text) {
     for (const std::string& line : platform::splitLinesCR(text)) {
         if (!line.empty())
-            applyJobLine(line);
+            applyJobLine(job, line);
     }
+}
+
+bool LoaderJob::DeviceAddressUsable() const {
+    if (LinkType == kLinkUsb && DeviceAddress.empty())
+        return true;  // the first device of the model's tag
+    return DeviceAddress.size() == 2 && std::isdigit(static_cast<unsigned char>(DeviceAddress[0])) &&
+           std::isdigit(static_cast<unsigned char>(DeviceAddress[1]));
 }
 
 bool ReadsBinaryRecords(const std::string& model) {
@@ -145,6 +124,11 @@ bool ReadsBinaryRecords(const std::string& model) {
 
 bool HasSixByteReplies(const std::string& model) {
     return model == "KVX-44F" || model == "KVX-44S";
+}
+
+bool UploadsRecords(const std::string& model) {
+    // Its decompile reads six-byte records with no line ends, the 36 headers first.
+    return model == "KVX-44T";
 }
 
 int PageSize(const std::string& model) {

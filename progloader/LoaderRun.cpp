@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Ethernet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialControl.h"
 #include "platform/TextFile.h"
@@ -12,16 +11,11 @@ namespace progloader {
 
 using namespace modVeltrunic;
 
-namespace {
-bool resultUnwritten = false;
-}
-
 bool WriteResultBytes(const std::string& name, const std::string& bytes) {
     const std::string path = platform::ProgramFolder() + "/" + name;
     std::string error;
     if (platform::writeFileAtomic(path, bytes, &error))
         return true;
-    resultUnwritten = true;
     std::fprintf(stderr, "progloader: Could not write %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
@@ -30,49 +24,54 @@ bool WriteResultFile(const std::string& name, const std::vector<std::string>& li
     return WriteResultBytes(name, platform::joinLinesCRLF(lines));
 }
 
-bool ResultFileUnwritten() {
-    return resultUnwritten;
-}
-
 namespace {
 const char* const kSocketFailure = "Could not open TCP/IP socket!";
 }
 
-LoaderRun::LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
-                     UsbWindow window)
-    : host_(host), serial_(serial), socket_(socket), window_(window) {
+LoaderRun::LoaderRun(RunHost& host, const LoaderJob& job, LoaderLink& link, platform::SerialControl& serial,
+                     platform::WinsockControl& socket, UsbWindow window)
+    : job_(job),
+      link_(link),
+      queue_(job, socket),
+      host_(host),
+      serial_(serial),
+      socket_(socket),
+      window_(window) {
     socket_.DataArrival = [this](long) { dataArrival(); };
 }
 
 LoaderRun::~LoaderRun() {
     socket_.DataArrival = nullptr;
+    // The window's serial control goes with the window.
+    if (link_.state.SerialPort == &serial_)
+        link_.state.SerialPort = nullptr;
 }
 
 bool LoaderRun::load() {
     std::string failure;
-    switch (LinkType) {
+    switch (job_.LinkType) {
         case kLinkUsb:
-            if (OpenUSB(window_, display_.deviceList) != 1)
+            if (link_.OpenUSB(window_, display_.deviceList) != 1)
                 failure = "Could not find USB device!";
             break;
         case kLinkSerial:
-            SerialPort = &serial_;
-            if (OpenSerialPort() != 1)
+            link_.state.SerialPort = &serial_;
+            if (link_.OpenSerialPort() != 1)
                 failure = "Could not open serial port!";
             break;
         case kLinkEthernet:
-            Ethernet::ResetQueue();
+            queue_.ResetQueue();
             // The download judges the connection by the watchdog only.
-            if (Ethernet::OpenEthernet(socket_, false) != 1 && window_ == UsbWindow::Upload)
+            if (queue_.OpenEthernet(false) != 1 && window_ == UsbWindow::Upload)
                 failure = kSocketFailure;
             break;
         default:
             failure = "Unknown communication method!";
     }
     if (!failure.empty()) {
-        LastErrorText = failure;
+        LastErrorText() = failure;
         finished_ = true;
-        writeResult();
+        resultWritten_ = writeResult();
         return false;
     }
     IdleTicks = 0;
@@ -91,16 +90,16 @@ void LoaderRun::tick() {
     }
     if (onEthernet()) {
         if (socket_.State() != platform::WinsockControl::sckConnected) {
-            LastErrorText = kSocketFailure;
+            LastErrorText() = kSocketFailure;
             finish(false);
             return;
         }
-        if (!Ethernet::RefusedText.empty()) {
+        if (!queue_.RefusedText().empty()) {
             finish(false);
             return;
         }
-        if (Ethernet::ReplyOverdue()) {
-            LastErrorText = "No Reply to Command: " + Quoted(Ethernet::SentCommand);
+        if (queue_.ReplyOverdue()) {
+            LastErrorText() = "No Reply to Command: " + Quoted(queue_.SentCommand());
             finish(false);
             return;
         }
@@ -112,21 +111,21 @@ void LoaderRun::tick() {
 
 void LoaderRun::dataArrival() {
     try {
-        Ethernet::DataArrival(socket_);
+        queue_.DataArrival();
     } catch (const std::exception&) {
     }
 }
 
 bool LoaderRun::sendQueued() {
     try {
-        if (!Ethernet::SendingStep(socket_))
+        if (!queue_.SendingStep())
             return false;
     } catch (const std::exception&) {
-        LastErrorText = kSocketFailure;
+        LastErrorText() = kSocketFailure;
         finish(false);
         return false;
     }
-    display_.progressLabel = Ethernet::SentCommand;
+    display_.progressLabel = queue_.SentCommand();
     show();
     return true;
 }
@@ -136,9 +135,9 @@ void LoaderRun::cancel() {
 }
 
 void LoaderRun::unloadLink() {
-    if (LinkOpen && LinkType == kLinkSerial && SerialPort != nullptr) {
+    if (link_.state.LinkOpen && job_.LinkType == kLinkSerial && link_.state.SerialPort != nullptr) {
         try {
-            SerialPort->setPortOpen(false);
+            link_.state.SerialPort->setPortOpen(false);
         } catch (const std::exception&) {
         }
     }
@@ -162,13 +161,13 @@ bool LoaderRun::yieldNow() {
 bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
     display_.progressLabel = command;
     // Painted while the frame is on the line: the exchange waits for no painting.
-    if (LinkSendReceive(command, reply, [this] { show(); }) < 0) {
-        LinkOpen = false;
+    if (link_.LinkSendReceive(command, reply, [this] { show(); }) < 0) {
+        link_.state.LinkOpen = false;
         finish(false);
         return false;
     }
     if (IsErrorReply(command, reply)) {
-        LastErrorText = ErrorReplyText(command, reply);
+        LastErrorText() = ErrorReplyText(command, reply);
         finish(false);
         return false;
     }
@@ -180,14 +179,14 @@ void LoaderRun::finish(bool success) {
     if (finished_)
         return;
     // A line the device refused on Ethernet fails the run, however far its queue got.
-    if (!Ethernet::RefusedText.empty()) {
+    if (!queue_.RefusedText().empty()) {
         success = false;
-        LastErrorText = Ethernet::RefusedText;
+        LastErrorText() = queue_.RefusedText();
     }
     finished_ = true;
     succeeded_ = success;
     show(true);  // the last state of the run, not the last one shown
-    writeResult();
+    resultWritten_ = writeResult();
     host_.unload();
 }
 

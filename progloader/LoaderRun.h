@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Ethernet.h"
 #include "modVeltrunic.h"
 
 namespace platform {
@@ -36,16 +37,16 @@ class RunHost {
     virtual void unload() = 0;                            // the run has ended: the window goes
 };
 
-// Writes a result file of the program folder whole. A file that cannot be written is said on standard
-// error and remembered for the exit status.
+// Writes a result file of the program folder whole: false (and said on standard error) when it
+// cannot be written.
 bool WriteResultFile(const std::string& name, const std::vector<std::string>& lines);
 bool WriteResultBytes(const std::string& name, const std::string& bytes);
-// True once a result file could not be written: the process ends with status 1.
-bool ResultFileUnwritten();
 
 class LoaderRun {
   public:
-    LoaderRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket,
+    // The run of `job` on `link`; `serial` and `socket` are the window's controls.
+    LoaderRun(RunHost& host, const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link,
+              platform::SerialControl& serial, platform::WinsockControl& socket,
               modVeltrunic::UsbWindow window);
     virtual ~LoaderRun();
     LoaderRun(const LoaderRun&) = delete;
@@ -61,12 +62,15 @@ class LoaderRun {
 
     bool finished() const { return finished_; }
     bool succeeded() const { return succeeded_; }
+    // False when the result file could not be written: the process ends with status 1.
+    bool resultWritten() const { return resultWritten_; }
     const RunDisplay& display() const { return display_; }
 
   protected:
     virtual void start() = 0;  // the window's start values after the link is open
     virtual void step() = 0;   // one tick of the run after the idle ticks
-    virtual void writeResult() = 0;
+    // Writes the result file: false when it could not be written.
+    virtual bool writeResult() = 0;
 
     // Shows the display: a new phase text at once, otherwise at most every 50 ms, so that a run of a
     // million lines does not spend its time painting; `now` shows it whatever the time.
@@ -77,11 +81,16 @@ class LoaderRun {
     // on the line; false when the run has ended.
     bool sendCommand(const std::string& command, std::string& reply);
     void finish(bool success);
-    bool onEthernet() const { return modVeltrunic::LinkType == modVeltrunic::kLinkEthernet; }
-    // One sending step of the command queue: true when a command went out (Ethernet::SentCommand);
+    bool onEthernet() const { return job_.LinkType == modVeltrunic::kLinkEthernet; }
+    // One sending step of the command queue: true when a command went out (queue_.SentCommand());
     // a control that cannot send ends the run.
     bool sendQueued();
+    // Why the run failed, as the result file says.
+    std::string& LastErrorText() { return link_.LastErrorText; }
 
+    const modVeltrunic::LoaderJob& job_;
+    modVeltrunic::LoaderLink& link_;
+    Ethernet::NetQueue queue_;
     RunDisplay display_;
 
   private:
@@ -95,6 +104,7 @@ class LoaderRun {
     bool busy_ = false;
     bool finished_ = false;
     bool succeeded_ = false;
+    bool resultWritten_ = true;
 };
 
 }  // namespace progloader

@@ -29,6 +29,8 @@ class LoaderWindow : public QDialog, public progloader::RunHost {
 
     void refresh(const progloader::RunDisplay& display) override;
     void yieldToWindows() override;
+    // False when the run's result file could not be written.
+    virtual bool resultWritten() const = 0;
 
   protected:
     void setBar(QProgressBar* bar, long long value, long long maximum);

@@ -1,7 +1,5 @@
 #include "UploadRun.h"
 
-#include "Ethernet.h"
-
 namespace progloader {
 
 using namespace modVeltrunic;
@@ -15,29 +13,29 @@ bool isEndMarker(const std::string& reply) {
 }
 }  // namespace
 
-UploadRun::UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket)
-    : LoaderRun(host, serial, socket, UsbWindow::Upload) {}
+UploadRun::UploadRun(RunHost& host, const LoaderJob& job, LoaderLink& link, platform::SerialControl& serial,
+                     platform::WinsockControl& socket)
+    : LoaderRun(host, job, link, serial, socket, UsbWindow::Upload) {}
 
 void UploadRun::start() {
     UploadState = 1;
-    display_.progressMax = CodeSpaceLines;
+    display_.progressMax = job_.CodeSpaceLines;
     display_.label = "Uploading the program...";
 }
 
-void UploadRun::writeResult() {
-    if (decompileDone()) {
-        WriteResultBytes("UploadOut.txt", uploadFile_);
-    } else {
-        WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", LastErrorText});
-    }
+bool UploadRun::writeResult() {
+    const bool written = decompileDone()
+                             ? WriteResultBytes("UploadOut.txt", uploadFile_)
+                             : WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", LastErrorText()});
     uploadFile_.clear();
-    Ethernet::UploadLines = nullptr;
+    queue_.setUploadLines(nullptr);
+    return written;
 }
 
 long long UploadRun::nextIndex(long long i, const std::string& reply) const {
-    if (HasSixByteReplies(ModelName))
+    if (HasSixByteReplies(job_.ModelName))
         return isEndMarker(reply) ? -1 : i + 1;
-    if (ModelName == "KVX-44T") {
+    if (job_.ModelName == "KVX-44T") {
         if (i <= 35 || !(isEndMarker(reply) || reply.rfind("XX", 0) == 0))
             return i + 1;
         if (i >= kLastBlock)
@@ -57,14 +55,13 @@ void UploadRun::step() {
         queueQueries();
         return;
     }
-    for (long long i = 0; i >= 0 && i <= CodeSpaceLines;) {
+    for (long long i = 0; i >= 0 && i <= job_.CodeSpaceLines;) {
         if (i % 1000 == 0 && !yieldNow())
             return;
         std::string reply;
         if (!sendCommand("SA" + std::to_string(i), reply))
             return;
-        if (!(ModelName == "KVX-44T" && i <= 35))
-            uploadFile_ += reply + "\r\n";
+        uploadFile_ += UploadsRecords(job_.ModelName) ? reply : reply + "\r\n";
         display_.progress = i / 2;  // shown with the next query
         i = nextIndex(i, reply);
     }
@@ -72,20 +69,20 @@ void UploadRun::step() {
 }
 
 void UploadRun::queueQueries() {
-    for (long long i = 0; i <= CodeSpaceLines; ++i) {
+    for (long long i = 0; i <= job_.CodeSpaceLines; ++i) {
         if (i % 1000 == 0 && !yieldNow())
             return;
-        Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload,
-                                  static_cast<std::int32_t>(i + 1));
+        queue_.QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload,
+                               static_cast<std::int32_t>(i + 1));
     }
     // The replies are written by the data-arrival event.
-    Ethernet::UploadLines = &uploadFile_;
+    queue_.setUploadLines(&uploadFile_);
     UploadState = 2;
-    Ethernet::StartNetQueue(CodeSpaceLines + 1);
+    queue_.StartNetQueue(job_.CodeSpaceLines + 1);
 }
 
 void UploadRun::sendQueuedQuery() {
-    if (!Ethernet::QueueRunning) {
+    if (!queue_.running()) {
         endWithSuccess();
         return;
     }
@@ -96,8 +93,8 @@ void UploadRun::sendQueuedQuery() {
 }
 
 void UploadRun::endWithSuccess() {
-    Ethernet::UploadLines = nullptr;
-    display_.progress = static_cast<long long>(CodeSpaceLines * 0.6);
+    queue_.setUploadLines(nullptr);
+    display_.progress = static_cast<long long>(job_.CodeSpaceLines * 0.6);
     show();
     finish(true);
 }

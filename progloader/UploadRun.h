@@ -8,14 +8,15 @@ namespace progloader {
 
 class UploadRun : public LoaderRun {
   public:
-    UploadRun(RunHost& host, platform::SerialControl& serial, platform::WinsockControl& socket);
+    UploadRun(RunHost& host, const modVeltrunic::LoaderJob& job, modVeltrunic::LoaderLink& link,
+              platform::SerialControl& serial, platform::WinsockControl& socket);
 
     bool decompileDone() const { return succeeded(); }
 
   protected:
     void start() override;
     void step() override;
-    void writeResult() override;
+    bool writeResult() override;
 
   private:
     // The next index after the reply to index i, or -1 when the upload ends there.

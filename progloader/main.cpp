@@ -3,13 +3,11 @@
 #include <QApplication>
 
 #include "Initial.h"
-#include "LoaderRun.h"
 #include "platform/Ui.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::setAppTitle("progloader");
     Initial initial;
-    initial.Form_Load();
-    return progloader::ResultFileUnwritten() ? 1 : 0;
+    return initial.Form_Load() ? 0 : 1;
 }

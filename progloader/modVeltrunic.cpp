@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/link/LinkFrame.h"
 #include "common/core/CommandText.h"
+#include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
 
 namespace modVeltrunic {
-
-commLink::LinkState link;
 
 namespace {
 
@@ -26,19 +24,25 @@ bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
-std::int16_t failExchange(const std::string& text) {
+}  // namespace
+
+bool LoaderLink::sixByteReplies() const {
+    return HasSixByteReplies(job_.ModelName) || UploadsRecords(job_.ModelName);
+}
+
+std::int16_t LoaderLink::failExchange(const std::string& text) {
     LastErrorText = text;
     return -1;
 }
 
-std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
+std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string& reply) {
     linkFrame::UsbRules rules;
     // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
-    rules.fixedReplyBytes = HasSixByteReplies(ModelName) ? 6 : 0;
-    const linkFrame::Reply r = linkFrame::UsbExchange(UsbHandle, command, rules);
+    rules.fixedReplyBytes = sixByteReplies() ? 6 : 0;
+    const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command, rules);
     if (r.status == linkFrame::ReplyStatus::TooLong)
         return failExchange("Command string overflow!");
-    UsbResult = static_cast<std::int16_t>(r.libraryResult);
+    state.UsbResult = static_cast<std::int16_t>(r.libraryResult);
     // A failed library call is a failed exchange, not an empty reply.
     if (!r.answered())
         return failExchange("No Reply to Command: " + Quoted(command));
@@ -46,43 +50,42 @@ std::int16_t usbSendReceive(const std::string& command, std::string& reply) {
     return 1;
 }
 
-std::int16_t serialSendReceive(const std::string& command, std::string& reply,
-                               const std::function<void()>& whileSending) {
-    if (!LinkOpen || SerialPort == nullptr)
+std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::string& reply,
+                                           const std::function<void()>& whileSending) {
+    if (!state.LinkOpen || state.SerialPort == nullptr)
         return failExchange("Communication Error!");
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     rules.maxEmptyReads = kMaxEmptyReads;
     rules.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
-    if (HasSixByteReplies(ModelName) && LoaderOperation == kOperationUpload)
+    if (sixByteReplies() && job_.LoaderOperation == kOperationUpload)
         rules.replyLength = 6;
-    const linkFrame::Reply r = linkFrame::SerialExchange(*SerialPort, DeviceAddress, command, rules);
+    const linkFrame::Reply r =
+        linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, rules);
     if (r.status == linkFrame::ReplyStatus::Failed)
         return failExchange("Communication Error! " + r.failure);
     if (r.status == linkFrame::ReplyStatus::Silent) {
-        LinkOpen = false;
+        state.LinkOpen = false;
         return failExchange("No Reply to Command: " + Quoted(command));
     }
     reply = r.text;
     if (reply.empty() && !startsWith(command, "SA")) {
-        LinkOpen = false;
+        state.LinkOpen = false;
         return failExchange("No Response!");
     }
     return 0;
 }
 
-}  // namespace
-
-std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList) {
-    UsbHandle = 1;
+std::int16_t LoaderLink::OpenUSB(UsbWindow window, std::vector<std::string>& deviceList) {
+    state.UsbHandle = 1;
     int count = 0;
-    UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComGetNumDevices(count));
+    state.UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComGetNumDevices(count));
     deviceList.clear();
-    const std::string tag = UsbModelTag(ModelName, window);
-    if (tag.empty() || UsbResult != 1)
+    const std::string tag = UsbModelTag(job_.ModelName, window);
+    if (tag.empty() || state.UsbResult != 1)
         return -1;
-    const std::string search = tag + DeviceAddress;
+    const std::string search = tag + job_.DeviceAddress;
     int firstIndex = -1;
     for (int index = 0; index < count; ++index) {
         unsigned char buffer[kProductBuffer] = {};
@@ -98,21 +101,21 @@ std::int16_t OpenUSB(UsbWindow window, std::vector<std::string>& deviceList) {
     if (deviceList.empty())
         return -1;
     platform::fnVeltrunicComSetTimeouts(1000, 1000);
-    platform::UsbHandleT handle = UsbHandle;
-    UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComOpen(firstIndex, handle));
-    UsbHandle = handle;
-    return UsbResult == 0 ? -1 : 1;
+    platform::UsbHandleT handle = state.UsbHandle;
+    state.UsbResult = static_cast<std::int16_t>(platform::fnVeltrunicComOpen(firstIndex, handle));
+    state.UsbHandle = handle;
+    return state.UsbResult == 0 ? -1 : 1;
 }
 
-std::int16_t OpenSerialPort() {
-    if (SerialPort == nullptr)
+std::int16_t LoaderLink::OpenSerialPort() {
+    if (state.SerialPort == nullptr)
         return -1;
     try {
-        commLink::SetUpPort(*SerialPort, LinkPort, SerialBaud);
+        commLink::SetUpPort(*state.SerialPort, job_.LinkPort, job_.SerialBaud);
     } catch (const std::exception&) {
         return -1;
     }
-    LinkOpen = true;
+    state.LinkOpen = true;
     return 1;
 }
 
@@ -129,20 +132,13 @@ std::string ErrorReplyText(const std::string& command, const std::string& reply)
     return "Error Reply to Command: " + Quoted(command) + " Reply: " + Quoted(reply);
 }
 
-bool DeviceAddressUsable() {
-    if (LinkType == kLinkUsb && DeviceAddress.empty())
-        return true;  // the first device of the model's tag
-    return DeviceAddress.size() == 2 && std::isdigit(static_cast<unsigned char>(DeviceAddress[0])) &&
-           std::isdigit(static_cast<unsigned char>(DeviceAddress[1]));
-}
-
-std::int16_t LinkSendReceive(const std::string& command, std::string& reply,
-                             const std::function<void()>& whileSending) {
-    if (LinkType == kLinkSerial)
+std::int16_t LoaderLink::LinkSendReceive(const std::string& command, std::string& reply,
+                                         const std::function<void()>& whileSending) {
+    if (job_.LinkType == kLinkSerial)
         return serialSendReceive(command, reply, whileSending);
     if (whileSending)
         whileSending();
-    if (LinkType == kLinkUsb)
+    if (job_.LinkType == kLinkUsb)
         return usbSendReceive(command, reply);
     return 0;
 }

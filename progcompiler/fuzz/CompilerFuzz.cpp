@@ -61,13 +61,14 @@ void compilerJob(const std::string& text) {
 // The loader's job, then the rules the job's settings select.
 void loaderJob(const std::string& text) {
     using namespace modVeltrunic;
-    ResetLoaderState();
-    ApplyLoaderJob(text);
-    (void)DeviceAddressUsable();
-    (void)UsbModelTag(ModelName, UsbWindow::Download);
-    (void)UsbModelTag(ModelName, UsbWindow::Upload);
-    (void)progloader::DownloadRun::ComputePageEnd(CodeSpaceLines, CodeSpaceLines, PageSize(ModelName));
-    (void)Quoted(CompiledFileName);
+    LoaderJob job;
+    ApplyLoaderJob(job, text);
+    (void)job.DeviceAddressUsable();
+    (void)UsbModelTag(job.ModelName, UsbWindow::Download);
+    (void)UsbModelTag(job.ModelName, UsbWindow::Upload);
+    (void)progloader::DownloadRun::ComputePageEnd(job.CodeSpaceLines, job.CodeSpaceLines,
+                                                  PageSize(job.ModelName));
+    (void)Quoted(job.CompiledFileName);
 }
 
 }  // namespace

@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/SimProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "progloader/Initial.h"
-#include "progloader/modVeltrunic.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -190,25 +189,40 @@ TEST_F(LoaderE2e, PagesAndRecordModels) {
     EXPECT_EQ(result("UploadOut.txt"), records);
 }
 
-TEST_F(LoaderE2e, BlockModelUploadJumpsBlocks) {
+// A KVX-44T upload is the decompile's input as it is: six-byte records, the 36 headers first; each
+// program's end record sends the upload to the next block, and the decompile gives every program.
+TEST_F(LoaderE2e, BlockModelUploadDecompiles) {
     std::vector<std::string> options{"--store", "KVX-44T:04:9600:COM1"};
-    for (int i = 0; i < 38; ++i) {
+    std::string headers;
+    for (int i = 0; i < 36; ++i) {
         char line[8];
         std::snprintf(line, sizeof line, "HDR%03d", i);
+        headers += line;
         options.insert(options.end(), {"--line", "04:" + std::to_string(i) + ":" + line});
     }
-    options.insert(options.end(), {"--line", "04:2097152:BLK001", "--line", "04:6291456:LAST01"});
+    const std::string first("&\x54\x01\x01\x01\x01", 6);   // HSPD=16843009
+    const std::string second("&\x54\x02\x02\x02\x02", 6);  // HSPD=33686018
+    const std::string programEnd = "XX    ";
+    options.insert(options.end(), {"--line", "04:36:" + first, "--line", "04:37:" + programEnd, "--line",
+                                   "04:2097152:" + second, "--line", "04:2097153:" + programEnd});
     auto s = sim(options);
     runLoader(serialJob("UPLOAD", "KVX-44T", 6291460, "04"));
-    EXPECT_EQ(result("UploadOut.txt"),
-              "HDR036\r\nHDR037\r\n      \r\nBLK001\r\n      \r\n      \r\nLAST01\r\n      \r\n");
+    const std::string blank(6, ' ');
+    EXPECT_EQ(result("UploadOut.txt"), headers + first + programEnd + second + programEnd + blank + blank);
     const auto sent = s->framesIn();
-    // SA0 to SA38, where the first end marker sends the upload to the next block.
-    ASSERT_EQ(sent.size(), 44u);
-    EXPECT_EQ(sent[38], "@04SA38<CR>");
-    EXPECT_EQ(sent[39], "@04SA2097152<CR>");
-    EXPECT_EQ(sent[41], "@04SA4194304<CR>");
-    EXPECT_EQ(sent[43], "@04SA6291457<CR>");
+    // SA0 to SA37, SA2097152 and SA2097153, then the first line of each further block.
+    ASSERT_EQ(sent.size(), 42u);
+    EXPECT_EQ(sent[37], "@04SA37<CR>");
+    EXPECT_EQ(sent[38], "@04SA2097152<CR>");
+    EXPECT_EQ(sent[40], "@04SA4194304<CR>");
+    EXPECT_EQ(sent[41], "@04SA6291456<CR>");
+
+    write("progcompiler_setup.txt", "MOD:KVX-44T\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
+    ASSERT_TRUE(platform::ShellAndWait(folder.exeFile("progcompiler"), {}, folder.exe()));
+    const std::string rule = ";*****************************\r\n";
+    EXPECT_EQ(result("DecompileOut.prg"), "TEACH PROGRAM 0\r\nHSPD=16843009\r\nEND\r\n" + rule +
+                                              "TEACH PROGRAM 1\r\nHSPD=33686018\r\nEND\r\n" + rule +
+                                              "TEACH PROGRAM 2\r\n\r\n");
 }
 
 TEST_F(LoaderE2e, MissingDevices) {
@@ -239,7 +253,6 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
     write("CompileOut.txt", program + "\r\n");
     write("progloader_setup.txt", serialJob("DOWNLOAD", "ZRN-HV", 1020));
     platform::setProgramFolder(folder.exe());
-    modVeltrunic::ResetLoaderState();
     testsupport::ScriptedUiScope ui;
     std::size_t sentAtClick = 0;
     ui->onModal([&](QDialog& w) {

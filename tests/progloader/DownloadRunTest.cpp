@@ -52,7 +52,7 @@ TEST_F(DownloadTest, WritesProgramThenFillsThePage) {
         frames.clear();
         serialJob(c.model, c.capacity);
         writeFile("CompileOut.txt", textProgram(c.lines));
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model << c.lines;
         EXPECT_EQ(run.PageEnd(), c.pageEnd) << c.model << c.lines;
@@ -65,7 +65,7 @@ TEST_F(DownloadTest, WritesProgramThenFillsThePage) {
 TEST_F(DownloadTest, EmptyLineIsSentAsSixSpaces) {
     serialJob("ZRN-HV", 85);
     writeFile("CompileOut.txt", "A\r\n\r\nB\r\n\r\n");
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(sentCommands()[1], "SA1=      ");
@@ -76,7 +76,7 @@ TEST_F(DownloadTest, ControlCharactersOfATextLineAreDropped) {
     writeFile("CompileOut.txt", std::string("&1\t2$\x1b"
                                             "3\0\xe9\r\n\r\n",
                                             13));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(sentCommands()[0], "SA0=&12$3\xe9");
@@ -85,7 +85,7 @@ TEST_F(DownloadTest, ControlCharactersOfATextLineAreDropped) {
 TEST_F(DownloadTest, ProgramLongerThanCapacitySendsNothing) {
     serialJob("KVX-43", 99);
     writeFile("CompileOut.txt", textProgram(100));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(readResult("DownloadOut.txt"),
               "DOWNLOAD FAILED!\r\nController can only support up to 99 lines of compiled code.\r\n");
@@ -105,7 +105,7 @@ std::string binaryProgram(int instructions) {
 TEST_F(DownloadTest, BinaryRecordsAreWrittenWhole) {
     serialJob("KVX-44", 1275);
     writeFile("CompileOut.txt", binaryProgram(5));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
     ASSERT_EQ(frames.size(), 42u);  // 36 headers, 5 instructions, the end record; no fill
@@ -116,7 +116,7 @@ TEST_F(DownloadTest, BinaryRecordsAreWrittenWhole) {
     frames.clear();
     serialJob("KVX-44F", 1275);
     writeFile("CompileOut.txt", binaryProgram(5));
-    DownloadRun filled(host, serial, socket);
+    DownloadRun filled(host, job, link, serial, socket);
     runToEnd(filled);
     const auto sent = sentCommands();
     ASSERT_EQ(sent.size(), 85u);
@@ -127,7 +127,7 @@ TEST_F(DownloadTest, BinaryDownloadNeverWritesLineAtCapacity) {
     // 42 records into a capacity of 41: the last index would be 41 itself.
     serialJob("KVX-44F", 41);
     writeFile("CompileOut.txt", binaryProgram(5));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(readResult("DownloadOut.txt"),
               "DOWNLOAD FAILED!\r\nController can only support up to 41 lines of compiled code.\r\n");
@@ -138,7 +138,7 @@ TEST_F(DownloadTest, BinaryFillCompletesThePageOfTheLastRecord) {
     // 86 records: the end record opens the second page, which the fill completes.
     serialJob("KVX-44F", 1275);
     writeFile("CompileOut.txt", binaryProgram(49));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(run.PageEnd(), 169);
     EXPECT_EQ(sentCommands().back(), "SA169=      ");
@@ -146,8 +146,8 @@ TEST_F(DownloadTest, BinaryFillCompletesThePageOfTheLastRecord) {
 
 TEST_F(DownloadTest, EraseWritesEveryLine) {
     serialJob("KVX-43", 510);
-    DownloadRun run(host, serial, socket);
-    modVeltrunic::EraseRequested = true;
+    DownloadRun run(host, job, link, serial, socket);
+    job.EraseRequested = true;
     runToEnd(run);
     EXPECT_EQ(sentCommands(), range("SA", 0, 509, ""));
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
@@ -155,8 +155,8 @@ TEST_F(DownloadTest, EraseWritesEveryLine) {
     SetUp();
     frames.clear();
     serialJob("KVX-44F", 170);
-    modVeltrunic::EraseRequested = true;
-    DownloadRun binary(host, serial, socket);
+    job.EraseRequested = true;
+    DownloadRun binary(host, job, link, serial, socket);
     runToEnd(binary);
     EXPECT_EQ(sentCommands(), range("SA", 0, 169, "      "));
 }
@@ -165,12 +165,12 @@ TEST_F(DownloadTest, SilentDeviceOnTheFifthLine) {
     serialJob("ZRN-HV", 510);
     writeFile("CompileOut.txt", textProgram(10));
     device.silentFrom = 4;
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA4=L4\r\n");
     EXPECT_EQ(frames.size(), 5u);
     EXPECT_EQ(device.lines.size(), 4u);
-    EXPECT_FALSE(modVeltrunic::LinkOpen);
+    EXPECT_FALSE(link.state.LinkOpen);
     EXPECT_EQ(host.unloads, 1);
 }
 
@@ -199,10 +199,10 @@ TEST_F(DownloadTest, FileFailures) {
     for (const Case& c : cases) {
         SetUp();
         serialJob("ZRN-HV", 510);
-        modVeltrunic::CompiledFileName = c.file;
+        job.CompiledFileName = c.file;
         if (c.lines > 0)
             writeFile(c.file, std::string(c.lines, '\r'));
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), c.result);
     }
@@ -233,9 +233,9 @@ TEST_F(DownloadTest, NothingToWriteFails) {
     for (const Case& c : cases) {
         SetUp();
         serialJob(c.model, c.capacity);
-        modVeltrunic::EraseRequested = c.erase;
+        job.EraseRequested = c.erase;
         writeFile("CompileOut.txt", c.file);
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), c.result) << printable::Quoted(c.file);
     }
@@ -263,14 +263,14 @@ TEST_F(DownloadTest, RefusedLineFailsTheRun) {
         frames.clear();
         device = StoreDevice();
         serialJob("ZRN-HV", 510);
-        modVeltrunic::EraseRequested = c.erase;
+        job.EraseRequested = c.erase;
         writeFile("CompileOut.txt", textProgram(10));
         device.answerOverride = [&](const std::string& command) -> std::string {
             if (command == c.refused)
                 return c.answer.empty() ? "?" + command : c.answer;
             return "";
         };
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n" + c.result + "\r\n") << c.refused;
         EXPECT_EQ(frames.size(), c.frames) << c.refused;
@@ -292,7 +292,7 @@ TEST_F(DownloadTest, FailureLinesQuoteTheFirst64Characters) {
             device.silentFrom = 0;
         else
             device.answerOverride = [](const std::string& c) { return "?" + c + std::string("\x01", 1); };
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"),
                   "DOWNLOAD FAILED!\r\n" +
@@ -313,10 +313,10 @@ TEST_F(DownloadTest, LinkThatCannotOpen) {
                           {0, 0, "Unknown communication method!"}};
     for (const Case& c : cases) {
         serialJob("ZRN-HV", 510);
-        modVeltrunic::LinkType = c.link;
-        modVeltrunic::LinkPort = c.port;
+        job.LinkType = c.link;
+        job.LinkPort = c.port;
         platform::setUsbBackend(std::make_shared<FakeUsb>(device, std::vector<std::string>{"QMA01"}));
-        DownloadRun run(host, serial, socket);
+        DownloadRun run(host, job, link, serial, socket);
         EXPECT_FALSE(run.load());
         EXPECT_TRUE(run.finished());
         EXPECT_EQ(readResult("DownloadOut.txt"), std::string("DOWNLOAD FAILED!\r\n") + c.text + "\r\n");
@@ -326,7 +326,7 @@ TEST_F(DownloadTest, LinkThatCannotOpen) {
 TEST_F(DownloadTest, CancelInTheMiddleEndsTheRunOnce) {
     serialJob("ZRN-HV", 1020);
     writeFile("CompileOut.txt", textProgram(1000));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     int ticksDuringYield = 0;
     host.onYield = [&] {
         if (frames.size() < 300)
@@ -347,7 +347,7 @@ TEST_F(DownloadTest, CancelInTheMiddleEndsTheRunOnce) {
 TEST_F(DownloadTest, WaitsTenTicksBeforeTheFirstStep) {
     serialJob("ZRN-HV", 85);
     writeFile("CompileOut.txt", textProgram(1));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     ASSERT_TRUE(run.load());
     for (int i = 0; i < 10; ++i)
         run.tick();
@@ -358,11 +358,11 @@ TEST_F(DownloadTest, WaitsTenTicksBeforeTheFirstStep) {
 
 TEST_F(DownloadTest, OverUsb) {
     serialJob("ZRN-HV", 85);
-    modVeltrunic::LinkType = modVeltrunic::kLinkUsb;
+    job.LinkType = modVeltrunic::kLinkUsb;
     auto usb = std::make_shared<FakeUsb>(device, std::vector<std::string>{"QMA01", "hvq02", "zrn hvq01 x"});
     platform::setUsbBackend(usb);
     writeFile("CompileOut.txt", textProgram(2));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(usb->opened, 2);
     EXPECT_EQ(host.last.deviceList, std::vector<std::string>{"zrn hvq01 x , Index=2"});
@@ -372,11 +372,11 @@ TEST_F(DownloadTest, OverUsb) {
 
 TEST_F(DownloadTest, FailedUsbCallIsAFailedExchange) {
     serialJob("ZRN-HV", 85);
-    modVeltrunic::LinkType = modVeltrunic::kLinkUsb;
+    job.LinkType = modVeltrunic::kLinkUsb;
     platform::setUsbBackend(std::make_shared<FakeUsb>(device, std::vector<std::string>{"HVQ01"}));
     device.silentFrom = 1;
     writeFile("CompileOut.txt", textProgram(2));
-    DownloadRun run(host, serial, socket);
+    DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
     EXPECT_EQ(device.commands.size(), 2u);
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA1=L1\r\n");

@@ -49,15 +49,15 @@ void write(QTcpSocket& s, const std::string& bytes) {
 class EthernetQueue : public ::testing::Test {
   protected:
     void SetUp() override {
-        modVeltrunic::ResetLoaderState();
-        Ethernet::ResetQueue();
-        Ethernet::UploadLines = &upload;
-        socket.DataArrival = [this](long) { Ethernet::DataArrival(socket); };
+        job = {};
+        queue.ResetQueue();
+        queue.setUploadLines(&upload);
+        socket.DataArrival = [this](long) { queue.DataArrival(); };
     }
     void connectTo(ScriptedDevice& device) {
-        modVeltrunic::DeviceIP = "127.0.0.1";
-        modVeltrunic::LinkPort = device.port();
-        ASSERT_EQ(Ethernet::OpenEthernet(socket, false), 1);
+        job.DeviceIP = "127.0.0.1";
+        job.LinkPort = device.port();
+        ASSERT_EQ(queue.OpenEthernet(false), 1);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return socket.State() == platform::WinsockControl::sckConnected; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return device.client() != nullptr; }));
@@ -67,14 +67,16 @@ class EthernetQueue : public ::testing::Test {
         int steps = 0;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                if (Ethernet::SendingStep(socket))
+                if (queue.SendingStep())
                     ++steps;
                 EXPECT_LE(static_cast<int>(device.commands.size()), steps);
-                return !Ethernet::QueueRunning;
+                return !queue.running();
             },
             5000));
     }
+    modVeltrunic::LoaderJob job;
     platform::WinsockControl socket;
+    Ethernet::NetQueue queue{job, socket};
     std::string upload;
 };
 
@@ -82,11 +84,11 @@ TEST_F(EthernetQueue, SendsOneAtATimeInOrder) {
     ScriptedDevice device([](QTcpSocket& s, const std::string&) { write(s, std::string("OK\0", 3)); });
     connectTo(device);
     for (int p = 1; p <= 3; ++p)
-        Ethernet::QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
-    Ethernet::StartNetQueue(4);
+        queue.QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
+    queue.StartNetQueue(4);
     runQueue(device);
     EXPECT_EQ(device.commands, (std::vector<std::string>{"SA1=X", "SA2=X", "SA3=X"}));
-    EXPECT_EQ(Ethernet::QueuePosition, 0);
+    EXPECT_EQ(queue.position(), 0);
     EXPECT_EQ(upload, "");
 }
 
@@ -119,8 +121,8 @@ TEST_F(EthernetQueue, UploadRepliesHowEverTheSegmentsFall) {
         });
         connectTo(device);
         for (int i = 0; i <= 9; ++i)
-            Ethernet::QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
-        Ethernet::StartNetQueue(10);
+            queue.QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
+        queue.StartNetQueue(10);
         runQueue(device);
         EXPECT_EQ(upload, "L0\r\nL1\r\nL2\r\n") << c.name;
         EXPECT_EQ(device.commands.size(), 4u) << c.name;
@@ -134,35 +136,35 @@ TEST_F(EthernetQueue, DataWithoutQueueIsDropped) {
     write(*device.client(), std::string("STRAY\0", 6));
     QTest::qWait(50);
     EXPECT_EQ(socket.BytesReceived(), 0);
-    Ethernet::QueueNetCommand("SA0", Ethernet::kKindUpload, 1);
-    Ethernet::StartNetQueue(2);
-    ASSERT_TRUE(Ethernet::SendingStep(socket));
+    queue.QueueNetCommand("SA0", Ethernet::kKindUpload, 1);
+    queue.StartNetQueue(2);
+    ASSERT_TRUE(queue.SendingStep());
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.commands.size() == 1; }));
     write(*device.client(), std::string("AB\0", 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Ethernet::QueueRunning; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.running(); }));
     EXPECT_EQ(upload, "AB\r\n");
 }
 
 TEST_F(EthernetQueue, SilentDeviceIsOverdue) {
     ScriptedDevice device(nullptr);
     connectTo(device);
-    Ethernet::QueueNetCommand("SA0=X", Ethernet::kKindDownload, 1);
-    Ethernet::StartNetQueue(2);
-    ASSERT_TRUE(Ethernet::SendingStep(socket));
-    EXPECT_FALSE(Ethernet::ReplyOverdue());
-    EXPECT_FALSE(Ethernet::SendingStep(socket));  // no second command while one is outstanding
-    EXPECT_TRUE(QTest::qWaitFor([] { return Ethernet::ReplyOverdue(); }, Ethernet::kReplyTimeoutMs + 2000));
+    queue.QueueNetCommand("SA0=X", Ethernet::kKindDownload, 1);
+    queue.StartNetQueue(2);
+    ASSERT_TRUE(queue.SendingStep());
+    EXPECT_FALSE(queue.ReplyOverdue());
+    EXPECT_FALSE(queue.SendingStep());  // no second command while one is outstanding
+    EXPECT_TRUE(QTest::qWaitFor([this] { return queue.ReplyOverdue(); }, Ethernet::kReplyTimeoutMs + 2000));
 }
 
 TEST_F(EthernetQueue, EmptyQueueDoesNotRun) {
-    Ethernet::StartNetQueue(1);
-    EXPECT_FALSE(Ethernet::QueueRunning);
-    EXPECT_FALSE(Ethernet::SendingStep(socket));
+    queue.StartNetQueue(1);
+    EXPECT_FALSE(queue.running());
+    EXPECT_FALSE(queue.SendingStep());
 }
 
 TEST_F(EthernetQueue, QueueGrowsPastItsFirstSize) {
-    EXPECT_EQ(Ethernet::QueueNetCommand("SA20000=X", Ethernet::kKindDownload, 20001), 1);
-    EXPECT_EQ(Ethernet::QueueItems.at(20001), "SA20000=X");
+    EXPECT_EQ(queue.QueueNetCommand("SA20000=X", Ethernet::kKindDownload, 20001), 1);
+    EXPECT_EQ(queue.item(20001), "SA20000=X");
 }
 
 }  // namespace

@@ -25,10 +25,8 @@ using Direction = sim::LoggedFrame::Direction;
 
 class EthernetRun : public ::testing::Test {
   protected:
-    void SetUp() override { modVeltrunic::ResetLoaderState(); }
     // Runs one job against the server's port; the window runs until it closes itself.
     void run(const std::string& operation, const std::string& model, int capacity, int port) {
-        modVeltrunic::ResetLoaderState();
         const std::string job = "LIN:" + std::to_string(capacity) +
                                 "\r\nCOM:ETHERNET\r\nIPA:127.0.0.1\r\nPOR:" + std::to_string(port) +
                                 "\r\nDEV:01\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model +

@@ -31,7 +31,6 @@ namespace {
 class InitialTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        modVeltrunic::ResetLoaderState();
         platform::setSleepHook([](int) {});
     }
     void TearDown() override { platform::setSleepHook(nullptr); }
@@ -83,7 +82,6 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
          "DOWNLOAD FAILED!\r\nCould not find USB device!\r\n", "<none>"},
     };
     for (const Case& c : cases) {
-        modVeltrunic::ResetLoaderState();
         std::remove((folder.path() + "/DownloadOut.txt").c_str());
         std::remove((folder.path() + "/UploadOut.txt").c_str());
         std::remove((folder.path() + "/progloader_setup.txt").c_str());
@@ -171,7 +169,6 @@ TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
         {"KVX-44F", "USB", records, 39, records},
     };
     for (const Case& c : cases) {
-        modVeltrunic::ResetLoaderState();
         auto kvx = std::make_shared<sim::StoreDevice>(clock, c.model);
         sim::Bus kvxBus{clock};
         kvxBus.add(kvx);
@@ -182,12 +179,12 @@ TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
         writeJob(link + "OPE:DOWNLOAD\r\nMOD:" + c.model + "\r\n");
         ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/CompileOut.txt", c.compiled));
         ui->onModal(untilClosed);
-        Initial().Form_Load();
+        Initial download;
+        download.Form_Load();
         EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model;
         EXPECT_EQ(kvx->storedLines().size(), c.stored) << c.model;
-        platform::fnVeltrunicComClose(modVeltrunic::UsbHandle);  // as the loader process's end does
+        platform::fnVeltrunicComClose(download.link().state.UsbHandle);  // as the loader process's end does
 
-        modVeltrunic::ResetLoaderState();
         writeJob(link + "OPE:UPLOAD\r\nMOD:" + c.model + "\r\n");
         ui->onModal(untilClosed);
         Initial().Form_Load();
@@ -196,7 +193,9 @@ TEST_F(InitialTest, DownloadThenUploadThroughTheStore) {
 }
 
 TEST(DownloadFormTest, Controls) {
-    DownloadForm w;
+    const modVeltrunic::LoaderJob job;
+    modVeltrunic::LoaderLink link(job);
+    DownloadForm w(job, link);
     EXPECT_EQ(w.windowTitle(), "SA Download");
     EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), "Overall:");
     EXPECT_EQ(w.findChild<QLabel*>("Label2")->text(), "Current Task:");
@@ -205,7 +204,9 @@ TEST(DownloadFormTest, Controls) {
 }
 
 TEST(CompilerFormTest, Controls) {
-    CompilerForm w;
+    const modVeltrunic::LoaderJob job;
+    modVeltrunic::LoaderLink link(job);
+    CompilerForm w(job, link);
     EXPECT_EQ(w.windowTitle(), "SA Upload");
     EXPECT_EQ(w.findChild<QLabel*>("label")->text(), "Uploading the program...");
     EXPECT_EQ(w.findChild<QLabel*>("ProgressLabel")->text(), "Progress");

@@ -20,11 +20,11 @@ TEST_F(LinkTest, SerialWaitsBeforeReading) {
     };
     for (const Case& c : cases) {
         serialJob("ZRN-HV", 85);
-        SerialPort = &serial;
-        ASSERT_EQ(OpenSerialPort(), 1);
+        link.state.SerialPort = &serial;
+        ASSERT_EQ(link.OpenSerialPort(), 1);
         waited = 0;
         std::string reply;
-        EXPECT_EQ(LinkSendReceive(c.command, reply), 0) << c.command;
+        EXPECT_EQ(link.LinkSendReceive(c.command, reply), 0) << c.command;
         EXPECT_EQ(waited, c.waited) << c.command;
         serial.setPortOpen(false);
     }
@@ -39,17 +39,18 @@ TEST_F(LinkTest, SerialCarriageReturnOfSixByteReplies) {
     const Case cases[] = {
         {"KVX-44S", kOperationUpload, "\r12345"},
         {"KVX-44F", kOperationUpload, "\r12345"},
+        {"KVX-44T", kOperationUpload, "\r12345"},
         {"KVX-44S", kOperationDownload, ""},  // only an upload reads six-byte replies
         {"KVX-43", kOperationUpload, ""},     // the first CR ends an empty reply, which "SA" accepts
     };
     device.answerOverride = [](const std::string&) { return std::string("\r12345"); };
     for (const Case& c : cases) {
         serialJob(c.model, 85);
-        LoaderOperation = c.operation;
-        SerialPort = &serial;
-        ASSERT_EQ(OpenSerialPort(), 1);
+        job.LoaderOperation = c.operation;
+        link.state.SerialPort = &serial;
+        ASSERT_EQ(link.OpenSerialPort(), 1);
         std::string reply = "old";
-        EXPECT_EQ(LinkSendReceive("SA0", reply), 0) << c.model;
+        EXPECT_EQ(link.LinkSendReceive("SA0", reply), 0) << c.model;
         EXPECT_EQ(reply, c.reply) << c.model;
         serial.setPortOpen(false);
     }
@@ -67,7 +68,8 @@ TEST_F(LinkTest, FailuresSetTheTextAndTheLinkState) {
     const std::string long65(65, 'A');
     const Case cases[] = {
         {"usb overflow", kLinkUsb, "SA0=" + long65, [] {}, "Command string overflow!", true},
-        {"serial not open", kLinkSerial, "SA0", [] { LinkOpen = false; }, "Communication Error!", false},
+        {"serial not open", kLinkSerial, "SA0", [this] { link.state.LinkOpen = false; },
+         "Communication Error!", false},
         {"serial no response", kLinkSerial, "VER",
          [this] { device.answerOverride = [](const std::string&) { return std::string(); }; }, "No Response!",
          false},
@@ -79,26 +81,27 @@ TEST_F(LinkTest, FailuresSetTheTextAndTheLinkState) {
         SetUp();
         device = StoreDevice();
         serialJob("ZRN-HV", 85);
-        LinkType = c.link;
+        job.LinkType = c.link;
         platform::setUsbBackend(std::make_shared<FakeUsb>(device, std::vector<std::string>{"HVQ01"}));
         if (c.link == kLinkUsb) {
             std::vector<std::string> list;
-            ASSERT_EQ(OpenUSB(UsbWindow::Download, list), 1);
-            LinkOpen = true;
+            ASSERT_EQ(link.OpenUSB(UsbWindow::Download, list), 1);
+            link.state.LinkOpen = true;
         } else {
-            SerialPort = &serial;
-            ASSERT_EQ(OpenSerialPort(), 1);
+            link.state.SerialPort = &serial;
+            ASSERT_EQ(link.OpenSerialPort(), 1);
         }
         c.arrange();
         std::string reply;
-        EXPECT_EQ(LinkSendReceive(c.command, reply), -1) << c.name;
+        EXPECT_EQ(link.LinkSendReceive(c.command, reply), -1) << c.name;
         if (c.text.empty()) {
-            EXPECT_EQ(LastErrorText.rfind("Communication Error! ", 0), 0u) << c.name << ": " << LastErrorText;
-            EXPECT_GT(LastErrorText.size(), 21u) << c.name;
+            EXPECT_EQ(link.LastErrorText.rfind("Communication Error! ", 0), 0u)
+                << c.name << ": " << link.LastErrorText;
+            EXPECT_GT(link.LastErrorText.size(), 21u) << c.name;
         } else {
-            EXPECT_EQ(LastErrorText, c.text) << c.name;
+            EXPECT_EQ(link.LastErrorText, c.text) << c.name;
         }
-        EXPECT_EQ(LinkOpen, c.linkOpenAfter) << c.name;
+        EXPECT_EQ(link.state.LinkOpen, c.linkOpenAfter) << c.name;
         if (c.link == kLinkUsb) {
             EXPECT_TRUE(device.commands.empty()) << c.name;
         }
@@ -125,11 +128,11 @@ TEST_F(LinkTest, UsbSearchByTagAndAddress) {
     for (const Case& c : cases) {
         SetUp();
         serialJob(c.model, 85);
-        DeviceAddress = c.address;
+        job.DeviceAddress = c.address;
         auto usb = std::make_shared<FakeUsb>(device, c.products);
         platform::setUsbBackend(usb);
         std::vector<std::string> list;
-        EXPECT_EQ(OpenUSB(UsbWindow::Upload, list), c.result) << c.model << " " << c.address;
+        EXPECT_EQ(link.OpenUSB(UsbWindow::Upload, list), c.result) << c.model << " " << c.address;
         EXPECT_EQ(usb->opened, c.opened) << c.model << " " << c.address;
     }
 }

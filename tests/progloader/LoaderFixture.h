@@ -17,7 +17,6 @@
 #include "platform/TextFile.h"
 #include "platform/VeltrunicCom.h"
 #include "platform/WinsockControl.h"
-#include "progloader/Ethernet.h"
 #include "progloader/LoaderRun.h"
 #include "progloader/modVeltrunic.h"
 
@@ -136,8 +135,9 @@ class RecordingHost : public progloader::RunHost {
 class LoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        modVeltrunic::ResetLoaderState();
-        Ethernet::ResetQueue();
+        job = {};
+        link.state = {};
+        link.LastErrorText.clear();
         folder = dir.path().toStdString();
         platform::setProgramFolder(folder);
         platform::setSleepHook([this](int ms) { waited += ms; });
@@ -154,13 +154,13 @@ class LoaderTest : public ::testing::Test {
         platform::setProgramFolder("");
     }
     void serialJob(const std::string& model, std::int32_t capacity) {
-        modVeltrunic::ModelName = model;
-        modVeltrunic::CodeSpaceLines = capacity;
-        modVeltrunic::LinkType = modVeltrunic::kLinkSerial;
-        modVeltrunic::LinkPort = 1;
-        modVeltrunic::SerialBaud = "9600";
-        modVeltrunic::DeviceAddress = "01";
-        modVeltrunic::CompiledFileName = "CompileOut.txt";
+        job.ModelName = model;
+        job.CodeSpaceLines = capacity;
+        job.LinkType = modVeltrunic::kLinkSerial;
+        job.LinkPort = 1;
+        job.SerialBaud = "9600";
+        job.DeviceAddress = "01";
+        job.CompiledFileName = "CompileOut.txt";
     }
     void writeFile(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(platform::writeFileAtomic(folder + "/" + name, bytes));
@@ -188,6 +188,8 @@ class LoaderTest : public ::testing::Test {
 
     QTemporaryDir dir;
     std::string folder;
+    modVeltrunic::LoaderJob job;
+    modVeltrunic::LoaderLink link{job};
     StoreDevice device;
     std::vector<std::string> frames;
     long long waited = 0;

@@ -13,10 +13,7 @@ namespace {
 
 class LoaderJob : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetLoaderState();
-        platform::setProgramFolder(dir.path().toStdString());
-    }
+    void SetUp() override { platform::setProgramFolder(dir.path().toStdString()); }
     void TearDown() override { platform::setProgramFolder(""); }
     void writeJob(const std::string& text) {
         ASSERT_TRUE(platform::writeFileAtomic(dir.path().toStdString() + "/progloader_setup.txt", text));
@@ -28,19 +25,19 @@ TEST_F(LoaderJob, ReadsEveryKey) {
     writeJob(
         "LIN: 510\r\nCOM:SERIAL\r\nPOR: 3\r\nBAU:9600\r\nDEV:01\r\nIPA:10.0.0.7\r\n"
         "OPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n");
-    ReadLoaderJob();
-    EXPECT_TRUE(JobFileFound);
-    EXPECT_EQ(JobError, "");
-    EXPECT_EQ(CodeSpaceLines, 510);
-    EXPECT_EQ(LinkType, kLinkSerial);
-    EXPECT_EQ(LinkPort, 3);
-    EXPECT_EQ(SerialBaud, "9600");
-    EXPECT_EQ(DeviceAddress, "01");
-    EXPECT_EQ(DeviceIP, "10.0.0.7");
-    EXPECT_EQ(LoaderOperation, kOperationDownload);
-    EXPECT_FALSE(EraseRequested);
-    EXPECT_EQ(CompiledFileName, "CompileOut.txt");
-    EXPECT_EQ(ModelName, "ZRN-HV");
+    const modVeltrunic::LoaderJob job = ReadLoaderJob();
+    EXPECT_TRUE(job.JobFileFound);
+    EXPECT_EQ(job.JobError, "");
+    EXPECT_EQ(job.CodeSpaceLines, 510);
+    EXPECT_EQ(job.LinkType, kLinkSerial);
+    EXPECT_EQ(job.LinkPort, 3);
+    EXPECT_EQ(job.SerialBaud, "9600");
+    EXPECT_EQ(job.DeviceAddress, "01");
+    EXPECT_EQ(job.DeviceIP, "10.0.0.7");
+    EXPECT_EQ(job.LoaderOperation, kOperationDownload);
+    EXPECT_FALSE(job.EraseRequested);
+    EXPECT_EQ(job.CompiledFileName, "CompileOut.txt");
+    EXPECT_EQ(job.ModelName, "ZRN-HV");
 }
 
 TEST_F(LoaderJob, LinesAndValues) {
@@ -62,41 +59,39 @@ TEST_F(LoaderJob, LinesAndValues) {
         {"LIN=85\r\nCOM;USB\r\n", 85, kLinkUsb, 0, false},  // the separator is not looked at
     };
     for (const Case& c : cases) {
-        ResetLoaderState();
         writeJob(c.job);
-        ReadLoaderJob();
-        EXPECT_EQ(CodeSpaceLines, c.lines) << c.job;
-        EXPECT_EQ(LinkType, c.link) << c.job;
-        EXPECT_EQ(LoaderOperation, c.operation) << c.job;
-        EXPECT_EQ(EraseRequested, c.erase) << c.job;
-        EXPECT_EQ(JobError, "") << c.job;
+        const modVeltrunic::LoaderJob job = ReadLoaderJob();
+        EXPECT_EQ(job.CodeSpaceLines, c.lines) << c.job;
+        EXPECT_EQ(job.LinkType, c.link) << c.job;
+        EXPECT_EQ(job.LoaderOperation, c.operation) << c.job;
+        EXPECT_EQ(job.EraseRequested, c.erase) << c.job;
+        EXPECT_EQ(job.JobError, "") << c.job;
     }
 }
 
 TEST_F(LoaderJob, ShortLineGivesEmptyValue) {
     writeJob("MOD:ZRN-HV\r\nMOD:\r\nFIL\r\n");
-    ReadLoaderJob();
-    EXPECT_EQ(ModelName, "");
-    EXPECT_EQ(CompiledFileName, "");
+    const modVeltrunic::LoaderJob job = ReadLoaderJob();
+    EXPECT_EQ(job.ModelName, "");
+    EXPECT_EQ(job.CompiledFileName, "");
 }
 
 TEST_F(LoaderJob, NumberThatIsNoneIsReported) {
     const char* bad[] = {"LIN:abc\r\n",    "LIN:\r\n",    "POR:70000\r\n",
                          "POR:-40000\r\n", "LIN:5 1\r\n", "LIN:99999999999\r\n"};
-    for (const char* job : bad) {
-        ResetLoaderState();
-        writeJob(job);
-        ReadLoaderJob();
-        EXPECT_NE(JobError, "") << job;
-        EXPECT_EQ(CodeSpaceLines, 0) << job;
-        EXPECT_EQ(LinkPort, 0) << job;
+    for (const char* text : bad) {
+        writeJob(text);
+        const modVeltrunic::LoaderJob job = ReadLoaderJob();
+        EXPECT_NE(job.JobError, "") << text;
+        EXPECT_EQ(job.CodeSpaceLines, 0) << text;
+        EXPECT_EQ(job.LinkPort, 0) << text;
     }
 }
 
 TEST_F(LoaderJob, MissingFileLeavesStartValues) {
-    ReadLoaderJob();
-    EXPECT_FALSE(JobFileFound);
-    EXPECT_EQ(LoaderOperation, 0);
+    const modVeltrunic::LoaderJob job = ReadLoaderJob();
+    EXPECT_FALSE(job.JobFileFound);
+    EXPECT_EQ(job.LoaderOperation, 0);
 }
 
 TEST(LoaderModels, UsbTagsPerWindow) {
