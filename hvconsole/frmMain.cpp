@@ -441,7 +441,7 @@ void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
 void frmMain::Form_Load() {
     ReentryScope busy(busy_);
     modVeltrunic::Loading = true;
-    modVeltrunic::EditorOpen = false;
+    EditorOpen = false;
     modVeltrunic::ForgetLostLink();
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";

@@ -172,6 +172,7 @@ class frmMain : public QDialog {
 
     // Program text buttons, the jobs, the compiled view and the program editor.
     ProgramEditForm* Editor = nullptr;  // the program editor while it is shown
+    bool EditorOpen = false;            // the jobs take the editor's text while it is shown
     compileDecompile::JobSetup Jobs();  // the jobs' lines, text boxes and link hand-over now
     // A compile of the main window's or the editor's text; the line count shown is this compile's.
     void CompileProgram();

@@ -81,7 +81,7 @@ compileDecompile::JobSetup frmMain::Jobs() {
     setup.downloadJob = LoaderJobLines(LoaderJob::Download, values);
     setup.uploadJob = LoaderJobLines(LoaderJob::Upload, values);
     setup.clearJob = LoaderJobLines(LoaderJob::Clear, values);
-    const bool inEditor = modVeltrunic::EditorOpen && Editor != nullptr;
+    const bool inEditor = EditorOpen && Editor != nullptr;
     setup.source = inEditor ? Editor->OrgProgram : OrgProgram;
     if (Editor != nullptr)
         setup.programBoxes.push_back(Editor->OrgProgram);
@@ -159,11 +159,11 @@ void frmMain::ViewCompiled_Click() {
 void frmMain::Command25_Click() {
     ShowChildWindow([this] {
         auto editor = std::make_unique<ProgramEditForm>(*this);
-        modVeltrunic::EditorOpen = true;
+        EditorOpen = true;
         programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
         Editor = editor.get();
         return editor;
     });
     Editor = nullptr;
-    modVeltrunic::EditorOpen = false;
+    EditorOpen = false;
 }

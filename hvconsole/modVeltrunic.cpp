@@ -9,7 +9,6 @@
 namespace modVeltrunic {
 
 commLink::LinkState state;
-bool EditorOpen = false;
 bool Loading = false;
 
 namespace {

@@ -9,7 +9,6 @@ namespace modVeltrunic {
 
 // One set per process, shared by every window of the console.
 extern commLink::LinkState state;
-extern bool EditorOpen;  // the program editor window is shown
 extern bool Loading;     // the main window's load is under way
 
 constexpr const char* kModelTag = "HVQ";

@@ -352,7 +352,7 @@ TEST_F(Editor, ShowsTheMainTextAndCopiesItBackOnlyWithClose) {
     openEditor([&](ProgramEditForm& e) {
         shown = BoxText(*e.OrgProgram);
         paused = main->PausePolling;
-        editorOpen = modVeltrunic::EditorOpen;
+        editorOpen = main->EditorOpen;
         portWhileOpen = portOpen(1);
         SetBoxText(*e.OrgProgram, "EDITED\r\n");
         e.Close->click();
@@ -362,7 +362,7 @@ TEST_F(Editor, ShowsTheMainTextAndCopiesItBackOnlyWithClose) {
     EXPECT_TRUE(editorOpen);
     EXPECT_FALSE(portWhileOpen);
     EXPECT_EQ(BoxText(*main->OrgProgram), "EDITED\r\n");
-    EXPECT_FALSE(modVeltrunic::EditorOpen);
+    EXPECT_FALSE(main->EditorOpen);
     EXPECT_FALSE(main->PausePolling);
     EXPECT_TRUE(portOpen(1));
 

@@ -44,7 +44,6 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
             ::setenv(name, sim->env(name).c_str(), 1);
         folder.linkBatchPrograms();
         state = {};
-        modVeltrunic::EditorOpen = false;
         state.LinkType = GetParam();
         state.SerialPortNumber = 1;
         state.SerialBaud = "115200";

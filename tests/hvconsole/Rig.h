@@ -26,7 +26,6 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
   private:
     static void ResetConsole() {
         modVeltrunic::state = {};
-        modVeltrunic::EditorOpen = false;
         modVeltrunic::Loading = false;
     }
 };
