@@ -7,6 +7,7 @@
 #include "common/core/Numbers.h"
 #include "common/core/SerialSettingsText.h"
 #include "common/core/StatusCodes.h"
+#include "common/controls/Controls.h"
 #include "common/core/StatusDecoders.h"
 #include "common/windows/ChildWindow.h"
 #include "common/windows/WindowKeys.h"
@@ -247,9 +248,9 @@ void MainControlForm::Timer1_Timer() {
     }
     PaceTimer();
     AutoResponseOn = SendReceive("AR") == "1";
-    Enc->setText(toQString(Ask("EX")));
-    Pos->setText(toQString(Ask("PX")));
-    ProgIndex->setText(toQString(Ask("SPC")));
+    controls::SetText(Enc, Ask("EX"));
+    controls::SetText(Pos, Ask("PX"));
+    controls::SetText(ProgIndex, Ask("SPC"));
     RunGroup(AuxPhase);
     AuxPhase = AuxPhase % 8 + 1;
 }
@@ -258,12 +259,12 @@ void MainControlForm::Timer1_Timer() {
 void MainControlForm::RunGroup(int group) {
     switch (group) {
         case 2:
-            delta->setText(toQString(Ask("DX")));
-            Speed->setText(toQString(Ask("PS")));
+            controls::SetText(delta, Ask("DX"));
+            controls::SetText(Speed, Ask("PS"));
             break;
         case 3:
-            LatchPos->setText(toQString(Ask("LTP")));
-            LatchEnc->setText(toQString(Ask("LTE")));
+            controls::SetText(LatchPos, Ask("LTP"));
+            controls::SetText(LatchEnc, Ask("LTE"));
             break;
         case 4:
             ShowLatchAndSync();
@@ -277,7 +278,7 @@ void MainControlForm::RunGroup(int group) {
         case 7:
             if (auto v = numbers::replyInt32(Ask("SASTAT"))) {
                 if (auto text = statusCodes::ProgramStateText(*v))
-                    ProgStatus->setText(toQString(*text));
+                    controls::SetText(ProgStatus, *text);
             }
             break;
         case 8:
@@ -291,16 +292,16 @@ void MainControlForm::RunGroup(int group) {
 void MainControlForm::ShowLatchAndSync() {
     for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
         if (auto v = numbers::replyInt32(Ask(query)))
-            box->setText(toQString(statusCodes::LatchStateText(*v).value_or(std::to_string(*v))));
+            controls::SetText(box, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
     }
     if (auto v = numbers::replyInt32(Ask("CUR")))
-        CurCurrent->setText(toQString(numbers::plainText(*v)));
+        controls::SetText(CurCurrent, numbers::plainText(*v));
 }
 
 void MainControlForm::ShowMotorStatus() {
     if (auto v = numbers::replyInt32(Ask("MST"))) {
         const auto s = statusDecoders::DecodeMotorStatus(*v);
-        Stat->setText(toQString(s.text));
+        controls::SetText(Stat, s.text);
         PosLim->setLit(s.posLim);
         Home->setLit(s.home);
         NegLim->setLit(s.negLim);
@@ -309,7 +310,7 @@ void MainControlForm::ShowMotorStatus() {
     }
     if (auto v = numbers::replyInt32(Ask("SLS"))) {
         if (auto text = statusCodes::PosicheckText(*v))
-            PosicheckStatus->setText(toQString(*text));
+            controls::SetText(PosicheckStatus, *text);
     }
 }
 
@@ -333,5 +334,5 @@ void MainControlForm::ShowModeAndEnable() {
     if (auto v = numbers::replyInt32(Ask("EO")))
         EnableStat->setChecked(*v == 1);
     if (auto v = numbers::replyInt32(Ask("MM")))
-        MoveMode->setText(*v == 1 ? "INC" : "ABS");
+        controls::SetText(MoveMode, *v == 1 ? "INC" : "ABS");
 }
