@@ -37,7 +37,7 @@ bool Printable(const std::string& line) {
 
 }  // namespace
 
-std::string Text(const Values& values) {
+std::string FormatParameterFile(const Values& values) {
     std::vector<std::string> lines;
     for (int index : values.lists)
         lines.push_back(IndexLine(index));
@@ -50,7 +50,7 @@ std::string Text(const Values& values) {
     return platform::joinLinesCRLF(lines);
 }
 
-Parsed Parse(const std::string& bytes, const std::array<int, 8>& listSizes) {
+Parsed ParseParameterFile(const std::string& bytes, const std::array<int, 8>& listSizes) {
     Parsed parsed;
     std::vector<std::string> lines = platform::splitLinesAnyEnd(bytes);
     auto index = [&](int lineNumber, int size) -> std::optional<int> {

@@ -23,7 +23,7 @@ struct Values {
     std::array<Row, 4> rows{};
 };
 
-std::string Text(const Values& values);
+std::string FormatParameterFile(const Values& values);
 
 struct Parsed {
     Values values;
@@ -32,6 +32,6 @@ struct Parsed {
 
 // The first 24 lines of a file; the eight list indexes must lie within the given list sizes, the move
 // types within 0 to 3 and the accel types within 0 to 4. Lines after the 24th are ignored.
-Parsed Parse(const std::string& bytes, const std::array<int, 8>& listSizes);
+Parsed ParseParameterFile(const std::string& bytes, const std::array<int, 8>& listSizes);
 
 }  // namespace parameterFile

@@ -381,7 +381,7 @@ std::string frmMain::ParameterFileText() const {
         v.rows[r].targetPos = platform::fromQString(TargetPos[r]->text());
         v.rows[r].highSpeed = platform::fromQString(HighSpeed[r]->text());
     }
-    return parameterFile::Text(v);
+    return parameterFile::FormatParameterFile(v);
 }
 
 void frmMain::OpenParam_Click() {
@@ -393,7 +393,7 @@ void frmMain::OpenParam_Click() {
     auto lists = SettingLists();
     for (std::size_t i = 0; i < lists.size(); ++i)
         sizes[i] = lists[i]->count();
-    parameterFile::Parsed parsed = parameterFile::Parse(file->bytes, sizes);
+    parameterFile::Parsed parsed = parameterFile::ParseParameterFile(file->bytes, sizes);
     if (parsed.badLine != 0) {
         parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
         return;

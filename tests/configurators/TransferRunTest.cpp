@@ -431,8 +431,9 @@ TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
     const bool completes = !c.yes || !c.atStep;
     EXPECT_EQ(form->operationResult, completes ? 1 : 0);
     EXPECT_EQ(driver.writes().size(), c.write && completes ? 1u : 0u);
-    if (c.yes && c.atStep)
+    if (c.yes && c.atStep) {
         EXPECT_EQ(Commands(), std::vector<std::string>{"E=0"});
+    }
     if (!c.yes) {
         EXPECT_EQ(captions.back(), c.write ? "Done Writing..." : "Done Reading...");
         if (c.write)
