@@ -14,6 +14,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
+#include "common/link/SetupLink.h"
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
@@ -376,7 +377,7 @@ bool SetupForm::Write(const std::string& command) {
     const std::string reply = SendReceive(command);
     if (!ComStatus)
         return false;
-    if (!reply.empty() && reply[0] == '?') {
+    if (setupLink::Refused(reply)) {
         platform::MsgBox("The device refused \"" + commandText::Quoted(command) + "\" with \"" +
                          commandText::Quoted(reply) + "\". Nothing more was written and nothing stored.");
         return false;

@@ -69,10 +69,6 @@ bool IsRatio(const std::string& text) {
            std::count(text.begin(), text.end(), '.') <= 1;
 }
 
-bool IsErrorReply(const std::string& reply) {
-    return !reply.empty() && reply[0] == '?';
-}
-
 std::optional<std::string> PosicheckText(int code) {
     static const char* const texts[] = {"IDLE",    "MOVING",    "CORRECTING", "STOPPING",  "ABORTING",
                                         "JOGGING", "HOMING",    "Z-HOMING",   "ERR-RANGE", "ERR-ATMPT",

@@ -26,8 +26,6 @@ inline std::optional<int> ReplyValue(const std::string& reply) {
 // The closed-loop ratio's form: digits with at most one decimal point ("2.5", "1").
 bool IsRatio(const std::string& text);
 
-// The device's error reply: "?" alone or "?" and the command.
-bool IsErrorReply(const std::string& reply);
 
 // The peer check of a new link: a "VER" reply of this model begins with "V" and three digits; an "ID"
 // reply that is another model's identity (trailing blanks aside) names that model.

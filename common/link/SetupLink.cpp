@@ -29,10 +29,14 @@ bool Write(const commLink::ConsoleLink& link, const std::string& command) {
     std::string reply;
     if (!Exchange(link, command, reply))
         return false;
-    if (reply.empty() || reply[0] != '?')
+    if (!Refused(reply))
         return true;
     platform::MsgBox(RefusedMessage(command, reply));
     return false;
+}
+
+bool Refused(const std::string& reply) {
+    return !reply.empty() && reply[0] == '?';
 }
 
 std::string RefusedMessage(const std::string& command, const std::string& reply) {

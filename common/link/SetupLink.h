@@ -18,6 +18,8 @@ bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  /
 // message then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was
 // sent.") and false is returned, so a download stops there and stores nothing.
 bool Write(const commLink::ConsoleLink& link, const std::string& command);
+// The device's error reply: "?" alone or "?" and what follows.
+bool Refused(const std::string& reply);
 std::string RefusedMessage(const std::string& command, const std::string& reply);
 
 // Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is

@@ -22,7 +22,7 @@ Step Step::Own(Routine routine) {
 }
 
 bool NotRefused(const std::string& reply) {
-    return reply.empty() || reply[0] != '?';
+    return !setupLink::Refused(reply);
 }
 
 Step Write(std::string command) {
