@@ -35,8 +35,8 @@ Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& 
         log_->add(std::move(in));
         return reply;
     }
-    const std::int64_t done = replyDone ? replyDone(reply.bytes.size(), reply.delayMs)
-                                        : heard + std::int64_t{reply.delayMs} * 1000;
+    const std::int64_t done =
+        replyDone ? replyDone(reply.bytes.size(), reply.delayMs) : heard + std::int64_t{reply.delayMs} * 1000;
     log_->add({std::move(in), stamped(done, LoggedFrame::Direction::Out, reply.bytes)});
     return reply;
 }

@@ -26,8 +26,8 @@ struct Server::Pty {
     std::string link, channel;
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
     FrameSplitter splitter;
-    std::int64_t inFreeNs = 0;   // paced: when the program's bytes read so far have all been on the line
-    std::int64_t outFreeNs = 0;  // when the replies queued so far have all been on the line
+    std::int64_t inFreeNs = 0;    // paced: when the program's bytes read so far have all been on the line
+    std::int64_t outFreeNs = 0;   // when the replies queued so far have all been on the line
     std::int64_t busClockNs = 0;  // the bus clock's reading less the monotonic clock's: for the log stamps
     // Paced: the spans the line is taken, frames and replies alike (one pair of wires: what one side
     // sends waits until the other has finished), in order, none ended long ago.

@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
         std::cout << line << "\n";
     // For programs that read the log as it grows (it is written every few dozen milliseconds): the moment
     // its stamps count from.
-    std::printf("# zrnsim clock %.6f: the frame log's stamps are seconds from this moment of the monotonic clock\n",
+    std::printf("# zrnsim clock %.6f: the log's stamps are seconds from this moment of the monotonic clock\n",
                 std::chrono::duration<double>(clock->start().time_since_epoch()).count());
     std::fflush(stdout);
     std::cout << "# zrnsim is serving; SIGINT or SIGTERM ends it" << std::endl;

@@ -292,7 +292,9 @@ TEST(PtyLine, AfterALateReplyTheLineStillCarriesOneSideAtATime) {
     ASSERT_EQ(spans.size(), 40u);
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
-        EXPECT_GE(spans[i].first, spans[i - 1].second - 20) << "span " << i << " starts inside the one before: " << spans[i-1].first << "-" << spans[i-1].second << " " << spans[i].first << "-" << spans[i].second;
+        EXPECT_GE(spans[i].first, spans[i - 1].second - 20)
+            << "span " << i << " starts inside the one before: " << spans[i - 1].first << "-"
+            << spans[i - 1].second << " " << spans[i].first << "-" << spans[i].second;
 }
 
 // The frame log of a paced line stamps a frame when its last byte has come and a reply when its last byte

@@ -90,10 +90,11 @@ std::vector<std::string> SimProcess::logLines() const {
     std::vector<std::string> out;
     if (logFile_.empty())
         return out;
-    // zrnsim writes its log out every few dozen milliseconds: read it once it has stopped growing.
+    // zrnsim writes its log out every 20 ms: read it once it has stopped growing, or as far as it has come
+    // on a line that stays busy.
     std::string text = platform::readFile(logFile_).value_or("");
-    for (QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (int look = 0; look < 4; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::string again = platform::readFile(logFile_).value_or("");
         if (again == text)
             break;
