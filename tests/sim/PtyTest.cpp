@@ -259,32 +259,14 @@ TEST(PtyLine, AfterALateReplyTheLineStillCarriesOneSideAtATime) {
     hv->faults().add(sim::parseFault("delay=150:PX:1"));
     bus.add(hv);
     sim::Server server;
-    const std::string link = dir.path() + "/COM1";
-    server.addSerialPort(bus, link, "COM1");
+    server.addSerialPort(bus, dir.path() + "/COM1", "COM1");
     server.start();
-    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::cfsetspeed(&t, B9600);
-    ::tcsetattr(fd, TCSANOW, &t);
-    // Each frame after a reply's CR, or after 40 ms without one.
-    const std::string frame = "@01PX\r";
-    for (int sent = 0; sent < 20; ++sent) {
-        ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-        for (std::string got; got.find('\r') == std::string::npos;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 40) <= 0)
-                break;
-            char buffer[64];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
+    {
+        // Each frame after a reply's CR, or after 40 ms without one.
+        Terminal com(dir.path() + "/COM1", B9600);
+        for (int sent = 0; sent < 20; ++sent)
+            com.send("@01PX\r", 40);
     }
-    ::close(fd);
     server.stop();
     std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // on the line, in microseconds
     for (const auto& e : bus.log().entries())
