@@ -331,7 +331,12 @@ void Server::servePty(Pty& pty) {
 // queued on the line.
 void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
-    auto stampUs = [&pty](std::int64_t ns) { return (ns + pty.busClockNs + 500) / 1000; };
+    // A paced line's stamps all count from one reading of the bus clock, so that they keep the line's
+    // time to the microsecond; an unpaced one's from the bus clock now (a test's hand-driven clock).
+    const std::int64_t busNowNs = byteNs > 0 ? 0 : pty.bus->clock().nowUs() * 1000 - nowNs;
+    auto stampUs = [&](std::int64_t ns) {
+        return (ns + (byteNs > 0 ? pty.busClockNs : busNowNs) + 500) / 1000;
+    };
     // A reply goes out from the frame's end (and its delay), once the reply before it has gone out and the
     // line is free; it is logged when its last byte is due.
     std::int64_t start = 0;
