@@ -10,14 +10,20 @@ namespace {
 
 using progtest::ProgramRun;
 
-TEST(ExamplePrograms, MoveCompilesForTheZrnHv) {
+// examples/Move.prg compiled for the ZRN-HV in the run's folder.
+void compileMove(ProgramRun& p, std::string& compiled) {
     const auto source = platform::readFile(ZRN_SOURCE_DIR "/examples/Move.prg");
     ASSERT_TRUE(source.has_value());
-    ProgramRun p;
     p.write("Move.prg", *source);
     p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Move.prg"});
     ASSERT_TRUE(p.run());
-    const std::string compiled = p.read("CompileOut.txt");
+    compiled = p.read("CompileOut.txt");
+}
+
+TEST(ExamplePrograms, MoveCompilesForTheZrnHv) {
+    ProgramRun p;
+    std::string compiled;
+    ASSERT_NO_FATAL_FAILURE(compileMove(p, compiled));
     EXPECT_EQ(compiled.find("Failed"), std::string::npos) << compiled;
     EXPECT_EQ(compiled.rfind("PS0\r\n", 0), 0u) << compiled;  // thread 0's program
 
@@ -31,13 +37,9 @@ TEST(ExamplePrograms, MoveCompilesForTheZrnHv) {
 // What the README promises a newcomer: the compiled example, stored in a ZRN-HV and run, finds home, moves
 // to 4000 and back ten times and ends.
 TEST(ExamplePrograms, MoveRunsOnTheSimulatedZrnHvAndEnds) {
-    const auto source = platform::readFile(ZRN_SOURCE_DIR "/examples/Move.prg");
-    ASSERT_TRUE(source.has_value());
     ProgramRun p;
-    p.write("Move.prg", *source);
-    p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Move.prg"});
-    ASSERT_TRUE(p.run());
-    const std::string compiled = p.read("CompileOut.txt");
+    std::string compiled;
+    ASSERT_NO_FATAL_FAILURE(compileMove(p, compiled));
 
     auto clock = std::make_shared<sim::ManualClock>();
     sim::HvDevice hv{clock, "01", 9600};
