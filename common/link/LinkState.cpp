@@ -67,6 +67,7 @@ bool ReopenFailedPort(LinkState& link) {
 }
 
 bool ReportLost(LinkState& link, const std::string& message) {
+    link.AnsweredTicks = 0;
     if (link.LossReported)
         return false;
     link.LossReported = true;
@@ -78,6 +79,34 @@ bool ReportLost(LinkState& link, const std::string& message) {
 
 void Answered(LinkState& link) {
     link.LossReported = false;
+    link.PollFailing = false;
+    link.AnsweredTicks = 0;
+}
+
+void PollFailed(LinkState& link) {
+    link.PollFailing = true;
+    link.AnsweredTicks = 0;
+    link.LastProbeMs = platform::MonotonicMs();
+}
+
+bool ProbeDue(LinkState& link) {
+    if (!link.PollFailing)
+        return true;
+    const long long now = platform::MonotonicMs();
+    if (link.LastProbeMs >= 0 && now - link.LastProbeMs < kReopenEveryMs)
+        return false;
+    link.LastProbeMs = now;
+    return true;
+}
+
+void PollTickAnswered(LinkState& link, int ticksPerCycle) {
+    link.PollFailing = false;
+    if (!link.LossReported)
+        return;
+    if (++link.AnsweredTicks >= ticksPerCycle) {
+        link.LossReported = false;
+        link.AnsweredTicks = 0;
+    }
 }
 
 void ConfigurePort(LinkState& link) {
