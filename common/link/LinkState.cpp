@@ -10,6 +10,15 @@ bool SerialLinkUsable(const LinkState& link) {
     return link.LinkOpen && link.LinkType == kLinkSerial && link.SerialPort != nullptr;
 }
 
+// True when a second has passed since `last` (or it never was), and `last` becomes now.
+bool SecondGone(long long& last) {
+    const long long now = platform::MonotonicMs();
+    if (last >= 0 && now - last < kReopenEveryMs)
+        return false;
+    last = now;
+    return true;
+}
+
 // Closes the port when it is open; a port that is gone counts as closed.
 void CloseQuietly(platform::SerialControl* port) {
     if (port == nullptr)
@@ -50,10 +59,8 @@ void PortLost(LinkState& link) {
 bool ReopenFailedPort(LinkState& link) {
     if (!link.PortFailed)
         return true;
-    const long long now = platform::MonotonicMs();
-    if (link.LastReopenMs >= 0 && now - link.LastReopenMs < kReopenEveryMs)
+    if (!SecondGone(link.LastReopenMs))
         return false;
-    link.LastReopenMs = now;
     if (link.SerialPort == nullptr)
         return false;
     try {
@@ -90,13 +97,7 @@ void PollFailed(LinkState& link) {
 }
 
 bool ProbeDue(LinkState& link) {
-    if (!link.PollFailing)
-        return true;
-    const long long now = platform::MonotonicMs();
-    if (link.LastProbeMs >= 0 && now - link.LastProbeMs < kReopenEveryMs)
-        return false;
-    link.LastProbeMs = now;
-    return true;
+    return !link.PollFailing || SecondGone(link.LastProbeMs);
 }
 
 void PollTickAnswered(LinkState& link, int ticksPerCycle) {
