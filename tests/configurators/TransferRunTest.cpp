@@ -43,6 +43,12 @@ class TransferRun : public cfgtest::Rig {
             for (const auto& c : captions)
                 std::cerr << "  caption: " << c << "\n";
     }
+    // A ZRN-TD-H transfer window for a read or a write run, not yet shown.
+    void NewForm(bool write) {
+        form = std::make_unique<StatusForm>(Program::Tdh, &sets);
+        form->writingPar = write;
+        form->operationType = write ? 2 : 1;
+    }
     // A read (operationType 1) or write run; the form is kept for its results.
     StatusForm& Transfer(Program program, bool write, std::function<void(StatusForm&)> prepare = {}) {
         form = std::make_unique<StatusForm>(program, &sets);
@@ -355,9 +361,7 @@ class CancelRun : public TransferRun, public ::testing::WithParamInterface<Cance
 TEST_P(CancelRun, YesSendsE0ToAnOpenAdapterAndEndsTheRun) {
     const CancelCase& c = GetParam();
     Plug(cfgtest::Via::Usb);
-    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-    form->writingPar = c.write;
-    form->operationType = c.write ? 2 : 1;
+    NewForm(c.write);
     const char* question = c.write ? "Are you sure you want to cancel in the middle of writing?"
                                    : "Are you sure you want to cancel in the middle of reading?";
     ui->expectQuestion(question, false);
@@ -402,9 +406,7 @@ class QuestionHolds : public TransferRun, public ::testing::WithParamInterface<H
 TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
     const HoldCase& c = GetParam();
     auto& driver = Plug(cfgtest::Via::Hid).driver();
-    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-    form->writingPar = c.write;
-    form->operationType = c.write ? 2 : 1;
+    NewForm(c.write);
     const char* question = c.write ? "Are you sure you want to cancel in the middle of writing?"
                                    : "Are you sure you want to cancel in the middle of reading?";
     ui->expectQuestion(question, c.yes, [&] {
@@ -461,9 +463,7 @@ class LateCancel : public TransferRun, public ::testing::WithParamInterface<Late
 TEST_P(LateCancel, AsksNothingAndTheRunCompletes) {
     const LateCase& c = GetParam();
     auto& driver = Plug(cfgtest::Via::Usb).driver();
-    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-    form->writingPar = c.write;
-    form->operationType = c.write ? 2 : 1;
+    NewForm(c.write);
     form->RunCurrentSetting = 30;
     platform::SleepHook rigSleep = [this](int ms) {
         waits.push_back(ms);
@@ -526,9 +526,7 @@ struct PaintLog : QObject {
 TEST_F(TransferRun, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
     for (bool write : {false, true}) {
         Plug(cfgtest::Via::Usb);
-        form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-        form->writingPar = write;
-        form->operationType = write ? 2 : 1;
+        NewForm(write);
         PaintLog log(form->statText, form->Progress);
         std::pair<std::string, int> paintedLast;
         bool linkOpenAtPause = false;
