@@ -132,34 +132,33 @@ void Prime(sim::TclDevice& tcl) {
         tcl.command(c);
 }
 
-// With every reply of its form, Down writes back exactly what the device held.
+// With every reply of its form, Down writes back exactly what the device held; a setting the firmware
+// lacks was never asked for, and Down leaves it out instead of sending a default.
 TEST_F(Setup, DownWritesBackWhatTheUploadRead) {
     Prime(*tcl);
-    auto w = open();
-    clearLog();
-    ui->expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
-        .expectMessage("Download Done!");
-    w->DownloadPar->click();
-    EXPECT_EQ(commands(),
-              (Strings{"SR=0",      "SR0=0",    "SR1=0",    "ABORT",    "TOC=40",   "HCA=260", "EDO=1",
-                       "RZ=1",      "POL=5426", "RT=1",     "LCA=250",  "DOBOOT=3", "EOBOOT=1", "SL=1",
-                       "CURR=1200", "CURI=500", "CURT=500", "SLT=5",    "SLM=1",    "SLE=1000", "SLA=10",
-                       "SLR=1",     "SLOAD= 2", "IERR= 1",  "TOC=40",   "CM",       "DN",       "DB",
-                       "AR=1",      "EDEC=1"}));
-    w->Close->click();
-
-    // A firmware that lacks a setting was never asked for it: Down leaves it out, sending no default.
-    state.FirmwareVersion = 327;
-    auto old = open();
-    clearLog();
-    ui->expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
-        .expectMessage("Download Done!");
-    old->DownloadPar->click();
-    EXPECT_EQ(commands(),
-              (Strings{"SR=0",     "SR0=0",     "SR1=0",    "ABORT",    "EDO=1", "POL=5426", "RT=1",
-                       "LCA=250",  "SL=1",      "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1",
-                       "SLE=1000", "SLA=10",    "SLR=1",    "SLOAD= 0", "CM",    "DN",       "DB",
-                       "AR=1",     "EDEC=1"}));
+    const struct {
+        int firmware;
+        Strings sent;
+    } cases[] = {
+        {339, {"SR=0",     "SR0=0",    "SR1=0",    "ABORT",    "TOC=40",   "HCA=260", "EDO=1",     "RZ=1",
+               "POL=5426", "RT=1",     "LCA=250",  "DOBOOT=3", "EOBOOT=1", "SL=1",    "CURR=1200", "CURI=500",
+               "CURT=500", "SLT=5",    "SLM=1",    "SLE=1000", "SLA=10",   "SLR=1",   "SLOAD= 2",  "IERR= 1",
+               "TOC=40",   "CM",       "DN",       "DB",       "AR=1",     "EDEC=1"}},
+        {327, {"SR=0",     "SR0=0",    "SR1=0",  "ABORT",  "EDO=1",  "POL=5426", "RT=1",  "LCA=250",
+               "SL=1",     "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1", "SLE=1000", "SLA=10",
+               "SLR=1",    "SLOAD= 0", "CM",     "DN",     "DB",     "AR=1",     "EDEC=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        state.FirmwareVersion = c.firmware;
+        auto w = open();
+        clearLog();
+        ui->expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
+            .expectMessage("Download Done!");
+        w->DownloadPar->click();
+        EXPECT_EQ(commands(), c.sent);
+        w->Close->click();
+    }
 }
 
 // A check box whose read is refused, answered with junk or not answered shows its partial state (never
