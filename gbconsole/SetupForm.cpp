@@ -273,7 +273,8 @@ void SetupForm::RegisterSettings() {
 }
 
 std::vector<const QWidget*> SetupForm::Needed() const {
-    std::vector<const QWidget*> needed = {polarity_, RunOnBoot, DisableLimit, RunCurrent, IdleCurrent, IdleCounter};
+    std::vector<const QWidget*> needed = {polarity_,  RunOnBoot,   DisableLimit,
+                                          RunCurrent, IdleCurrent, IdleCounter};
     for (const QWidget* gated : std::initializer_list<const QWidget*>{LCA, HCA, DOBOOT, EOBOOT, RunOnBoot1}) {
         if (gated->isEnabled())
             needed.push_back(gated);

@@ -545,19 +545,18 @@ void Setup::RegisterSettings() {
 }
 
 std::vector<const QWidget*> Setup::needed() const {
-    std::vector<const QWidget*> controls = {RunOnBoot,         RunOnBoot2,          PosicheckEnable,
-                                            PosicheckTolRange, PosicheckErrorRange, PosicheckMaxAttempt,
-                                            PosicheckRatio,    IPAddr,              polarityFrame_};
+    std::vector<const QWidget*> controls = {
+        RunOnBoot,           RunOnBoot2,     PosicheckEnable, PosicheckTolRange, PosicheckErrorRange,
+        PosicheckMaxAttempt, PosicheckRatio, IPAddr,          polarityFrame_};
     if (link_.link().FirmwareVersion >= kFirmwareGate)
         controls.insert(controls.end(), {Watchdog, DOBOOT, EOBOOT, EnaDEC, RZ, IERR, LCA, HCA});
     return controls;
 }
 
 std::vector<std::string> Setup::commandsToSend(const nwSetup::SetupValues& values) const {
-    const std::pair<const char*, const QWidget*> gated[] = {{"TOC=", Watchdog}, {"DOBOOT=", DOBOOT},
-                                                            {"EOBOOT=", EOBOOT}, {"EDEC=", EnaDEC},
-                                                            {"RZ=", RZ},         {"IERR=", IERR},
-                                                            {"LCA=", LCA},       {"HCA=", HCA}};
+    const std::pair<const char*, const QWidget*> gated[] = {
+        {"TOC=", Watchdog}, {"DOBOOT=", DOBOOT}, {"EOBOOT=", EOBOOT}, {"EDEC=", EnaDEC},
+        {"RZ=", RZ},        {"IERR=", IERR},     {"LCA=", LCA},       {"HCA=", HCA}};
     std::vector<std::string> commands = nwSetup::DownloadCommands(values);
     std::erase_if(commands, [&](const std::string& command) {
         for (auto [word, control] : gated) {
@@ -575,9 +574,13 @@ std::optional<nwSetup::SetupValues> Setup::ValuesToSend() const {
     nwSetup::SetupValues v = Values();
     // The number fields in the order of the download; one the firmware lacks and nobody set is not sent.
     const std::tuple<const char*, std::string*, const QLineEdit*> numbers[] = {
-        {"Tol Range", &v.tolRange, PosicheckTolRange}, {"Error Range", &v.errorRange, PosicheckErrorRange},
-        {"Max Attempt", &v.maxAttempt, PosicheckMaxAttempt}, {"Time-out Counter", &v.watchdog, Watchdog},
-        {"DO Boot", &v.doBoot, DOBOOT}, {"EO Boot", &v.eoBoot, EOBOOT}, {"LCA", &v.lca, LCA},
+        {"Tol Range", &v.tolRange, PosicheckTolRange},
+        {"Error Range", &v.errorRange, PosicheckErrorRange},
+        {"Max Attempt", &v.maxAttempt, PosicheckMaxAttempt},
+        {"Time-out Counter", &v.watchdog, Watchdog},
+        {"DO Boot", &v.doBoot, DOBOOT},
+        {"EO Boot", &v.eoBoot, EOBOOT},
+        {"LCA", &v.lca, LCA},
         {"HCA", &v.hca, HCA}};
     for (const auto& [name, number, box] : numbers) {
         if (!settings_.Known(box))
@@ -590,12 +593,14 @@ std::optional<nwSetup::SetupValues> Setup::ValuesToSend() const {
         *number = numbers::plainText(*value);
     }
     if (!nwValues::IsRatio(v.ratio)) {
-        platform::MsgBox("Ratio: \"" + commandText::Quoted(v.ratio) + "\" is not a decimal number. Nothing was sent.");
+        platform::MsgBox("Ratio: \"" + commandText::Quoted(v.ratio) +
+                         "\" is not a decimal number. Nothing was sent.");
         return std::nullopt;
     }
     // A bare or malformed "IP=" could cut the device off the network.
     if (!nwValues::IsDottedIPv4(v.ipAddr)) {
-        platform::MsgBox("Invalid IP address: " + commandText::Quoted(v.ipAddr) + ". Nothing was downloaded.");
+        platform::MsgBox("Invalid IP address: " + commandText::Quoted(v.ipAddr) +
+                         ". Nothing was downloaded.");
         return std::nullopt;
     }
     return v;
@@ -669,11 +674,28 @@ void Setup::OpenParameters_Click() {
 
 // The controls of the file's lines, in their order.
 std::vector<QWidget*> Setup::fileLines() const {
-    return {polarityFrame_,      PosicheckEnable,  PosicheckRatio,    PosicheckMaxAttempt, PosicheckTolRange,
-            PosicheckErrorRange, MicrostepSelect,  RunCurrentSelect,  IdleCurrentSelect,   IdleTimeSelect,
-            DIRECT,              RunOnBoot,        IPAddr,            RunOnBoot2,          EnaDEC,
-            DOBOOT,              EOBOOT,           Watchdog,          RZ,                  IERR,
-            LCA,                 HCA};
+    return {polarityFrame_,
+            PosicheckEnable,
+            PosicheckRatio,
+            PosicheckMaxAttempt,
+            PosicheckTolRange,
+            PosicheckErrorRange,
+            MicrostepSelect,
+            RunCurrentSelect,
+            IdleCurrentSelect,
+            IdleTimeSelect,
+            DIRECT,
+            RunOnBoot,
+            IPAddr,
+            RunOnBoot2,
+            EnaDEC,
+            DOBOOT,
+            EOBOOT,
+            Watchdog,
+            RZ,
+            IERR,
+            LCA,
+            HCA};
 }
 
 void Setup::disablePosicheck() {

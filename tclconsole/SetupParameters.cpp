@@ -441,7 +441,8 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw, std::vector<con
                                    settings_.ShowEntry(baudCombo, baud);
                            })});
     query(0, {DeviceIDCombo}, {"DN", [this](const std::string& r) {
-                                   return settings_.ShowEntry(DeviceIDCombo, r.size() > 3 ? r.substr(3, 2) : "");
+                                   return settings_.ShowEntry(DeviceIDCombo,
+                                                              r.size() > 3 ? r.substr(3, 2) : "");
                                }});
     std::vector<const QWidget*> autoRun = {RunOnBoot};
     if (fw >= 332)

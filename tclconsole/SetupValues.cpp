@@ -270,9 +270,9 @@ std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware, c
         {"TOC=" + v.watchdog, false},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
-    const std::pair<const char*, const char*> words[] = {{"TOC=", "Time-out Counter"}, {"HCA=", "HCA"},
-                                                         {"RZ=", "RZ"},   {"DOBOOT=", "DO Boot"},
-                                                         {"EOBOOT=", "EO Boot"}, {"IERR=", "IERR"}};
+    const std::pair<const char*, const char*> words[] = {
+        {"TOC=", "Time-out Counter"}, {"HCA=", "HCA"},        {"RZ=", "RZ"},
+        {"DOBOOT=", "DO Boot"},       {"EOBOOT=", "EO Boot"}, {"IERR=", "IERR"}};
     std::erase_if(steps, [&](const DownloadStep& step) {
         for (auto [word, name] : words) {
             if (step.command.starts_with(word) && IsLeftOut(leftOut, name))

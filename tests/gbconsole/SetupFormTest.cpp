@@ -381,8 +381,9 @@ TEST_F(Setup, AfterAFileAClickChecksOrClearsABoxNeverGreysIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         const std::string l = c.lines;
-        ASSERT_TRUE(platform::writeFileAtomic(path, "0\r\n0\r\n0\r\n" + l + "\r\n" + l + "\r\n01\r\n0\r\n0\r\n" +
-                                                        l + "\r\n500\r\n500\r\n50\r\n"));
+        ASSERT_TRUE(platform::writeFileAtomic(
+            path,
+            "0\r\n0\r\n0\r\n" + l + "\r\n" + l + "\r\n01\r\n0\r\n0\r\n" + l + "\r\n500\r\n500\r\n50\r\n"));
         ui->answerOpen(path);
         s.Command2->click();
         for (QCheckBox* box : {s.RunOnBoot, s.RunOnBoot1, s.DisableLimit})

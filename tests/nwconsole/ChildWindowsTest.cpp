@@ -330,8 +330,8 @@ TEST_F(NwSetup, AnUnreadDriverSettingIsNotChosenAndWriteSendsNothing) {
     nw->setDriver({256, 2000, 700, 20, 1});
     openSetup(main, [&](::Setup& s) {
         // Before any read the lists choose nothing, and Write sends nothing.
-        for (QComboBox* list : {s.MicrostepSelect, s.RunCurrentSelect, s.IdleCurrentSelect, s.IdleTimeSelect,
-                                s.DIRECT})
+        for (QComboBox* list :
+             {s.MicrostepSelect, s.RunCurrentSelect, s.IdleCurrentSelect, s.IdleTimeSelect, s.DIRECT})
             EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
         clearLogs();
         ui->expectMessage(::testing::HasSubstr("could not be read"));
@@ -354,8 +354,8 @@ TEST_F(NwSetup, AnUnreadDriverSettingIsNotChosenAndWriteSendsNothing) {
             ui->verify();
             EXPECT_EQ((s.*c.list)->currentIndex(), -1);
             clearLogs();
-            ui->expectMessage(::testing::AllOf(::testing::HasSubstr(c.label),
-                                               ::testing::HasSubstr("could not be read")));
+            ui->expectMessage(
+                ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
             s.Command2_Click();
             ui->verify();
             EXPECT_EQ(commands(), Strings{});
@@ -443,19 +443,31 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
     const std::string stopped = "Upload stopped: ";
     // The setting and those after it, in one message.
     const std::string maxAttempt =
-        "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel, RZ, IERR, "
+        "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel, RZ, "
+        "IERR, "
         "LCA and HCA could not be read from the device; read them again or set them before downloading.";
     const Case cases[] = {
-        {"silence", {sim::FaultKind::Silence, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+        {"silence",
+         {sim::FaultKind::Silence, "SLA", 1, 0, ""},
+         "Comm Error! No resposne to command: SLA.",
          maxAttempt},
-        {"empty", {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+        {"empty",
+         {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""},
+         "Comm Error! No resposne to command: SLA.",
          maxAttempt},
-        {"error", {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
-         stopped + "\"SLA\" was answered with \"?SLA\".", maxAttempt},
-        {"garbage", {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
-         stopped + "\"SLA\" was answered with \"\x81x7#\".", maxAttempt},
-        {"check box", {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
-         stopped + "\"RZ\" was answered with \"?RZ\".", "RZ, IERR, LCA and HCA could not be read from the device; read them again or set them before downloading."},
+        {"error",
+         {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
+         stopped + "\"SLA\" was answered with \"?SLA\".",
+         maxAttempt},
+        {"garbage",
+         {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
+         stopped + "\"SLA\" was answered with \"\x81x7#\".",
+         maxAttempt},
+        {"check box",
+         {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
+         stopped + "\"RZ\" was answered with \"?RZ\".",
+         "RZ, IERR, LCA and HCA could not be read from the device; read them again or set them before "
+         "downloading."},
     };
     Form1* main = connect();
     openSetup(main, [&](::Setup& s) {
@@ -486,7 +498,8 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
         // Set by the user, the box holds the user's value; the next unread one is named.
         s.RZ->click();
         ui->expectMessage(
-            "IERR, LCA and HCA could not be read from the device; read them again or set them before downloading.");
+            "IERR, LCA and HCA could not be read from the device; read them again or set them before "
+            "downloading.");
         s.DownloadPar_Click();
         ui->expectMessage("Settings uploaded!");
         s.UploadPar_Click();

@@ -140,13 +140,13 @@ TEST_F(Setup, DownWritesBackWhatTheUploadRead) {
         int firmware;
         Strings sent;
     } cases[] = {
-        {339, {"SR=0",     "SR0=0",    "SR1=0",    "ABORT",    "TOC=40",   "HCA=260", "EDO=1",     "RZ=1",
-               "POL=5426", "RT=1",     "LCA=250",  "DOBOOT=3", "EOBOOT=1", "SL=1",    "CURR=1200", "CURI=500",
-               "CURT=500", "SLT=5",    "SLM=1",    "SLE=1000", "SLA=10",   "SLR=1",   "SLOAD= 2",  "IERR= 1",
-               "TOC=40",   "CM",       "DN",       "DB",       "AR=1",     "EDEC=1"}},
-        {327, {"SR=0",     "SR0=0",    "SR1=0",  "ABORT",  "EDO=1",  "POL=5426", "RT=1",  "LCA=250",
-               "SL=1",     "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1", "SLE=1000", "SLA=10",
-               "SLR=1",    "SLOAD= 0", "CM",     "DN",     "DB",     "AR=1",     "EDEC=1"}},
+        {339, {"SR=0",     "SR0=0", "SR1=0",   "ABORT",    "TOC=40",   "HCA=260", "EDO=1",     "RZ=1",
+               "POL=5426", "RT=1",  "LCA=250", "DOBOOT=3", "EOBOOT=1", "SL=1",    "CURR=1200", "CURI=500",
+               "CURT=500", "SLT=5", "SLM=1",   "SLE=1000", "SLA=10",   "SLR=1",   "SLOAD= 2",  "IERR= 1",
+               "TOC=40",   "CM",    "DN",      "DB",       "AR=1",     "EDEC=1"}},
+        {327, {"SR=0",  "SR0=0",     "SR1=0",    "ABORT",    "EDO=1", "POL=5426", "RT=1",     "LCA=250",
+               "SL=1",  "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1",    "SLE=1000", "SLA=10",
+               "SLR=1", "SLOAD= 0",  "CM",       "DN",       "DB",    "AR=1",     "EDEC=1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firmware);
@@ -167,7 +167,7 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
     struct Case {
         const char* query;
         FaultKind kind;
-        const char* text;          // the junk
+        const char* text;           // the junk
         const char* uploadMessage;  // none: the upload goes on past it
         const char* label;          // as the message names it
         QCheckBox* SetupParameters::*box;
@@ -176,10 +176,12 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
         {"EDO", FaultKind::Garbage, "1x", nullptr, "Alm/Inp", &SetupParameters::EDOEnable},
         {"EDO", FaultKind::EmptyReply, "", "No Response!", "Alm/Inp", &SetupParameters::EDOEnable},
         {"AR", FaultKind::ErrorReply, "", nullptr, "Auto Response", &SetupParameters::AREnable},
-        {"AR", FaultKind::Garbage, "\x81", "Communication Error", "Auto Response", &SetupParameters::AREnable},
+        {"AR", FaultKind::Garbage, "\x81", "Communication Error", "Auto Response",
+         &SetupParameters::AREnable},
         {"AR", FaultKind::EmptyReply, "", "No Response!", "Auto Response", &SetupParameters::AREnable},
         {"EDEC", FaultKind::ErrorReply, "", nullptr, "Enable Decel", &SetupParameters::DecEnable},
-        {"EDEC", FaultKind::Garbage, "1;", "Communication Error", "Enable Decel", &SetupParameters::DecEnable},
+        {"EDEC", FaultKind::Garbage, "1;", "Communication Error", "Enable Decel",
+         &SetupParameters::DecEnable},
         {"EDEC", FaultKind::EmptyReply, "", "No Response!", "Enable Decel", &SetupParameters::DecEnable},
     };
     Prime(*tcl);
@@ -200,13 +202,14 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
         }
         state.LinkOpen = true;  // the device answers again
         clearLog();
-        ui->expectMessage(::testing::AllOf(::testing::HasSubstr(c.label),
-                                           ::testing::HasSubstr("could not be read")));
+        ui->expectMessage(
+            ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
         w->DownloadPar->click();
         ui->verify();
         EXPECT_EQ(commands(), Strings{});
         // Nor does a file keep it.
-        ui->expectMessage(::testing::AllOf(::testing::HasSubstr(c.label), ::testing::EndsWith("before saving.")));
+        ui->expectMessage(
+            ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::EndsWith("before saving.")));
         w->SaveParameters->click();
         ui->verify();
         // Set by the user, the box is the user's: it goes out as set.
