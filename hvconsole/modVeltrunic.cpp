@@ -16,7 +16,6 @@ bool exchangeUnderWay = false;
 // A serial link that was usable after the main window's load and then failed: the poll ticks try to
 // take it back.
 bool relinkPending = false;
-long long lastRelinkMs = -1;
 
 const linkFrame::SerialRules& SerialRules() {
     static const linkFrame::SerialRules rules = [] {
@@ -31,10 +30,9 @@ const linkFrame::SerialRules& SerialRules() {
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
 // A port that failed is closed first: nothing more is written to it until it is reopened.
 int Fail(const std::string& message, bool portFailed = false) {
-    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading) {
+    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading)
         relinkPending = true;
-        lastRelinkMs = platform::MonotonicMs();
-    }
+    commLink::PollFailed(state);
     state.LinkOpen = false;
     if (portFailed)
         commLink::PortLost(state);
@@ -57,7 +55,6 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
         state.UsbClosedByFailure = true;
         return Fail("Error communication.");
     }
-    commLink::Answered(state);
     return 1;
 }
 
@@ -83,18 +80,13 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
         return Fail("No Response!");
-    commLink::Answered(state);
     return 0;
 }
 
 bool Relink() {
     if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !relinkPending)
         return state.LinkOpen;
-    const long long now = platform::MonotonicMs();
-    if (lastRelinkMs >= 0 && now - lastRelinkMs < commLink::kReopenEveryMs)
-        return false;
-    lastRelinkMs = now;
-    if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
+    if (!commLink::ProbeDue(state) || !commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules());
@@ -104,9 +96,9 @@ bool Relink() {
     }
     if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
         return false;
+    // Identified again: the loss stays reported until the poll has a full cycle answered.
     relinkPending = false;
     state.LinkOpen = true;
-    commLink::Answered(state);
     return true;
 }
 }  // namespace
@@ -128,7 +120,7 @@ void LinkLostAtRunTime(const std::string& message, bool reported) {
 
 void ForgetLostLink() {
     relinkPending = false;
-    lastRelinkMs = -1;
+    state.PollFailing = false;
 }
 
 int SendReceive(const std::string& command, std::string& reply) {

@@ -155,6 +155,7 @@ TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
     device({"SL=1"});
     for (const char* failing : {"SL=0", "EDIO"}) {
         modVeltrunic::state.LinkOpen = true;
+        commLink::Answered(modVeltrunic::state);  // a new link: its loss is reported
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
         EZSetup w{modVeltrunic::Link()};

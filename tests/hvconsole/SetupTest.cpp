@@ -20,6 +20,7 @@
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/SetupFixture.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -511,6 +512,12 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
     ui->answerOpen(path("missing.par"));
     ui->expectMessage("File " + path("missing.par") + " does not exist!");
     QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.path().toStdString())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+        EXPECT_TRUE(w->DirPolLow->isChecked());
+        EXPECT_TRUE(w->EncoderX1->isChecked());
+    }
 
     ui->answerSave("");
     ui->expectMessage("No Parameter File Name!");
