@@ -73,9 +73,12 @@ Controls::Entry_& Controls::entry(const QWidget* control) {
     return entries_.at(control);
 }
 
+// A control that no longer shows a value (a box emptied, a list without entry) holds none.
 Origin Controls::origin(const QWidget* control) const {
     const Entry_* e = find(control);
-    return e ? e->origin : Origin::NotRead;
+    if (e == nullptr || !showsValue(control, *e, e->origin))
+        return Origin::NotRead;
+    return e->origin;
 }
 
 bool Controls::showsValue(const QWidget* control, const Entry_& e, Origin origin) const {
@@ -209,7 +212,7 @@ std::vector<std::string> Controls::NotRead(const std::vector<const QWidget*>& co
         const Entry_* e = find(c);
         if (e == nullptr)  // a control never registered holds no value read
             names.push_back(platform::fromQString(c->objectName()));
-        else if (e->origin == Origin::NotRead)
+        else if (origin(c) == Origin::NotRead)
             names.push_back(e->name);
     }
     return names;

@@ -47,6 +47,7 @@ class Controls : public QObject {
     // for it. The user's click makes it set once every group has a choice.
     void Add(QWidget* key, std::vector<std::vector<QAbstractButton*>> groups, std::string name);
 
+    // NotRead also for a control that no longer shows a value (a box emptied, a list set to no entry).
     Origin origin(const QWidget* control) const;
     bool Known(const QWidget* control) const { return origin(control) != Origin::NotRead; }
 

@@ -40,7 +40,7 @@ class Value {
 
 // The words a refusal ends with: what was about to happen ("downloading", "writing", "saving").
 // "A could not be read from the device; read it again or set it before downloading." (several names
-// joined by ", " and "and").
+// joined by ", " and "and"; after the first eight, "and N more").
 std::string NotReadMessage(const std::vector<std::string>& names, const std::string& action = "downloading");
 
 // A setting by the name the user knows and whether its value is known.

@@ -84,10 +84,22 @@ bool ReportLost(LinkState& link, const std::string& message) {
     return true;
 }
 
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command) {
+    if (!link.LossReported)
+        link.LostCommand = command;
+    return ReportLost(link, message);
+}
+
+void CommandAnswered(LinkState& link, const std::string& command) {
+    if (link.LossReported && !link.LostCommand.empty() && command == link.LostCommand)
+        Answered(link);
+}
+
 void Answered(LinkState& link) {
     link.LossReported = false;
     link.PollFailing = false;
     link.AnsweredTicks = 0;
+    link.LostCommand.clear();
 }
 
 void PollFailed(LinkState& link) {
@@ -104,10 +116,8 @@ void PollTickAnswered(LinkState& link, int ticksPerCycle) {
     link.PollFailing = false;
     if (!link.LossReported)
         return;
-    if (++link.AnsweredTicks >= ticksPerCycle) {
-        link.LossReported = false;
-        link.AnsweredTicks = 0;
-    }
+    if (++link.AnsweredTicks >= ticksPerCycle)
+        Answered(link);
 }
 
 void ConfigurePort(LinkState& link) {

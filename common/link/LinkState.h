@@ -39,6 +39,7 @@ struct LinkState {
     bool PollFailing = false;
     long long LastProbeMs = -1;  // when the poll last failed or a probe last began
     int AnsweredTicks = 0;       // poll ticks answered in full since the last failure
+    std::string LostCommand;     // the command whose failure was reported (ReportLost, CommandAnswered)
 };
 
 // Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it
@@ -65,6 +66,12 @@ bool ReopenFailedPort(LinkState& link);
 // the first report since a full poll cycle was last answered and no other message box of the program
 // is open. True when it was shown. Every failure starts the count of answered ticks again.
 bool ReportLost(LinkState& link, const std::string& message);
+// The same for a failed exchange of `command`: the report names the command that failed.
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command);
+// An exchange of `command` was answered: when it is the command whose failure was reported (a user
+// asking again what failed), the next loss is reported again. Any other answer, a re-identification
+// among them, leaves the loss reported.
+void CommandAnswered(LinkState& link, const std::string& command);
 // A new start linked the device (a device choice, a connect): the next loss is reported again.
 void Answered(LinkState& link);
 

@@ -104,6 +104,10 @@ TEST(SettingControls, OnlyAValueOfItsFormIsShownAsRead) {
     EXPECT_EQ(w.settings.Entry(w.list), "200");
     EXPECT_EQ(w.settings.Checked(w.check), false);
     EXPECT_FALSE(w.check->isTristate());
+    w.list->setCurrentIndex(-1);  // a list the program left without entry holds no value
+    EXPECT_EQ(w.settings.origin(w.list), Origin::NotRead);
+    EXPECT_FALSE(w.settings.Entry(w.list));
+    w.settings.ShowEntry(w.list, "200");
 
     w.settings.ShowText(w.box, std::nullopt);
     EXPECT_FALSE(w.settings.ShowEntry(w.list, "?DRVRC"));
