@@ -181,7 +181,8 @@ TEST_F(NwSetup, DownloadNeedsAValidAddressStoreAsksAndSaveOpenRoundTrip) {
     openSetup(main, [&](::Setup& s) {
         s.IPAddr->setText("");
         clearLogs();
-        ui->expectMessage("Invalid IP address: . Nothing was downloaded.");
+        ui->expectMessage(
+            "IP Address could not be read from the device; read it again or set it before downloading.");
         s.DownloadPar_Click();
         EXPECT_TRUE(commands().empty());
         s.IPAddr->setText("192.168.1.60");
@@ -450,9 +451,9 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
     const std::string stopped = "Upload stopped: ";
     // The setting and those after it, in one message.
     const std::string maxAttempt =
-        "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel, RZ, "
-        "IERR, "
-        "LCA and HCA could not be read from the device; read them again or set them before downloading.";
+        "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel and 4 "
+        "more "
+        "could not be read from the device; read them again or set them before downloading.";
     const Case cases[] = {
         {"silence",
          {sim::FaultKind::Silence, "SLA", 1, 0, ""},
@@ -525,7 +526,11 @@ TEST_F(NwSetup, ABoxThatHoldsNoNumberSendsNothing) {
             const QString before = box->text();
             box->setText(text);
             clearLogs();
-            ui->expectMessage(commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX));
+            // An emptied box holds no value at all.
+            ui->expectMessage(*text ? commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX)
+                                    : std::string(field) +
+                                          " could not be read from the device; read it again or set "
+                                          "it before downloading.");
             s.DownloadPar_Click();
             EXPECT_EQ(commands(), Strings{}) << field;
             box->setText(before);

@@ -243,14 +243,15 @@ TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
     } cases[] = {
         {w->RunCurrent, "100@09J+", "Run: \"100@09J+\" is not a number from -2147483648 to 2147483647."},
         {w->PosicheckRatio, "1@09J+", "Ratio: \"1@09J+\" is not a number from 0 to 2147483647."},
-        {w->LCA, "", "LCA: \"\" is not a number from -2147483648 to 2147483647."},
+        {w->LCA, "", "LCA could not be read from the device; read it again or set it before downloading."},
         {w->DOBOOT, "1\r@09J+", "DO Boot: \"1@09J+\" is not a number from -2147483648 to 2147483647."},
     };
     for (const auto& c : cases) {
         const QString before = c.box->text();
         c.box->setText(c.text);
         clearLog();
-        ui->expectMessage(std::string(c.message) + " Nothing was sent.");
+        const std::string message = c.message;
+        ui->expectMessage(message.ends_with("downloading.") ? message : message + " Nothing was sent.");
         w->DownloadPar->click();
         EXPECT_TRUE(commands().empty()) << c.text;
         c.box->setText(before);
@@ -420,8 +421,15 @@ TEST_F(Setup, StoreAsksFirst) {
 
 TEST_F(Setup, ParameterFileThroughTheWindow) {
     auto w = open();
+    // An emptied box holds no value: no file keeps it.
     w->LCA->setText("");
     w->HCA->setText("");
+    ui->expectMessage(
+        "HCA and LCA could not be read from the device; read them again or set them before saving.");
+    w->SaveParameters->click();
+    ui->verify();
+    w->LCA->setText("0");
+    w->HCA->setText("310");
     const std::string path = folder.path() + "/a.par";
     ui->answerSave(path).expectMessage("Save Parameters to file done!");
     w->SaveParameters->click();
@@ -441,7 +449,7 @@ TEST_F(Setup, ParameterFileThroughTheWindow) {
     ui->answerOpen(path);
     w->OpenParameters->click();
     EXPECT_EQ(w->LCA->text(), "0");
-    EXPECT_EQ(w->HCA->text(), "");
+    EXPECT_EQ(w->HCA->text(), "310");
     ui->answerOpen(folder.path() + "/none.par")
         .expectMessage("File " + folder.path() + "/none.par does not exist!");
     w->OpenParameters->click();
