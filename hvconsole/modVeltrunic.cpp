@@ -29,14 +29,14 @@ const linkFrame::SerialRules& SerialRules() {
 
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
 // A port that failed is closed first: nothing more is written to it until it is reopened.
-int Fail(const std::string& message, bool portFailed = false) {
+int Fail(const std::string& message, const std::string& command, bool portFailed = false) {
     if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading)
         relinkPending = true;
     commLink::PollFailed(state);
     state.LinkOpen = false;
     if (portFailed)
         commLink::PortLost(state);
-    commLink::ReportLost(state, message);
+    commLink::ReportLost(state, message, command);
     return -1;
 }
 
@@ -53,8 +53,9 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
     if (!r.answered() || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
         state.UsbClosedByFailure = true;
-        return Fail("Error communication.");
+        return Fail("Error communication.", command);
     }
+    commLink::CommandAnswered(state, command);
     return 1;
 }
 
@@ -62,7 +63,7 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
     if (!state.LinkOpen && !Relink())
         return 0;
     if (state.SerialPort == nullptr)
-        return Fail("Communication Error! no serial control");
+        return Fail("Communication Error! no serial control", command);
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules());
     switch (r.status) {
@@ -70,16 +71,17 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
             reply.clear();
             return 0;
         case linkFrame::ReplyStatus::Failed:
-            return Fail("Communication Error! " + r.failure, true);
+            return Fail("Communication Error! " + r.failure, command, true);
         case linkFrame::ReplyStatus::Silent:
             reply = r.text;
-            return Fail("No Reply to Command: " + command);
+            return Fail("No Reply to Command: " + command, command);
         default:
             break;
     }
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
-        return Fail("No Response!");
+        return Fail("No Response!", command);
+    commLink::CommandAnswered(state, command);
     return 0;
 }
 
@@ -115,7 +117,7 @@ void LinkLostAtRunTime(const std::string& message, bool reported) {
         state.LossReported = true;
     if (state.LinkType == commLink::kLinkUsb)
         state.UsbClosedByFailure = true;  // nothing goes out until the device choice opens it again
-    Fail(message, state.LinkType == commLink::kLinkSerial);
+    Fail(message, "", state.LinkType == commLink::kLinkSerial);
 }
 
 void ForgetLostLink() {

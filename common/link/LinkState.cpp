@@ -73,6 +73,11 @@ bool ReopenFailedPort(LinkState& link) {
     return true;
 }
 
+void PortFailed(LinkState& link, const std::string& description) {
+    PortLost(link);
+    ReportLost(link, "Communication Error! " + description);
+}
+
 bool ReportLost(LinkState& link, const std::string& message) {
     link.AnsweredTicks = 0;
     if (link.LossReported)
@@ -84,10 +89,22 @@ bool ReportLost(LinkState& link, const std::string& message) {
     return true;
 }
 
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command) {
+    if (!link.LossReported)
+        link.LostCommand = command;
+    return ReportLost(link, message);
+}
+
+void CommandAnswered(LinkState& link, const std::string& command) {
+    if (link.LossReported && !link.LostCommand.empty() && command == link.LostCommand)
+        Answered(link);
+}
+
 void Answered(LinkState& link) {
     link.LossReported = false;
     link.PollFailing = false;
     link.AnsweredTicks = 0;
+    link.LostCommand.clear();
 }
 
 void PollFailed(LinkState& link) {
@@ -104,10 +121,8 @@ void PollTickAnswered(LinkState& link, int ticksPerCycle) {
     link.PollFailing = false;
     if (!link.LossReported)
         return;
-    if (++link.AnsweredTicks >= ticksPerCycle) {
-        link.LossReported = false;
-        link.AnsweredTicks = 0;
-    }
+    if (++link.AnsweredTicks >= ticksPerCycle)
+        Answered(link);
 }
 
 void ConfigurePort(LinkState& link) {

@@ -39,6 +39,7 @@ struct LinkState {
     bool PollFailing = false;
     long long LastProbeMs = -1;  // when the poll last failed or a probe last began
     int AnsweredTicks = 0;       // poll ticks answered in full since the last failure
+    std::string LostCommand;     // the command whose failure was reported (ReportLost, CommandAnswered)
 };
 
 // Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it
@@ -55,6 +56,9 @@ void ConfigurePort(LinkState& link);
 // A run-time failure of the port (write or read error, device gone): the port is closed (a failure to
 // close counts as closed), the link marked unusable and the port failed. Nothing more is written to it.
 void PortLost(LinkState& link);
+// A port failed in a window at run time: PortLost, and the loss reported once across the windows sharing
+// the link, as "Communication Error! " and the control's description.
+void PortFailed(LinkState& link, const std::string& description);
 // Opens a port that PortLost closed, without a message and at most once a second (kReopenEveryMs): true
 // when the port is open again. The link stays unusable until the caller has re-identified the device
 // and set LinkOpen. True at once for a port that did not fail.
@@ -65,6 +69,12 @@ bool ReopenFailedPort(LinkState& link);
 // the first report since a full poll cycle was last answered and no other message box of the program
 // is open. True when it was shown. Every failure starts the count of answered ticks again.
 bool ReportLost(LinkState& link, const std::string& message);
+// The same for a failed exchange of `command`: the report names the command that failed.
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command);
+// An exchange of `command` was answered: when it is the command whose failure was reported (a user
+// asking again what failed), the next loss is reported again. Any other answer, a re-identification
+// among them, leaves the loss reported.
+void CommandAnswered(LinkState& link, const std::string& command);
 // A new start linked the device (a device choice, a connect): the next loss is reported again.
 void Answered(LinkState& link);
 

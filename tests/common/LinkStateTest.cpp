@@ -121,6 +121,18 @@ TEST(LostLinkMessage, OneMessageUntilAFullPollCycleIsAnswered) {
     EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: VER"));
 }
 
+TEST(LostLinkMessage, TheFailedCommandAnsweredAgainEndsTheLossOtherAnswersDoNot) {
+    testsupport::ScriptedUiScope ui;
+    ui->expectMessage("No Reply to Command: SLA").expectMessage("No Reply to Command: SLA");
+    commLink::LinkState link;
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+    commLink::CommandAnswered(link, "DN");  // identified again
+    commLink::CommandAnswered(link, "PX");
+    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+    commLink::CommandAnswered(link, "SLA");
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+}
+
 TEST(LostLinkMessage, AFailedPollProbesOnceASecond) {
     testsupport::FakeClock waits;
     commLink::LinkState link;
