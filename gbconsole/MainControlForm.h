@@ -18,7 +18,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/PanelCommands.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/link/ConsoleLink.h"
 #include "gbconsole/modVeltrunic.h"
 

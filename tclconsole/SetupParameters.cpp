@@ -258,7 +258,7 @@ void SetupParameters::Form_Load() {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            modTcl::PortFailed(state, e.what());
+            commLink::PortFailed(state, e.what());
         }
     }
     const int fw = state.FirmwareVersion;

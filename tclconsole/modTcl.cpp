@@ -132,14 +132,9 @@ void SettleBeforeNextFrame(MainLink& link) {
     link.lineUnsettled = true;
 }
 
-void PortFailed(commLink::LinkState& link, const std::string& description) {
-    commLink::PortLost(link);
-    commLink::ReportLost(link, "Communication Error! " + description);
-}
-
 void LosePort(MainLink& link, const std::string& description) {
     link.lineUnsettled = false;  // a port opened again starts with an empty input
-    PortFailed(link.state, description);
+    commLink::PortFailed(link.state, description);
 }
 
 std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
@@ -150,7 +145,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     linkFrame::SerialRules rules;
     rules.waits = waits;
     if (state.SerialPort == nullptr) {
-        PortFailed(state, "no serial control");
+        commLink::PortFailed(state, "no serial control");
         return {};
     }
     const linkFrame::Reply r =
@@ -169,7 +164,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
             }
             return lost("No Response!");
         case linkFrame::ReplyStatus::Failed:
-            PortFailed(state, r.failure);
+            commLink::PortFailed(state, r.failure);
             return {};
         default:
             return lost("No Reply to Command: " + commandText::Quoted(clean));

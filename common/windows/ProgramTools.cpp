@@ -1,4 +1,4 @@
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 
 #include <QLabel>
 #include <stdexcept>
