@@ -398,12 +398,12 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw) {
                      })});
     steps.push_back({"SLOAD", Filling([this, fw](const std::string& r) {
                          const std::int32_t autoRun = Whole(r);
-                         RunOnBoot->setChecked(modVeltrunic::BitAnd24(autoRun, 1) != 0);
+                         RunOnBoot->setChecked(bitHelpers::BitAnd24(autoRun, 1) != 0);
                          if (fw >= 332)
-                             RunOnBoot2->setChecked(modVeltrunic::BitAnd24(autoRun, 2) != 0);
+                             RunOnBoot2->setChecked(bitHelpers::BitAnd24(autoRun, 2) != 0);
                      })});
     gated(333, {"IERR", Filling([this](const std::string& r) {
-                    IERR->setChecked(modVeltrunic::BitAnd24(Whole(r), 1) != 0);
+                    IERR->setChecked(bitHelpers::BitAnd24(Whole(r), 1) != 0);
                 })});
     steps.push_back({"POL", Filling([this](const std::string& r) {
                          const auto rows = tclSetup::PolarityRows(Whole(r));

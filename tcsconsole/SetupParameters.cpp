@@ -321,9 +321,9 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps() {
             steps.push_back(BoxSetting(query, box));
     }
     steps.push_back({"SLOAD", Number([this](int n) {
-                         Autostart->setChecked(modVeltrunic::BitAnd24(n, 1) != 0);
+                         Autostart->setChecked(bitHelpers::BitAnd24(n, 1) != 0);
                          if (MainFirmware() >= kGate)
-                             Autostart1->setChecked(modVeltrunic::BitAnd24(n, 2) != 0);
+                             Autostart1->setChecked(bitHelpers::BitAnd24(n, 2) != 0);
                      })});
     steps.push_back({"DB", [this](const std::string& reply) {
                          const numbers::WholeNumber code = numbers::toInt16(reply);
