@@ -134,6 +134,8 @@ class MainControlForm : public QWidget {
     void Command3_Click();
     void Close_Click();
     void Timer1_Timer();
+    bool TakeLinkBack();
+    void ShowNumber(QLineEdit* box, const std::string& reply);
     void Enable_Click();
 
     void SendMotionCommand(const std::string& command);
