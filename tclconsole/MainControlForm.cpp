@@ -98,7 +98,7 @@ void MainControlForm::Form_Load() {
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
         state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
-        state.LossReported = false;
+        commLink::Answered(state);  // a new start: its loss is reported
         modTcl::ConfigurePort(state);
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
@@ -242,7 +242,8 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     if (!state.LinkOpen) {
-        Reidentify();
+        if (commLink::ProbeDue(state))
+            Reidentify();
         PaceTimer();
         return;
     }
@@ -253,6 +254,8 @@ void MainControlForm::Timer1_Timer() {
     controls::SetText(ProgIndex, Ask("SPC"));
     RunGroup(AuxPhase);
     AuxPhase = AuxPhase % 8 + 1;
+    if (state.LinkOpen)
+        commLink::PollTickAnswered(state, 8);
 }
 
 // One rotating group; a reply that is no number leaves its display as it was.

@@ -78,7 +78,7 @@ bool Exchange(platform::SerialControl& port, const std::string& address, const s
         // A motion's end reported in front of the reply is no part of it: the reply follows.
         if (autoResponseOn && text.empty() && IsAutoResponseLine(r.text))
             continue;
-        text = modVeltrunic::StripReplyPrefix(text + r.text);
+        text = bitHelpers::StripReplyPrefix(text + r.text);
         if (!autoResponseOn) {
             reply = text;
             return true;
@@ -99,6 +99,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
     const auto failed = [&] {
         link.lineUnsettled = true;
         state.LinkOpen = false;
+        commLink::PollFailed(state);  // the poll probes once a second until a tick is answered
         if (showFailure)
             showFailure();
         return std::string("0");
@@ -115,7 +116,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
         };
         // With auto-response on, a silent device gets the command a second time.
         if (exchange() || (autoResponseOn && exchange())) {
-            commLink::Answered(state);
+            commLink::CommandAnswered(state, clean);
             return reply;
         }
         return failed();
@@ -151,15 +152,15 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
     // One message per lost link: a window polling on after it sends nothing more.
-    const auto lost = [&state](const std::string& message) {
+    const auto lost = [&state, &clean](const std::string& message) {
         state.LinkOpen = false;
-        commLink::ReportLost(state, message);
+        commLink::ReportLost(state, message, clean);
         return std::string("0");
     };
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             if (!r.text.empty() || clean.rfind("SA", 0) == 0) {
-                commLink::Answered(state);
+                commLink::CommandAnswered(state, clean);
                 return r.text;
             }
             return lost("No Response!");
