@@ -78,7 +78,7 @@ bool Exchange(platform::SerialControl& port, const std::string& address, const s
         // A motion's end reported in front of the reply is no part of it: the reply follows.
         if (autoResponseOn && text.empty() && IsAutoResponseLine(r.text))
             continue;
-        text = modVeltrunic::StripReplyPrefix(text + r.text);
+        text = bitHelpers::StripReplyPrefix(text + r.text);
         if (!autoResponseOn) {
             reply = text;
             return true;

@@ -356,9 +356,9 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps() {
             steps.push_back(boxSetting(query, box));
     }
     steps.push_back({"SLOAD", number([this](int n) {
-                         settings_.ShowCheck(Autostart, modVeltrunic::BitAnd24(n, 1) != 0);
+                         settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
                          if (MainFirmware() >= kGate)
-                             settings_.ShowCheck(Autostart1, modVeltrunic::BitAnd24(n, 2) != 0);
+                             settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
                      })});
     steps.push_back({"DB", [this](const std::string& reply) {
                          const numbers::WholeNumber code = numbers::toInt16(reply);
