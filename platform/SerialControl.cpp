@@ -57,12 +57,12 @@ std::string portName(int port) {
 // buffer filled by one read of the descriptor, so readByte never waits.
 class QtSerialBackend : public SerialBackend {
   public:
-    QtSerialBackend(int port, const SerialSettings& s, bool dtr) : path_(serialDevicePath(port)) {
+    QtSerialBackend(int port, const SerialSettings& s, bool dtr)
+        : path_(serialDevicePath(port)), name_(portName(port)) {
         port_.setPortName(QString::fromLocal8Bit(path_.c_str()));
         if (!port_.open(QIODevice::ReadWrite)) {
             const bool busy = port_.error() == QSerialPort::PermissionError;
-            throw ControlError(portName(port) + " (" + path_ + ")" +
-                               (busy ? " is in use or not accessible: " : " could not be opened: ") +
+            throw ControlError(name_ + (busy ? " is in use or not accessible: " : " could not be opened: ") +
                                port_.errorString().toStdString());
         }
         applySettings(s);
@@ -152,16 +152,16 @@ class QtSerialBackend : public SerialBackend {
     [[noreturn]] void fail(const std::string& what) {
         const std::string reason = port_.errorString().toStdString();
         port_.clearError();
-        throw ControlError(path_ + ": " + what + (reason.empty() ? "" : ": " + reason));
+        throw ControlError(name_ + ": " + what + (reason.empty() ? "" : ": " + reason));
     }
 
     [[noreturn]] void failSystem(const std::string& what) {
-        throw ControlError(path_ + ": " + what + ": " + std::strerror(errno));
+        throw ControlError(name_ + ": " + what + ": " + std::strerror(errno));
     }
 
     [[noreturn]] void lost() {
         port_.clearError();
-        throw ControlError(path_ + ": the device can no longer be read");
+        throw ControlError(name_ + ": the device can no longer be read");
     }
 
     // Refills the buffer with what waits now. The line returns no bytes both when none waits and when
@@ -232,6 +232,7 @@ class QtSerialBackend : public SerialBackend {
     }
 
     std::string path_;
+    std::string name_;  // the port as the user chose it ("COM1"): the failures name it
     QSerialPort port_;
     int fd_ = -1;
     bool ready_ = false;  // the last look at the descriptor found it ready and it has not been read since

@@ -33,6 +33,9 @@ struct LinkState {
     long long LastReopenMs = -1;  // when ReopenFailedPort last tried
     // The lost link's message was shown and the device has not answered since (ReportLost, Answered).
     bool LossReported = false;
+    // The device may still send late replies on the serial line: the next frame first drains it
+    // (linkFrame::SerialRules::unsettled).
+    bool LineUnsettled = false;
 };
 
 // Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it

@@ -209,15 +209,18 @@ TEST_F(MainWindow, InputAndOutputLamps) {
     EXPECT_TRUE(w->DO3->isLit());
 }
 
-TEST_F(MainWindow, AReplyThatIsNoNumberLeavesItsDisplayAndTheTickGoesOn) {
+// A reply that is no number counts as not answered: the tick ends there, the display stays, and the
+// next tick runs the same group again.
+TEST_F(MainWindow, AReplyThatIsNoNumberEndsTheTickAndItsGroupRunsAgain) {
     auto w = loaded();
     w->Stat->setText("CONST");
     answer("MST", "?MST");
     w->AuxPhase = 5;
     ticks(*w, 2);
     EXPECT_EQ(Text(w->Stat), "CONST");
-    EXPECT_EQ(commands(),
-              (Strings{"AR", "EX", "PX", "SPC", "MST", "SLS", "AR", "EX", "PX", "SPC", "DI", "DO"}));
+    EXPECT_EQ(w->AuxPhase, 5);
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "MST", "AR", "EX", "PX", "SPC", "MST"}));
+    EXPECT_TRUE(w->State().LinkOpen);
 }
 
 TEST_F(MainWindow, AutoResponseLines) {

@@ -87,7 +87,7 @@ TEST_F(TcsPanel, EmptySpeedBoxesTakeTheirDefaults) {
 
 TEST_F(TcsPanel, ABoxThatHoldsNoNumberStopsTheMoveButNotTheStop) {
     main->Accel->setText("fast");
-    ui->expectMessage("Accel is not a number: fast");
+    ui->expectMessage("Accel: \"fast\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     EXPECT_TRUE(after([&] { click(main->JOGP); }).empty());
     EXPECT_EQ(after([&] { click(main->RSTOP); }), Frames{"STOP"});
 }
