@@ -164,6 +164,17 @@ TEST_F(TcsPanel, SyncSendsModePositionAndState) {
     EXPECT_EQ(after([&] { click(main->SyncEnable); }), (Frames{"SYNC=2", "SYNP=200", "SYNF"}));
 }
 
+// A position that is no number: refused, nothing sent, and the box shows what the device has.
+TEST_F(TcsPanel, ARefusedSyncLeavesTheBoxAsItWas) {
+    main->SyncPos->setText("5@09J+");
+    for (bool was : {false, true}) {
+        main->SyncEnable->setChecked(was);
+        ui->expectMessage("Sync Pos: \"5@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+        EXPECT_EQ(after([&] { click(main->SyncEnable); }), Frames{});
+        EXPECT_EQ(main->SyncEnable->isChecked(), was);
+    }
+}
+
 TEST_F(TcsPanel, TheTerminalBoxSendsToItsAddressAndRecallsWithF1) {
     main->DeviceIDComboTerminal->setCurrentText("01");
     main->SendTerminalText->setText("VER");
