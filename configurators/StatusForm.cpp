@@ -518,6 +518,10 @@ bool StatusForm::WriteField(int field) {
 void StatusForm::Cancel_Click() {
     if (unloading_)
         return;
+    // Nothing is left to cancel once the run has ended (the window closes on the next tick) or a write
+    // has clocked its record's last byte: the driver has taken the record and the end step follows.
+    if (TransferAbort() || RecordWritten())
+        return;
     const char* question = operationType == 1 ? "Are you sure you want to cancel in the middle of reading?"
                                               : "Are you sure you want to cancel in the middle of writing?";
     if (!platform::AskYesNo(question, platform::appTitle()))
@@ -543,6 +547,10 @@ void StatusForm::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     Cancel_Click();
+}
+
+bool StatusForm::RecordWritten() const {
+    return writingPar && TransferStep == kEndStep;
 }
 
 void StatusForm::Unload() {

@@ -95,6 +95,7 @@ class StatusForm : public QDialog {
     bool Wait(int level, const char* condition);
     void FailLink();
     void Unload();
+    bool RecordWritten() const;  // a write run has moved every byte of its record
 
     configurator::Program program_;
     configurator::DioControlSets* controls_;

@@ -19,7 +19,7 @@ DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(s
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
     auto* layout = new QVBoxLayout(this);
     auto* frame = controls::Frame(this, "DIO Control");
-    buildRows(controls::GridOf(frame));
+    buildRows(controls::GridOf(frame), settings_);
     layout->addWidget(frame);
 
     auto* buttons = new QHBoxLayout;
@@ -59,16 +59,17 @@ void DIO::Upload_Click() {
 void DIO::upload() {
     if (!link_.link().LinkOpen)
         return;
-    const bool done =
-        moveTable::Read(link_, [this](int m, int f, std::int32_t value) { showField(m, f, value); });
+    const bool done = moveTable::Read(
+        link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
     if (done && !QuietUpload)
         platform::MsgBox("Upload Done!");
 }
 
+// Nothing goes out while a field is not read.
 void DIO::Download_Click() {
     if (!link_.link().LinkOpen)
         return;
-    if (!rowNumbersValid())
+    if (!settings_.AllKnown(rowControls()) || !rowNumbersValid())
         return;
     const auto t = table();
     if (moveTable::Write(link_, t))
@@ -96,10 +97,13 @@ void DIO::OpenParameters_Click() {
     const auto parsed = setupFiles::OpenChosenFile(
         {"Open ZRN DIO File", "ZRN DIO Files (*.dio)|*.dio", "*.dio"}, moveTable::ParseFile);
     if (parsed.table)
-        showTable(*parsed.table);
+        showTable(*parsed.table, setting::Origin::File);
 }
 
+// A file holds only fields that are known.
 void DIO::SaveParameters_Click() {
+    if (!settings_.AllKnown(rowControls(), "saving"))
+        return;
     setupFiles::SaveChosenFile({"Save DIO Parameters As", "Parameter Files (*.dio)|*.dio", ""},
                                "No DIO File Name!", moveTable::FormatFile(table()));
 }

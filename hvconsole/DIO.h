@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MoveRows.h"
@@ -33,4 +34,5 @@ class DIO : public QDialog, public MoveRows {
     void upload();
 
     bool QuietUpload = false;
+    setting::Controls settings_;
 };

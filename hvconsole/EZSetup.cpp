@@ -15,6 +15,7 @@
 #include "common/link/SetupLink.h"
 #include "common/windows/WindowKeys.h"
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "hvconsole/BasicSetupFile.h"
 #include "hvconsole/ReadingDriver.h"
@@ -110,7 +111,7 @@ QGroupBox* EZSetup::BuildDioFrame() {
     auto* moves = new QGridLayout;
     og->addWidget(new QLabel("Move Code"), og->rowCount(), 0);
     og->addLayout(moves, og->rowCount(), 0, 1, 4);
-    buildRows(moves);
+    buildRows(moves, settings_);
     return dio;
 }
 
@@ -161,6 +162,12 @@ void EZSetup::Form_Load() {
     setupControls::FillList(PCKenable, {"ON", "OFF"});
     setupControls::FillList(DIOENABLE, {"ON", "OFF"});
     setupControls::FillList(direction, {"CW", "CCW"});
+    const std::pair<QComboBox*, const char*> lists[] = {
+        {MicrostepSelect, "Step Resolution (DRVMS)"}, {RunCurrentSelect[0], "Running Torque (DRVRC)"},
+        {RunCurrentSelect[1], "Holding Torque (DRVIC)"}, {direction, "Plus Direction (POL)"},
+        {PCKenable, "Closed-Loop (SL)"},              {DIOENABLE, "DIO Control (EDIO)"}};
+    for (auto [list, name] : lists)
+        settings_.Add(list, name);
     read();
     canceledAtLoad = cancelled_;
 }
@@ -187,12 +194,31 @@ void EZSetup::closeCancelled() {
     reject();
 }
 
+namespace {
+// "ON" for a reply 1, "OFF" for 0; anything else is no entry.
+std::string onOff(std::optional<bool> on) {
+    return on ? (*on ? "ON" : "OFF") : "";
+}
+}  // namespace
+
+std::vector<const QWidget*> EZSetup::allSettings() const {
+    const auto lists = headerLists();
+    std::vector<const QWidget*> all(lists.begin(), lists.end());
+    const auto rows = rowControls();
+    all.insert(all.end(), rows.begin(), rows.end());
+    return all;
+}
+
+// A read starts afresh: what it does not reach stays not read, and a reply not of its field's form
+// leaves its setting not read.
 bool EZSetup::read() {
-    const auto state = microstepDriver::SwitchOff(link_, [this](const std::string& name, bool on) {
+    for (const QWidget* c : allSettings())
+        settings_.MarkNotRead(const_cast<QWidget*>(c));
+    const auto state = microstepDriver::SwitchOff(link_, [this](const std::string& name, std::optional<bool> on) {
         if (name == "SL")
-            PCKenable->setCurrentText(on ? "ON" : "OFF");
+            settings_.ShowEntry(PCKenable, onOff(on));
         else if (name == "EDIO")
-            DIOENABLE->setCurrentText(on ? "ON" : "OFF");
+            settings_.ShowEntry(DIOENABLE, onOff(on));
     });
     if (!state)
         return false;
@@ -203,20 +229,37 @@ bool EZSetup::read() {
     if (!setupLink::Exchange(link_, "DRVMS", ms) || !setupLink::Exchange(link_, "DRVRC", rc) ||
         !setupLink::Exchange(link_, "DRVIC", ic))
         return false;
-    setupControls::SelectItem(MicrostepSelect, basicSetupFile::StepsText(ms));
-    setupControls::SelectItem(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
-    setupControls::SelectItem(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
+    settings_.ShowEntry(MicrostepSelect, basicSetupFile::StepsText(ms));
+    settings_.ShowEntry(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
+    settings_.ShowEntry(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
     if (!microstepDriver::Restore(link_, *state))
         return false;
     std::string reply;
     if (!setupLink::Exchange(link_, "POL", reply))
         return false;
-    if (const auto word = numbers::replyInt32(reply))
-        direction->setCurrentText(bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW" : "CW");
+    const auto word = numbers::replyInt32(reply);
+    settings_.ShowEntry(direction, !word || *word < 0 ? ""
+                                   : bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW"
+                                                                                                 : "CW");
     if (!setupLink::Exchange(link_, "SL", reply))
         return false;
-    PCKenable->setCurrentText(numbers::isOne(reply) ? "ON" : "OFF");
-    return moveTable::Read(link_, [this](int m, int f, std::int32_t value) { showField(m, f, value); });
+    settings_.ShowEntry(PCKenable, onOff(numbers::replyState(reply)));
+    return moveTable::Read(
+        link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
+}
+
+bool EZSetup::readPolarity(std::int32_t& word) {
+    std::string reply;
+    if (!setupLink::Exchange(link_, "POL", reply))
+        return false;
+    const auto value = numbers::replyInt32(reply);
+    if (!value) {
+        platform::MsgBox("The device answered \"" + commandText::Quoted(reply) +
+                         "\" to \"POL\". Nothing more was written and nothing stored.");
+        return false;
+    }
+    word = *value;
+    return true;
 }
 
 // The device's polarity word with the direction and encoder x4 of this window; the other bits
@@ -227,27 +270,16 @@ std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
     return bitHelpers::BitOr24(kept, bitHelpers::BitOr24(dir, kEncoderX4));
 }
 
+// Nothing goes out while a setting is not read; then every step in order, the first failed or
+// refused one ending the write before "STORE".
 void EZSetup::Command2_Click() {
-    if (!setupControls::AllSelected({{MicrostepSelect, "Select Microstep!"},
-                                     {RunCurrentSelect[0], "Select Run Current!"},
-                                     {RunCurrentSelect[1], "Select Idle Current!"},
-                                     {direction, "Select Direction!"},
-                                     {PCKenable, "Select Closed-Loop!"},
-                                     {DIOENABLE, "Select DIO Control!"}}))
-        return;
-    if (!rowNumbersValid())
+    if (!settings_.AllKnown(allSettings()) || !rowNumbersValid())
         return;
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
-    // A query gives its reply; a write without one stops at a refusal.
-    const auto Exchange = [this](const std::string& command, auto&... reply) {
-        if constexpr (sizeof...(reply) == 0)
-            return setupLink::Write(link_, command);
-        else
-            return setupLink::Exchange(link_, command, reply...);
-    };
-    if (!Exchange("EDIO=0") || !Exchange("SL=0") ||
+    const auto Write = [this](const std::string& command) { return setupLink::Write(link_, command); };
+    if (!Write("EDIO=0") || !Write("SL=0") ||
         !microstepDriver::WriteSettings(
             link_, {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
         return;
@@ -258,33 +290,25 @@ void EZSetup::Command2_Click() {
     if (transfer != microstepDriver::Transfer::Done)
         return;
     // The direction changes only its own bits of what the device has.
-    std::string reply;
-    if (!Exchange("POL", reply))
-        return;
-    const auto word = numbers::replyInt32(reply);
-    if (word && !Exchange("POL= " + std::to_string(directionPolarity(*word))))
+    std::int32_t word = 0;
+    if (!readPolarity(word) || !Write("POL= " + std::to_string(directionPolarity(word))))
         return;
     std::vector<std::string> commands;
-    if (setupControls::ListText(PCKenable) == "ON") {
+    if (*settings_.Entry(PCKenable) == "ON") {
         commands = {"SL=1", "SLR=" + basicSetupFile::RatioText(microstep), "SLT=5", "SLE=1000", "SLA=10"};
     } else {
         commands = {"SL=0"};
     }
-    commands.push_back(setupControls::ListText(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
+    commands.push_back(*settings_.Entry(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
     for (const auto& command : commands)
-        if (!Exchange(command))
+        if (!Write(command))
             return;
     if (!moveTable::Write(link_, table()))
         return;
-    if (!Exchange("POL", reply))
+    if (!readPolarity(word))
         return;
-    if (const auto again = numbers::replyInt32(reply)) {
-        const std::int32_t value =
-            bitHelpers::BitOr24(bitHelpers::BitAnd24(*again, kPolarityKept), kEncoderX4);
-        if (!Exchange("POL= " + std::to_string(value)))
-            return;
-    }
-    if (!Exchange("STORE"))
+    const std::int32_t value = bitHelpers::BitOr24(bitHelpers::BitAnd24(word, kPolarityKept), kEncoderX4);
+    if (!Write("POL= " + std::to_string(value)) || !Write("STORE"))
         return;
     platform::MsgBox("Settings downloaded and stored to flash!");
 }
@@ -314,18 +338,19 @@ void EZSetup::OpenParameters_Click() {
         return;
     const auto& v = *parsed.values;
     const auto lists = headerLists();
-    for (std::size_t i = 0; i < v.header.size(); ++i) {
-        if (!setupControls::SelectItem(lists[i], v.header[i]))
-            lists[i]->setCurrentIndex(-1);
-    }
-    showTable(v.moves);
+    for (std::size_t i = 0; i < v.header.size(); ++i)
+        settings_.ShowEntry(lists[i], v.header[i], setting::Origin::File);  // an empty line: not read
+    showTable(v.moves, setting::Origin::File);
 }
 
+// A file holds only settings that are known.
 void EZSetup::SaveParameters_Click() {
+    if (!settings_.AllKnown(allSettings(), "saving"))
+        return;
     basicSetupFile::Values v;
     const auto lists = headerLists();
     for (std::size_t i = 0; i < v.header.size(); ++i)
-        v.header[i] = setupControls::ListText(lists[i]);
+        v.header[i] = *settings_.Entry(lists[i]);
     v.moves = table();
     setupFiles::SaveChosenFile({"Save EZSetup Parameters As", "EZSetup Parameters (*.ezp)|*.ezp", ""},
                                "No EZSetup File Name!", basicSetupFile::Format(v));

@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MicrostepDriver.h"
@@ -57,6 +59,12 @@ class EZSetup : public QDialog, public MoveRows {
     std::int32_t directionPolarity(std::int32_t word) const;
     std::array<QComboBox*, 6> headerLists() const;  // in the file's header order
 
+    // Every setting the write and the file take: the six lists and the move rows.
+    std::vector<const QWidget*> allSettings() const;
+    // One of the two "POL" reads of the write: false (said) when the reply is no whole number.
+    bool readPolarity(std::int32_t& word);
+
     std::optional<microstepDriver::Remembered> switchedOff_;  // as the last read found the device
     bool cancelled_ = false;
+    setting::Controls settings_;
 };

@@ -15,33 +15,27 @@ namespace {
 
 constexpr int kTransferMs = 2000;
 
-// Queries a setting; when it is on and switchOff is given, switches it off.
-std::optional<bool> queryOn(const commLink::ConsoleLink& link, const std::string& name, bool switchOff,
-                            const Seen& seen) {
+// Queries a setting (false after a failed exchange): 0 or 1, else nothing; when it is on and
+// switchOff is given, switches it off.
+bool queryOn(const commLink::ConsoleLink& link, const std::string& name, bool switchOff, const Seen& seen,
+             std::optional<bool>& on) {
     std::string reply;
     if (!setupLink::Exchange(link, name, reply))
-        return std::nullopt;
-    const bool on = numbers::isOne(reply);
+        return false;
+    on = numbers::replyState(reply);
     if (seen)
         seen(name, on);
-    if (on && switchOff && !setupLink::Write(link, name + "=0"))
-        return std::nullopt;
-    return on;
+    return !(on == true && switchOff && !setupLink::Write(link, name + "=0"));
 }
 
 }  // namespace
 
 std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen) {
-    const auto eo = queryOn(link, "EO", false, seen);
-    if (!eo)
+    std::optional<bool> eo, sl, edio;
+    if (!queryOn(link, "EO", false, seen, eo) || !queryOn(link, "SL", true, seen, sl) ||
+        !queryOn(link, "EDIO", true, seen, edio))
         return std::nullopt;
-    const auto sl = queryOn(link, "SL", true, seen);
-    if (!sl)
-        return std::nullopt;
-    const auto edio = queryOn(link, "EDIO", true, seen);
-    if (!edio)
-        return std::nullopt;
-    return Remembered{*eo, *sl, *edio};
+    return Remembered{eo, sl == true, edio == true};
 }
 
 bool Restore(const commLink::ConsoleLink& link, const Remembered& state) {
@@ -49,7 +43,7 @@ bool Restore(const commLink::ConsoleLink& link, const Remembered& state) {
         return false;
     if (state.edioOn && !setupLink::Write(link, "EDIO=1"))
         return false;
-    return setupLink::Write(link, state.eoOn ? "EO=1" : "EO=0");
+    return !state.eoOn || setupLink::Write(link, *state.eoOn ? "EO=1" : "EO=0");
 }
 
 bool PlainWait() {

@@ -13,18 +13,21 @@ namespace microstepDriver {
 
 extern const char kDriverError[];  // the message of a transfer the driver did not confirm
 
-// What the transfer switched off, and the enable state to put back.
+// What the transfer switched off, and the enable state to put back: none when its reply was not 0 or
+// 1, so nothing is decided from it.
 struct Remembered {
-    bool eoOn = false;
+    std::optional<bool> eoOn;
     bool slOn = false;
     bool edioOn = false;
 };
 
-// Queries EO, SL and EDIO and switches SL and EDIO off when on; nullopt after a failed exchange.
-// seen, when given, learns each setting's state as soon as its query is answered.
-using Seen = std::function<void(const std::string& name, bool on)>;
+// Queries EO, SL and EDIO and switches SL and EDIO off when they answer 1; nullopt after a failed
+// exchange. seen, when given, learns each setting's state as soon as its query is answered (nothing for
+// a reply that is not 0 or 1).
+using Seen = std::function<void(const std::string& name, std::optional<bool> on)>;
 std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen = {});
-// SL=1 and EDIO=1 where they were on, then EO as it was; false after a failed exchange.
+// SL=1 and EDIO=1 where they were on, then EO as it was (nothing when it was not read); false after a
+// failed exchange.
 bool Restore(const commLink::ConsoleLink& link, const Remembered& state);
 
 // How the console gives the controller the transfer's time: false when the user cancelled.

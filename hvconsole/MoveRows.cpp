@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "common/controls/SettingControls.h"
 #include "common/controls/SetupControls.h"
 #include "platform/WidgetText.h"
 
@@ -21,7 +22,8 @@ W* member(W* widget, const char* name, int index) {
 
 }  // namespace
 
-void MoveRows::buildRows(QGridLayout* grid) {
+void MoveRows::buildRows(QGridLayout* grid, setting::Controls& settings) {
+    rowSettings_ = &settings;
     for (int c = 0; c < moveTable::kFields; ++c)
         grid->addWidget(new QLabel(kColumns[c]), 0, c + 1);
     for (int m = 0; m < moveTable::kMoves; ++m) {
@@ -29,11 +31,10 @@ void MoveRows::buildRows(QGridLayout* grid) {
         MoveType[m] = member(new QComboBox, "MoveType", m);
         for (const auto& name : moveTable::MoveTypeNames())
             MoveType[m]->addItem(platform::toQString(name));
-        MoveType[m]->setCurrentIndex(0);
-        Target[m] = member(new QLineEdit("0"), "Target", m);
-        Hspd[m] = member(new QLineEdit("0"), "Hspd", m);
-        Lspd[m] = member(new QLineEdit("0"), "Lspd", m);
-        Acc[m] = member(new QLineEdit("0"), "Acc", m);
+        Target[m] = member(new QLineEdit, "Target", m);
+        Hspd[m] = member(new QLineEdit, "Hspd", m);
+        Lspd[m] = member(new QLineEdit, "Lspd", m);
+        Acc[m] = member(new QLineEdit, "Acc", m);
         grid->addWidget(MoveType[m], m + 1, 1);
         const auto fields = numberFields(m);
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -41,7 +42,21 @@ void MoveRows::buildRows(QGridLayout* grid) {
             fields[i]->setMinimumWidth(fields[i]->fontMetrics().horizontalAdvance("-2147483648") + 4);
             grid->addWidget(fields[i], m + 1, static_cast<int>(i) + 2);
         }
+        const std::string of = " of move " + std::to_string(m) + " (";
+        settings.Add(MoveType[m], kColumns[0] + of + moveTable::FieldName(m, 0) + ")");
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            settings.Add(fields[i], kColumns[i + 1] + of + moveTable::FieldName(m, static_cast<int>(i) + 1) + ")");
     }
+}
+
+std::vector<const QWidget*> MoveRows::rowControls() const {
+    std::vector<const QWidget*> all;
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        all.push_back(MoveType[m]);
+        for (QLineEdit* f : numberFields(m))
+            all.push_back(f);
+    }
+    return all;
 }
 
 std::array<QLineEdit*, moveTable::kFields - 1> MoveRows::numberFields(int move) const {
@@ -60,22 +75,27 @@ moveTable::Table MoveRows::table() const {
     return t;
 }
 
-void MoveRows::showTable(const moveTable::Table& t) {
+void MoveRows::showTable(const moveTable::Table& t, setting::Origin origin) {
     for (int m = 0; m < moveTable::kMoves; ++m) {
         MoveType[m]->setCurrentIndex(t[m].type);
+        rowSettings_->Mark(MoveType[m], origin);
         auto move = t[m];
         const auto texts = moveTable::NumberTexts(move);
         const auto fields = numberFields(m);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            fields[i]->setText(platform::toQString(*texts[i]));
+            rowSettings_->ShowText(fields[i], *texts[i], origin);
     }
 }
 
-void MoveRows::showField(int move, int field, std::int32_t value) {
+void MoveRows::showField(int move, int field, std::optional<std::int32_t> value) {
     if (field > 0) {
-        numberFields(move)[field - 1]->setText(QString::number(value));
-    } else if (value >= 0 && value < MoveType[move]->count()) {
-        MoveType[move]->setCurrentIndex(value);
+        rowSettings_->ShowText(numberFields(move)[field - 1],
+                            value ? std::optional(std::to_string(*value)) : std::nullopt);
+    } else if (value && *value >= 0 && *value < MoveType[move]->count()) {
+        MoveType[move]->setCurrentIndex(*value);
+        rowSettings_->Mark(MoveType[move], setting::Origin::Read);
+    } else {
+        rowSettings_->MarkNotRead(MoveType[move]);
     }
 }
 

@@ -3,12 +3,19 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "hvconsole/MoveTable.h"
 
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
+class QWidget;
+namespace setting {
+class Controls;
+enum class Origin;
+}  // namespace setting
 
 struct MoveRows {
     std::array<QComboBox*, moveTable::kMoves> MoveType{};
@@ -17,15 +24,21 @@ struct MoveRows {
     std::array<QLineEdit*, moveTable::kMoves> Lspd{};
     std::array<QLineEdit*, moveTable::kMoves> Acc{};
 
-    // Column labels, row labels "0" to "15" and the controls, texts "0", types "NONE".
-    void buildRows(QGridLayout* grid);
+    // Column labels, row labels "0" to "15" and the controls, each a setting of the window's
+    // `settings`, not read until a reply, the user or a file sets it.
+    void buildRows(QGridLayout* grid, setting::Controls& settings);
 
-    moveTable::Table table() const;  // a row without a type counts as NONE
-    void showTable(const moveTable::Table& table);
-    void showField(int move, int field, std::int32_t value);  // a device reply
+    // Taken once every field is known (rowControls checked); a row without a type counts as NONE.
+    moveTable::Table table() const;
+    void showTable(const moveTable::Table& table, setting::Origin origin);
+    // A device reply: a whole number (a type in the list) is read, anything else leaves the field
+    // not read.
+    void showField(int move, int field, std::optional<std::int32_t> value);
+    std::vector<const QWidget*> rowControls() const;
     // Every number text must be a number before anything is sent; false after the message.
     bool rowNumbersValid() const;
 
   private:
     std::array<QLineEdit*, moveTable::kFields - 1> numberFields(int move) const;
+    setting::Controls* rowSettings_ = nullptr;
 };

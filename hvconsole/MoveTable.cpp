@@ -35,17 +35,16 @@ std::array<std::string*, kFields - 1> NumberTexts(Move& move) {
 }
 
 bool Read(const commLink::ConsoleLink& link,
-          const std::function<void(int move, int field, std::int32_t value)>& show) {
+          const std::function<void(int move, int field, std::optional<std::int32_t> value)>& show) {
+    bool linked = true;
     for (int m = 0; m < kMoves; ++m) {
         for (int f = 0; f < kFields; ++f) {
             std::string reply;
-            if (!setupLink::Exchange(link, FieldName(m, f), reply))
-                return false;
-            if (const auto value = numbers::replyInt32(reply))
-                show(m, f, *value);
+            linked = linked && setupLink::Exchange(link, FieldName(m, f), reply);
+            show(m, f, linked ? numbers::replyInt32(reply) : std::nullopt);
         }
     }
-    return true;
+    return linked;
 }
 
 bool Write(const commLink::ConsoleLink& link, const Table& table) {

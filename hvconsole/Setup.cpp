@@ -1,6 +1,7 @@
 #include "Setup.h"
 
 #include <QButtonGroup>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -34,10 +36,6 @@ namespace {
 
 constexpr int kFirstNewFirmware = 226;  // TOC, EOBOOT, DOBOOT, LCA, HCA, EDEC, IERR, RZ, Auto Run 1
 
-int state(const QCheckBox* box) {
-    return box->isChecked() ? 1 : 0;
-}
-
 // A text box on the grid's next row, after its caption.
 QLineEdit* TextRow(QGridLayout* grid, const char* caption, const char* name, const char* text) {
     QLineEdit* box = controls::TextBox(grid->parentWidget(), name, text);
@@ -45,19 +43,22 @@ QLineEdit* TextRow(QGridLayout* grid, const char* caption, const char* name, con
     return box;
 }
 
-// A state reply 0 or 1 becomes the box's state; anything else leaves it as it is.
-void showState(QCheckBox* box, const std::string& reply) {
-    const auto value = numbers::replyInt32(reply);
-    if (value == 0 || value == 1)
-        box->setChecked(*value == 1);
+// The device's name: the model tag and the two-digit ID.
+bool deviceName(const std::string& reply) {
+    return reply.size() == 5 && reply.rfind("HVQ", 0) == 0;
 }
 
-// Writes in order; the first failed or refused write ends them.
-bool sendAll(const commLink::ConsoleLink& link_, const std::vector<std::string>& commands) {
-    for (const auto& command : commands)
-        if (!setupLink::Write(link_, command))
-            return false;
-    return true;
+// A reply a step cannot go on from.
+std::string answeredMessage(const std::string& command, const std::string& reply) {
+    return "The device answered \"" + commandText::Quoted(reply) + "\" to \"" + command +
+           "\". Nothing more was sent.";
+}
+
+// A number reply as it came; nothing for one that is no number.
+std::optional<std::string> numberReply(const std::string& reply) {
+    if (!numbers::replyInt32(reply))
+        return std::nullopt;
+    return reply;
 }
 
 }  // namespace
@@ -67,6 +68,7 @@ Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), lin
     setWindowTitle("ZRN HV Setup");
     windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
     buildControls();
+    registerSettings();
     Form_Load();
 }
 
@@ -95,6 +97,7 @@ void Setup::buildControls() {
 QGroupBox* Setup::buildPolarityFrame() {
     using namespace controls;
     auto* polarity = Frame(this, "Polarity/Setup");
+    polarityFrame_ = polarity;
     QGridLayout* pg = GridOf(polarity);
     pg->addWidget(new QLabel("High"), 0, 1);
     pg->addWidget(new QLabel("Low"), 0, 2);
@@ -242,14 +245,11 @@ QGroupBox* Setup::buildJoystickFrame() {
     for (const auto& [field, name, label, command] : joystickRows) {
         field = TextRow(jg, label, name, "0");
         joystick_.push_back({field, label, command});
-        connect(field, &QLineEdit::textEdited, this,
-                [this, i = joystick_.size() - 1] { joystick_[i].set = true; });
     }
     JoyOn = Button(joystick, "JoyOn", "ON");
     JoyOff = Button(joystick, "JoyOff", "OFF");
     jg->addWidget(JoyOn, jg->rowCount(), 0);
     jg->addWidget(JoyOff, jg->rowCount() - 1, 1);
-    connect(joyenable, &QCheckBox::clicked, this, [this] { joyenableSet_ = true; });
     return joystick;
 }
 
@@ -267,15 +267,64 @@ QHBoxLayout* Setup::buildFileButtons() {
     return buttons;
 }
 
+void Setup::registerSettings() {
+    const std::pair<QLineEdit*, const char*> texts[] = {
+        {Watchdog, "Time-out Counter (TOC)"}, {EOBOOT, "EO Boot (EOBOOT)"},
+        {DOBOOT, "DO Boot (DOBOOT)"},         {HCA, "HCA"},
+        {LCA, "LCA"},                         {PosicheckTolRange, "Tol Range (SLT)"},
+        {PosicheckErrorRange, "Error Range (SLE)"}, {PosicheckMaxAttempt, "Max Attempt (SLA)"},
+        {PosicheckRatio, "Ratio (SLR)"}};
+    for (auto [box, name] : texts)
+        settings_.Add(box, name);
+    const std::pair<QCheckBox*, const char*> checks[] = {
+        {EnaDEC, "Enable Decel (EDEC)"}, {IERR, "IERR"},
+        {RZ, "RZ"},                      {RunOnBoot, "Auto Run 0 (SLOAD)"},
+        {RunOnBoot2, "Auto Run 1 (SLOAD)"}, {PosicheckEnable, "Posicheck Enable (SL)"},
+        {DIOenable, "DIO Control Enable (EDIO)"}, {RT, "ID appended to response (RT)"},
+        {joyenable, "Joystick Enable"}};
+    for (auto [box, name] : checks)
+        settings_.Add(box, name);
+    const std::pair<QComboBox*, const char*> lists[] = {
+        {baudCombo, "Baud Rate (DB)"},           {DeviceIDCombo, "Device ID (DN)"},
+        {MicrostepSelect, "uStepping (DRVMS)"},  {RunCurrentSelect, "Run Curr (DRVRC)"},
+        {IdleCurrentSelect, "Idle Curr (DRVIC)"}, {IdleTimeSelect, "Idle Time (DRVIT)"}};
+    for (auto [list, name] : lists)
+        settings_.Add(list, name);
+    std::vector<std::vector<QAbstractButton*>> groups;
+    for (const auto& row : polarityRows_)
+        groups.push_back({row.high, row.low});
+    groups.push_back({EncoderX1, EncoderX2, EncoderX4});
+    settings_.Add(polarityFrame_, groups, "Polarity (POL)");
+    for (const auto& j : joystick_)
+        settings_.Add(j.field, j.label);
+}
+
+bool Setup::newFirmware() const {
+    return link_.link().FirmwareVersion >= kFirstNewFirmware;
+}
+
+std::vector<const QWidget*> Setup::deviceSettings() const {
+    std::vector<const QWidget*> all;
+    if (newFirmware())
+        all = {Watchdog, EOBOOT, DOBOOT, HCA, LCA, EnaDEC, IERR, RZ};
+    // Both Auto Run boxes come from the one "SLOAD" reply, whatever the firmware.
+    all.insert(all.end(), {RunOnBoot, RunOnBoot2, baudCombo, PosicheckEnable, PosicheckTolRange, PosicheckErrorRange,
+                           PosicheckMaxAttempt, PosicheckRatio, DeviceIDCombo, polarityFrame_, DIOenable, RT});
+    return all;
+}
+
+std::vector<const QWidget*> Setup::driverSettings() const {
+    return {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect};
+}
+
 void Setup::Form_Load() {
     setupControls::FillList(baudCombo, setupLists::BaudItems());
     setupLink::OpenPort(link_);
+    // The driver lists show nothing until the driver is read.
     setupControls::FillList(MicrostepSelect, setupLists::MicrostepItems());
     setupControls::FillList(RunCurrentSelect, setupLists::CurrentItems());
     setupControls::FillList(IdleCurrentSelect, setupLists::CurrentItems());
     setupControls::FillList(IdleTimeSelect, setupLists::IdleTimeItems());
-    for (auto* list : {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect})
-        list->setCurrentIndex(0);
     setupControls::FillList(DeviceIDCombo, setupLists::DeviceIdItems());
     QuietUpload = true;
     upload();
@@ -285,72 +334,94 @@ void Setup::UploadPar_Click() {
     upload();
 }
 
+// Each query with what takes its reply: a reply of the setting's form shows it as read, any other
+// (an error reply, junk, nothing) shows it as not read.
+std::vector<Setup::UploadStep> Setup::uploadSteps() {
+    auto text = [this](QLineEdit* box) -> UploadStep {
+        return {"", [this, box](const std::string& r) { settings_.ShowText(box, numberReply(r)); }, {box}};
+    };
+    auto state = [this](QCheckBox* box) -> UploadStep {
+        return {"", [this, box](const std::string& r) { settings_.ShowCheck(box, numbers::replyState(r)); }, {box}};
+    };
+    auto named = [](const char* command, UploadStep step) {
+        step.command = command;
+        return step;
+    };
+    std::vector<UploadStep> steps;
+    if (newFirmware()) {
+        steps = {named("TOC", text(Watchdog)), named("EOBOOT", text(EOBOOT)), named("DOBOOT", text(DOBOOT)),
+                 named("HCA", text(HCA)),      named("LCA", text(LCA)),       named("EDEC", state(EnaDEC)),
+                 named("IERR", state(IERR)),   named("RZ", state(RZ))};
+    }
+    steps.push_back({"SLOAD",
+                     [this](const std::string& r) {
+                         const auto bits = numbers::replyInt32(r);
+                         const bool known = bits && *bits >= 0 && *bits <= 3;
+                         settings_.ShowCheck(RunOnBoot, known ? std::optional(bitHelpers::BitAnd24(*bits, 1) == 1)
+                                                              : std::nullopt);
+                         settings_.ShowCheck(RunOnBoot2, known ? std::optional(bitHelpers::BitAnd24(*bits, 2) == 2)
+                                                               : std::nullopt);
+                     },
+                     {RunOnBoot, RunOnBoot2}});
+    steps.push_back({"DB",
+                     [this](const std::string& r) {
+                         const auto code = numbers::replyInt32(r);
+                         settings_.ShowEntry(baudCombo, code ? setupLists::BaudText(*code) : std::string());
+                     },
+                     {baudCombo}});
+    steps.push_back(named("SL", state(PosicheckEnable)));
+    steps.push_back(named("SLT", text(PosicheckTolRange)));
+    steps.push_back(named("SLE", text(PosicheckErrorRange)));
+    steps.push_back(named("SLA", text(PosicheckMaxAttempt)));
+    steps.push_back(named("SLR", text(PosicheckRatio)));
+    steps.push_back({"DN",
+                     [this](const std::string& r) {
+                         // The model tag and the two-digit ID.
+                         settings_.ShowEntry(DeviceIDCombo, deviceName(r) ? r.substr(3, 2) : "");
+                     },
+                     {DeviceIDCombo}});
+    steps.push_back({"POL",
+                     [this](const std::string& r) {
+                         const auto word = numbers::replyInt32(r);
+                         if (!word || *word < 0) {
+                             settings_.MarkNotRead(polarityFrame_);
+                             return;
+                         }
+                         showPolarityWord(*word);
+                         settings_.Mark(polarityFrame_, setting::Origin::Read);
+                     },
+                     {polarityFrame_}});
+    steps.push_back(named("EDIO", state(DIOenable)));
+    steps.push_back(named("RT", state(RT)));
+    return steps;
+}
+
 void Setup::upload() {
     if (!link_.link().LinkOpen)
         return;
-    using Show = std::function<void(const std::string&)>;
-    // A reply that is no number (an error reply, junk) leaves the box empty: not read, never written.
-    auto showText = [](QLineEdit* field) -> Show {
-        return [field](const std::string& r) {
-            field->setText(numbers::replyInt32(r) ? platform::toQString(r) : QString());
-        };
-    };
-    auto showBox = [](QCheckBox* box) -> Show { return [box](const std::string& r) { showState(box, r); }; };
-    auto showOne = [](QCheckBox* box) -> Show {
-        return [box](const std::string& r) { box->setChecked(numbers::isOne(r)); };
-    };
-
-    std::vector<std::pair<std::string, Show>> steps;
-    if (link_.link().FirmwareVersion < kFirstNewFirmware) {
+    if (!newFirmware()) {
+        // The firmware has none of these: not read, not written.
         for (auto* w : std::initializer_list<QWidget*>{OutPolHigh, OutPolLow, InPolHigh, InPolLow, SAPolHigh,
                                                        SAPolLow, EOPolHigh, EOPolLow, Watchdog, EnaDEC,
                                                        RunOnBoot2, RZ, IERR, LCA, HCA, EOBOOT, DOBOOT})
             w->setEnabled(false);
-        for (auto* field : {LCA, HCA, EOBOOT, DOBOOT})
-            field->setText("0");
-    } else {
-        steps = {{"TOC", showText(Watchdog)}, {"EOBOOT", showText(EOBOOT)}, {"DOBOOT", showText(DOBOOT)},
-                 {"HCA", showText(HCA)},      {"LCA", showText(LCA)},       {"EDEC", showBox(EnaDEC)},
-                 {"IERR", showBox(IERR)},     {"RZ", showBox(RZ)}};
     }
-    steps.insert(steps.end(), {
-                                  {"SLOAD",
-                                   [this](const std::string& r) {
-                                       if (const auto bits = numbers::replyInt32(r)) {
-                                           RunOnBoot->setChecked(bitHelpers::BitAnd24(*bits, 1) == 1);
-                                           RunOnBoot2->setChecked(bitHelpers::BitAnd24(*bits, 2) == 2);
-                                       }
-                                   }},
-                                  {"DB",
-                                   [this](const std::string& r) {
-                                       if (const auto code = numbers::replyInt32(r))
-                                           setupControls::SelectItem(baudCombo, setupLists::BaudText(*code));
-                                   }},
-                                  {"SL", showOne(PosicheckEnable)},
-                                  {"SLT", showText(PosicheckTolRange)},
-                                  {"SLE", showText(PosicheckErrorRange)},
-                                  {"SLA", showText(PosicheckMaxAttempt)},
-                                  {"SLR", showText(PosicheckRatio)},
-                                  {"DN",
-                                   [this](const std::string& r) {
-                                       setupControls::SelectItem(DeviceIDCombo,
-                                                                 r.size() > 3 ? r.substr(3, 2) : "");
-                                   }},
-                                  {"POL",
-                                   [this](const std::string& r) {
-                                       if (const auto word = numbers::replyInt32(r))
-                                           showPolarityWord(*word);
-                                   }},
-                                  {"EDIO", showOne(DIOenable)},
-                                  {"RT", showOne(RT)},
-                              });
-    // Every reply is taken (one that is not of its form leaves its control unread); a failed exchange
-    // has reported itself and ends the run.
+    const std::vector<UploadStep> steps = uploadSteps();
     std::vector<setupRun::Step> run;
-    for (const auto& [command, show] : steps)
-        run.push_back({command, [show](const std::string& r) { show(r); return true; }});
-    if (!setupRun::Run(run, setupRun::LinkExchange(link_)))
+    for (const auto& step : steps)
+        run.push_back({step.command, [take = step.take](const std::string& r) {
+                           take(r);
+                           return true;
+                       }});
+    // A failed exchange has reported itself and ends the run: its setting and those after it are not
+    // read.
+    const setupRun::Result result = setupRun::Run(run, setupRun::LinkExchange(link_));
+    if (!result) {
+        for (std::size_t i = result.at; i < steps.size(); ++i)
+            for (QWidget* c : steps[i].controls)
+                settings_.MarkNotRead(c);
         return;
+    }
     if (QuietUpload) {
         QuietUpload = false;
         return;
@@ -382,119 +453,140 @@ void Setup::showPolarityWord(std::int32_t word) {
         EncoderX4->setChecked(true);
 }
 
+// The writes in order, made once every value they take is known; the ID and baud steps ask first.
+std::vector<setupRun::Step> Setup::downloadSteps() {
+    auto text = [this](const QLineEdit* box) { return *settings_.Text(box); };
+    auto whole = [this](const QLineEdit* box) { return std::to_string(*numbers::replyInt32(*settings_.Text(box))); };
+    auto state = [this](const QCheckBox* box) { return std::string(*settings_.Checked(box) ? "1" : "0"); };
+    std::vector<std::string> first{"SR=0", "ABORT"};
+    if (newFirmware()) {
+        first.insert(first.end(), {"EOBOOT=" + text(EOBOOT), "DOBOOT=" + text(DOBOOT), "TOC=" + text(Watchdog),
+                                   "LCA=" + text(LCA), "HCA=" + text(HCA), "EDEC=" + state(EnaDEC),
+                                   "IERR=" + state(IERR), "RZ=" + state(RZ)});
+    }
+    first.push_back("POL= " + std::to_string(polarityWord()));
+    first.push_back("SLOAD=" + std::to_string((*settings_.Checked(RunOnBoot) ? 1 : 0) +
+                                              (*settings_.Checked(RunOnBoot2) ? 2 : 0)));
+    std::vector<setupRun::Step> steps;
+    for (auto& command : first)
+        steps.push_back(setupRun::Write(std::move(command)));
+    steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange& ex) { return deviceIdStep(ex); }));
+    steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange& ex) { return baudStep(ex); }));
+
+    std::vector<std::string> rest{"SL=" + state(PosicheckEnable), "SLT=" + whole(PosicheckTolRange),
+                                  "SLE=" + whole(PosicheckErrorRange), "SLA=" + whole(PosicheckMaxAttempt),
+                                  "SLR=" + text(PosicheckRatio)};
+    // Firmware without these settings has nothing read to write back.
+    if (newFirmware())
+        rest.insert(rest.end(), {"DOBOOT=" + text(DOBOOT), "EOBOOT=" + text(EOBOOT)});
+    // The joystick settings are never read, so only those set here go out.
+    for (const auto& j : joystick_)
+        if (const auto value = settings_.Text(j.field))
+            rest.push_back(j.command + *value);
+    if (const auto on = settings_.Checked(joyenable))
+        rest.push_back(*on ? "JO" : "JF");
+    rest.insert(rest.end(), {"EDIO=" + state(DIOenable), "RT=" + state(RT), "STORE"});
+    for (auto& command : rest)
+        steps.push_back(setupRun::Write(std::move(command)));
+    return steps;
+}
+
+// Nothing goes out while a setting it writes is not read; then the writes in order, the first failed
+// or refused one ending the download before "STORE".
 void Setup::DownloadPar_Click() {
     if (!link_.link().LinkOpen) {
         platform::MsgBox("Communication Error!");
         return;
     }
-    const bool newFirmware = link_.link().FirmwareVersion >= kFirstNewFirmware;
-
+    if (!settings_.AllKnown(deviceSettings()))
+        return;
     // Every number that goes out is checked before the first command.
-    std::vector<setupControls::NumberField> numbers{{PosicheckTolRange, "Tol Range"},
-                                                    {PosicheckErrorRange, "Error Range"},
-                                                    {PosicheckMaxAttempt, "Max Attempt"},
-                                                    {PosicheckRatio, "Ratio"},
-                                                    {DOBOOT, "DO Boot"},
-                                                    {EOBOOT, "EO Boot"}};
-    if (newFirmware)
-        numbers.insert(numbers.end(), {{Watchdog, "Time-out Counter"}, {LCA, "LCA"}, {HCA, "HCA"}});
+    std::vector<setupControls::NumberField> fields{{PosicheckTolRange, "Tol Range"},
+                                                   {PosicheckErrorRange, "Error Range"},
+                                                   {PosicheckMaxAttempt, "Max Attempt"},
+                                                   {PosicheckRatio, "Ratio"}};
+    if (newFirmware())
+        fields.insert(fields.end(), {{DOBOOT, "DO Boot"}, {EOBOOT, "EO Boot"}, {Watchdog, "Time-out Counter"},
+                                       {LCA, "LCA"}, {HCA, "HCA"}});
     for (const auto& j : joystick_)
-        if (j.set)
-            numbers.push_back({j.field, j.label});
-    if (!setupControls::NumbersValid(numbers))
+        if (settings_.Known(j.field))
+            fields.push_back({j.field, j.label});
+    if (!setupControls::NumbersValid(fields))
         return;
-    auto whole = [](const QLineEdit* field) {
-        return std::to_string(*numbers::replyInt32(setupControls::FieldText(field)));
-    };
-
-    std::vector<std::string> first{"SR=0", "ABORT"};
-    if (newFirmware) {
-        first.insert(
-            first.end(),
-            {"EOBOOT=" + setupControls::FieldText(EOBOOT), "DOBOOT=" + setupControls::FieldText(DOBOOT),
-             "TOC=" + setupControls::FieldText(Watchdog), "LCA=" + setupControls::FieldText(LCA),
-             "HCA=" + setupControls::FieldText(HCA), "EDEC=" + std::to_string(state(EnaDEC)),
-             "IERR=" + std::to_string(state(IERR)), "RZ=" + std::to_string(state(RZ))});
-    }
-    first.push_back("POL= " + std::to_string(polarityWord()));
-    first.push_back("SLOAD=" + std::to_string(state(RunOnBoot) + 2 * state(RunOnBoot2)));
-    if (!sendAll(link_, first) || !deviceIdStep() || !baudStep())
-        return;
-
-    std::vector<std::string> rest{PosicheckEnable->isChecked() ? "SL=1" : "SL=0",
-                                  "SLT=" + whole(PosicheckTolRange),
-                                  "SLE=" + whole(PosicheckErrorRange),
-                                  "SLA=" + whole(PosicheckMaxAttempt),
-                                  "SLR=" + setupControls::FieldText(PosicheckRatio),
-                                  "DOBOOT=" + setupControls::FieldText(DOBOOT),
-                                  "EOBOOT=" + setupControls::FieldText(EOBOOT)};
-    // The joystick settings are never read, so only those set here go out.
-    for (const auto& j : joystick_)
-        if (j.set)
-            rest.push_back(j.command + setupControls::FieldText(j.field));
-    if (joyenableSet_)
-        rest.push_back(joyenable->isChecked() ? "JO" : "JF");
-    rest.insert(rest.end(),
-                {DIOenable->isChecked() ? "EDIO=1" : "EDIO=0", RT->isChecked() ? "RT=1" : "RT=0", "STORE"});
-    if (!sendAll(link_, rest))
-        return;
-    platform::MsgBox("Settings downloaded!");
+    setupRun::Policy refused;
+    refused.message = setupLink::RefusedMessage;
+    setting::RunDownload(downloadSteps(), setupRun::LinkExchange(link_), refused, "Settings downloaded!");
 }
 
-bool Setup::deviceIdStep() {
+// A change of the ID is asked for first; one the device refuses ends the download there.
+bool Setup::deviceIdStep(const setupRun::Exchange& exchange) {
     std::string reply;
-    if (!setupLink::Exchange(link_, "DN", reply))
+    if (!exchange("DN", reply))
         return false;
-    const std::string current = reply.size() > 3 ? reply.substr(3, 2) : std::string();
-    const std::string chosen = setupControls::ListText(DeviceIDCombo);
-    if (chosen.empty() || chosen == current)
+    if (!deviceName(reply)) {
+        platform::MsgBox(answeredMessage("DN", reply));
+        return false;
+    }
+    const std::string current = reply.substr(3, 2);
+    const std::string chosen = *settings_.Entry(DeviceIDCombo);
+    if (chosen == current)
         return true;
     if (!platform::AskYesNo("Are you sure you want change Device ID to " + chosen + "?", "Device ID")) {
-        setupControls::SelectItem(DeviceIDCombo, current);
+        settings_.ShowEntry(DeviceIDCombo, current);
         return true;
     }
     std::string answer;
-    if (!setupLink::Exchange(link_, "DN=HVQ" + chosen, answer))
+    if (!exchange("DN=HVQ" + chosen, answer))
         return false;
-    if (answer != "OK")
+    if (answer != "OK") {
         platform::MsgBox("Error setting device ID");
+        return false;
+    }
     return true;
 }
 
-bool Setup::baudStep() {
+bool Setup::baudStep(const setupRun::Exchange& exchange) {
     std::string reply;
-    if (!setupLink::Exchange(link_, "DB", reply))
+    if (!exchange("DB", reply))
         return false;
-    const std::string command = setupLists::BaudCommand(setupControls::ListText(baudCombo));
-    if (command.empty() || command == "DB=" + reply)
+    const auto code = numbers::replyInt32(reply);
+    if (!code || setupLists::BaudText(*code).empty()) {
+        platform::MsgBox(answeredMessage("DB", reply));
+        return false;
+    }
+    const std::string command = setupLists::BaudCommand(*settings_.Entry(baudCombo));
+    if (command == "DB=" + reply)
         return true;
     if (!platform::AskYesNo("Are you sure you want change the baudrate?", "Baud Rate"))
         return true;
     std::string answer;
-    if (!setupLink::Exchange(link_, command, answer))
+    if (!exchange(command, answer))
         return false;
-    if (answer != "OK")
+    if (answer != "OK") {
         platform::MsgBox("Error setting baudrate.");
+        return false;
+    }
     return true;
 }
 
+// The driver read: a reply that is no item of its list leaves the list not read and is named.
 void Setup::Command1_Click() {
     const auto remembered = microstepDriver::SwitchOff(link_);
     if (!remembered || !microstepDriver::Confirmed(link_, "RR", "R2", *remembered))
         return;
     const auto settings = microstepDriver::ReadSettings(link_);
-    if (!settings)
+    if (!settings) {
+        for (const QWidget* list : driverSettings())
+            settings_.MarkNotRead(const_cast<QWidget*>(list));
         return;
-    // A value that is no item of its list is not shown as the one before it: the list is emptied
-    // and the message names it.
+    }
     std::string unshown;
     for (auto [list, name, value] : {std::tuple{MicrostepSelect, "DRVMS", &settings->microstep},
                                      std::tuple{RunCurrentSelect, "DRVRC", &settings->runCurrent},
                                      std::tuple{IdleCurrentSelect, "DRVIC", &settings->idleCurrent},
                                      std::tuple{IdleTimeSelect, "DRVIT", &settings->idleTime}}) {
-        if (setupControls::SelectItem(list, *value))
+        if (settings_.ShowEntry(list, *value))
             continue;
-        list->setCurrentIndex(-1);
         unshown += std::string(unshown.empty() ? "" : ", ") + name + " " +
                    commandText::RemoveControlCharacters(value->substr(0, 16));
     }
@@ -504,15 +596,12 @@ void Setup::Command1_Click() {
                                      : "Driver values not in the lists: " + unshown);
 }
 
+// The driver write: nothing goes out while a driver setting is not read.
 void Setup::Command2_Click() {
-    if (!setupControls::AllSelected({{MicrostepSelect, "Select Microstep!"},
-                                     {RunCurrentSelect, "Select Run Current!"},
-                                     {IdleCurrentSelect, "Select Idle Current!"},
-                                     {IdleTimeSelect, "Select Idle Time!"}}))
+    if (!settings_.AllKnown(driverSettings(), "writing"))
         return;
-    const microstepDriver::Settings settings{
-        setupControls::ListText(MicrostepSelect), setupControls::ListText(RunCurrentSelect),
-        setupControls::ListText(IdleCurrentSelect), setupControls::ListText(IdleTimeSelect)};
+    const microstepDriver::Settings settings{*settings_.Entry(MicrostepSelect), *settings_.Entry(RunCurrentSelect),
+                                             *settings_.Entry(IdleCurrentSelect), *settings_.Entry(IdleTimeSelect)};
     const auto remembered = microstepDriver::SwitchOff(link_);
     if (!remembered || !microstepDriver::WriteSettings(link_, settings) ||
         !microstepDriver::Confirmed(link_, "RW", "R4", *remembered))
@@ -564,28 +653,31 @@ Setup::ParameterBindings Setup::parameterBindings() const {
              {&V::rz, RZ}}};
 }
 
+// Taken once every setting the file holds is known; a setting the firmware lacks holds the
+// window's "0" (0 for a state).
 parameterFile::Values Setup::parameterValues() const {
     parameterFile::Values v;
     v.polarity = polarityWord();
     const auto bindings = parameterBindings();
     for (const auto& [value, field] : bindings.texts)
-        v.*value = setupControls::FieldText(field);
+        v.*value = settings_.Text(field).value_or("0");
     for (const auto& [value, list] : bindings.lists)
-        v.*value = setupControls::ListText(list);
+        v.*value = settings_.Entry(list).value_or("");
     for (const auto& [value, box] : bindings.states)
-        v.*value = state(box);
+        v.*value = settings_.Checked(box).value_or(false) ? 1 : 0;
     return v;
 }
 
 void Setup::showParameterValues(const parameterFile::Values& v) {
     showPolarityWord(v.polarity);
+    settings_.Mark(polarityFrame_, setting::Origin::File);
     const auto bindings = parameterBindings();
     for (const auto& [value, field] : bindings.texts)
-        field->setText(platform::toQString(v.*value));
+        settings_.ShowText(field, v.*value, setting::Origin::File);
     for (const auto& [value, list] : bindings.lists)
-        setupControls::SelectItem(list, v.*value);
+        settings_.ShowEntry(list, v.*value, setting::Origin::File);
     for (const auto& [value, box] : bindings.states)
-        box->setChecked(v.*value == 1);
+        settings_.ShowCheck(box, v.*value == 1, setting::Origin::File);
 }
 
 void Setup::OpenParameters_Click() {
@@ -595,7 +687,13 @@ void Setup::OpenParameters_Click() {
         showParameterValues(*parsed.values);
 }
 
+// A file holds only settings that are known: with any not read, nothing is written.
 void Setup::SaveParameters_Click() {
+    std::vector<const QWidget*> held = deviceSettings();
+    const auto driver = driverSettings();
+    held.insert(held.end(), driver.begin(), driver.end());
+    if (!settings_.AllKnown(held, "saving"))
+        return;
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", parameterFile::FormatParameterFile(parameterValues()));
 }

@@ -4,10 +4,13 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
+#include "common/link/SetupRun.h"
 
 #include "hvconsole/ParameterFile.h"
 
@@ -90,8 +93,22 @@ class Setup : public QDialog {
 
     std::int32_t polarityWord() const;
     void showPolarityWord(std::int32_t word);
-    bool deviceIdStep();
-    bool baudStep();
+    bool newFirmware() const;
+    // The settings registered with their names, each not read until a reply, the user or a file sets it.
+    void registerSettings();
+    // The settings the device's firmware has (the upload reads them; a write or save needs them known).
+    std::vector<const QWidget*> deviceSettings() const;
+    std::vector<const QWidget*> driverSettings() const;
+    // An upload's query: its command, what takes its reply, the controls it fills.
+    struct UploadStep {
+        const char* command;
+        std::function<void(const std::string&)> take;
+        std::vector<QWidget*> controls;
+    };
+    std::vector<UploadStep> uploadSteps();
+    std::vector<setupRun::Step> downloadSteps();
+    bool deviceIdStep(const setupRun::Exchange& exchange);
+    bool baudStep(const setupRun::Exchange& exchange);
     // Which control shows which value of the parameter file (the polarity word aside).
     struct ParameterBindings {
         std::vector<std::pair<std::string parameterFile::Values::*, QLineEdit*>> texts;
@@ -103,15 +120,15 @@ class Setup : public QDialog {
     void showParameterValues(const parameterFile::Values& values);
 
     std::vector<PolarityRow> polarityRows_;
+    QGroupBox* polarityFrame_ = nullptr;  // stands for the polarity word's options
     // The joystick settings are never read from the device: each goes out only once the user
-    // has typed into its field.
+    // has set it here.
     struct JoystickSetting {
         QLineEdit* field;
         std::string label;
         std::string command;
-        bool set = false;
     };
     std::vector<JoystickSetting> joystick_;
-    bool joyenableSet_ = false;  // the user clicked joyenable
+    setting::Controls settings_;
     bool QuietUpload = false;
 };

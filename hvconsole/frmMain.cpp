@@ -29,6 +29,7 @@ namespace {
 constexpr int kFirstFullFirmware = 226;   // deceleration, threads, limit moves, on-the-fly target
 constexpr int kFirstErrorHandling = 222;  // error handling and non-volatile variables in stand-alone
 const char* const kDemoMoves[] = {"X1000", "X-2000", "X500", "X0"};
+constexpr int kAuxPhases = 4;  // the groups of PollAuxStatus, one a tick
 
 const char* const kFeaturesFrom226[] = {
     " - Deceleration",
@@ -443,6 +444,7 @@ void frmMain::Form_Load() {
     modVeltrunic::Loading = true;
     EditorOpen = false;
     modVeltrunic::ForgetLostLink();
+    commLink::Answered(state);  // a new start: its loss is reported
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";
     try {
@@ -612,13 +614,20 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     return SendReceive(command, reply) >= 0 && state.LinkOpen;
 }
 
-// A lost serial link is taken back quietly, at most once a second, before the tick polls.
+// A lost serial link is taken back quietly, at most once a second, before the tick polls. A tick
+// whose every query was answered counts towards the full cycle after which a loss is reported again.
 void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
     if (!state.LinkOpen && !modVeltrunic::Reidentify())
         return;
     ReentryScope busy(busy_);
+    PollStatus();
+    if (state.LinkOpen)
+        commLink::PollTickAnswered(state, kAuxPhases);
+}
+
+void frmMain::PollStatus() {
     std::string reply;
     if (!TickQuery("MM", reply, false))
         return;

@@ -189,6 +189,7 @@ class frmMain : public QDialog {
     void Form_Load();
     void Form_Unload();  // closes the link; runs once, however the window closed
     void Timer1_Timer();
+    void PollStatus();
     void PollAuxStatus();
     void ShowAboutInfo();
 

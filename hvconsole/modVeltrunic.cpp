@@ -16,7 +16,6 @@ bool exchangeUnderWay = false;
 // A serial link that was usable after the main window's load and then failed: the poll ticks try to
 // take it back.
 bool relinkPending = false;
-long long lastRelinkMs = -1;
 
 const linkFrame::SerialRules& SerialRules() {
     static const linkFrame::SerialRules rules = [] {
@@ -31,15 +30,14 @@ const linkFrame::SerialRules& SerialRules() {
 
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
 // A port that failed is closed first: nothing more is written to it until it is reopened.
-int Fail(const std::string& message, bool portFailed = false) {
-    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading) {
+int Fail(const std::string& message, const std::string& command, bool portFailed = false) {
+    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading)
         relinkPending = true;
-        lastRelinkMs = platform::MonotonicMs();
-    }
+    commLink::PollFailed(state);
     state.LinkOpen = false;
     if (portFailed)
         commLink::PortLost(state);
-    commLink::ReportLost(state, message);
+    commLink::ReportLost(state, message, command);
     return -1;
 }
 
@@ -56,9 +54,9 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
     if (!r.answered() || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
         state.UsbClosedByFailure = true;
-        return Fail("Error communication.");
+        return Fail("Error communication.", command);
     }
-    commLink::Answered(state);
+    commLink::CommandAnswered(state, command);
     return 1;
 }
 
@@ -66,7 +64,7 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
     if (!state.LinkOpen && !Relink())
         return 0;
     if (state.SerialPort == nullptr)
-        return Fail("Communication Error! no serial control");
+        return Fail("Communication Error! no serial control", command);
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules());
     switch (r.status) {
@@ -74,28 +72,24 @@ int SendReceiveSerial(const std::string& command, std::string& reply) {
             reply.clear();
             return 0;
         case linkFrame::ReplyStatus::Failed:
-            return Fail("Communication Error! " + r.failure, true);
+            return Fail("Communication Error! " + r.failure, command, true);
         case linkFrame::ReplyStatus::Silent:
             reply = r.text;
-            return Fail("No Reply to Command: " + command);
+            return Fail("No Reply to Command: " + command, command);
         default:
             break;
     }
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
-        return Fail("No Response!");
-    commLink::Answered(state);
+        return Fail("No Response!", command);
+    commLink::CommandAnswered(state, command);
     return 0;
 }
 
 bool Relink() {
     if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !relinkPending)
         return state.LinkOpen;
-    const long long now = platform::MonotonicMs();
-    if (lastRelinkMs >= 0 && now - lastRelinkMs < commLink::kReopenEveryMs)
-        return false;
-    lastRelinkMs = now;
-    if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
+    if (!commLink::ProbeDue(state) || !commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules());
@@ -108,9 +102,9 @@ bool Relink() {
     state.LineUnsettled = true;
     if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
         return false;
+    // Identified again: the loss stays reported until the poll has a full cycle answered.
     relinkPending = false;
     state.LinkOpen = true;
-    commLink::Answered(state);
     return true;
 }
 }  // namespace
@@ -127,12 +121,12 @@ void LinkLostAtRunTime(const std::string& message, bool reported) {
         state.LossReported = true;
     if (state.LinkType == commLink::kLinkUsb)
         state.UsbClosedByFailure = true;  // nothing goes out until the device choice opens it again
-    Fail(message, state.LinkType == commLink::kLinkSerial);
+    Fail(message, "", state.LinkType == commLink::kLinkSerial);
 }
 
 void ForgetLostLink() {
     relinkPending = false;
-    lastRelinkMs = -1;
+    state.PollFailing = false;
 }
 
 int SendReceive(const std::string& command, std::string& reply) {

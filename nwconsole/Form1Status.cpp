@@ -28,8 +28,8 @@ void Form1::showLatchState(const std::string& reply) {
 
 const std::vector<Form1::PollQuery>& Form1::PollQueries() {
     auto value = [](const std::string& r) { return nwValues::ReplyValue(r); };
-    auto text = [](QLineEdit* Form1::*box) {
-        return [box](Form1& w, const std::string& r) { SetText(w.*box, r); };
+    auto text = [value](QLineEdit* Form1::*box) {
+        return [box, value](Form1& w, const std::string& r) { SetText(w.*box, std::to_string(*value(r))); };
     };
     auto lamps = [](std::initializer_list<Lamp * Form1::*> list) {
         std::vector<Lamp * Form1::*> all(list);
@@ -100,13 +100,15 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
     return queries;
 }
 
+// After an unanswered query the tick only probes, once a second; between the probes nothing is sent.
 void Form1::Timer1_Timer() {
     if (net_.LinkLost())
         return linkLost();
-    if (!net_.state.LinkOpen || PausePolling || busy_)
+    if (!net_.state.LinkOpen || PausePolling || busy_ || !commLink::ProbeDue(net_.state))
         return;
     ReentryScope busy(busy_);
     // The tick ends at the first query left unanswered: that value and those after it are unread.
+    // A reply that is no number of its field is unread too.
     const std::vector<PollQuery>& queries = PollQueries();
     for (std::size_t i = 0; i < queries.size(); ++i) {
         std::string reply;
@@ -114,14 +116,18 @@ void Form1::Timer1_Timer() {
         if (reply.empty()) {
             for (std::size_t k = i; k < queries.size(); ++k)
                 queries[k].unknown(*this);
+            commLink::PollFailed(net_.state);
             if (net_.LinkLost())
                 linkLost();
             net_.ReportUnanswered(queries[i].command);
             return;
         }
-        queries[i].show(*this, reply);
+        if (nwValues::ReplyValue(reply))
+            queries[i].show(*this, reply);
+        else
+            queries[i].unknown(*this);
     }
-    commLink::Answered(net_.state);
+    commLink::PollTickAnswered(net_.state, 1);
 }
 
 void Form1::linkLost() {

@@ -46,9 +46,9 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
         if (OnLinkLost)
             OnLinkLost();
     }
+    reply = commandText::WithoutLineEnds(reply);
     if (!reply.empty()) {
-        if (text == unanswered_)
-            commLink::Answered(state);
+        commLink::CommandAnswered(state, text);
         return;
     }
     if (report)
@@ -57,9 +57,7 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
 
 void EthernetLink::ReportUnanswered(const std::string& command) {
     const std::string text = commandText::RemoveControlCharacters(command);
-    if (!state.LossReported)
-        unanswered_ = text;
-    commLink::ReportLost(state, "Comm Error! No resposne to command: " + commandText::Quoted(text) + ".");
+    commLink::ReportLost(state, "Comm Error! No resposne to command: " + commandText::Quoted(text) + ".", text);
 }
 
 int EthernetLink::Exchange(const std::string& command, std::string& reply) {

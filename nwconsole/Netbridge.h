@@ -24,10 +24,10 @@ class EthernetLink {
     std::function<void()> OnLinkLost;
 
     // One exchange: the command (control characters removed, at most 64 characters) in a zero-filled
-    // 65-byte buffer, the reply up to its zero byte, then a 5 ms pause. An empty reply shows
-    // "Comm Error! No resposne to command: " + the command + ".", once per lost link: no more until the
-    // command that went unanswered is answered again or the main window's poll has a whole round
-    // answered (commLink::Answered). A link the library reports failed is closed and marked unusable
+    // 65-byte buffer, the reply up to its zero byte without the CR and LF at its ends, then a 5 ms
+    // pause. An empty reply shows "Comm Error! No resposne to command: " + the command + ".", once per
+    // lost link: no more until the command that went unanswered is answered again or the main
+    // window's poll has a whole round answered (commLink::PollTickAnswered). A link the library reports failed is closed and marked unusable
     // and lost (LinkOpen and PortFailed); nothing goes out on it until the start window connects again.
     // A command too long for the buffer is not sent and shows why. The caller goes on with the reply,
     // empty after a failure.
@@ -52,7 +52,6 @@ class EthernetLink {
   private:
     void Report(const std::string& text);
     bool messageOpen_ = false;
-    std::string unanswered_;  // the command whose failure was reported last
 };
 
 }  // namespace Netbridge

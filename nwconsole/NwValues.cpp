@@ -47,9 +47,7 @@ std::optional<std::string> OtherModel(const std::string& idReply) {
                                                                 {"Torqwell-TC", "ZRN-TC-L"},
                                                                 {"ZRN-TC-S Stepper Controller", "ZRN-TC-S"},
                                                                 {"ZRN-GB-A-USB", "ZRN-GB"}};
-    std::string id = idReply;
-    while (!id.empty() && id.back() == ' ')
-        id.pop_back();
+    const std::string id = commandText::Trimmed(idReply);
     for (const auto& [identity, model] : known) {
         if (id == identity)
             return std::string(model);

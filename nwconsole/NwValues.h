@@ -28,7 +28,7 @@ bool IsRatio(const std::string& text);
 
 
 // The peer check of a new link: a "VER" reply of this model begins with "V" and three digits; an "ID"
-// reply that is another model's identity (trailing blanks aside) names that model.
+// reply that is another model's identity (CR, LF and spaces around it aside) names that model.
 bool IsFirmwareReply(const std::string& reply);
 std::optional<std::string> OtherModel(const std::string& idReply);
 // The message for a peer that is not taken: where it answered, the query and its reply (quoted).

@@ -17,6 +17,7 @@
 
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
+#include "common/controls/SetupFiles.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
@@ -30,6 +31,15 @@
 #include "platform/WidgetText.h"
 
 namespace {
+
+// The parameter file's messages, its name as a message quotes it.
+const setupFiles::Messages kFileMessages{
+    [](const std::string&, int line) {
+        return "Bad parameter file: line " + std::to_string(line) + ". Nothing was changed.";
+    },
+    true, true, [](const std::string& name) { return "Cannot read " + commandText::Quoted(name) + "!"; },
+    [](const std::string& name) { return "Cannot write " + commandText::Quoted(name) + "!"; },
+    commandText::Quoted};
 
 const char* const kGroups[nwSetup::kPolarityGroups] = {"Dir",    "Limit", "Home",   "Latch", "Z Index",
                                                        "Output", "Input", "SA Err", "Enable"};
@@ -590,41 +600,18 @@ void Setup::StoreToFlash_Click() {
 }
 
 void Setup::SaveParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowSave({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""});
-    if (choice.cancelled)
-        return;
-    if (choice.fileName.empty()) {
-        platform::MsgBox("No Parameter File Name!");
-        return;
-    }
-    if (choice.fileName.find('*') != std::string::npos)
-        return;
-    if (!platform::writeFileAtomic(choice.fileName, nwSetup::FormatParameterFile(Values()))) {
-        platform::MsgBox("Cannot write " + commandText::Quoted(choice.fileName) + "!");
-        return;
-    }
-    platform::MsgBox("Save Parameters to file done!");
+    setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
+                               "No Parameter File Name!", nwSetup::FormatParameterFile(Values()), kFileMessages);
 }
 
 void Setup::OpenParameters_Click() {
-    const platform::FileChoice choice =
-        platform::ShowOpen({"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"});
-    if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
+    const auto file = setupFiles::ReadChosenFile(
+        {"Open ZRN Parameter File", "ZRN Parameter Files (*.par)|*.par", "*.par"}, kFileMessages);
+    if (!file)
         return;
-    if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + commandText::Quoted(choice.fileName) + " does not exist!");
-        return;
-    }
-    const auto bytes = platform::readFile(choice.fileName);
-    if (!bytes) {
-        platform::MsgBox("Cannot read " + commandText::Quoted(choice.fileName) + "!");
-        return;
-    }
-    const nwSetup::ParseResult parsed = nwSetup::ParseParameterFile(*bytes, Values());
+    const nwSetup::ParseResult parsed = nwSetup::ParseParameterFile(file->bytes, Values());
     if (!parsed.values) {
-        platform::MsgBox("Bad parameter file: line " + std::to_string(parsed.badLine) +
-                         ". Nothing was changed.");
+        setupFiles::ReportBadLine(file->name, parsed.badLine, kFileMessages);
         return;
     }
     SetValues(*parsed.values);

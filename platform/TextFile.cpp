@@ -7,37 +7,62 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
 
-std::optional<std::string> readFile(const std::string& path) {
+BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes) {
+    BoundedRead read;
     // Opened without waiting for a writer, and read only when it is a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return read;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return read;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        read.result = BoundedRead::TooLarge;
+        return read;
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte past the bound tells a file that grew since its size was taken.
+        const std::size_t room = maxBytes - bytes.size();
+        const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+        const ssize_t n = ::read(fd, buffer, want);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             ::close(fd);
-            return std::nullopt;
+            return read;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {
+            ::close(fd);
+            read.result = BoundedRead::TooLarge;
+            return read;
+        }
     }
     ::close(fd);
-    return bytes;
+    read.result = BoundedRead::Read;
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    BoundedRead read = readFileBounded(path, SIZE_MAX);
+    if (read.result != BoundedRead::Read)
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool fileExists(const std::string& path) {

@@ -1,6 +1,7 @@
 // Text files as the suite keeps them: bytes in the 8-bit code page, lines ended by CR LF.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,14 @@ namespace platform {
 // The whole file as bytes; nothing for a path that is not a regular file (a FIFO or a device never
 // blocks the read).
 std::optional<std::string> readFile(const std::string& path);
+
+// A file read only up to a size: one larger than maxBytes is refused by its size, without being read
+// whole (nor one that grows past the bound while it is read).
+struct BoundedRead {
+    enum Result { Read, Unreadable, TooLarge } result = Unreadable;
+    std::string bytes;  // the file, when read
+};
+BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes);
 bool fileExists(const std::string& path);
 
 // Writes through a temporary file in the same folder and renames it over the target. On failure the

@@ -25,12 +25,18 @@ class BatchMessages : public platform::UiBackend {
     int showModal(QDialog&) override { return 0; }
 };
 
+// A platform without a screen: nobody sees the window, so it is not shown (its timer runs the job all
+// the same), and nothing is laid out or sized for it.
+bool screenless() {
+    const QString platformName = QGuiApplication::platformName();
+    return platformName == "offscreen" || platformName == "minimal";
+}
+
 bool interactive() {
     const char* off = std::getenv("ZRN_NONINTERACTIVE");
     if (off && *off && std::string(off) != "0")
         return false;
-    const QString platformName = QGuiApplication::platformName();
-    return platformName != "offscreen" && platformName != "minimal";
+    return !screenless();
 }
 
 // The folder the program was started from: a console starts it by its path in its EXE folder, which
@@ -63,6 +69,7 @@ int main(int argc, char** argv) {
     CompilerForm form(endProcess);
     if (!form.Form_Load())
         return 0;
-    form.show();
+    if (!screenless())
+        form.show();
     return app.exec();
 }

@@ -1,8 +1,10 @@
 #include "DownloadRun.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "common/core/JobFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
 
@@ -13,6 +15,25 @@ using namespace modVeltrunic;
 namespace {
 constexpr long long kMaxLines = 3000000;
 const std::string kSixSpaces = "      ";
+
+// The lines of a failed compile's result, as a failure line quotes them.
+std::string FailureLines(const std::string& bytes) {
+    std::string out;
+    const std::vector<std::string> lines = compileDecompile::InputLines(bytes.substr(0, 1000));
+    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) {
+        if (lines[i].empty())
+            continue;
+        out += (out.empty() ? "" : " / ") + Quoted(lines[i]);
+    }
+    return out;
+}
+
+// The compiler's failure result instead of a program: its first line says so, in text and record
+// form alike.
+bool HoldsFailedCompile(const std::string& bytes) {
+    const std::string head = bytes.substr(0, 1000);
+    return compileDecompile::IsFailureLine(head.substr(0, head.find_first_of("\r\n")));
+}
 }  // namespace
 
 DownloadRun::DownloadRun(RunHost& host, const LoaderJob& job, LoaderLink& link,
@@ -49,26 +70,26 @@ bool DownloadRun::writeResult() {
     return written;
 }
 
-bool DownloadRun::sendLine(const std::string& command, long long position) {
-    if (onEthernet())
-        return queue_.QueueNetCommand(command, Ethernet::kKindDownload,
-                                      static_cast<std::int32_t>(position)) == 1;
-    std::string reply;
-    return sendCommand(command, reply);
-}
-
-bool DownloadRun::writeLines(long long count, const std::function<std::string(long long)>& codeOf) {
-    for (long long n = 0; n < count; ++n) {
+bool DownloadRun::writeLines(long long first, long long count, const std::function<std::string(long long)>& codeOf) {
+    if (onEthernet()) {
+        // Each command is made as it goes out: a run of any length holds none of them ahead.
+        queue_.QueueFrom(Ethernet::kKindDownload, [first, codeOf](std::int32_t position) {
+            const long long n = first + position - 1;
+            return "SA" + std::to_string(n) + "=" + codeOf(n);
+        });
+        flash_index += count;
+        queue_.StartNetQueue(static_cast<std::int32_t>(std::min<long long>(count + 1, INT32_MAX)));
+        return true;
+    }
+    for (long long n = first; n < first + count; ++n) {
         if (n % 100 == 0 && !yieldNow())
             return false;
-        if (!sendLine("SA" + std::to_string(n) + "=" + codeOf(n), flash_index + 1))
+        std::string reply;
+        if (!sendCommand("SA" + std::to_string(n) + "=" + codeOf(n), reply))
             return false;
         ++flash_index;
-        if (!onEthernet())
-            display_.currentTask = flash_index;  // shown with the next command
+        display_.currentTask = flash_index;  // shown with the next command
     }
-    if (onEthernet())
-        queue_.StartNetQueue(static_cast<std::int32_t>(flash_index + 1));
     return true;
 }
 
@@ -113,7 +134,7 @@ void DownloadRun::eraseStep() {
         EraseStep = 2;
     } else if (EraseStep == 2) {
         const std::string fill = ReadsBinaryRecords(job_.ModelName) ? kSixSpaces : std::string();
-        if (!writeLines(job_.CodeSpaceLines, [&](long long) { return fill; }))
+        if (!writeLines(0, job_.CodeSpaceLines, [fill](long long) { return fill; }))
             return;
         EraseStep = 3;
     } else {
@@ -141,9 +162,11 @@ void DownloadRun::downloadStep1() {
     }
     display_.progress = 600;
     totalLine = LineCount - 1;
-    // Binary records are all written; a text file's empty last line is not.
+    // Binary records are all written; a text file's last line is not when it is empty, as the
+    // compiler leaves it.
     const bool binary = ReadsBinaryRecords(job_.ModelName);
-    const long long toWrite = binary ? totalLine + 1 : std::max(totalLine, 0LL);
+    const bool emptyLast = LineCount > 0 && DownloadLines_.back().empty();
+    const long long toWrite = binary || !emptyLast ? LineCount : LineCount - 1;
     if (toWrite < 1) {
         LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
                           " holds no compiled line!";
@@ -156,12 +179,16 @@ void DownloadRun::downloadStep1() {
         finish(false);
         return;
     }
+    if (binary && job_.LinkType == kLinkSerial && !serialCarriesRecords(toWrite)) {
+        finish(false);
+        return;
+    }
     PageEnd_ = ComputePageEnd(toWrite, job_.CodeSpaceLines, PageSize(job_.ModelName));
     display_.label = "Downloading new code...";
     display_.currentTaskMax = binary ? totalLine + 1 : PageEnd_ + 1;
     show();
     flash_index = 0;
-    const bool written = writeLines(toWrite, [&](long long R) {
+    const bool written = writeLines(0, toWrite, [this](long long R) {
         const std::string& line = DownloadLines_[static_cast<std::size_t>(R)];
         return line.empty() ? kSixSpaces : line;
     });
@@ -185,23 +212,28 @@ void DownloadRun::downloadStep2() {
     show();
     // On Ethernet the fill is queued from position 1 on.
     const long long fillStart = flash_index;
-    for (long long R = flash_index; R <= PageEnd_; ++R) {
-        if (R % 100 == 0 && !yieldNow())
-            return;
-        if (!sendLine("SA" + std::to_string(flash_index) + "=" + kSixSpaces, flash_index - fillStart + 1))
-            return;
-        if (!onEthernet())
-            display_.currentTask = flash_index;  // shown with the next command
-        ++flash_index;
-    }
+    if (!writeLines(fillStart, std::max(PageEnd_ - fillStart + 1, 0LL), [](long long) { return kSixSpaces; }))
+        return;
     if (onEthernet() && flash_index > fillStart) {
-        queue_.StartNetQueue(static_cast<std::int32_t>(flash_index - fillStart + 1));
         downloadStep = 3;
         return;
     }
     display_.progress = 1000;
     show();
     finish(true);
+}
+
+bool DownloadRun::serialCarriesRecords(long long count) {
+    for (long long R = 0; R < count; ++R) {
+        if (DownloadLines_[static_cast<std::size_t>(R)].find('\r') == std::string::npos)
+            continue;
+        // The device ends a serial frame at CR: the rest of the record would go out as a frame of its own.
+        LastErrorText() = "Record " + std::to_string(R + 1) + " (SA" + std::to_string(R) +
+                          ") holds the byte 0x0D, which ends a serial frame: this program can be downloaded "
+                          "over USB only. Nothing was sent.";
+        return false;
+    }
+    return true;
 }
 
 void DownloadRun::AddItemToDownload(const std::string& line) {
@@ -220,9 +252,14 @@ std::int16_t DownloadRun::LoadDownloadFile() {
     if (!wildcard && platform::fileExists(path))
         bytes = platform::readFile(path);
     if (!bytes) {
-        if (!wildcard)
-            LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
-                              " does not exist!";
+        LastErrorText() = wildcard ? "Invalid file name in job file: FIL:" + Quoted(job_.CompiledFileName)
+                                   : "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
+                                         " does not exist!";
+        return -1;
+    }
+    if (HoldsFailedCompile(*bytes)) {
+        LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
+                          " holds a failed compile (" + FailureLines(*bytes) + "). Nothing was sent.";
         return -1;
     }
     const bool binary = ReadsBinaryRecords(job_.ModelName);

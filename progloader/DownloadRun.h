@@ -36,16 +36,17 @@ class DownloadRun : public LoaderRun {
     void downloadStep1();
     void downloadStep2();
     void waitForQueue();
-    // Sends one line on the serial or USB link, or queues it at `position` on Ethernet; false when
-    // the run has ended.
-    bool sendLine(const std::string& command, long long position);
-    // Writes lines 0 to count - 1 ("SA" + n + "=" + codeOf(n)) from flash_index on; false when the run
+    // Writes the lines first to first + count - 1 ("SA" + n + "=" + codeOf(n)), moving flash_index on:
+    // on serial or USB at once, on Ethernet through the queue, which it starts. False when the run
     // ended on the way (a failed exchange or Cancel).
-    bool writeLines(long long count, const std::function<std::string(long long)>& codeOf);
+    bool writeLines(long long first, long long count, const std::function<std::string(long long)>& codeOf);
     // One sending step while the queue runs: shows the command, yields when the progress value
     // `yieldOn` is a multiple of 100 and moves CurrentTask on.
     void sendQueuedLine(long long yieldOn);
     void setCurrentTask(long long value);
+    // The serial frame carries the first count records: none holds a CR. Otherwise LastErrorText says
+    // which does.
+    bool serialCarriesRecords(long long count);
 
     long long flash_index = 0;
     int downloadStep = 1;

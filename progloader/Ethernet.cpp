@@ -30,7 +30,9 @@ void NetQueue::ResetQueue() {
     SentCommand_.clear();
     SentKind = 0;
     ReplyText.clear();
-    UploadLines = nullptr;
+    uploadReply_ = nullptr;
+    source_ = nullptr;
+    sourceKind_ = 0;
     RefusedText_.clear();
     pending_.clear();
 }
@@ -62,7 +64,14 @@ std::int16_t NetQueue::QueueNetCommand(const std::string& command, std::int32_t 
     return 1;
 }
 
+void NetQueue::QueueFrom(std::int32_t kind, Source source) {
+    sourceKind_ = kind;
+    source_ = std::move(source);
+}
+
 std::string NetQueue::item(std::int32_t position) const {
+    if (source_)
+        return position > 0 ? source_(position) : std::string();
     if (position < 0 || static_cast<std::size_t>(position) >= QueueItems.size())
         return {};
     return QueueItems[static_cast<std::size_t>(position)];
@@ -80,8 +89,13 @@ bool NetQueue::SendingStep() {
     if (!QueueRunning || !ReadyToSend)
         return false;
     const std::size_t p = static_cast<std::size_t>(QueuePosition);
-    SentCommand_ = p < QueueItems.size() ? QueueItems[p] : std::string();
-    SentKind = static_cast<std::int16_t>(p < QueueKinds.size() ? QueueKinds[p] : 0);
+    if (source_) {
+        SentCommand_ = source_(QueuePosition);
+        SentKind = static_cast<std::int16_t>(sourceKind_);
+    } else {
+        SentCommand_ = p < QueueItems.size() ? QueueItems[p] : std::string();
+        SentKind = static_cast<std::int16_t>(p < QueueKinds.size() ? QueueKinds[p] : 0);
+    }
     ++QueuePosition;
     ReadyToSend = false;
     sentAt_ = std::chrono::steady_clock::now();
@@ -129,15 +143,9 @@ void NetQueue::HandleEthernetReply() {
         return;
     }
     if (SentKind == kKindUpload) {
-        if (ReplyText.size() >= 2) {
-            std::string line = ReplyText;
-            if (line.back() == '\0')
-                line.pop_back();
-            if (UploadLines != nullptr)
-                *UploadLines += line + "\r\n";
-        } else {
+        const bool goOn = uploadReply_ ? uploadReply_(reply) : ReplyText.size() >= 2;
+        if (!goOn)
             QueueSize = QueuePosition;
-        }
     }
     if (QueueRunning && QueuePosition == QueueSize) {
         QueueRunning = false;

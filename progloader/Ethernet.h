@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class NetQueue {
     std::int16_t OpenEthernet(bool mustBeConnected);
 
     std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position);
+    // The commands of a run made as they go out, so that a run of any length holds none of them
+    // ahead: the command for a position (from 1 on) and its kind. Positions queued with
+    // QueueNetCommand are no longer used once a source is set; ResetQueue drops it.
+    using Source = std::function<std::string(std::int32_t position)>;
+    void QueueFrom(std::int32_t kind, Source source);
     void StartNetQueue(std::int32_t stopPosition);
 
     // One sending step: when a command may go out, sends it and returns true (SentCommand() holds it).
@@ -48,8 +54,10 @@ class NetQueue {
     void DataArrival();
     void HandleEthernetReply();
 
-    // Where the replies to upload queries go, as lines ending CR LF (the upload run's file); none: dropped.
-    void setUploadLines(std::string* lines) { UploadLines = lines; }
+    // Gets each reply to an upload query, its terminating zero byte removed; false ends the queue
+    // with this reply. None: the queue ends at the first reply of at most one character.
+    using UploadReply = std::function<bool(const std::string& reply)>;
+    void setUploadReply(UploadReply handler) { uploadReply_ = std::move(handler); }
 
     bool running() const { return QueueRunning; }
     std::int32_t position() const { return QueuePosition; }
@@ -74,7 +82,9 @@ class NetQueue {
     std::string SentCommand_;
     std::int16_t SentKind = 0;
     std::string ReplyText;
-    std::string* UploadLines = nullptr;
+    UploadReply uploadReply_;
+    Source source_;
+    std::int32_t sourceKind_ = 0;
     std::string RefusedText_;
     std::string pending_;  // bytes of a reply whose terminating zero byte has not arrived yet
     std::chrono::steady_clock::time_point sentAt_;

@@ -90,10 +90,11 @@ void LoaderRun::tick() {
     }
     if (onEthernet()) {
         if (socket_.State() != platform::WinsockControl::sckConnected) {
-            LastErrorText() = kSocketFailure;
+            LastErrorText() = socketFailure();
             finish(false);
             return;
         }
+        connected_ = true;
         if (!queue_.RefusedText().empty()) {
             finish(false);
             return;
@@ -121,13 +122,22 @@ bool LoaderRun::sendQueued() {
         if (!queue_.SendingStep())
             return false;
     } catch (const std::exception&) {
-        LastErrorText() = kSocketFailure;
+        LastErrorText() = socketFailure();
         finish(false);
         return false;
     }
     display_.progressLabel = queue_.SentCommand();
     show();
     return true;
+}
+
+std::string LoaderRun::socketFailure() const {
+    if (!connected_)
+        return kSocketFailure;
+    // The device went away in the middle of the run.
+    const std::string& last = queue_.SentCommand();
+    return last.empty() ? "TCP/IP connection lost during the transfer!"
+                        : "TCP/IP connection lost during the transfer, at Command: " + Quoted(last);
 }
 
 void LoaderRun::cancel() {

@@ -87,6 +87,8 @@ class LoaderRun {
     bool sendQueued();
     // Why the run failed, as the result file says.
     std::string& LastErrorText() { return link_.LastErrorText; }
+    // The failure of a socket that is not (or no longer) connected.
+    std::string socketFailure() const;
 
     const modVeltrunic::LoaderJob& job_;
     modVeltrunic::LoaderLink& link_;
@@ -102,6 +104,7 @@ class LoaderRun {
     std::string shownLabel_;
     int IdleTicks = 0;
     bool busy_ = false;
+    bool connected_ = false;  // the socket was seen connected
     bool finished_ = false;
     bool succeeded_ = false;
     bool resultWritten_ = true;

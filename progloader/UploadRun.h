@@ -19,13 +19,26 @@ class UploadRun : public LoaderRun {
     bool writeResult() override;
 
   private:
+    // What the upload does after a reply.
+    enum class Next { Query, End, Failed };
+    // Takes the reply to the query of index query_: writes what it holds and moves query_ on; an
+    // empty reply is asked again, and then the next index, before it is taken for the end.
+    Next takeReply(const std::string& reply);
     // The next index after the reply to index i, or -1 when the upload ends there.
     long long nextIndex(long long i, const std::string& reply) const;
+    void writeLine(const std::string& reply);
+    // The last index asked: the capacity itself, on Ethernet the one before it.
+    long long lastIndex() const;
     void endWithSuccess();
     void queueQueries();
     void sendQueuedQuery();
 
     int UploadState = 1;
+    long long query_ = 0;  // the index asked next
+    // 0: reading; 1: an empty reply is asked again; 2: the index after it is asked.
+    int confirming_ = 0;
+    long long emptyAt_ = 0;  // the index that answered empty
+    bool failed_ = false;    // a reply ended the Ethernet queue as a failure
     std::string uploadFile_;  // the lines of UploadOut.txt, written whole at the end
 };
 

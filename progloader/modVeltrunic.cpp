@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kProductBuffer = 257;
 constexpr int kMaxEmptyReads = 300;
+constexpr std::size_t kRecordBytes = 6;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -37,8 +38,9 @@ std::int16_t LoaderLink::failExchange(const std::string& text) {
 
 std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string& reply) {
     linkFrame::UsbRules rules;
-    // Six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
-    rules.fixedReplyBytes = sixByteReplies() ? 6 : 0;
+    // An upload's six-byte replies may hold zero bytes; only a zero byte after them ends the reply.
+    const bool records = sixByteReplies() && job_.LoaderOperation == kOperationUpload;
+    rules.fixedReplyBytes = records ? kRecordBytes : 0;
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command, rules);
     if (r.status == linkFrame::ReplyStatus::TooLong)
         return failExchange("Command string overflow!");
@@ -47,6 +49,18 @@ std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string&
     if (!r.answered())
         return failExchange("No Reply to Command: " + Quoted(command));
     reply = r.text;
+    if (records) {
+        // A block of zero bytes is no record; nor is a reply of another length.
+        if (reply == std::string(kRecordBytes, '\0'))
+            reply.clear();
+        if (reply.size() != kRecordBytes)
+            return failExchange("Reply of " + std::to_string(reply.size()) + " bytes to Command: " +
+                                Quoted(command) + " (a program line is six bytes)");
+        return 1;
+    }
+    // A line end after the reply is dropped, as on the serial line.
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.pop_back();
     return 1;
 }
 
@@ -60,7 +74,7 @@ std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::stri
     rules.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
     if (sixByteReplies() && job_.LoaderOperation == kOperationUpload)
-        rules.replyLength = 6;
+        rules.replyLength = kRecordBytes;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, rules);
     if (r.status == linkFrame::ReplyStatus::Failed)

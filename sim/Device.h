@@ -86,6 +86,8 @@ class Device {
     virtual std::string takeUnsolicited() { return {}; }
 
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+    // A command carried out where the model's time already stands (its own program's commands).
+    std::string perform(const std::string& text) { return dispatch(text); }
 
     // A whole decimal number with an optional sign and leading blanks, within 32 bits.
     static std::optional<long long> parseNumber(const std::string& text);

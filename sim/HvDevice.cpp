@@ -1,6 +1,7 @@
 #include "HvDevice.h"
 
 #include "sim/CommandWords.h"
+#include "sim/ProgramCode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -301,9 +302,22 @@ std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string&
             t = Thread();
             break;
         case '1':
-            if (t.state != 1 && t.state != 2)
-                t.pc = 0;
-            t.state = programLines() == 0 ? 4 : 1;
+            if (t.state == 1 || t.state == 2) {
+                t.state = 1;
+                break;
+            }
+            t = Thread();
+            if (!readsProgram_) {
+                t.state = programLines() == 0 ? 4 : 1;
+                break;
+            }
+            // Thread n runs program n.
+            if (auto start = programStart(&t == &threads_[0] ? 0 : 1)) {
+                t.pc = *start;
+                t.state = 1;
+            } else {
+                t.state = 4;
+            }
             break;
         case '2':
             if (t.state == 1)
@@ -579,12 +593,7 @@ void HvDevice::advanceTo(std::int64_t nowMs) {
             if (t.state != 1 || ++t.subTick < kProgramStepMs)
                 continue;
             t.subTick = 0;
-            const long long lines = programLines();
-            if (lines == 0) {
-                t.state = 4;
-            } else {
-                t.pc = (t.pc + 1) % lines;
-            }
+            runLine(t);
         }
         ++lastMs_;
     }
@@ -593,6 +602,176 @@ void HvDevice::advanceTo(std::int64_t nowMs) {
         ((sync_ == 1 && p == synp_) || (sync_ == 2 && p < synp_) || (sync_ == 3 && p > synp_))) {
         syns_ = 2;
     }
+}
+
+std::optional<std::string> HvDevice::storedLine(long long index) const {
+    auto it = store_.find(static_cast<int>(index));
+    if (it == store_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<long long> HvDevice::programStart(long long program) const {
+    const std::string marker = "PS" + std::to_string(program);
+    for (const auto& [index, line] : store_) {
+        if (line == marker)
+            return index + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> HvDevice::operand(long long index) {
+    using Kind = programCode::Line::Kind;
+    const auto text = storedLine(index);
+    const auto line = text ? programCode::Decode(*text) : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    if (line->kind == Kind::Variable) {
+        const auto i = variableIndex(line->value);
+        return i ? std::optional<long long>(vars_[*i]) : std::nullopt;
+    }
+    if (line->kind == Kind::Constant)
+        return line->value;
+    if (line->kind != Kind::Instruction)
+        return std::nullopt;
+    const auto word = programCode::HvWord(line->opcode);
+    if (!word || word->form != programCode::Word::Form::Read)
+        return std::nullopt;
+    return parseNumber(perform(word->word));
+}
+
+void HvDevice::runLine(Thread& t) {
+    using Kind = programCode::Line::Kind;
+    using Form = programCode::Word::Form;
+    if (!readsProgram_) {
+        const long long lines = programLines();
+        if (lines == 0)
+            t.state = 4;
+        else
+            t.pc = (t.pc + 1) % lines;
+        return;
+    }
+    const auto text = storedLine(t.pc);
+    const auto line = text ? programCode::Decode(*text) : std::nullopt;
+    if (!line) {
+        t.state = 4;  // ran off the program, or a line the device cannot read
+        return;
+    }
+    const auto fail = [&t] { t.state = 4; };
+    const auto variable = [this](long long n) -> long long* {
+        const auto i = variableIndex(n);
+        return i ? &vars_[*i] : nullptr;
+    };
+    long long next = t.pc + 1;
+    switch (line->kind) {
+        case Kind::Instruction: {
+            const auto word = programCode::HvWord(line->opcode);
+            if (!word)
+                return fail();
+            if (word->form == Form::Read || std::string(word->word).empty())
+                break;  // an operand, or nothing the model keeps
+            long long value = line->value, bit = 0;
+            if (word->form == Form::Bit) {
+                bit = value & 0xFF;
+                value >>= 8;
+            }
+            if (word->variable) {
+                long long* v = variable(value);
+                if (!v)
+                    return fail();
+                value = *v;
+            }
+            std::string command = word->word;
+            if (word->form == Form::Set)
+                command += "=" + std::to_string(value);
+            else if (word->form == Form::Target)
+                command += std::to_string(value);
+            else if (word->form == Form::Bit)
+                command += std::to_string(bit) + "=" + std::to_string(value);
+            if (perform(command).rfind('?', 0) == 0)
+                return fail();  // the device refuses it: the thread stops with an error
+            break;
+        }
+        case Kind::Assign:
+        case Kind::Operation: {
+            const auto target = storedLine(t.pc - 1);
+            const auto targetLine = target ? programCode::Decode(*target) : std::nullopt;
+            long long* v = targetLine && targetLine->kind == Kind::Variable ? variable(targetLine->value) : nullptr;
+            const auto source = operand(t.pc - 2);
+            if (!v || !source)
+                return fail();
+            if (line->kind == Kind::Assign) {
+                *v = *source;
+                break;
+            }
+            const auto right = operand(t.pc - 3);
+            const auto result = right ? programCode::Operate(line->code, *source, *right) : std::nullopt;
+            if (!result)
+                return fail();
+            *v = *result;
+            break;
+        }
+        case Kind::Delay:
+        case Kind::DelayVariable: {
+            if (t.delayUntilMs < 0) {
+                long long ms = line->value;
+                if (line->kind == Kind::DelayVariable) {
+                    long long* v = variable(line->value);
+                    if (!v)
+                        return fail();
+                    ms = *v;
+                }
+                t.delayUntilMs = lastMs_ + std::max(0LL, ms);
+            }
+            if (lastMs_ < t.delayUntilMs)
+                return;  // still waiting
+            t.delayUntilMs = -1;
+            break;
+        }
+        case Kind::WaitMotion:
+            if (line->axis == 'X' && motion_ != Motion::Idle)
+                return;  // the axis still moves
+            break;
+        case Kind::Condition: {
+            const auto a = operand(t.pc - 2), b = operand(t.pc - 1);
+            const auto holds = a && b ? programCode::Compare(line->code, *a, *b) : std::nullopt;
+            if (!holds)
+                return fail();
+            if (*holds)
+                next = t.pc + line->value;
+            break;
+        }
+        case Kind::Jump:
+            next = t.pc + line->value;
+            break;
+        case Kind::Call: {
+            const std::string marker = "SS" + std::to_string(line->value);
+            const auto it = std::find_if(store_.begin(), store_.end(),
+                                         [&marker](const auto& entry) { return entry.second == marker; });
+            if (it == store_.end() || t.returns.size() >= 32)
+                return fail();
+            t.returns.push_back(next);
+            next = it->first + 1;
+            break;
+        }
+        case Kind::Return:
+            if (t.returns.empty())
+                return fail();
+            next = t.returns.back();
+            t.returns.pop_back();
+            break;
+        case Kind::End:
+            t.state = 0;  // the program has ended; the counter stays at its END
+            return;
+        case Kind::SubStart:
+            return fail();  // a main program runs into a subroutine only when its END is missing
+        case Kind::Variable:
+        case Kind::Constant:
+        case Kind::Marker:
+        case Kind::ProgramStart:
+            break;
+    }
+    t.pc = next;
 }
 
 long long HvDevice::motorStatus() const {

@@ -73,6 +73,8 @@ class HvDevice : public Device {
         long long state = 0;  // 0 idle, 1 running, 2 paused, 4 errored
         long long pc = 0;
         int subTick = 0;
+        std::vector<long long> returns;  // where each GOSUB goes back to
+        std::int64_t delayUntilMs = -1;   // a delay under way ends then
     };
 
     void registerCommands();
@@ -98,6 +100,15 @@ class HvDevice : public Device {
     long long motorStatus() const;
     long long posicheckState() const;
     std::optional<std::string> threadCommand(Thread& t, const std::string& rest);
+    // A thread's program: the line after "PS" and the program's number; nothing when the store has none.
+    std::optional<long long> programStart(long long program) const;
+    // One step of a running thread, at its line; runs the stored compiled line (a model that does not read
+    // its lines only moves the thread on).
+    void runLine(Thread& t);
+    // The number an operand line stands for: a variable, a constant or a register read.
+    std::optional<long long> operand(long long index);
+    // The stored line at that index, as the thread reads it.
+    std::optional<std::string> storedLine(long long index) const;
     // The model's own variables, all 0, in place of the ZRN-HV's.
     void useVariables(VariableRules rules);
     // Where variable n sits in vars_; nothing outside the model's variables.
@@ -134,8 +145,9 @@ class HvDevice : public Device {
     long long lts_ = 0, ltp_ = 0, lte_ = 0;
     long long syns_ = 0, sync_ = 1, synp_ = 0, synt_ = 0;
 
-    // Programs.
+    // Programs. A model whose store holds other codes than the ZRN-HV's only steps its threads round.
     std::array<Thread, 2> threads_;
+    bool readsProgram_ = true;
     VariableRules varRules_ = kHvVariables;
     std::vector<long long> vars_ = std::vector<long long>(kHvVariables.count);
     std::map<int, std::string> store_;

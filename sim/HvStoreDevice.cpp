@@ -9,6 +9,7 @@ HvStoreDevice::HvStoreDevice(std::shared_ptr<Clock> clock, std::string address, 
     : HvDevice(std::move(clock), std::move(address), baud, geometry),
       programs_(layout.storeLines, layout.pageLines, true, false) {
     useVariables(layout.variables);
+    readsProgram_ = false;  // its store holds its own model's codes
     on("SA", [this](const std::string& rest) { return programs_.command(rest); });
 }
 

@@ -8,18 +8,27 @@ std::optional<Chosen> ReadChosenFile(const platform::FileDialogSetup& dialog, co
     const auto choice = platform::ShowOpen(dialog);
     if (choice.cancelled || choice.fileName.empty() || choice.fileName.find('*') != std::string::npos)
         return std::nullopt;
+    const std::string named = messages.fileName ? messages.fileName(choice.fileName) : choice.fileName;
     if (!platform::fileExists(choice.fileName)) {
-        platform::MsgBox("File " + choice.fileName + " does not exist!");
+        platform::MsgBox("File " + named + " does not exist!");
         return std::nullopt;
     }
-    auto bytes = platform::readFile(choice.fileName);
-    if (!bytes) {
+    platform::BoundedRead file = platform::readFileBounded(choice.fileName, kMaxFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        platform::MsgBox("File " + named + " is larger than 1 MB: it is no parameter file. Nothing was loaded.");
+        return std::nullopt;
+    }
+    if (file.result != platform::BoundedRead::Read) {
         if (messages.reportUnreadable)
             platform::MsgBox(messages.unreadable ? messages.unreadable(choice.fileName)
-                                                 : "File " + choice.fileName + " could not be read.");
+                                                 : "File " + named + " could not be read.");
         return std::nullopt;
     }
-    return Chosen{choice.fileName, std::move(*bytes)};
+    if (file.bytes.empty()) {
+        platform::MsgBox("File " + named + " is empty: it holds no parameters. Nothing was loaded.");
+        return std::nullopt;
+    }
+    return Chosen{choice.fileName, std::move(file.bytes)};
 }
 
 void ReportBadLine(const std::string& name, int line, const Messages& messages) {

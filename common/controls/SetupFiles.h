@@ -1,12 +1,16 @@
 // The setup windows' file buttons: the chosen file read or written whole.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "platform/Ui.h"
 
 namespace setupFiles {
+
+// A parameter file holds a few hundred bytes; a file above this is not read.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 struct Chosen {
     std::string name;
@@ -22,10 +26,13 @@ struct Messages {
     // Other wordings of those two reports (null: the ones above).
     std::string (*unreadable)(const std::string& name) = nullptr;
     std::string (*writeFailure)(const std::string& name) = nullptr;
+    // How the file's name appears in the messages of the open (null: as chosen).
+    std::string (*fileName)(const std::string& name) = nullptr;
 };
 
-// Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file is
-// reported; an unreadable one ends silently unless the messages report it.
+// Asks for a file to open. Cancel, an empty name or one with "*" end silently; a missing file, an empty
+// one and one above kMaxFileBytes (not read) are reported; an unreadable one ends silently unless the
+// messages report it.
 std::optional<Chosen> ReadChosenFile(const platform::FileDialogSetup& dialog, const Messages& messages = {});
 
 // A file whose line does not hold its value: nothing of it is taken.

@@ -35,4 +35,21 @@ std::string Quoted(const std::string& text) {
     return RemoveControlCharacters(text.substr(0, kQuotedLength));
 }
 
+namespace {
+std::string TrimmedOf(const std::string& text, const char* chars) {
+    const std::size_t first = text.find_first_not_of(chars);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(chars) - first + 1);
+}
+}  // namespace
+
+std::string WithoutLineEnds(const std::string& reply) {
+    return TrimmedOf(reply, "\r\n");
+}
+
+std::string Trimmed(const std::string& reply) {
+    return TrimmedOf(reply, "\r\n ");
+}
+
 }  // namespace commandText

@@ -19,6 +19,12 @@ std::optional<std::int32_t> FieldValue(const std::string& text, std::int64_t min
 std::string FieldRefused(const std::string& field, const std::string& text, std::int64_t min,
                          std::int64_t max);
 
+// A reply without the CR and LF that a transport leaves at its ends (a line feed after the CR of
+// the one before, "\r\n" in a block): the text whose form is checked.
+std::string WithoutLineEnds(const std::string& reply);
+// A reply trimmed of CR, LF and spaces at both ends.
+std::string Trimmed(const std::string& reply);
+
 // A file name, command or reply as a message quotes it: its first 64 characters, the control
 // characters among them removed.
 std::string Quoted(const std::string& text);

@@ -23,10 +23,6 @@ std::string missingFileText(const std::string& path) {
     return "File " + path + " does not exist!";
 }
 
-bool hasFailureMark(const std::string& line) {
-    return line.find("FAILED") != std::string::npos || line.find("Failed") != std::string::npos;
-}
-
 std::vector<std::string> requireLines(const std::string& path) {
     std::optional<std::vector<std::string>> lines = ReadInputLines(path);
     if (!lines)
@@ -112,11 +108,15 @@ void setProgramStarter(ProgramStarter s) {
     starter() = std::move(s);
 }
 
+bool IsFailureLine(const std::string& line) {
+    return line.find("FAILED") != std::string::npos || line.find("Failed") != std::string::npos;
+}
+
 ResultCheck ReadResultFile(const std::string& path) {
     const std::optional<std::vector<std::string>> lines = ReadInputLines(path);
     if (!lines)
         return {false, missingFileText(path) + "\r\n", {}};
-    if (lines->empty() || !hasFailureMark(lines->front()))
+    if (lines->empty() || !IsFailureLine(lines->front()))
         return {true, {}, *lines};
     return {false, platform::joinLinesCRLF(*lines), *lines};
 }

@@ -61,6 +61,8 @@ struct ResultCheck {
     std::vector<std::string> lines;
 };
 ResultCheck ReadResultFile(const std::string& path);
+// The first line of a result file that marks it as a failure.
+bool IsFailureLine(const std::string& line);
 
 // The failing source line from CompileOut.txt: the text from the 7th character of the last line
 // holding "Line", as a whole number. Throws std::invalid_argument / std::overflow_error with the

@@ -140,6 +140,13 @@ bool isOne(std::string_view reply) {
     return replyInt32(reply) == 1;
 }
 
+std::optional<bool> replyState(std::string_view reply) {
+    const auto value = replyInt32(reply, ReplyForm::Digits);
+    if (value != 0 && value != 1)
+        return std::nullopt;
+    return *value == 1;
+}
+
 WholeNumber leadingInt32(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size() && isBlank(text[pos]))

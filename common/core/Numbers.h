@@ -48,6 +48,9 @@ enum class ReplyForm {
 std::optional<std::int32_t> replyInt32(std::string_view reply, ReplyForm form = ReplyForm::Decimal);
 // A reply that is the number 1 (a setting that is on, a transfer that worked).
 bool isOne(std::string_view reply);
+// A state reply: true for 1, false for 0 (digits only, spaces around them), nothing for any other
+// (not read).
+std::optional<bool> replyState(std::string_view reply);
 
 // Integer value of a reply or file text: the number at the start of the text after any blanks
 // (sign, digits, fraction rounded halves to even); reading stops at the first character that does

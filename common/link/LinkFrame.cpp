@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/core/BitHelpers.h"
+#include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Sleep.h"
 
@@ -77,6 +78,8 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
         return reply;
     }
     reply.text = Stripped(reply.text, rules.stripPrefix);
+    if (rules.replyLength == 0)
+        reply.text = commandText::WithoutLineEnds(reply.text);  // a line feed of the reply before
     reply.status = ReplyStatus::Answered;
     return reply;
 }
@@ -169,6 +172,8 @@ Reply UsbExchange(platform::UsbHandleT handle, const std::string& command, const
         }
     }
     reply.text = Stripped(std::string(reinterpret_cast<const char*>(in), end), rules.stripPrefix);
+    if (rules.fixedReplyBytes == 0)
+        reply.text = commandText::WithoutLineEnds(reply.text);
     reply.status = reply.libraryResult == 0 ? ReplyStatus::Failed : ReplyStatus::Answered;
     return reply;
 }

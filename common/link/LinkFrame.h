@@ -79,7 +79,8 @@ void WriteFrame(platform::SerialControl& port, const std::string& address, const
                 const DiscardHook& discarded = {});
 // The waits that apply to the command.
 void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command);
-// Reads one reply; the CR that ends it is dropped.
+// Reads one reply; the CR that ends it is dropped, and a reply of no fixed length loses the CR and LF
+// at its ends.
 Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const CharacterWatch& watch = {});
 // Reads and drops what the device still sends until the line has been quiet for as long as a reply may
 // take to start (the rules' empty-read limit), at most kMaxDrainBytes: a stalled device's backlog is
@@ -109,7 +110,8 @@ struct UsbRules {
 };
 
 // The command in a 64-byte block of zero bytes, exchanged for a 64-byte reply block whose text ends at
-// its first zero byte. A library result of 0 is Failed (the text is what the block holds).
+// its first zero byte, without CR and LF at its ends unless the reply has fixed bytes. A library
+// result of 0 is Failed (the text is what the block holds).
 Reply UsbExchange(platform::UsbHandleT handle, const std::string& command, const UsbRules& rules = {});
 
 }  // namespace linkFrame

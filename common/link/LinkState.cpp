@@ -10,6 +10,15 @@ bool SerialLinkUsable(const LinkState& link) {
     return link.LinkOpen && link.LinkType == kLinkSerial && link.SerialPort != nullptr;
 }
 
+// True when a second has passed since `last` (or it never was), and `last` becomes now.
+bool SecondGone(long long& last) {
+    const long long now = platform::MonotonicMs();
+    if (last >= 0 && now - last < kReopenEveryMs)
+        return false;
+    last = now;
+    return true;
+}
+
 // Closes the port when it is open; a port that is gone counts as closed.
 void CloseQuietly(platform::SerialControl* port) {
     if (port == nullptr)
@@ -50,10 +59,8 @@ void PortLost(LinkState& link) {
 bool ReopenFailedPort(LinkState& link) {
     if (!link.PortFailed)
         return true;
-    const long long now = platform::MonotonicMs();
-    if (link.LastReopenMs >= 0 && now - link.LastReopenMs < kReopenEveryMs)
+    if (!SecondGone(link.LastReopenMs))
         return false;
-    link.LastReopenMs = now;
     if (link.SerialPort == nullptr)
         return false;
     try {
@@ -67,6 +74,7 @@ bool ReopenFailedPort(LinkState& link) {
 }
 
 bool ReportLost(LinkState& link, const std::string& message) {
+    link.AnsweredTicks = 0;
     if (link.LossReported)
         return false;
     link.LossReported = true;
@@ -76,8 +84,40 @@ bool ReportLost(LinkState& link, const std::string& message) {
     return true;
 }
 
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command) {
+    if (!link.LossReported)
+        link.LostCommand = command;
+    return ReportLost(link, message);
+}
+
+void CommandAnswered(LinkState& link, const std::string& command) {
+    if (link.LossReported && !link.LostCommand.empty() && command == link.LostCommand)
+        Answered(link);
+}
+
 void Answered(LinkState& link) {
     link.LossReported = false;
+    link.PollFailing = false;
+    link.AnsweredTicks = 0;
+    link.LostCommand.clear();
+}
+
+void PollFailed(LinkState& link) {
+    link.PollFailing = true;
+    link.AnsweredTicks = 0;
+    link.LastProbeMs = platform::MonotonicMs();
+}
+
+bool ProbeDue(LinkState& link) {
+    return !link.PollFailing || SecondGone(link.LastProbeMs);
+}
+
+void PollTickAnswered(LinkState& link, int ticksPerCycle) {
+    link.PollFailing = false;
+    if (!link.LossReported)
+        return;
+    if (++link.AnsweredTicks >= ticksPerCycle)
+        Answered(link);
 }
 
 void ConfigurePort(LinkState& link) {

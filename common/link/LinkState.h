@@ -31,8 +31,15 @@ struct LinkState {
     // A run-time failure closed the port (PortLost); only ReopenFailedPort opens it again.
     bool PortFailed = false;
     long long LastReopenMs = -1;  // when ReopenFailedPort last tried
-    // The lost link's message was shown and the device has not answered since (ReportLost, Answered).
+    // The lost link's message was shown and no full poll cycle has been answered since (ReportLost,
+    // PollTickAnswered). A device that is identified again but fails a query stays reported.
     bool LossReported = false;
+    // A poll query or the whole device failed and no poll tick has been answered in full since: the
+    // poll only probes, at most once a second (PollFailed, ProbeDue).
+    bool PollFailing = false;
+    long long LastProbeMs = -1;  // when the poll last failed or a probe last began
+    int AnsweredTicks = 0;       // poll ticks answered in full since the last failure
+    std::string LostCommand;     // the command whose failure was reported (ReportLost, CommandAnswered)
     // The device may still send late replies on the serial line: the next frame first drains it
     // (linkFrame::SerialRules::unsettled).
     bool LineUnsettled = false;
@@ -59,11 +66,27 @@ constexpr long long kReopenEveryMs = 1000;
 bool ReopenFailedPort(LinkState& link);
 
 // One message per lost link, across every window that shares this state: shows `message` when it is
-// the first report since the device last answered and no other message box of the program is open.
-// True when it was shown.
+// the first report since a full poll cycle was last answered and no other message box of the program
+// is open. True when it was shown. Every failure starts the count of answered ticks again.
 bool ReportLost(LinkState& link, const std::string& message);
-// The device answered: the next loss is reported again.
+// The same for a failed exchange of `command`: the report names the command that failed.
+bool ReportLost(LinkState& link, const std::string& message, const std::string& command);
+// An exchange of `command` was answered: when it is the command whose failure was reported (a user
+// asking again what failed), the next loss is reported again. Any other answer, a re-identification
+// among them, leaves the loss reported.
+void CommandAnswered(LinkState& link, const std::string& command);
+// A new start linked the device (a device choice, a connect): the next loss is reported again.
 void Answered(LinkState& link);
+
+// The one rule of every console's poll on a failing link. A query of the poll (or the whole device)
+// failed: from now on the poll only probes, the first a second after this failure.
+void PollFailed(LinkState& link);
+// True when the poll may run now: always while nothing failed; after a failure once a second
+// (kReopenEveryMs), and the probe's time counts from now. Between probes the window sends nothing.
+bool ProbeDue(LinkState& link);
+// A poll tick was answered in full: the poll runs at its own rate again, and once `ticksPerCycle`
+// ticks in a row have been answered (every query of the poll) the next loss is reported again.
+void PollTickAnswered(LinkState& link, int ticksPerCycle);
 
 // The one port set-up: receive threshold 1, input length 1, "<baud>,N,8,1", DTR off, the port number,
 // then open. Failures of the control reach the caller as platform::ControlError.

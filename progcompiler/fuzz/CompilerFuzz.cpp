@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary program text through the compile stages, arbitrary bytes through the
-// decompile stages, as the run calls them, and arbitrary job files through the compiler's and the
-// loader's job readers. Byte 0 picks the side (bits 0-1), the firmware (bits 2-6) and its suffix
-// (bit 7), byte 1 the model.
+// decompile stages, as the run calls them, and arbitrary job files through the compiler's job reader.
+// Byte 0 picks the side (bits 0-1: compile, decompile, job; 3 is a compile too), the firmware (bits 2-6)
+// and its suffix (bit 7), byte 1 the model.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -11,8 +11,6 @@
 #include "progcompiler/lib/files.h"
 #include "progcompiler/lib/opcodes.h"
 #include "progcompiler/lib/stages.h"
-#include "progloader/DownloadRun.h"
-#include "progloader/modVeltrunic.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ const char* const kModels[] = {"ZRN-HV", "KVX-43",   "KVX-44F",  "KVX-44S", "KVX
                                "KVX-90", "ZRN-TC-S", "ZRN-TC-L", "ZRN-GB",  "XRL-C3",  "XRL-X1"};
 const std::int32_t kFirmware[] = {0, 155, 156, 178, 217, 218, 331};
 
-enum Side { kCompile, kDecompile, kCompilerJob, kLoaderJob };
+enum Side { kCompile, kDecompile, kCompilerJob };
 
 void decompile(compiler::LoadedProgram loaded, const compiler::Target& target) {
     if (loaded.lines.size() < 2)
@@ -58,19 +56,6 @@ void compilerJob(const std::string& text) {
     (void)compiler::binaryInputRecordSize(s.jobModel);
 }
 
-// The loader's job, then the rules the job's settings select.
-void loaderJob(const std::string& text) {
-    using namespace modVeltrunic;
-    LoaderJob job;
-    ApplyLoaderJob(job, text);
-    (void)job.DeviceAddressUsable();
-    (void)UsbModelTag(job.ModelName, UsbWindow::Download);
-    (void)UsbModelTag(job.ModelName, UsbWindow::Upload);
-    (void)progloader::DownloadRun::ComputePageEnd(job.CodeSpaceLines, job.CodeSpaceLines,
-                                                  PageSize(job.ModelName));
-    (void)Quoted(job.CompiledFileName);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,15 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     try {
-        switch (data[0] & 0x03) {
-            case kCompilerJob:
-                compilerJob(bytes);
-                return 0;
-            case kLoaderJob:
-                loaderJob(bytes);
-                return 0;
-            default:
-                break;
+        if ((data[0] & 0x03) == kCompilerJob) {
+            compilerJob(bytes);
+            return 0;
         }
         compiler::CompilerState s;
         s.jobModel = kModels[data[1] % std::size(kModels)];

@@ -1,5 +1,6 @@
 #include "progcompiler/lib/check.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -130,12 +131,13 @@ Verdict LineCheck::axisTargets(const std::string& t1, const std::string& t2, con
     return kOk;
 }
 
+std::size_t colonsAfterFirst(const std::string& t1) {
+    return t1.empty() ? 0 : static_cast<std::size_t>(std::count(t1.begin() + 1, t1.end(), ':'));
+}
+
 // I a:b:c:d as one token; its variable parts must lie in the model's range.
 Verdict LineCheck::colonMove(const std::string& t1) const {
-    std::size_t colons = 0;
-    for (std::size_t i = 1; i < t1.size(); ++i)
-        colons += t1[i] == ':';
-    if (colons != 3)
+    if (colonsAfterFirst(t1) != 3)
         return "Error with :";
     std::size_t from = 1;
     for (int part = 0; part < 4; ++part) {
@@ -159,8 +161,9 @@ Verdict assignedValue(const LineCheck& c, const Token& t2, const std::string& t3
 }
 
 // The rules in the order they are tried; the first that matches decides.
-Verdict checkRules(const LineCheck& c, const Token& t1, const Token& t2, const Token& t3, const Token& t4,
-                   int count) {
+Verdict checkRules(const LineCheck& c, const TokenLine& line) {
+    const Token &t1 = line.t1, &t2 = line.t2, &t3 = line.t3, &t4 = line.t4;
+    const int count = line.count;
     const char s1 = charAt(t1, 1), s2 = charAt(t1, 2), s3 = charAt(t1, 3), s4 = charAt(t1, 4);
     const std::size_t len = t1.size();
 
@@ -270,9 +273,13 @@ Verdict checkRules(const LineCheck& c, const Token& t1, const Token& t2, const T
                 {"MPG", "MPGS", "MPGMX", "MPGDX", "MPGMY", "MPGDY", "MPGMZ", "MPGDZ", "MPGMU", "MPGDU"})) {
         return count == 3 ? kOk : "= Error!";
     }
-    if (s1 == 'I')
+    // A flow word joined to its first operand, a negative number: lower-case source gets no space
+    // after the word ("if -5 < v1" cleans to "IF-5 < V1"). The line is a flow statement short of its
+    // four tokens.
+    const bool joinedFlowWord = startsWithAny(t1, {"IF-", "ELSEIF-", "WHILE-", "LOOPWHILE-"});
+    if (s1 == 'I' && !(joinedFlowWord && colonsAfterFirst(t1) != 3))
         return c.colonMove(t1);
-    return "Unknown Error!";
+    return joinedFlowWord ? "Error!" : "Unknown Error!";
 }
 
 // HPHOME and LPHOME lines: the direction in token2, the position without its colon in token3.
@@ -368,23 +375,19 @@ bool isNoArgCommand(const std::string& word) {
 
 namespace {
 
-Verdict lineVerdict(const Token& token1, const Token& token2, const Token& token3, const Token& token4,
-                    const Token& token5, int count, const std::string& model) {
+Verdict lineVerdict(const TokenLine& line, const std::string& model) {
     LineCheck c(model);
-    Verdict result = checkRules(c, token1, token2, token3, token4, count);
+    Verdict result = checkRules(c, line);
     if (result != kOk)
         return result;
-    const std::string* operands[] = {&token2, &token3, &token4, &token5};
+    const std::string* operands[] = {&line.t2, &line.t3, &line.t4, &line.t5};
     return c.operandSweep(operands, 4);
 }
 
 }  // namespace
 
-std::string CheckProg(const std::string& token1, const std::string& token2, const std::string& token3,
-                      const std::string& token4, const std::string& token5, int count,
-                      const std::string& model) {
-    return lineVerdict(Token(token1), Token(token2), Token(token3), Token(token4), Token(token5), count,
-                       model);
+std::string CheckProg(const TokenLine& line, const std::string& model) {
+    return lineVerdict(line, model);
 }
 
 TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks& window) {
@@ -397,8 +400,7 @@ TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks&
             tokens.read(i, line);
             if (startsWith(line.t1, "HPHOME") || startsWith(line.t1, "LPHOME"))
                 splitHomePosition(tokens, i, line);
-            const Verdict result =
-                lineVerdict(line.t1, line.t2, line.t3, line.t4, line.t5, line.count, model);
+            const Verdict result = lineVerdict(line, model);
             if (result != kOk)
                 failAt(tokens, result, i);
         }

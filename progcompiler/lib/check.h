@@ -15,9 +15,7 @@ TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks&
 
 // One statement line: "OK" or the message of the first requirement that fails. model decides the
 // variable range.
-std::string CheckProg(const std::string& token1, const std::string& token2, const std::string& token3,
-                      const std::string& token4, const std::string& token5, int count,
-                      const std::string& model);
+std::string CheckProg(const TokenLine& line, const std::string& model);
 
 bool isValueCommand(const std::string& word, int count);
 bool isNumberCommand(const std::string& word);

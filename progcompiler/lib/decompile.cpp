@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -592,7 +594,8 @@ class Decoder {
                 heldHomeParameter_ = std::to_string(static_cast<std::int32_t>(std::floor(v() / 4.0)));
                 return {};
             case Form::CombinedHome:
-                return four ? combinedHome(v()) : std::string();
+                // KVX-44T holds the combined home of the table it shares with KVX-44F.
+                return four || model_ == "KVX-44T" ? combinedHome(v()) : std::string();
             case Form::JogPlus:
                 return four || two || isKvx41Model(model_) ? "JOG" + axis() + homeSign(v()) : "JOGX+";
             case Form::AxisWord:
@@ -756,6 +759,44 @@ void checkProgramEnd(DecompiledProgram& decoded, const LineStore& compiled, bool
                       commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
 }
 
+namespace {
+
+// The number of a "GS" or "SS" line as the decoded text names it; a number written otherwise than the
+// compiler writes it ("SS01") names the same subroutine.
+std::string subroutineNumber(std::string_view line) {
+    const std::string rest(line.substr(2));
+    const auto n = parseInt32(rest);
+    return n ? std::to_string(*n) : rest;
+}
+
+}  // namespace
+
+void checkSubroutineCalls(DecompiledProgram& decoded, const LineStore& compiled) {
+    if (!decoded.ok)
+        return;
+    std::set<std::string> held;
+    std::map<std::string, std::int32_t> firstCall;  // the first line that calls each subroutine
+    for (std::int32_t i = 0; static_cast<std::size_t>(i) < compiled.size() && !isBlankLine(compiled[i]);
+         ++i) {
+        const std::string_view line = compiled[i];
+        if (line.starts_with("SS"))
+            held.insert(subroutineNumber(line));
+        else if (line.starts_with("GS"))
+            firstCall.try_emplace(subroutineNumber(line), i);
+    }
+    const std::pair<const std::string, std::int32_t>* missing = nullptr;
+    for (const auto& call : firstCall) {
+        if (!held.contains(call.first) && (!missing || call.second < missing->second))
+            missing = &call;
+    }
+    if (!missing)
+        return;
+    decoded.ok = false;
+    decoded.failure = "Incomplete program: line " + std::to_string(missing->second + 1) + " \"" +
+                      commandText::Quoted(std::string(compiled[missing->second])) + "\" calls SUB " +
+                      missing->first + ", which it does not hold.";
+}
+
 void AddSpacesToProg(LineStore& lines, const WindowHooks& window) {
     window.setTaskMax(static_cast<std::int32_t>(lines.size()));
     // An indented line goes to the end of the text: room for all of them first.
@@ -780,6 +821,7 @@ DecompiledProgram Decompile(LineStore compiled, bool endRecordRead, const std::s
                             const OpcodeTable& ops, const WindowHooks& window) {
     DecompiledProgram decoded = decompileProgram(compiled, model, ops, window);
     checkProgramEnd(decoded, compiled, endRecordRead, model);
+    checkSubroutineCalls(decoded, compiled);
     return decoded;  // the decoded lines hold the program now; the compiled ones go
 }
 

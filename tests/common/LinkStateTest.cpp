@@ -103,15 +103,51 @@ TEST_F(PortRoutines, ALostPortIsClosedAndReopenedQuietlyAtMostOnceASecond) {
     EXPECT_EQ(wire.openCount(4), 2);
 }
 
-TEST(LostLinkMessage, OneMessageUntilTheDeviceAnswersAgain) {
+TEST(LostLinkMessage, OneMessageUntilAFullPollCycleIsAnswered) {
     testsupport::ScriptedUiScope ui;
     ui->expectMessage("No Reply to Command: PX").expectMessage("No Reply to Command: VER");
     commLink::LinkState link;
     EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: PX"));
-    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX"));
     EXPECT_FALSE(commLink::ReportLost(link, "Communication Error! gone"));
-    commLink::Answered(link);
+    // Three ticks of a four-tick cycle answered, then the query fails again: still the same loss.
+    for (int i = 0; i < 3; ++i)
+        commLink::PollTickAnswered(link, 4);
+    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX"));
+    for (int i = 0; i < 3; ++i)
+        commLink::PollTickAnswered(link, 4);
+    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX")) << "the count starts again";
+    for (int i = 0; i < 4; ++i)
+        commLink::PollTickAnswered(link, 4);
     EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: VER"));
+}
+
+TEST(LostLinkMessage, TheFailedCommandAnsweredAgainEndsTheLossOtherAnswersDoNot) {
+    testsupport::ScriptedUiScope ui;
+    ui->expectMessage("No Reply to Command: SLA").expectMessage("No Reply to Command: SLA");
+    commLink::LinkState link;
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+    commLink::CommandAnswered(link, "DN");  // identified again
+    commLink::CommandAnswered(link, "PX");
+    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+    commLink::CommandAnswered(link, "SLA");
+    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+}
+
+TEST(LostLinkMessage, AFailedPollProbesOnceASecond) {
+    testsupport::FakeClock waits;
+    commLink::LinkState link;
+    EXPECT_TRUE(commLink::ProbeDue(link)) << "nothing failed";
+    commLink::PollFailed(link);
+    EXPECT_FALSE(commLink::ProbeDue(link));
+    platform::Sleep(900);
+    EXPECT_FALSE(commLink::ProbeDue(link));
+    platform::Sleep(100);
+    EXPECT_TRUE(commLink::ProbeDue(link));
+    EXPECT_FALSE(commLink::ProbeDue(link)) << "the probe's second counts from its start";
+    platform::Sleep(1000);
+    EXPECT_TRUE(commLink::ProbeDue(link));
+    commLink::PollTickAnswered(link, 4);
+    EXPECT_TRUE(commLink::ProbeDue(link)) << "an answered tick: the poll runs at its own rate";
 }
 
 TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {

@@ -112,6 +112,15 @@ TEST(Numbers, ReplyAsWholeNumber) {
     EXPECT_FALSE(numbers::isOne("?1"));
 }
 
+TEST(Numbers, AStateReplyIsZeroOrOneAndNothingElse) {
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"1", true},          {" 0 ", false},       {"0.6", std::nullopt}, {"2", std::nullopt},
+        {"-1", std::nullopt}, {"?", std::nullopt},  {"", std::nullopt},    {"1x", std::nullopt},
+    };
+    for (const auto& [reply, state] : cases)
+        EXPECT_EQ(numbers::replyState(reply), state) << reply;
+}
+
 TEST(Numbers, ReplyOfDigitsOnly) {
     using numbers::ReplyForm;
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {

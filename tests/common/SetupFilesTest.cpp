@@ -4,6 +4,7 @@
 #include "common/controls/ParameterFileButtons.h"
 #include "common/controls/SetupFiles.h"
 #include "platform/TextFile.h"
+#include "tests/support/FileLines.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -56,6 +57,34 @@ TEST_F(SetupFiles, ABadLineIsWordedAsTheWindowAsksAndNothingIsTaken) {
     const auto file = parameterFileButtons::OpenParameters({"Open", "*.par", "*.par"});
     ASSERT_TRUE(file);
     parameterFileButtons::ReportBadLine(file->name, parseOnes(file->bytes).badLine);
+}
+
+// An empty file and one above the bound are refused before any parse, the name as the window words it;
+// a file of the bound itself is read.
+TEST_F(SetupFiles, AnEmptyOrOversizedFileIsRefusedUnparsed) {
+    int parses = 0;
+    auto parse = [&parses](const std::string& bytes) {
+        ++parses;
+        return parseOnes(bytes);
+    };
+    for (const auto& refused : testsupport::RefusedParameterFiles(dir.path())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        EXPECT_FALSE(setupFiles::OpenChosenFile({"Open", "*.par", "*.par"}, parse).values);
+        ui->verify();
+    }
+    EXPECT_EQ(parses, 0);
+    setupFiles::Messages named;
+    named.fileName = [](const std::string& name) { return "<" + name + ">"; };
+    ui->answerOpen(path("empty.par"))
+        .expectMessage("File <" + path("empty.par") + "> is empty: it holds no parameters. Nothing was loaded.");
+    EXPECT_FALSE(setupFiles::ReadChosenFile({"Open", "*.par", "*.par"}, named));
+    ui->verify();
+    const std::string full(setupFiles::kMaxFileBytes, '1');
+    ASSERT_TRUE(platform::writeFileAtomic(path("full.par"), full));
+    ui->answerOpen(path("full.par"));
+    const auto file = setupFiles::ReadChosenFile({"Open", "*.par", "*.par"});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->bytes.size(), full.size());
 }
 
 TEST_F(SetupFiles, AFailedWriteIsSilentUnlessTheWordingReportsIt) {

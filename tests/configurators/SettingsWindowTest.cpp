@@ -8,6 +8,7 @@
 #include "configurators/frmMain.h"
 #include "platform/TextFile.h"
 #include "tests/configurators/Rig.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -210,6 +211,25 @@ TEST_F(SettingsWindow, CancelledTransferIsAFailedOne) {
     }
 }
 
+// A Cancel once the record is all out finds the write done: the driver holds the new record.
+TEST_F(SettingsWindow, CancelAfterTheLastByteIsNoFailedWrite) {
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    frmMain w(Program::Tdh);
+    w.RunCurrentSelect->setCurrentIndex(29);  // 3.0 A
+    ui->onModal([&](QDialog& d) {
+        auto& status = static_cast<StatusForm&>(d);
+        while (status.transferStep() != 1000 && status.isVisible())
+            status.StatusTimer_Timer();
+        status.Cancel_Click();
+        for (int i = 0; i < 5 && status.isVisible(); ++i)
+            status.StatusTimer_Timer();
+    });
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(ui->messages().empty());
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.settings()[1], 30);
+}
+
 TEST_F(SettingsWindow, TdWritesOnlyAfterARead) {
     auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
     frmMain w(Program::Td);
@@ -338,6 +358,16 @@ TEST_F(SettingsWindow, SaveWithoutNameOrPlaceIsSaidAndCancelIsSilent) {
     w.SaveParam_Click();
     ui->cancelOpen();
     w.OpenParam_Click();
+}
+
+TEST_F(SettingsWindow, EmptyOrOversizedParameterFileIsSaidAndChangesNothing) {
+    frmMain w(Program::Td);
+    const std::string before = w.ParameterFileText();
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.exe())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        w.OpenParam_Click();
+        EXPECT_EQ(w.ParameterFileText(), before);
+    }
 }
 
 }  // namespace

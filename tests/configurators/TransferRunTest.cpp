@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <climits>
 #include <cstdlib>
@@ -40,6 +42,12 @@ class TransferRun : public cfgtest::Rig {
         if (::testing::Test::HasFailure() || std::getenv("CFG_TRACE"))
             for (const auto& c : captions)
                 std::cerr << "  caption: " << c << "\n";
+    }
+    // A ZRN-TD-H transfer window for a read or a write run, not yet shown.
+    void NewForm(bool write) {
+        form = std::make_unique<StatusForm>(Program::Tdh, &sets);
+        form->writingPar = write;
+        form->operationType = write ? 2 : 1;
     }
     // A read (operationType 1) or write run; the form is kept for its results.
     StatusForm& Transfer(Program program, bool write, std::function<void(StatusForm&)> prepare = {}) {
@@ -353,9 +361,7 @@ class CancelRun : public TransferRun, public ::testing::WithParamInterface<Cance
 TEST_P(CancelRun, YesSendsE0ToAnOpenAdapterAndEndsTheRun) {
     const CancelCase& c = GetParam();
     Plug(cfgtest::Via::Usb);
-    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-    form->writingPar = c.write;
-    form->operationType = c.write ? 2 : 1;
+    NewForm(c.write);
     const char* question = c.write ? "Are you sure you want to cancel in the middle of writing?"
                                    : "Are you sure you want to cancel in the middle of reading?";
     ui->expectQuestion(question, false);
@@ -390,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancelRun,
 struct HoldCase {
     const char* name;
     bool write;
-    int atStep;  // 0: after the run's end step, before the window has closed
+    int atStep;
     bool yes;
 };
 
@@ -400,9 +406,7 @@ class QuestionHolds : public TransferRun, public ::testing::WithParamInterface<H
 TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
     const HoldCase& c = GetParam();
     auto& driver = Plug(cfgtest::Via::Hid).driver();
-    form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-    form->writingPar = c.write;
-    form->operationType = c.write ? 2 : 1;
+    NewForm(c.write);
     const char* question = c.write ? "Are you sure you want to cancel in the middle of writing?"
                                    : "Are you sure you want to cancel in the middle of reading?";
     ui->expectQuestion(question, c.yes, [&] {
@@ -416,11 +420,8 @@ TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
         EXPECT_TRUE(form->isVisible());
     });
     ui->onModal([&](QDialog&) {
-        const int stop = c.atStep ? c.atStep : 1000;
-        while (form->transferStep() != stop && form->isVisible())
+        while (form->transferStep() != c.atStep && form->isVisible())
             form->StatusTimer_Timer();
-        if (!c.atStep)
-            form->StatusTimer_Timer();  // the end step
         ClearCommands();
         form->Cancel_Click();
         if (!c.yes)
@@ -428,10 +429,9 @@ TEST_P(QuestionHolds, NoStepRunsWhileTheCancelQuestionIsOpen) {
         EXPECT_FALSE(form->isVisible());
     });
     platform::ShowModal(*form);
-    const bool completes = !c.yes || !c.atStep;
-    EXPECT_EQ(form->operationResult, completes ? 1 : 0);
-    EXPECT_EQ(driver.writes().size(), c.write && completes ? 1u : 0u);
-    if (c.yes && c.atStep) {
+    EXPECT_EQ(form->operationResult, c.yes ? 0 : 1);
+    EXPECT_EQ(driver.writes().size(), c.write && !c.yes ? 1u : 0u);
+    if (c.yes) {
         EXPECT_EQ(Commands(), std::vector<std::string>{"E=0"});
     }
     if (!c.yes) {
@@ -447,9 +447,64 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionHolds,
                          ::testing::Values(HoldCase{"WriteYes", true, 30, true},
                                            HoldCase{"WriteNo", true, 30, false},
                                            HoldCase{"ReadYes", false, 12, true},
-                                           HoldCase{"ReadNo", false, 40, false},
-                                           HoldCase{"WriteYesAfterTheEnd", true, 0, true},
-                                           HoldCase{"ReadYesAfterTheEnd", false, 0, true}),
+                                           HoldCase{"ReadNo", false, 40, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LateCase {
+    const char* name;
+    bool write;
+    bool inThePause;  // else between the last data step and the end step
+};
+
+class LateCancel : public TransferRun, public ::testing::WithParamInterface<LateCase> {};
+
+// A Cancel that comes once a write's record is all out (the driver has taken it), or during the closing
+// pause of any run, has nothing left to cancel: no question, and the run ends as completed.
+TEST_P(LateCancel, AsksNothingAndTheRunCompletes) {
+    const LateCase& c = GetParam();
+    auto& driver = Plug(cfgtest::Via::Usb).driver();
+    NewForm(c.write);
+    form->RunCurrentSetting = 30;
+    platform::SleepHook rigSleep = [this](int ms) {
+        waits.push_back(ms);
+        clock->advance(ms);
+    };
+    // The click lands while the window sleeps; it is handled once the tick is over.
+    platform::setSleepHook([&](int ms) {
+        if (ms == 300 && c.inThePause)
+            QMetaObject::invokeMethod(form->Cancel, &QPushButton::click, Qt::QueuedConnection);
+        rigSleep(ms);
+    });
+    ui->onModal([&](QDialog&) {
+        form->StatusTimer->stop();  // the ticks are the test's, also while events are processed
+        while (form->transferStep() != 1000 && form->isVisible())
+            form->StatusTimer_Timer();
+        ClearCommands();
+        if (!c.inThePause)
+            form->Cancel->click();
+        form->StatusTimer_Timer();  // the end step
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        form->StatusTimer_Timer();
+        EXPECT_FALSE(form->isVisible());
+    });
+    platform::ShowModal(*form);
+    platform::setSleepHook(rigSleep);
+    EXPECT_TRUE(ui->questions().empty());
+    EXPECT_EQ(form->operationResult, 1);
+    EXPECT_EQ(form->statText->text().toStdString(), c.write ? "Done Writing..." : "Done Reading...");
+    EXPECT_EQ(Commands(), std::vector<std::string>{}) << "no E=0 after the record";
+    EXPECT_TRUE(LinkClosed());
+    ASSERT_EQ(driver.writes().size(), c.write ? 1u : 0u);
+    if (c.write) {
+        EXPECT_EQ(driver.settings()[1], 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LateCancel,
+                         ::testing::Values(LateCase{"WriteAfterTheLastByte", true, false},
+                                           LateCase{"WriteInTheClosingPause", true, true},
+                                           LateCase{"ReadInTheClosingPause", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the caption and the bar showed each time they were painted.
@@ -471,9 +526,7 @@ struct PaintLog : QObject {
 TEST_F(TransferRun, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
     for (bool write : {false, true}) {
         Plug(cfgtest::Via::Usb);
-        form = std::make_unique<StatusForm>(Program::Tdh, &sets);
-        form->writingPar = write;
-        form->operationType = write ? 2 : 1;
+        NewForm(write);
         PaintLog log(form->statText, form->Progress);
         std::pair<std::string, int> paintedLast;
         bool linkOpenAtPause = false;

@@ -97,15 +97,16 @@ TEST_F(LoaderE2e, HvDownloadUploadAndErase) {
     const std::vector<std::string> program{"SA0=&12$3000", "SA1=&40$1", "SA2=JC1$14", "SA3=WX0", "SA4=SE"};
     EXPECT_EQ(s->framesIn(), frames("01", program + fill(5, 84, "      ")));
 
-    // The upload stops at the first empty reply, which is the file's empty last line.
+    // The upload stops at the first empty reply once that index and the next one have answered empty
+    // again; it is the file's empty last line.
     runLoader(serialJob("UPLOAD", "ZRN-HV", 1785));
     EXPECT_EQ(result("UploadOut.txt"), kProgram);
-    EXPECT_EQ(s->framesIn().size(), 85u + 6u);
+    EXPECT_EQ(s->framesIn().size(), 85u + 8u);
 
     runLoader(serialJob("CLEAR", "ZRN-HV", 170));
     EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
     const auto all = s->framesIn();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 91, all.end()), frames("01", fill(0, 169, "")));
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 93, all.end()), frames("01", fill(0, 169, "")));
     runLoader(serialJob("UPLOAD", "ZRN-HV", 1785));
     EXPECT_EQ(result("UploadOut.txt"), "\r\n");
 }
@@ -326,8 +327,8 @@ TEST_F(LoaderEthernetE2e, DownloadUploadEraseWholeAndSplit) {
         runLoader(job("CLEAR", "KVX-43", 170, p));
         EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
         const auto all = s->framesIn();
-        ASSERT_EQ(all.size(), 85u + 6u + 170u);
-        EXPECT_EQ(std::vector<std::string>(all.begin() + 91, all.end()), fill(0, 169, "")) << delivery;
+        ASSERT_EQ(all.size(), 85u + 8u + 170u);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 93, all.end()), fill(0, 169, "")) << delivery;
         expectOneOutstanding(*s);
         runLoader(job("UPLOAD", "KVX-43", 170, p));
         EXPECT_EQ(result("UploadOut.txt"), "") << delivery;
@@ -349,7 +350,8 @@ TEST_F(LoaderEthernetE2e, RefusedAndDroppedConnections) {
 
     auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:vanish:SA20=*"});
     runLoader(job("CLEAR", "ZRN-HV", 1785, port(*s, "01")));
-    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nTCP/IP connection lost during the transfer, at Command: SA20=\r\n");
     EXPECT_EQ(s->framesIn().size(), 21u);
 }
 
@@ -371,8 +373,10 @@ TEST_F(LoaderEthernetE2e, ADeviceGoneMidJobFailsTheJob) {
         {"serialUpload", 2, "UPLOAD", "SA0", "UploadOut.txt", "Communication Error! ", 1},
         {"usbDownload", 1, "DOWNLOAD", "SA20=*", "DownloadOut.txt", "No Reply to Command: SA20=      ", 21},
         {"usbUpload", 1, "UPLOAD", "SA0", "UploadOut.txt", "No Reply to Command: SA0", 1},
-        {"tcpDownload", 3, "DOWNLOAD", "SA20=*", "DownloadOut.txt", "Could not open TCP/IP socket!", 21},
-        {"tcpUpload", 3, "UPLOAD", "SA0", "UploadOut.txt", "Could not open TCP/IP socket!", 1},
+        {"tcpDownload", 3, "DOWNLOAD", "SA20=*", "DownloadOut.txt",
+         "TCP/IP connection lost during the transfer, at Command: SA20=      ", 21},
+        {"tcpUpload", 3, "UPLOAD", "SA0", "UploadOut.txt",
+         "TCP/IP connection lost during the transfer, at Command: SA0", 1},
     };
     std::string program;
     for (int i = 0; i < 10; ++i)

@@ -4,6 +4,7 @@
 
 #include "gbconsole/SetupForm.h"
 #include "tests/gbconsole/GbFixture.h"
+#include "tests/support/FileLines.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -355,6 +356,12 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     ui->answerOpen(folder.path() + "/none.par");
     ui->expectMessage("File " + folder.path() + "/none.par does not exist!");
     s.Command2->click();
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.path())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        s.Command2->click();
+        EXPECT_FALSE(s.HomePolHigh->isChecked());
+        EXPECT_EQ(s.DN->currentText(), "01");
+    }
 
     const std::string fifo = folder.path() + "/fifo.par";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -59,12 +59,16 @@ TEST_F(DIOTest, LoadReadsTheEightyFieldsSilentlyAndUploadSaysSo) {
     EXPECT_EQ(sent().size(), 80u);
 }
 
-// A reply that is no number, or a type outside the list, leaves its control as it was and the read goes on.
-TEST_F(DIOTest, AnOddFieldReplyIsSkipped) {
+// A reply that is no number, or a type outside the list, leaves its control not read (empty, no
+// entry) and the read goes on; a download then names it and sends nothing.
+TEST_F(DIOTest, AnOddFieldReplyIsShownNotReadAndNotWrittenBack) {
     struct Case {
         const char* field;
         const char* reply;
-    } cases[] = {{"MP00", "23"}, {"MP00", "-1"}, {"MP00", "ABS"}, {"MP01", "1e3"}, {"MP01", ""}};
+        const char* name;
+    } cases[] = {{"MP00", "23", "Move Type of move 0 (MP00)"}, {"MP00", "-1", "Move Type of move 0 (MP00)"},
+                 {"MP00", "ABS", "Move Type of move 0 (MP00)"}, {"MP01", "1e3", "Target Pos of move 0 (MP01)"},
+                 {"MP01", "", "Target Pos of move 0 (MP01)"},   {"MP01", "?", "Target Pos of move 0 (MP01)"}};
     for (const auto& c : cases) {
         device({"MP00=2", "MP01=1000"});
         auto w = loaded();
@@ -75,8 +79,13 @@ TEST_F(DIOTest, AnOddFieldReplyIsSkipped) {
         QTest::mouseClick(w->Upload, Qt::LeftButton);
         EXPECT_EQ(sent().size(), 80u) << c.field << " " << c.reply;
         const bool type = std::string(c.field) == "MP00";
-        EXPECT_EQ(text(w->MoveType[0]), type ? "ABS" : "JOG+") << c.reply;
-        EXPECT_EQ(text(w->Target[0]), type ? "7" : "1000") << c.reply;
+        EXPECT_EQ(text(w->MoveType[0]), type ? "" : "JOG+") << c.reply;
+        EXPECT_EQ(text(w->Target[0]), type ? "7" : "") << c.reply;
+        bus.log().clear();
+        ui->expectMessage(std::string(c.name) +
+                          " could not be read from the device; read it again or set it before downloading.");
+        QTest::mouseClick(w->Download, Qt::LeftButton);
+        EXPECT_TRUE(sent().empty());
         ui->verify();
     }
 }
@@ -85,8 +94,7 @@ TEST_F(DIOTest, DownloadWritesEveryFieldRoundedAndDoesNotStore) {
     auto w = loaded();
     w->MoveType[0]->setCurrentIndex(3);
     w->Target[0]->setText("1000");
-    w->Hspd[0]->setText("2.5");           // halves go to even
-    w->MoveType[1]->setCurrentIndex(-1);  // no type: sent as NONE
+    w->Hspd[0]->setText("2.5");  // halves go to even
     ui->expectMessage("Download Done!");
     QTest::mouseClick(w->Download, Qt::LeftButton);
     Commands expected;
@@ -158,29 +166,32 @@ TEST_F(DIOTest, TheAdvancedWindowHandsThePortToTheTableAndTakesItBack) {
 }
 
 TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
-    modVeltrunic::state.LinkOpen = false;
-    DIO w{modVeltrunic::Link()};
-    w.MoveType[0]->setCurrentIndex(2);
-    w.Target[0]->setText("1000");
-    w.Hspd[0]->setText("500");
-    w.Lspd[0]->setText("50");
-    w.Acc[0]->setText("20");
-    w.MoveType[15]->setCurrentIndex(-1);
+    device({"MP00=2", "MP01=1000", "MP02=500", "MP03=50", "MP04=20"});
+    auto w = loaded();
     ui->answerSave(path("t.dio"));
     ui->expectMessage("Save Parameters to file done!");
-    QTest::mouseClick(w.SaveParameters, Qt::LeftButton);
+    QTest::mouseClick(w->SaveParameters, Qt::LeftButton);
     std::string expected = " 2 \r\n1000\r\n20\r\n500\r\n50\r\n";
     for (int m = 1; m < moveTable::kMoves; ++m)
         expected += " 0 \r\n0\r\n0\r\n0\r\n0\r\n";
     EXPECT_EQ(platform::readFile(path("t.dio")), expected);
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.dio)|*.dio");
 
+    // Unlinked, nothing is read and nothing saved; a file makes every field known.
+    modVeltrunic::state.LinkOpen = false;
     DIO fresh{modVeltrunic::Link()};
+    ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
+                                           "set them before saving."));
+    QTest::mouseClick(fresh.SaveParameters, Qt::LeftButton);
     ui->answerOpen(path("t.dio"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(text(fresh.MoveType[0]), "ABS");
     EXPECT_EQ(text(fresh.Acc[0]), "20");
     EXPECT_EQ(text(fresh.Hspd[0]), "500");
+    ui->answerSave(path("again.dio"));
+    ui->expectMessage("Save Parameters to file done!");
+    QTest::mouseClick(fresh.SaveParameters, Qt::LeftButton);
+    EXPECT_EQ(platform::readFile(path("again.dio")), expected);
     EXPECT_EQ(moveTable::FormatFile(moveTable::ParseFile(expected).table.value()), expected);
 
     std::string damaged = expected;

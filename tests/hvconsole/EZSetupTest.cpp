@@ -155,6 +155,7 @@ TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
     device({"SL=1"});
     for (const char* failing : {"SL=0", "EDIO"}) {
         modVeltrunic::state.LinkOpen = true;
+        commLink::Answered(modVeltrunic::state);  // a new link: its loss is reported
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
         EZSetup w{modVeltrunic::Link()};
@@ -210,7 +211,7 @@ TEST_F(EZSetupTest, ClockwiseWithoutClosedLoopClearsOnlyTheDirectionAndSendsNoRa
 }
 
 // Each polarity write works on the read just before it; the last one sets encoder x4 instead of x2
-// and drops bits 14 and up. A reply that is no number writes nothing.
+// and drops bits 14 and up. A reply that is no number ends the write there: nothing more, no STORE.
 TEST_F(EZSetupTest, EachPolarityWriteWorksOnItsOwnRead) {
     struct Case {
         const char* reply;  // to both "POL" queries
@@ -221,19 +222,25 @@ TEST_F(EZSetupTest, EachPolarityWriteWorksOnItsOwnRead) {
         {"16386", "CCW", {"POL= 514", "POL= 514"}},
         {"16386", "CW", {"POL= 512", "POL= 514"}},
         {"?", "CCW", {}},
+        {"x1", "CCW", {}},
     };
     for (const auto& c : cases) {
         auto w = loaded();
         w->direction->setCurrentText(c.direction);
-        hv->faults().add({sim::FaultKind::Garbage, "POL", 2, 0, c.reply});
+        const bool number = !c.written.empty();
+        hv->faults().add({sim::FaultKind::Garbage, "POL", number ? 2 : 1, 0, c.reply});
         passTransfer();
-        ui->expectMessage("Settings downloaded and stored to flash!");
+        ui->expectMessage(number ? "Settings downloaded and stored to flash!"
+                                 : "The device answered \"" + std::string(c.reply) +
+                                       "\" to \"POL\". Nothing more was written and nothing stored.");
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         Commands polarity;
         for (const auto& command : sent())
             if (command.rfind("POL= ", 0) == 0)
                 polarity.push_back(command);
         EXPECT_EQ(polarity, c.written) << c.reply << " " << c.direction;
+        ASSERT_FALSE(sent().empty());
+        EXPECT_EQ(sent().back(), number ? "STORE" : "POL") << c.reply;
         ui->verify();
     }
 }
@@ -260,24 +267,26 @@ TEST_F(EZSetupTest, AnOpenedFileReachesTheDeviceOnlyThroughTheWrite) {
     EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{16, 2000, 300, 1}));
 }
 
-TEST_F(EZSetupTest, AWriteWithAnEmptyListIsRefused) {
+// A list left without entry is not read: the write names it and sends nothing.
+TEST_F(EZSetupTest, AWriteWithAListNotReadIsRefused) {
     struct Case {
         QComboBox* (*list)(EZSetup&);
-        const char* message;
+        const char* name;
     } cases[] = {
-        {[](EZSetup& w) { return w.MicrostepSelect; }, "Select Microstep!"},
-        {[](EZSetup& w) { return w.RunCurrentSelect[0]; }, "Select Run Current!"},
-        {[](EZSetup& w) { return w.RunCurrentSelect[1]; }, "Select Idle Current!"},
-        {[](EZSetup& w) { return w.direction; }, "Select Direction!"},
-        {[](EZSetup& w) { return w.PCKenable; }, "Select Closed-Loop!"},
-        {[](EZSetup& w) { return w.DIOENABLE; }, "Select DIO Control!"},
+        {[](EZSetup& w) { return w.MicrostepSelect; }, "Step Resolution (DRVMS)"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[0]; }, "Running Torque (DRVRC)"},
+        {[](EZSetup& w) { return w.RunCurrentSelect[1]; }, "Holding Torque (DRVIC)"},
+        {[](EZSetup& w) { return w.direction; }, "Plus Direction (POL)"},
+        {[](EZSetup& w) { return w.PCKenable; }, "Closed-Loop (SL)"},
+        {[](EZSetup& w) { return w.DIOENABLE; }, "DIO Control (EDIO)"},
     };
     for (const auto& c : cases) {
         auto w = loaded();
         c.list(*w)->setCurrentIndex(-1);
-        ui->expectMessage(c.message);
+        ui->expectMessage(std::string(c.name) +
+                          " could not be read from the device; read it again or set it before downloading.");
         QTest::mouseClick(w->Command2, Qt::LeftButton);
-        EXPECT_TRUE(sent().empty()) << c.message;
+        EXPECT_TRUE(sent().empty()) << c.name;
         ui->verify();
     }
 }

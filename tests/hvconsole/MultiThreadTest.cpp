@@ -16,7 +16,9 @@ namespace {
 class MultiThreadTest : public hvtest::ChildWindowTest {
   protected:
     MultiThreadTest() {
-        hv->command("SA0=&01$00");  // a stored program, so a thread can run
+        // programs 0 and 1 that wait, so either thread can run
+        for (const char* line : {"SA0=PS0", "SA1=DD100000", "SA2=XX", "SA3=PS1", "SA4=DD100000", "SA5=XX"})
+            hv->command(line);
         openSerial();
         mv::ClosePort();  // as the launcher hands the port over
         w.ComStatus = mv::state.LinkOpen;

@@ -137,7 +137,9 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
         EXPECT_THAT(sent(), ::testing::IsSupersetOf(expected));
         w->Timer1_Timer();
         EXPECT_EQ(sent().size(), kFixed.size() + 2);  // one tick's queries, the same as before the loss
-        // The next loss is reported again.
+        // Once a full cycle of the groups has been answered, the next loss is reported again.
+        for (int i = 0; i < 3; ++i)
+            w->Timer1_Timer();
         device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX", 1));
         ui->expectMessage("No Reply to Command: PX");
         w->Timer1_Timer();
@@ -344,3 +346,61 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
 }
 
 }  // namespace
+
+// One poll query keeps failing while the rest of the device answers: one message at most, however
+// often the user presses OK; a calm probe once a second; Close at once; the poll back when it ends.
+class PartialFault : public Polling, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(PartialFault, OnThePositionQuery) {
+    const auto [kind, boxes] = GetParam();
+    load();
+    ASSERT_EQ(device->command("PX=4321"), "OK");
+    ui->allowAnyMessages();
+    device->faults().add(sim::parseFault(std::string(kind) + ":PX"));
+    long long longestTick = 0;
+    const auto tick = [&] {
+        const long long before = clock->nowMs();
+        w->Timer1_Timer();
+        longestTick = std::max(longestTick, clock->nowMs() - before);
+    };
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks, each message answered OK at once
+        platform::Sleep(100);
+        tick();
+    }
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    const auto frames = sent();
+    if (boxes > 0)
+        EXPECT_LE(frames.size(), 11u * (kFixed.size() + 3)) << "at most one probe a second";
+    else
+        EXPECT_LE(frames.size(), 100u * (kFixed.size() + 3)) << "the poll at its own rate";
+    EXPECT_LE(longestTick, 1000) << "a tick waits one time-out at most, then Close is handled";
+    if (boxes > 0) {
+        EXPECT_EQ(text(w->Pos), "") << "the position was not read";
+        EXPECT_THAT(frames, ::testing::Contains("DN")) << "the device is identified again";
+    }
+    device->faults().clear();
+    for (int i = 0; i < 20; ++i) {
+        platform::Sleep(100);
+        tick();
+    }
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_EQ(text(w->Pos), "4321");
+    EXPECT_THAT(sent(), ::testing::Contains("PX"));
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    // A full cycle answered: the next loss is reported again.
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX", 1));
+    tick();
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes) + 1);
+    w->show();
+    w->Command8->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault,
+                         ::testing::Values(std::pair{"silence", 1}, std::pair{"empty", 1},
+                                           std::pair{"delay=1500", 1}, std::pair{"error", 0},
+                                           std::pair{"garbage", 0}, std::pair{"lf", 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.first;
+                             return name.substr(0, name.find('='));
+                         });

@@ -27,6 +27,7 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
     static void ResetConsole() {
         modVeltrunic::state = {};
         modVeltrunic::Loading = false;
+        modVeltrunic::ForgetLostLink();
     }
 };
 

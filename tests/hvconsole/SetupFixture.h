@@ -1,6 +1,8 @@
 // The setup windows' tests: a ZRN-HV on the in-process bus with the link as the setup chooser gets it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <memory>
@@ -20,6 +22,13 @@ inline std::string text(const QLineEdit* field) {
 }
 inline std::string text(const QComboBox* list) {
     return platform::fromQString(list->currentText());
+}
+// The user picks the entry of that text from the list.
+inline void choose(QComboBox* list, const std::string& entry) {
+    const int index = list->findText(platform::toQString(entry));
+    ASSERT_GE(index, 0) << entry;
+    list->setCurrentIndex(index);
+    emit list->activated(index);
 }
 
 // The link as the main window hands it to the setup chooser: serial, usable, port closed. Waits

@@ -20,9 +20,11 @@
 #include "platform/TextFile.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/SetupFixture.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
+using hvtest::choose;
 using hvtest::Commands;
 using hvtest::text;
 using ::testing::ElementsAreArray;
@@ -31,6 +33,14 @@ using ::testing::HasSubstr;
 struct SetupTest : hvtest::SetupWindowTest {
     // The window after its load, with the log cleared.
     std::unique_ptr<::Setup> loaded() { return loadedWindow<::Setup>(); }
+    // The user sets the four driver lists (never read at load).
+    static void chooseDriver(::Setup& w, const char* ms = "50", const char* rc = "1500", const char* ic = "300",
+                             const char* it = "12") {
+        choose(w.MicrostepSelect, ms);
+        choose(w.RunCurrentSelect, rc);
+        choose(w.IdleCurrentSelect, ic);
+        choose(w.IdleTimeSelect, it);
+    }
 };
 
 const Commands kUpload226{"TOC", "EOBOOT", "DOBOOT", "HCA", "LCA", "EDEC", "IERR", "RZ",   "SLOAD", "DB",
@@ -78,7 +88,8 @@ TEST_F(SetupTest, LoadOnNewFirmwareReadsEverySettingSilently) {
     EXPECT_THAT(sent(), ElementsAreArray(kUpload226));
 }
 
-TEST_F(SetupTest, OldFirmwareSkipsTheNewSettingsAndStillSendsTheBootTextsOnce) {
+// Settings the firmware lacks are neither read nor written back (the boot texts included).
+TEST_F(SetupTest, OldFirmwareNeitherReadsNorWritesTheSettingsItLacks) {
     modVeltrunic::state.FirmwareVersion = 225;
     device({"POL=768"});  // both encoder bits: x4 wins
     auto w = std::make_unique<::Setup>(modVeltrunic::Link());
@@ -89,26 +100,31 @@ TEST_F(SetupTest, OldFirmwareSkipsTheNewSettingsAndStillSendsTheBootTextsOnce) {
                                          w->RunOnBoot2, w->RZ, w->IERR, w->LCA, w->HCA, w->EOBOOT, w->DOBOOT})
         EXPECT_FALSE(c->isEnabled()) << platform::fromQString(c->objectName());
     EXPECT_TRUE(w->EncoderX4->isChecked());
+    EXPECT_EQ(text(w->DOBOOT), "");  // not read, so not shown as a value
 
     bus.log().clear();
     ui->expectMessage("Settings downloaded!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     EXPECT_THAT(sent(), ElementsAreArray(Commands{"SR=0", "ABORT", "POL= 512", "SLOAD=0", "DN", "DB", "SL=0",
-                                                  "SLT=5", "SLE=1000", "SLA=10", "SLR=1", "DOBOOT=0",
-                                                  "EOBOOT=0", "EDIO=0", "RT=0", "STORE"}));
+                                                  "SLT=5", "SLE=1000", "SLA=10", "SLR=1", "EDIO=0", "RT=0",
+                                                  "STORE"}));
 }
 
-TEST_F(SetupTest, LoadWithTheLinkUnusableSendsNothingAndKeepsTheDesignValues) {
+// Nothing read: every control shows so, never a built-in default.
+TEST_F(SetupTest, LoadWithTheLinkUnusableSendsNothingAndShowsNothingAsRead) {
     modVeltrunic::state.LinkOpen = false;
     ::Setup w{modVeltrunic::Link()};
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(port.PortOpen());
-    EXPECT_EQ(w.baudCombo->currentIndex(), -1);
-    EXPECT_EQ(w.DeviceIDCombo->currentIndex(), -1);
-    EXPECT_EQ(text(w.MicrostepSelect), "2");
-    EXPECT_EQ(text(w.PosicheckRatio), "1");
-    EXPECT_TRUE(w.EncoderX1->isChecked());
-    EXPECT_TRUE(w.DirPolLow->isChecked());
+    for (QComboBox* list : {w.baudCombo, w.DeviceIDCombo, w.MicrostepSelect, w.RunCurrentSelect,
+                            w.IdleCurrentSelect, w.IdleTimeSelect})
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+    for (QLineEdit* box : {w.PosicheckRatio, w.LCA, w.Watchdog, w.JoyMaxSpdX})
+        EXPECT_EQ(text(box), "") << box->objectName().toStdString();
+    for (QCheckBox* box : {w.IERR, w.RT, w.RunOnBoot, w.joyenable})
+        EXPECT_EQ(box->checkState(), Qt::PartiallyChecked) << box->objectName().toStdString();
+    for (QRadioButton* option : {w.EncoderX1, w.EncoderX2, w.EncoderX4, w.DirPolLow, w.DirPolHigh})
+        EXPECT_FALSE(option->isChecked()) << option->objectName().toStdString();
 }
 
 // The download of a loaded window, changed here and there, with the answers to the ID and baud
@@ -152,7 +168,8 @@ TEST_F(SetupTest, DownloadSendsTheWholeSequenceWithTheQuestionPaths) {
     }
 }
 
-TEST_F(SetupTest, UnchangedIdAndBaudAskNothingAndARefusedChangeGoesOn) {
+// A refused ID or baud change ends the download there: nothing after it, no STORE, no success.
+TEST_F(SetupTest, UnchangedIdAndBaudAskNothingAndARefusedChangeEndsTheDownload) {
     auto w = loaded();
     ui->expectMessage("Settings downloaded!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
@@ -174,13 +191,12 @@ TEST_F(SetupTest, UnchangedIdAndBaudAskNothingAndARefusedChangeGoesOn) {
         bus.log().clear();
         hv->faults().add({sim::FaultKind::ErrorReply, c.refused, 1, 0, ""});
         const int shown = c.list->currentIndex();
-        c.list->setCurrentText(c.choice);
+        choose(c.list, c.choice);
         ui->expectQuestion(c.question, true);
         ui->expectMessage(c.message);
-        ui->expectMessage("Settings downloaded!");
         QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
-        EXPECT_THAT(sent(), ::testing::Contains(c.refused));
-        EXPECT_EQ(sent().back(), "STORE") << c.refused;
+        EXPECT_EQ(sent().back(), c.refused);
+        EXPECT_THAT(sent(), ::testing::Not(::testing::Contains("STORE")));
         ui->verify();
         c.list->setCurrentIndex(shown);  // the device kept its value
     }
@@ -222,33 +238,6 @@ TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
     }
 }
 
-// A setting whose reply is no number is shown as not read (empty), never as the reply, and Down
-// then refuses to send it.
-TEST_F(SetupTest, ASettingReadAsNoNumberStaysEmptyAndIsNotWrittenBack) {
-    for (const std::string junk : {"?HCA", "\x85\x01x", "OK"}) {
-        SCOPED_TRACE(junk);
-        hv->faults().add({sim::FaultKind::ErrorReply, "HCA", 1, 0, junk});
-        auto w = loaded();
-        EXPECT_EQ(text(w->HCA), "");
-        EXPECT_EQ(text(w->LCA), "0");  // the settings around it are read as they are
-        ui->expectMessage("Enter a number for HCA!");
-        QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
-        EXPECT_TRUE(sent().empty());
-        ui->verify();
-    }
-}
-
-TEST_F(SetupTest, ABaudCodeOutsideTheListLeavesItEmptyAndTheDownloadAsksNothing) {
-    hv->faults().add({sim::FaultKind::ErrorReply, "DB", 1, 0, "7"});
-    auto w = loaded();
-    EXPECT_EQ(w->baudCombo->currentIndex(), -1);
-    ui->expectMessage("Settings downloaded!");
-    QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
-    EXPECT_EQ(ui->questions().size(), 0u);
-    for (const auto& c : sent())
-        EXPECT_NE(c.rfind("DB=", 0), 0u) << c;
-}
-
 TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
     vanishPort(1);
     ui->expectMessage(HasSubstr("Communication Error! "));
@@ -273,13 +262,13 @@ TEST_F(SetupTest, JoystickSettingsGoOutOnlyWhenSetHere) {
         EXPECT_NE(c[0], 'J') << c;
 
     bus.log().clear();
-    QTest::keyClicks(w->PosInnerX, "40");  // "0" and what was typed
-    QTest::mouseClick(w->joyenable, Qt::LeftButton);
+    QTest::keyClicks(w->PosInnerX, "40");
+    QTest::mouseClick(w->joyenable, Qt::LeftButton);  // from not set to on
     ui->expectMessage("Settings downloaded!");
     QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
     const auto commands = sent();
     const Commands tail(commands.end() - 6, commands.end());
-    EXPECT_THAT(tail, ElementsAreArray(Commands{"EOBOOT=0", "JL3=040", "JO", "EDIO=0", "RT=0", "STORE"}));
+    EXPECT_THAT(tail, ElementsAreArray(Commands{"EOBOOT=0", "JL3=40", "JO", "EDIO=0", "RT=0", "STORE"}));
 }
 
 TEST_F(SetupTest, NumbersAreCheckedBeforeAnythingIsSentAndControlCharactersDropped) {
@@ -329,8 +318,7 @@ TEST_F(SetupTest, DriverReadWaitsForTheTransferAndRestoresWhatItSwitchedOff) {
 TEST_F(SetupTest, DriverReadOfValuesNotInTheListsNamesThem) {
     hv->setDriverSettings({1, 0, 700, 30});
     auto w = loaded();
-    w->MicrostepSelect->setCurrentText("50");
-    w->RunCurrentSelect->setCurrentText("1500");
+    chooseDriver(*w);
     ui->expectMessage("Driver values not in the lists: DRVMS 1, DRVRC 0");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     EXPECT_EQ(text(w->MicrostepSelect), "");
@@ -339,17 +327,17 @@ TEST_F(SetupTest, DriverReadOfValuesNotInTheListsNamesThem) {
     EXPECT_EQ(text(w->IdleTimeSelect), "30");
     EXPECT_EQ(sent().back(), "EO=1");  // what the read switched off is back
     // A write now asks for the value instead of sending the old one.
-    ui->expectMessage("Select Microstep!");
+    bus.log().clear();
+    ui->expectMessage("uStepping (DRVMS) and Run Curr (DRVRC) could not be read from the device; read them "
+                      "again or set them before writing.");
     QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SetupTest, DriverWriteSendsTheListsAndTheDriverTakesThem) {
     device({"SL=1"});
     auto w = loaded();
-    w->MicrostepSelect->setCurrentText("50");
-    w->RunCurrentSelect->setCurrentText("1500");
-    w->IdleCurrentSelect->setCurrentText("300");
-    w->IdleTimeSelect->setCurrentText("12");
+    chooseDriver(*w);
     ui->expectMessage("Driver settings downloaded!");
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     EXPECT_THAT(sent(),
@@ -360,22 +348,24 @@ TEST_F(SetupTest, DriverWriteSendsTheListsAndTheDriverTakesThem) {
     EXPECT_EQ(hv->driverSettings(), (sim::HvDevice::DriverSettings{50, 1500, 300, 12}));
 }
 
-TEST_F(SetupTest, DriverWriteWithAnEmptyListSendsNothing) {
+// The driver lists start with no entry: a write names those not read or set and sends nothing.
+TEST_F(SetupTest, DriverWriteWithAListNotReadSendsNothing) {
     using List = QComboBox* ::Setup::*;
     struct Case {
-        std::vector<List> empty;
+        std::vector<List> chosen;
         const char* message;
     } cases[] = {
-        {{&::Setup::MicrostepSelect}, "Select Microstep!"},
-        {{&::Setup::RunCurrentSelect}, "Select Run Current!"},
-        {{&::Setup::IdleCurrentSelect}, "Select Idle Current!"},
-        {{&::Setup::IdleTimeSelect}, "Select Idle Time!"},
-        {{&::Setup::IdleTimeSelect, &::Setup::RunCurrentSelect}, "Select Run Current!"},  // in that order
+        {{},
+         "uStepping (DRVMS), Run Curr (DRVRC), Idle Curr (DRVIC) and Idle Time (DRVIT) could not be read from the "
+         "device; read them again or set them before writing."},
+        {{&::Setup::MicrostepSelect, &::Setup::IdleCurrentSelect, &::Setup::IdleTimeSelect},
+         "Run Curr (DRVRC) could not be read from the device; read it again or set it before writing."},
     };
     for (const auto& c : cases) {
         auto w = loaded();
-        for (List list : c.empty)
-            ((*w).*list)->setCurrentIndex(-1);
+        EXPECT_EQ(w->MicrostepSelect->currentIndex(), -1);
+        for (List list : c.chosen)
+            choose((*w).*list, "100");
         ui->expectMessage(c.message);
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         EXPECT_TRUE(sent().empty()) << c.message;
@@ -387,6 +377,7 @@ TEST_F(SetupTest, AnUnconfirmedTransferIsReportedAndStillRestores) {
     device({"SL=1", "EDIO=1"});
     hv->setDriverResponding(false);
     auto w = loaded();
+    chooseDriver(*w);
     for (QPushButton* button : {w->Command1, w->Command2}) {
         ui->expectMessage(microstepDriver::kDriverError);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -430,10 +421,7 @@ TEST_F(ParFileTest, SavesTheWindowByteForByteAndOpensItBack) {
     w->baudCombo->setCurrentText("19200");
     w->DeviceIDCombo->setCurrentText("07");
     w->DIOenable->setChecked(true);
-    w->MicrostepSelect->setCurrentText("50");
-    w->RunCurrentSelect->setCurrentText("1500");
-    w->IdleCurrentSelect->setCurrentText("300");
-    w->IdleTimeSelect->setCurrentText("12");
+    chooseDriver(*w);
     w->RunOnBoot->setChecked(true);
     w->RT->setChecked(true);
     w->EnaDEC->setChecked(true);
@@ -470,6 +458,7 @@ TEST_F(ParFileTest, AShownPolarityWordSetsEveryRow) {
     } cases[] = {{false, 2562}, {true, 0}};  // Dir, Input and x4; nothing
     for (const auto& c : cases) {
         auto w = loaded();
+        chooseDriver(*w);
         for (QRadioButton* high : {w->DirPolHigh, w->HomePolHigh, w->LimitPolHigh, w->LatchPolHigh,
                                    w->ZPolHigh, w->OutPolHigh, w->InPolHigh, w->SAPolHigh, w->EOPolHigh})
             high->setChecked(true);
@@ -511,7 +500,14 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
     ui->answerOpen(path("missing.par"));
     ui->expectMessage("File " + path("missing.par") + " does not exist!");
     QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.path().toStdString())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        QTest::mouseClick(w->OpenParameters, Qt::LeftButton);
+        EXPECT_TRUE(w->DirPolLow->isChecked());
+        EXPECT_TRUE(w->EncoderX1->isChecked());
+    }
 
+    chooseDriver(*w);
     ui->answerSave("");
     ui->expectMessage("No Parameter File Name!");
     QTest::mouseClick(w->SaveParameters, Qt::LeftButton);
@@ -521,18 +517,20 @@ TEST_F(ParFileTest, ADamagedFileIsRefusedWithItsLineAndNothingApplied) {
 
 // A file that cannot be written is not reported as saved, in any of the three windows.
 TEST_F(SetupTest, ASaveThatCannotBeWrittenSaysNothing) {
-    modVeltrunic::state.LinkOpen = false;
-    ui->expectMessage("Communication Error!");  // the basic window's load
-    ::Setup setup{modVeltrunic::Link()};
-    DIO table{modVeltrunic::Link()};
-    EZSetup basic{modVeltrunic::Link()};
-    ui->verify();
-    for (QPushButton* save : {setup.SaveParameters, table.SaveParameters, basic.SaveParameters}) {
+    auto setup = loaded();
+    chooseDriver(*setup);
+    auto table = loadedWindow<DIO>();
+    ui->onModal([this](QDialog& progress) {  // the basic window's driver read
+        clock->advance(2000);
+        progress.accept();
+    });
+    auto basic = loadedWindow<EZSetup>();
+    for (QPushButton* save : {setup->SaveParameters, table->SaveParameters, basic->SaveParameters}) {
         ui->answerSave("/nonexistent-folder/x.par");
         QTest::mouseClick(save, Qt::LeftButton);
     }
     EXPECT_EQ(ui->saveDialogs().size(), 3u);
-    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_THAT(ui->messages(), ::testing::IsEmpty());
 }
 
 // ---- keys

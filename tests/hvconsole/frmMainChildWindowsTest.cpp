@@ -276,7 +276,9 @@ TEST_F(MainWindowTest, SetupOpensTheChooserAlsoAfterAFailedAbort) {
 }
 
 TEST_F(MainWindowTest, ThreadWindowRunsTheSelectedThreadAndPollingResumes) {
-    hv->command("SA0=&01$00");
+    // programs 0 and 1 that wait, so either thread can run
+    for (const char* line : {"SA0=PS0", "SA1=DD100000", "SA2=XX", "SA3=PS1", "SA4=DD100000", "SA5=XX"})
+        hv->command(line);
     loadSerial();
     ui->onModal([&](QDialog& child) {
         auto& threads = static_cast<MultiThread&>(child);

@@ -24,6 +24,7 @@
 #include "nwconsole/VariableForm.h"
 #include "platform/TextFile.h"
 #include "tests/nwconsole/Rig.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -203,6 +204,12 @@ TEST_F(NwSetup, DownloadNeedsAValidAddressStoreAsksAndSaveOpenRoundTrip) {
         ui->expectMessage("Bad parameter file: line 7. Nothing was changed.");
         s.OpenParameters_Click();
         EXPECT_EQ(s.Values(), nwSetup::SetupValues{});
+        // An empty file and an oversized one are refused: they are said and change nothing.
+        for (const auto& refused : testsupport::RefusedParameterFiles(folder.path())) {
+            ui->answerOpen(refused.path).expectMessage(refused.message);
+            s.OpenParameters_Click();
+            EXPECT_EQ(s.Values(), nwSetup::SetupValues{});
+        }
     });
 }
 

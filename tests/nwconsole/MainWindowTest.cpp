@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
+#include "platform/Netbridge.h"
+#include "platform/Sleep.h"
 #include "tests/nwconsole/Rig.h"
 
 namespace {
@@ -54,15 +57,19 @@ TEST_F(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
     main->Timer1_Timer();
     EXPECT_EQ(commands(), (Strings{"PX"}));
     EXPECT_EQ(main->Pos->text(), "");
-    // While the device stays silent, the ticks go on trying without a message each.
+    // While the device stays silent, the ticks try once a second without a message each.
     nw->faults().add(sim::parseFault("silence:PX:3"));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        platform::Sleep(1000);
         main->Timer1_Timer();
-    // Once it answers again, a new failure is reported again.
+    }
+    // A failure after a tick answered in full is reported again.
+    platform::Sleep(1000);
+    main->Timer1_Timer();
     nw->faults().add(sim::parseFault("empty:DX:1"));
     ui->expectMessage("Comm Error! No resposne to command: DX.");
     main->Timer1_Timer();
-    main->Timer1_Timer();
+    platform::Sleep(1000);
     clearLogs();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
@@ -308,8 +315,10 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
     nw->faults().add(sim::parseFault("silence:SLS:4"));
     const auto unread = [main](const std::string&) { return main->PosicheckStatus->text().isEmpty(); };
     ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: SLS."), ::testing::Truly(unread)));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         main->Timer1_Timer();
+        platform::Sleep(1000);
+    }
     // The values from the unanswered query on are unread; those before it are live.
     EXPECT_EQ(main->Stat->text(), "IDLE");
     EXPECT_EQ(main->PosicheckStatus->text(), "");
@@ -319,6 +328,75 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
     EXPECT_EQ(main->ProgStatus->text(), "Idle");
+}
+
+// One poll query keeps failing while the rest of the device answers: one message at most, however
+// often the user presses OK; a calm probe once a second; Close at once; the poll back when it ends.
+class NwPartialFault : public NwMainWindow, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(NwPartialFault, OnThePositionQuery) {
+    const auto [kind, boxes] = GetParam();
+    QPointer<Form1> main = connect();
+    ASSERT_EQ(nw->command("PX=4321"), "OK");
+    ui->allowAnyMessages();
+    nw->faults().add(sim::parseFault(std::string(kind) + ":PX"));
+    clearLogs();
+    long long longestTick = 0;
+    const auto tick = [&] {
+        const long long before = clock->nowMs();
+        main->Timer1_Timer();
+        longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
+    };
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks, each message answered OK at once
+        platform::Sleep(100);
+        tick();
+    }
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    if (boxes > 0) {
+        EXPECT_LE(commands().size(), 11u) << "at most one probe a second";
+        EXPECT_EQ(main->Pos->text(), "");
+    } else {
+        EXPECT_GE(commands().size(), 100u * kTick.size()) << "the poll at its own rate";
+        EXPECT_EQ(main->Pos->text(), std::string(kind) == "lf" ? "4321" : "") << "only a number is shown";
+    }
+    EXPECT_LE(longestTick, platform::kNetReplyTimeoutMs + 200) << "one time-out at most, then Close is handled";
+    nw->faults().clear();
+    for (int i = 0; i < 20; ++i) {
+        platform::Sleep(100);
+        tick();
+    }
+    EXPECT_EQ(main->Pos->text(), "4321");
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    // A full round answered: the next loss is reported again.
+    nw->faults().add(sim::parseFault("silence:PX:1"));
+    tick();
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes) + 1);
+    main->Command8_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NwPartialFault,
+                         ::testing::Values(std::pair{"silence", 1}, std::pair{"empty", 1},
+                                           std::pair{"delay=1500", 1}, std::pair{"error", 0},
+                                           std::pair{"garbage", 0}, std::pair{"lf", 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.first;
+                             return name.substr(0, name.find('='));
+                         });
+
+// Replies are read without the CR and LF around them: a ZRN-HV answering with CRs is not taken.
+TEST_F(NwMainWindow, APeerWhoseRepliesEndInACarriageReturnIsStillKnown) {
+    nw->faults().add({sim::FaultKind::Garbage, "VER", 1, 0, "V226\r"});
+    nw->faults().add({sim::FaultKind::Garbage, "ID", 1, 0, "ZRN-HV\r"});
+    ui->expectMessage("The device at 127.0.0.1:5001 is not a ZRN-NW: it answered \"ID\" with \"ZRN-HV\" (a ZRN-HV). "
+                      "The link was closed.");
+    connect();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(start->mainWindow(), nullptr);
+    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(net()->anyOpen());
 }
 
 // A peer that does not answer as this model does is not taken: one message, nothing more sent, the

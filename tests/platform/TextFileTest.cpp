@@ -81,6 +81,35 @@ TEST(TextFile, OnlyARegularFileIsRead) {
     std::remove(fifo.c_str());
 }
 
+// A file above the bound is refused by its size, unread; one whose size says less than it holds (a file
+// that grows while read) is cut off one byte past the bound.
+TEST(TextFile, ABoundedReadTakesAFileUpToItsBoundOnly) {
+    const std::string path = ::testing::TempDir() + "/zrn-textfile-bound.txt";
+    ASSERT_TRUE(platform::writeFileAtomic(path, "1234"));
+    const struct {
+        std::string path;
+        std::size_t bound;
+        platform::BoundedRead::Result result;
+        std::string bytes;
+    } cases[] = {
+        {path, 4, platform::BoundedRead::Read, "1234"},
+        {path, 3, platform::BoundedRead::TooLarge, ""},
+        {path, 0, platform::BoundedRead::TooLarge, ""},
+        {path + ".missing", 4, platform::BoundedRead::Unreadable, ""},
+        {::testing::TempDir(), 4, platform::BoundedRead::Unreadable, ""},
+        {"/proc/self/status", 8, platform::BoundedRead::TooLarge, ""},  // its size says 0
+    };
+    for (const auto& c : cases) {
+        const platform::BoundedRead read = platform::readFileBounded(c.path, c.bound);
+        EXPECT_EQ(read.result, c.result) << c.path << " " << c.bound;
+        EXPECT_EQ(read.bytes, c.bytes) << c.path << " " << c.bound;
+    }
+    // A sparse file of 1 GB is refused at once.
+    ASSERT_EQ(::truncate(path.c_str(), 1 << 30), 0);
+    EXPECT_EQ(platform::readFileBounded(path, 1 << 20).result, platform::BoundedRead::TooLarge);
+    std::remove(path.c_str());
+}
+
 TEST(TextFile, AWriteThroughALinkReplacesTheFileItNamesAndKeepsItsMode) {
     const std::string dir = ::testing::TempDir() + "/zrn-textfile-link";
     std::filesystem::remove_all(dir);

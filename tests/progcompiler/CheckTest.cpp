@@ -20,7 +20,7 @@ std::string checkLine(const std::string& source, const std::string& model = "ZRN
         return "no single line";
     TokenLine t;
     tokens.read(0, t);
-    return CheckProg(t.t1, t.t2, t.t3, t.t4, t.t5, t.count, model);
+    return CheckProg(t, model);
 }
 
 struct LineCase {
@@ -57,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"IF V1>5", "OK"}, LineCase{"IF V1>", "Error!"}, LineCase{"WHILE A ? B", "OK"},
         // "=>" is cleaned into "=" and ">": five tokens
         LineCase{"IF V1=>2", "Error!"}, LineCase{"LOOPWHILE V1<V2", "OK"},
+        // a negative first operand: upper case spaces it from the word, lower case joins it ("IF-5"),
+        // which leaves the flow statement short of a token
+        LineCase{"IF -5 < V1", "OK"}, LineCase{"WHILE -5<V1", "OK"}, LineCase{"if -5 < v1", "Error!"},
+        LineCase{"If -5 < V1", "Error!"}, LineCase{"while -5 < v1", "Error!"},
+        LineCase{"elseif -5 < v1", "Error!"}, LineCase{"loopwhile -5 < v1", "Error!"},
+        LineCase{"if -5:1:2:3", "OK"},  // still one token with three colons
         // value, number and no-argument words
         LineCase{"HSPD=1000", "OK"}, LineCase{"DELAY=V7", "OK"}, LineCase{"HSPD 1000", "Missing ="},
         LineCase{"HSPD=1000 5", "Token Error!"}, LineCase{"HSPD=PX", "Error not number or Var!"},

@@ -143,12 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"&84$1", "XX", "&84$2", "XX"},
                    {"TEACH PROGRAM 0", "HSPD=1", "END\r\n;*****************************\r\nTEACH PROGRAM 1",
                     "HSPD=2", "END\r\n;*****************************\r\nTEACH PROGRAM 2"}},
-        DecodeCase{// A combined home, which the model cannot hold, gives no text: the decoding ends there.
-                   "TeachProgramSingleAxisForms",
+        // The combined home of the table KVX-44T shares with KVX-44F.
+        DecodeCase{"TeachProgramCombinedHome",
                    "KVX-44T",
-                   {"&8$255", "&241$65793"},
-                   {"TEACH PROGRAM 0", "STOP"},
-                   false}),
+                   {"&8$255", "&241$65793", "&241$257"},
+                   {"TEACH PROGRAM 0", "STOP", "LHOMEY+", "HOMEY+"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,12 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArcValueOneIsTheXBit", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$1"}, {"ARCXN1:2:3"}},
         DecodeCase{"ArcOfNoAxes", "KVX-43", {"&60$1", "&61$2", "&62$3", "&70$0"}, {"ARCN1:2:3"}},
         DecodeCase{"Move", "KVX-43", {"&80$1000", "&85$3", "&107$3"}, {"X1000 YV3"}},
-        // KVX-44T is in no model group: the forms of the single-axis models.
+        // KVX-44T is in no model group: the forms of the single-axis models, but for the combined home
+        // of the table it shares with KVX-44F.
         DecodeCase{"TeachModelForms",
                    "KVX-44T",
                    {"&55$258", "&52$-256000", "&51$65793"},
-                   {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000"},
-                   false,  // the combined home gives no text
+                   {"TEACH PROGRAM 0", "JOGX+", "SYNPOSX=-256000", "LHOMEY+"},
+                   true,
                    true},
         DecodeCase{"MoveWithoutAxes", "KVX-43", {"&80$1000", "&107$0"}, {}, false},
         DecodeCase{"ErrorRepliesOnly", "ZRN-HV", {"?SA0", "?SA1", "?SA2", ""}, {}, false},

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "ProgramRun.h"
 #include "tests/support/Printable.h"
@@ -137,6 +138,31 @@ TEST(ProgramTest, UnwritableResultEndsWithStatusOne) {
     ASSERT_TRUE(p.run());
     EXPECT_EQ(p.exitStatus(), 0);
     EXPECT_EQ(p.errors().find("Could not write"), std::string::npos) << p.errors();
+}
+
+// Without a screen a run that needs no message says nothing on standard error: the window is not
+// shown, so the platform has nothing to size. (The environment's own notes on its runtime folder are
+// not the program's.)
+TEST(ProgramTest, RunWithoutAScreenWritesNothingOnStandardError) {
+    const auto ownLines = [](const std::string& errors) {
+        std::string own;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("QStandardPaths:", 0) != 0)
+                own += line + "\n";
+        }
+        return own;
+    };
+    ProgramRun p;
+    p.write("Program.prg", crlf({"PRG 0", "HSPD=1000", "IF V1 > 2", "ABS", "ENDIF", "END"}));
+    p.writeJob({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"});
+    ASSERT_TRUE(p.run());
+    ASSERT_EQ(p.read("CompileOut.txt").find("Failed"), std::string::npos);
+    EXPECT_EQ(ownLines(p.errors()), "");
+    p.writeJob({"MOD:ZRN-HV", "OPE:DECOMPILE", "FIL:CompileOut.txt"});
+    ASSERT_TRUE(p.run());
+    ASSERT_EQ(p.read("DecompileOut.prg").find("FAILED"), std::string::npos);
+    EXPECT_EQ(ownLines(p.errors()), "");
 }
 
 TEST(ProgramTest, BadFirmwareVersionFailsTheJob) {

@@ -18,6 +18,7 @@ struct TextCase {
     std::string firmware;               // empty: no VER line
     std::vector<std::string> source;    // the lines between "PRG 0" and "END"
     std::vector<std::string> expected;  // the decompiled lines between "PRG 0" and "END"; empty: the source
+    int calledSub = -1;                 // when not -1, the empty SUB the source calls follows END
 };
 void PrintTo(const TextCase& c, std::ostream* os) {
     *os << c.model << " " << printable::Quoted(printable::Joined(c.source));
@@ -33,7 +34,13 @@ TEST_P(CompileDecompileText, GivesTheProgramTextBack) {
     std::vector<std::string> expected = {kSeparator, "PRG 0"};
     const auto& body = c.expected.empty() ? c.source : c.expected;
     expected.insert(expected.end(), body.begin(), body.end());
-    expected.insert(expected.end(), {"END", "", ""});  // END's own line end, then the file's empty line
+    expected.insert(expected.end(), {"END", ""});  // END's own line end
+    if (c.calledSub != -1) {
+        const std::string sub = "SUB " + std::to_string(c.calledSub);
+        source.insert(source.end(), {sub, "ENDSUB"});
+        expected.insert(expected.end(), {kSeparator, sub, "ENDSUB "});
+    }
+    expected.push_back("");  // the file's empty line
 
     ProgramRun p;
     p.write("Program.prg", crlf(source));
@@ -117,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"WHILE V1 < 10", "IF V1 = 5", "HSPD = 1000", "ELSEIF V1 >= 7", "WAITX", "ELSE", "ENDIF",
                   "ENDWHILE", "REPEAT", "V1=1", "LOOPWHILE V1 != 3", "GOSUB 1"},
                  {"WHILE V1 < 10", " IF V1 = 5", "  HSPD=1000", " ELSEIF V1 >= 7", "  WAITX", " ELSE",
-                  " ENDIF ", "ENDWHILE ", "REPEAT", " V1=1", "LOOPWHILE V1 != 3", "GOSUB 1"}},
+                  " ENDIF ", "ENDWHILE ", "REPEAT", " V1=1", "LOOPWHILE V1 != 3", "GOSUB 1"},
+                 1},
         TextCase{"FourAxisWords",
                  "KVX-43",
                  "160",
@@ -186,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {"WHILE V1 = 0", "WAITX", "ENDWHILE"},
                  {"WHILE V1 = 0", " WAITX", "ENDWHILE "}},
-        TextCase{"NwFlow", "ZRN-NW", "", {"V1 = 7", "GOSUB 2"}, {"V1=7", "GOSUB 2"}}),
+        TextCase{"NwFlow", "ZRN-NW", "", {"V1 = 7", "GOSUB 2"}, {"V1=7", "GOSUB 2"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Subroutines and further programs follow the first program's END, each after its separator.

@@ -92,13 +92,14 @@ TEST_F(DownloadTest, ProgramLongerThanCapacitySendsNothing) {
     EXPECT_TRUE(frames.empty());
 }
 
-// Binary records: all of them are written, the end record included.
+// Binary records: all of them are written, the end record included. None holds a CR, which the
+// serial frame cannot carry.
 std::string binaryProgram(int instructions) {
     std::string s;
     for (int i = 0; i < 36; ++i)
-        s += std::string("^P") + char(i) + "\xff\xff\xff\r\n";
+        s += std::string("^P") + char(i % 13) + "\xff\xff\xff\r\n";
     for (int i = 0; i < instructions; ++i)
-        s += std::string("&\x0c") + char(i) + std::string("\0\0\0\r\n", 5);
+        s += std::string("&\x0c") + char(i % 13) + std::string("\0\0\0\r\n", 5);
     return s + "$$$$$$\r\n";
 }
 

@@ -51,7 +51,13 @@ class EthernetQueue : public ::testing::Test {
     void SetUp() override {
         job = {};
         queue.ResetQueue();
-        queue.setUploadLines(&upload);
+        // As the upload run writes them: a reply that is not empty is a line, an empty one ends.
+        queue.setUploadReply([this](const std::string& reply) {
+            if (reply.empty())
+                return false;
+            upload += reply + "\r\n";
+            return true;
+        });
         socket.DataArrival = [this](long) { queue.DataArrival(); };
     }
     void connectTo(ScriptedDevice& device) {

@@ -120,7 +120,8 @@ TEST_F(EthernetRun, EraseAndUpload) {
     log->clear();
     run("UPLOAD", "KVX-43", 170, server.port());
     EXPECT_EQ(result("UploadOut.txt"), "A1\r\nB2\r\nC3\r\n");  // the empty reply ends it, unwritten
-    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1", "SA2", "SA3"}));
+    // once it has been asked again, and the index after it
+    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1", "SA2", "SA3", "SA3", "SA4"}));
     expectOneOutstanding(*log);
 
     log->clear();
@@ -178,8 +179,22 @@ TEST_F(EthernetRun, ConnectionFailures) {
     hv->faults().add(sim::parseFault("vanish:SA5=*"));
     sim::TcpServer server(hv, log);
     run("CLEAR", "ZRN-HV", 85, server.port());
-    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCould not open TCP/IP socket!\r\n");
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nTCP/IP connection lost during the transfer, at Command: SA5=\r\n");
     EXPECT_EQ(commandsIn(*log).size(), 6u);
+
+    // A download of 400 lines whose device goes away after 132 of them.
+    hv->faults().clear();
+    hv->faults().add(sim::parseFault("vanish:SA132=*"));
+    log->clear();
+    std::string program;
+    for (int i = 0; i < 400; ++i)
+        program += "L" + std::to_string(i) + "\r\n";
+    compiled(program + "\r\n");
+    run("DOWNLOAD", "ZRN-HV", 510, server.port());
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nTCP/IP connection lost during the transfer, at Command: SA132=L132\r\n");
+    EXPECT_EQ(commandsIn(*log).size(), 133u);
 }
 
 TEST_F(EthernetRun, SilentDeviceTimesOut) {

@@ -17,13 +17,14 @@ std::vector<std::string> queries(const std::vector<long long>& indices) {
     return out;
 }
 
-TEST_F(UploadTest, StopsAtTheFirstEmptyReply) {
+// The empty reply is asked again, and the index after it, before it is taken for the end.
+TEST_F(UploadTest, StopsAtAConfirmedEmptyReply) {
     serialJob("KVX-43", 510);
     device.lines = {{0, "A1"}, {1, "B2"}, {2, "C3"}};
     job.LoaderOperation = modVeltrunic::kOperationUpload;
     UploadRun run(host, job, link, serial, socket);
     runToEnd(run);
-    EXPECT_EQ(sentCommands(), queries({0, 1, 2, 3}));
+    EXPECT_EQ(sentCommands(), queries({0, 1, 2, 3, 3, 4}));
     EXPECT_EQ(readResult("UploadOut.txt"), "A1\r\nB2\r\nC3\r\n\r\n");
 }
 
@@ -123,6 +124,7 @@ TEST_F(UploadTest, ReplyPrefixIsStripped) {
 
 TEST_F(UploadTest, UsbSixByteReplyKeepsItsZeroBytes) {
     serialJob("KVX-44F", 1275);
+    job.LoaderOperation = modVeltrunic::kOperationUpload;
     job.LinkType = modVeltrunic::kLinkUsb;
     platform::setUsbBackend(std::make_shared<FakeUsb>(device, std::vector<std::string>{"QMA01"}));
     device.lines = {{0, std::string("\0A\0BCD", 6)}, {1, "$$$$$$"}};
@@ -130,14 +132,17 @@ TEST_F(UploadTest, UsbSixByteReplyKeepsItsZeroBytes) {
     runToEnd(run);
     EXPECT_EQ(readResult("UploadOut.txt"), std::string("\0A\0BCD\r\n$$$$$$\r\n", 16));
 
-    // The same reply for a text model ends at its first zero byte.
+    // The same reply for a text model ends at its first zero byte: an empty reply before a line.
     SetUp();
     serialJob("KVX-43", 1275);
+    job.LoaderOperation = modVeltrunic::kOperationUpload;
     job.LinkType = modVeltrunic::kLinkUsb;
     platform::setUsbBackend(std::make_shared<FakeUsb>(device, std::vector<std::string>{"QMA01"}));
     UploadRun text(host, job, link, serial, socket);
     runToEnd(text);
-    EXPECT_EQ(readResult("UploadOut.txt"), "\r\n");
+    EXPECT_EQ(readResult("UploadOut.txt"),
+              "UPLOAD FAILED!\r\nEmpty Reply to Command: SA0, but SA1 holds a line: the program store was not "
+              "read to its end.\r\n");
 }
 
 TEST_F(UploadTest, UploadWindowKnowsItsOwnModels) {

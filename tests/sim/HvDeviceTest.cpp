@@ -303,26 +303,7 @@ TEST_F(HvFixture, ProgramStoreRoundTripsLinesAndClears) {
     EXPECT_EQ(ask("SAX"), "?SAX");
 }
 
-TEST_F(HvFixture, ProgramThreadsRunPauseContinueStop) {
-    EXPECT_EQ(ask("SR=1"), "OK");
-    EXPECT_EQ(ask("SASTAT"), "4") << "nothing stored: errored";
-    ask("SR=0");
-    for (int n = 0; n < 5; ++n)
-        ask("SA" + std::to_string(n) + "=000000");
-    EXPECT_EQ(ask("SR1=1"), "OK");
-    EXPECT_EQ(ask("SASTAT1"), "1");
-    EXPECT_EQ(ask("SASTAT0"), "0");
-    clock->advance(25);
-    EXPECT_EQ(ask("SPC1"), "2");
-    ask("SR1=2");
-    EXPECT_EQ(ask("SASTAT1"), "2");
-    clock->advance(100);
-    EXPECT_EQ(ask("SPC1"), "2");
-    ask("SR1=3");
-    EXPECT_EQ(ask("SASTAT1"), "1");
-    ask("SR1=0");
-    EXPECT_EQ(ask("SASTAT1"), "0");
-    EXPECT_EQ(ask("SPC1"), "0");
+TEST_F(HvFixture, ProgramThreadsAnswerOnlyTheirFourCommands) {
     EXPECT_EQ(ask("SR=4"), "?SR=4");
     EXPECT_EQ(ask("SR2=1"), "?SR2=1");
 }

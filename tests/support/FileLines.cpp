@@ -1,6 +1,9 @@
 #include "FileLines.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 namespace testsupport {
 
@@ -31,6 +34,18 @@ std::string WithoutLf(const std::string& bytes) {
     std::string out = bytes;
     out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
     return out;
+}
+
+std::vector<RefusedFile> RefusedParameterFiles(const std::string& folder) {
+    const std::string empty = folder + "/empty.par", large = folder + "/large.par";
+    std::ofstream(empty, std::ios::binary | std::ios::trunc).close();
+    std::ofstream(large, std::ios::binary | std::ios::trunc) << "1\r\n";
+    // Should the file stay small, its load is not refused and the test expecting the message fails.
+    [[maybe_unused]] const int grown = ::truncate(large.c_str(), (1 << 20) + 1);
+    return {
+        {empty, "File " + empty + " is empty: it holds no parameters. Nothing was loaded."},
+        {large, "File " + large + " is larger than 1 MB: it is no parameter file. Nothing was loaded."},
+    };
 }
 
 }  // namespace testsupport

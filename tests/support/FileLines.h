@@ -15,4 +15,12 @@ std::string WithLine(const std::string& bytes, int n, const std::string& text);
 // The file with every LF taken out: its lines end at CR alone.
 std::string WithoutLf(const std::string& bytes);
 
+// A parameter file the open refuses before any line is parsed, and what it says.
+struct RefusedFile {
+    std::string path;
+    std::string message;
+};
+// Written into the folder: an empty file and one just over 1 MB (sparse, never read).
+std::vector<RefusedFile> RefusedParameterFiles(const std::string& folder);
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "tclconsole/SetupParameters.h"
 #include "tests/tclconsole/TclRig.h"
+#include "tests/support/FileLines.h"
 
 namespace {
 
@@ -337,6 +338,13 @@ TEST_F(Setup, ParameterFileThroughTheWindow) {
     ui->answerOpen(folder.path() + "/none.par")
         .expectMessage("File " + folder.path() + "/none.par does not exist!");
     w->OpenParameters->click();
+    // An empty file and an oversized one are refused: they are said and change nothing.
+    const tclSetup::SetupValues before = w->Values();
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.path())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        w->OpenParameters->click();
+        EXPECT_EQ(w->Values(), before);
+    }
 }
 
 TEST_F(Setup, CloseHandsThePortBackOnEveryPath) {

@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
 #include "tests/tcsconsole/TcsRig.h"
+#include "tests/support/FileLines.h"
 
 using Frames = std::vector<std::string>;
 using ::testing::StartsWith;
@@ -349,6 +350,13 @@ TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
     EXPECT_EQ(other->baudCombo->currentText(), "38400");
     ui->answerOpen("*.par");
     other->OpenParameters_Click();
+    // An empty file and an oversized one are refused: they are said and change nothing.
+    const tcsSetup::ParameterValues shown = other->Values();
+    for (const auto& refused : testsupport::RefusedParameterFiles(folder.path())) {
+        ui->answerOpen(refused.path).expectMessage(refused.message);
+        other->OpenParameters_Click();
+        EXPECT_EQ(other->Values(), shown);
+    }
     ui->answerSave("").expectMessage("No Parameter File Name!");
     other->SaveParameters_Click();
 }

@@ -1,0 +1,61 @@
+// The compiled program lines a ZRN-HV keeps in its store, as its program threads read them: one line a
+// step, in the text forms the device takes ("&84$2000", "VR1", "JW2$2", "PS0", "XX" ...). The device's own
+// reading, kept apart from the compiler so that the simulator stays a check on it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace sim::programCode {
+
+struct Line {
+    enum class Kind {
+        Instruction,  // "&" opcode "$" value
+        Variable,     // "VR" n: operand, variable n
+        Constant,     // "CV" k: operand, the constant k
+        Assign,       // "AM": the variable line before it takes the operand line before that
+        Operation,    // "OX" k: the variable line before it takes (operand 2 back) op k (operand 3 back)
+        Delay,        // "DD" n: wait n ms
+        DelayVariable,  // "DV" n: wait as many ms as variable n holds
+        WaitMotion,   // "WX0" .. "WU0": wait until that axis stands
+        Condition,    // "J" kind code "$" distance: jump when the two operand lines before it compare so
+        Jump,         // "JR", "JO", "JM" distance: jump always
+        Marker,       // "EI0", "RP0", "TR" n: nothing to do
+        ProgramStart,  // "PS" n
+        SubStart,     // "SS" n
+        Call,         // "GS" n
+        Return,       // "SE"
+        End,          // "XX"
+    };
+    Kind kind = Kind::Marker;
+    int opcode = 0;        // Instruction
+    long long value = 0;   // the number the line carries: value, variable, constant, distance, program
+    int code = 0;          // Operation's k, Condition's comparison (1 > 2 < 3 = 4 >= 5 <= 6 !=)
+    char axis = 'X';       // WaitMotion
+};
+
+// The line as the device reads it; nothing for a line it cannot read.
+std::optional<Line> Decode(const std::string& text);
+
+// What an instruction of the ZRN-HV does, as the command the device answers on its link.
+struct Word {
+    enum class Form {
+        Set,      // "WORD=" value (a variable slot: the variable's value)
+        Read,     // an operand: the value the bare word answers
+        Plain,    // "WORD" alone; the value is not used
+        Target,   // "WORD" value, no "=" (X4000)
+        Bit,      // one output bit: "WORD" bit "=" value, the bit in the value's low byte
+    };
+    const char* word;
+    Form form;
+    bool variable = false;  // the value names a variable
+};
+// The ZRN-HV's instruction of that opcode; nothing for one it does not have.
+std::optional<Word> HvWord(int opcode);
+
+// The comparison and the operation a line's code names; nothing for a code outside them (a division by
+// zero, too).
+std::optional<bool> Compare(int code, long long a, long long b);
+std::optional<long long> Operate(int code, long long left, long long right);
+
+}  // namespace sim::programCode
