@@ -62,8 +62,12 @@ double PacedScriptLine::rate(const std::string& command, double fromMs, double t
 }
 
 void PacedScriptLine::tickUntil(double ms, const std::function<void()>& tick, int maxTicks) {
-    for (int n = 0; nowMs() < ms && n < maxTicks; ++n)
+    for (int n = 0; nowMs() < ms && n < maxTicks; ++n) {
+        const std::int64_t before = nowUs_;
         tick();
+        if (nowUs_ == before)
+            platform::Sleep(1);  // a tick that sent nothing: the timer's interval goes by
+    }
 }
 
 PacedScriptLine::Rates PacedScriptLine::stallRun(const std::string& command, const std::function<void()>& tick) {

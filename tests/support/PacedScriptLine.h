@@ -42,8 +42,8 @@ class PacedScriptLine {
     std::size_t framesOf(const std::string& command, double fromMs, double toMs) const;
     // The same as frames a second.
     double rate(const std::string& command, double fromMs, double toMs) const;
-    // Runs `tick` until the line's time has reached `ms` (at most `maxTicks` times: a tick that sends
-    // nothing moves no time on).
+    // Runs `tick` until the line's time has reached `ms`, at most `maxTicks` times; after a tick that
+    // sent nothing, 1 ms goes by (a wait, as platform::MonotonicMs counts them).
     void tickUntil(double ms, const std::function<void()>& tick, int maxTicks = 100000);
 
     // The stall run: `tick` polls for 3 s, then one frame of `command` is answered 1.5 s late and the

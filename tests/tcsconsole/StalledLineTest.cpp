@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/VariableForm.h"
+#include "tcsconsole/XThreadForm.h"
 #include "tests/support/PacedScriptLine.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
@@ -61,8 +63,9 @@ class TcsStalledLine : public ::testing::Test {
         EXPECT_TRUE(version == "V322" || version == "???") << version;
         const std::string id = main->ID->text().toStdString();
         EXPECT_TRUE(id == "ZRN-TC-S 9" || id == "???") << id;
-        if (main->LinkOpen() && main->ProgStatus->text() == "Paused")
+        if (main->LinkOpen() && main->ProgStatus->text() == "Paused") {
             EXPECT_TRUE(main->EnableStat->isChecked());
+        }
     }
 
     testsupport::TempFolder folder;
@@ -127,6 +130,66 @@ TEST_F(TcsStalledLine, AnIdentityReplyThatIsNoProductTextIsNotShown) {
         pollUntil(line.nowMs() + 1000);
         EXPECT_EQ(main->ComStatusDisplay->text(), "Communication OK");
         EXPECT_EQ(main->ID->text(), "???");
+    }
+}
+
+// The variables and threads windows on their own port: after one silent period (a stall, then its
+// backlog; one message) they ask again quietly and fill again once the device answers.
+TEST_F(TcsStalledLine, ChildWindowsFillAgainAfterASilentPeriod) {
+    for (int v = 0; v < VariableForm::kVariables; ++v)
+        line.setReply("V" + std::to_string(v), std::to_string(1000 + v));
+    for (int t = 0; t < 2; ++t) {
+        line.setReply("SPC" + std::to_string(t), std::to_string(50 + t));
+        line.setReply("SASTAT" + std::to_string(t), "1");
+    }
+    for (bool variables : {true, false}) {
+        SCOPED_TRACE(variables ? "variables" : "threads");
+        std::unique_ptr<QDialog> window;
+        std::function<std::vector<std::string>()> shown;
+        std::function<void()> tick;
+        std::vector<std::string> full;
+        const auto fields = [](auto& w) {
+            w.ComPortStatus = true;
+            w.ComStatus = true;
+            w.ComAddress = "01";
+            w.Form_Load();
+        };
+        if (variables) {
+            auto w = std::make_unique<VariableForm>();
+            fields(*w);
+            auto* raw = w.get();
+            shown = [raw] {
+                std::vector<std::string> texts;
+                for (int v = 0; v < VariableForm::kVariables; ++v)
+                    texts.push_back(raw->V0[v]->text().toStdString());
+                return texts;
+            };
+            tick = [raw] { raw->Timer1_Timer(); };
+            for (int v = 0; v < VariableForm::kVariables; ++v)
+                full.push_back(std::to_string(1000 + v));
+            window = std::move(w);
+        } else {
+            auto w = std::make_unique<XThreadForm>();
+            fields(*w);
+            auto* raw = w.get();
+            shown = [raw] {
+                return std::vector<std::string>{raw->ProgIndex0->text().toStdString(),
+                                                raw->ProgIndex1->text().toStdString(),
+                                                raw->ProgStatus0->text().toStdString(),
+                                                raw->ProgStatus1->text().toStdString()};
+            };
+            tick = [raw] { raw->Timer1_Timer(); };
+            full = {"50", "51", "Running", "Running"};
+            window = std::move(w);
+        }
+        line.tickUntil(line.nowMs() + 1000, tick);
+        ASSERT_EQ(shown(), full);
+        ui->expectMessage(::testing::StartsWith("No Reply to Command: "));
+        line.stall(variables ? "V5" : "SPC1", 1500);
+        line.tickUntil(line.nowMs() + 3000, tick);
+        line.tickUntil(line.nowMs() + 3000, tick);
+        EXPECT_EQ(shown(), full);
+        window.reset();
     }
 }
 
