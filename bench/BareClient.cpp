@@ -1,11 +1,16 @@
 // The floor of a paced line, for bench/run: sends frames with nothing in the way, each in one write, and
 // reads its reply as it comes, up to its CR.
-//     bare_client PORT BAUD < commands
-// Each line of the input is one frame without its CR. Prints the seconds from the first write to the last
-// reply's CR and the seconds the frames and replies take on the wire, ten bits a byte.
+//     bare_client PORT BAUD [TICK_MS] < commands
+// Each line of the input is one frame without its CR. With TICK_MS, a line starting with "|" begins a
+// round (the "|" is not sent) that starts no sooner than TICK_MS after the round before began, as a
+// console that polls by rounds on a tick does. Prints the seconds from the first write to the last
+// reply's CR, the seconds the frames and replies take on the wire (ten bits a byte) and the processor
+// seconds this client used.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +24,12 @@ namespace {
 
 speed_t speedOf(int baud) {
     switch (baud) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
         case 9600:
             return B9600;
         case 19200:
@@ -29,6 +40,8 @@ speed_t speedOf(int baud) {
             return B57600;
         case 115200:
             return B115200;
+        case 230400:
+            return B230400;
         default:
             return B0;
     }
@@ -61,17 +74,36 @@ bool readReply(int fd, std::string& reply) {
     return true;
 }
 
+double processorSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void sleepUntil(const timespec& t) {
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3 || speedOf(std::atoi(argv[2])) == B0) {
-        std::fprintf(stderr, "usage: bare_client PORT BAUD < commands\n");
+    if ((argc != 3 && argc != 4) || speedOf(std::atoi(argv[2])) == B0) {
+        std::fprintf(stderr, "usage: bare_client PORT BAUD [TICK_MS] < commands\n");
         return 2;
     }
     const int baud = std::atoi(argv[2]);
-    std::vector<std::string> frames;
-    for (std::string line; std::getline(std::cin, line);)
-        frames.push_back(line + "\r");
+    const long tickNs = argc == 4 ? std::atol(argv[3]) * 1'000'000L : 0;
+    struct Frame {
+        std::string bytes;
+        bool round = false;
+    };
+    std::vector<Frame> frames;
+    for (std::string line; std::getline(std::cin, line);) {
+        const bool round = !line.empty() && line[0] == '|';
+        frames.push_back({(round ? line.substr(1) : line) + "\r", round});
+    }
     const int fd = ::open(argv[1], O_RDWR | O_NOCTTY);
     termios t{};
     if (fd < 0 || ::tcgetattr(fd, &t) != 0) {
@@ -83,16 +115,27 @@ int main(int argc, char* argv[]) {
     ::tcsetattr(fd, TCSANOW, &t);
     std::size_t bytes = 0;
     std::string reply;
+    const double cpuStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& frame : frames) {
-        if (!writeAll(fd, frame) || !readReply(fd, reply)) {
-            std::fprintf(stderr, "bare_client: no reply to %s\n", frame.c_str());
+    timespec nextRound{};
+    ::clock_gettime(CLOCK_MONOTONIC, &nextRound);
+    for (const Frame& frame : frames) {
+        if (tickNs > 0 && frame.round) {
+            sleepUntil(nextRound);
+            ::clock_gettime(CLOCK_MONOTONIC, &nextRound);
+            nextRound.tv_nsec += tickNs;
+            nextRound.tv_sec += nextRound.tv_nsec / 1'000'000'000L;
+            nextRound.tv_nsec %= 1'000'000'000L;
+        }
+        if (!writeAll(fd, frame.bytes) || !readReply(fd, reply)) {
+            std::fprintf(stderr, "bare_client: no reply to %s\n", frame.bytes.c_str());
             return 1;
         }
-        bytes += frame.size() + reply.size();
+        bytes += frame.bytes.size() + reply.size();
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%.6f %.6f\n", took.count(), static_cast<double>(bytes) * 10.0 / baud);
+    std::printf("%.6f %.6f %.6f\n", took.count(), static_cast<double>(bytes) * 10.0 / baud,
+                processorSeconds() - cpuStart);
     ::close(fd);
     return 0;
 }

@@ -223,7 +223,7 @@ QGroupBox* MainControlForm::BuildProgramFrame() {
     Command8 = controls::Button(this, "Command8", ">");
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
-    CompiledTotal = controls::Label(this, "CompiledTotal", "Lines:");
+    CompiledTotal = controls::Label(this, "CompiledTotal", programTools::kNoLinesCaption);
 
     auto* tools = new QHBoxLayout;
     for (QPushButton* b :

@@ -18,7 +18,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/PanelCommands.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/link/ConsoleLink.h"
 #include "gbconsole/modVeltrunic.h"
 
@@ -134,6 +134,8 @@ class MainControlForm : public QWidget {
     void Command3_Click();
     void Close_Click();
     void Timer1_Timer();
+    bool TakeLinkBack();
+    void ShowNumber(QLineEdit* box, const std::string& reply);
     void Enable_Click();
 
     void SendMotionCommand(const std::string& command);

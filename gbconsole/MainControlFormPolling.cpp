@@ -10,6 +10,7 @@
 #include "platform/WidgetText.h"
 
 using gbStatus::IsErrorReply;
+using modVeltrunic::kIdentity;
 using platform::toQString;
 
 // The boxes of the lost link; set once, so an unlinked tick costs next to nothing.
@@ -36,6 +37,8 @@ void MainControlForm::ClearComErr() {
     }
 }
 
+// A link that a failed exchange closed is taken back quietly, at most once a second; a tick whose
+// every exchange worked counts towards the full cycle after which a loss is reported again.
 void MainControlForm::Timer1_Timer() {
     if (!started_ || busy_ || usb_.ExchangeUnderWay())
         return;
@@ -43,22 +46,46 @@ void MainControlForm::Timer1_Timer() {
         // A child window or a loader job lost the link: said once, for every window.
         ReentryScope busy(busy_);
         LinkOpen = false;
+        commLink::PollFailed(state);
         commLink::ReportLost(state, "Communication Error!");
     }
     if (!LinkOpen) {
         ShowComErr();
-        return;
+        if (PausePolling || !TakeLinkBack())
+            return;
     }
     if (PausePolling)
         return;
     ReentryScope busy(busy_);
     const std::string px = SendReceive("PX");
+    ShowNumber(Pos, px);
     if (!IsErrorReply(px, "PX")) {
-        Pos->setText(toQString(px));
-        ProgIndex->setText(toQString(SendReceive("SPC")));
+        ShowNumber(ProgIndex, SendReceive("SPC"));
         PollGroup();
     }
-    AuxPhase = AuxPhase % 4 + 1;
+    if (LinkOpen) {
+        AuxPhase = AuxPhase % 4 + 1;
+        commLink::PollTickAnswered(state, 4);
+    }
+}
+
+// A lost link's probe: the device opened again and identified, then the boxes at their start texts.
+// A link refused by its identity stays as it is until the user asks for a new device choice.
+bool MainControlForm::TakeLinkBack() {
+    if (!modVeltrunic::LinkLostEarlier(state) || !commLink::ProbeDue(state))
+        return false;
+    ReentryScope busy(busy_);
+    if (!modVeltrunic::Reidentify(state, kIdentity))
+        return false;
+    LinkOpen = true;
+    ClearComErr();
+    return true;
+}
+
+// A reply of a number's form shows as that number; anything else shows the value as not read.
+void MainControlForm::ShowNumber(QLineEdit* box, const std::string& reply) {
+    const auto value = numbers::replyInt32(reply);
+    box->setText(value ? toQString(std::to_string(*value)) : QString());
 }
 
 // An error reply ends a group where it comes.

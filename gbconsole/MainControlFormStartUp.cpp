@@ -16,9 +16,7 @@
 
 using platform::toQString;
 
-namespace {
-constexpr const char* kIdentity = "ZRN-GB-A-USB  ";
-}  // namespace
+using modVeltrunic::kIdentity;
 
 // ---- exchange
 

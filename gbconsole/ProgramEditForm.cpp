@@ -7,7 +7,7 @@
 
 #include "common/controls/Controls.h"
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/windows/WindowKeys.h"
 #include "gbconsole/ProgramJobs.h"
 #include "gbconsole/modVeltrunic.h"

@@ -45,23 +45,24 @@ const setupFiles::Messages kFileMessages{
     true, true, [](const std::string& name) { return "Cannot read " + name + "!"; },
     [](const std::string& name) { return "Cannot write " + name + "!"; }};
 
-// A box set from a reply shows the reply only when it is a whole number; an error reply, garbage or no
-// reply leaves it empty (not read), so no download writes it back.
-void ShowSetting(QLineEdit* box, const std::string& reply) {
+// A box's reply when it is a whole number; an error reply, garbage or no reply is none (not read).
+std::optional<std::string> WholeText(const std::string& reply) {
     const bool number = commandText::FieldValue(reply, std::numeric_limits<std::int32_t>::min(),
                                                 std::numeric_limits<std::int32_t>::max())
                             .has_value();
-    box->setText(number ? toQString(reply) : QString());
+    return number ? std::optional<std::string>(reply) : std::nullopt;
 }
 
-// A reply taken as a whole number: empty counts as 0, anything else that is no number is nothing.
-std::optional<int> SettingNumber(const std::string& reply) {
+// A reply the read takes as a whole number: false for junk (the read fails); an empty reply (a failed
+// exchange, said already) gives no number and the read goes on with the setting not read.
+bool SettingNumber(const std::string& reply, std::optional<int>& number) {
+    number.reset();
     if (reply.empty())
-        return 0;
+        return true;
     const auto n = numbers::toInt32(reply);
-    if (!n)
-        return std::nullopt;
-    return n.value;
+    if (n)
+        number = n.value;
+    return static_cast<bool>(n);
 }
 }  // namespace
 
@@ -69,6 +70,7 @@ SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent) : QDialog(pare
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
     BuildLayout();
+    RegisterSettings();
     connect(Upload, &QPushButton::clicked, this, &SetupForm::Upload_Click);
     connect(Command4, &QPushButton::clicked, this, &SetupForm::Command4_Click);
     connect(Command2, &QPushButton::clicked, this, &SetupForm::Command2_Click);
@@ -109,6 +111,7 @@ QGroupBox* SetupForm::BuildDeviceFrame() {
 // One row per polarity: its caption, High (no caption) and Low, Low chosen.
 QGroupBox* SetupForm::BuildPolarityFrame() {
     auto* frame = new QGroupBox("Polarity", this);
+    polarity_ = frame;
     auto* g = new QGridLayout(frame);
     auto pair = [&](int row, const char* caption, const char* highName, const char* lowName, QLabel** label,
                     const char* labelName) {
@@ -248,25 +251,66 @@ void SetupForm::Upload_Click() {
     }
 }
 
+// Every setting by the name the user knows; each starts not read.
+void SetupForm::RegisterSettings() {
+    settings_.Add(DN, "Device ID");
+    std::vector<std::vector<QAbstractButton*>> rows;
+    for (const PolarityRow& r : Rows())
+        rows.push_back({r.high, r.low});
+    settings_.Add(polarity_, rows, "Polarity");
+    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{LCA, "LCA"},
+                             {HCA, "HCA"},
+                             {RunCurrent, "Run Current"},
+                             {IdleCurrent, "Idle Current"},
+                             {IdleCounter, "Idle Time"},
+                             {DOBOOT, "DO Boot"},
+                             {EOBOOT, "EO Boot"}})
+        settings_.Add(box, name);
+    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{DisableLimit, "Disable Limit"},
+                             {RunOnBoot, "Auto Run 0"},
+                             {RunOnBoot1, "Auto Run 1"}})
+        settings_.Add(box, name);
+}
+
+std::vector<const QWidget*> SetupForm::Needed() const {
+    std::vector<const QWidget*> needed = {polarity_,  RunOnBoot,   DisableLimit,
+                                          RunCurrent, IdleCurrent, IdleCounter};
+    for (const QWidget* gated : std::initializer_list<const QWidget*>{LCA, HCA, DOBOOT, EOBOOT, RunOnBoot1}) {
+        if (gated->isEnabled())
+            needed.push_back(gated);
+    }
+    return needed;
+}
+
+// The settings the read covers show as not read until their reply comes; those of features an earlier
+// read found missing keep what they hold.
 bool SetupForm::ReadSettings() {
+    settings_.MarkNotRead(DN);
+    for (const QWidget* control : Needed())
+        settings_.MarkNotRead(const_cast<QWidget*>(control));
     const std::string name = SendReceive("DN");
-    if (name.size() < 4 || !setupControls::SelectItem(DN, name.substr(3, 2)))
+    if (name.size() < 4 || !settings_.ShowEntry(DN, name.substr(3, 2)))
         return false;
     const auto version = gbStatus::FirmwareNumber(SendReceive("VER"));
     if (!version)
         return false;
     const int n = *version;
-    ShowSetting(IdleCounter, SendReceive("ICN"));
-    ShowSetting(IdleCurrent, SendReceive("ACR"));
-    ShowSetting(RunCurrent, SendReceive("CUR"));
-    const auto limit = SettingNumber(SendReceive("DL"));
-    if (!limit)
+    const auto show = [this](QLineEdit* box, const char* query) {
+        settings_.ShowText(box, WholeText(SendReceive(query)));
+    };
+    show(IdleCounter, "ICN");
+    show(IdleCurrent, "ACR");
+    show(RunCurrent, "CUR");
+    std::optional<int> limit, word, autoRun;
+    if (!SettingNumber(SendReceive("DL"), limit))
         return false;
-    DisableLimit->setChecked(*limit > 0);
-    const auto word = SettingNumber(SendReceive("POL"));
-    if (!word)
+    settings_.ShowCheck(DisableLimit, limit ? std::optional<bool>(*limit > 0) : std::nullopt);
+    if (!SettingNumber(SendReceive("POL"), word))
         return false;
-    SetPolarity(*word);
+    if (word) {
+        SetPolarity(*word);
+        settings_.Mark(polarity_, setting::Origin::Read);
+    }
 
     auto disable = [](std::initializer_list<QWidget*> widgets) {
         for (QWidget* w : widgets)
@@ -275,28 +319,29 @@ bool SetupForm::ReadSettings() {
     if (n < 108)
         disable({DOPol, DOPolHigh, DOPolLow});
     if (n >= 109)
-        ShowSetting(DOBOOT, SendReceive("DOBOOT"));
+        show(DOBOOT, "DOBOOT");
     else
         disable({DOBOOTLabel, DOBOOT, DIPol, DIPolHigh, DIPolLow, HomePol, HomePolHigh, HomePolLow});
     if (n >= 110)
-        ShowSetting(EOBOOT, SendReceive("EOBOOT"));
+        show(EOBOOT, "EOBOOT");
     else
         disable({EOBOOT, EOBOOTLabel, EnablePol, EnablePolHigh, EnablePolLow});
     if (n >= 112)
-        ShowSetting(LCA, SendReceive("LCA"));
+        show(LCA, "LCA");
     else
         disable({LCA, LCALabel, RunOnBoot1});
-    const auto autoRun = SettingNumber(SendReceive("SLOAD"));
-    if (!autoRun)
+    if (!SettingNumber(SendReceive("SLOAD"), autoRun))
         return false;
-    if (n >= 112) {
-        RunOnBoot->setChecked(Bit(*autoRun, 1));
-        RunOnBoot1->setChecked(Bit(*autoRun, 2));
+    if (!autoRun) {
+        // not read, as marked
+    } else if (n >= 112) {
+        settings_.ShowCheck(RunOnBoot, Bit(*autoRun, 1));
+        settings_.ShowCheck(RunOnBoot1, Bit(*autoRun, 2));
     } else {
-        RunOnBoot->setChecked(*autoRun == 1);
+        settings_.ShowCheck(RunOnBoot, *autoRun == 1);
     }
     if (n >= 113)
-        ShowSetting(HCA, SendReceive("HCA"));
+        show(HCA, "HCA");
     else
         disable({HCA, HCALabel});
     if (n < 116)
@@ -326,7 +371,7 @@ void SetupForm::Command4_Click() {
         platform::MsgBox("Communication not open!");
         return;
     }
-    if (!FieldsHoldNumbers())
+    if (!settings_.AllKnown(Needed()) || !FieldsHoldNumbers())
         return;
     std::vector<std::string> skipped;
     if (!WriteSettings() || !WriteRangedFields(skipped) || !Write("STORE"))
@@ -387,8 +432,9 @@ bool SetupForm::Write(const std::string& command) {
 
 // The device number, the polarities, the enabled plain fields, the auto runs and the limit disable.
 bool SetupForm::WriteSettings() {
-    const std::string number = setupControls::ListText(DN);
-    if (number.size() == 2 && !Write("DN=GBQ" + number))
+    // No device number chosen (a file without one): the device keeps its own.
+    const std::optional<std::string> number = settings_.Entry(DN);
+    if (number && !Write("DN=GBQ" + *number))
         return false;
     if (!Write("POL=" + numbers::blankText(PolarityWord())))
         return false;
@@ -450,32 +496,46 @@ gbSetupFile::Values SetupForm::Values() const {
     return v;
 }
 
-// Applies the lines the file held, in the file's order.
+// Applies the lines the file held, in the file's order; each such setting then counts as loaded from
+// the file.
 void SetupForm::Apply(const gbSetupFile::Values& v) {
-    for (QCheckBox* box : {RunOnBoot, RunOnBoot1, DisableLimit})
-        box->setTristate(true);
-    const std::function<void()> lines[] = {
-        [&] { SetPolarity(v.polarity); },
-        [&] { DOBOOT->setText(toQString(v.doBoot)); },
-        [&] { EOBOOT->setText(toQString(v.eoBoot)); },
-        [&] { SetCheckValue(RunOnBoot, v.runOnBoot); },
-        [&] { SetCheckValue(RunOnBoot1, v.runOnBoot1); },
-        [&] {
-            if (v.deviceNumber.empty() || !setupControls::SelectItem(DN, v.deviceNumber))
-                DN->setCurrentIndex(-1);
-        },
-        [&] { LCA->setText(toQString(v.lca)); },
-        [&] { HCA->setText(toQString(v.hca)); },
-        [&] { SetCheckValue(DisableLimit, v.disableLimit); },
-        [&] { RunCurrent->setText(toQString(v.runCurrent)); },
-        [&] { IdleCurrent->setText(toQString(v.idleCurrent)); },
-        [&] { IdleCounter->setText(toQString(v.idleCounter)); },
+    const std::pair<QWidget*, std::function<void()>> lines[] = {
+        {polarity_, [&] { SetPolarity(v.polarity); }},
+        {DOBOOT, [&] { DOBOOT->setText(toQString(v.doBoot)); }},
+        {EOBOOT, [&] { EOBOOT->setText(toQString(v.eoBoot)); }},
+        {RunOnBoot, [&] { ApplyState(RunOnBoot, v.runOnBoot); }},
+        {RunOnBoot1, [&] { ApplyState(RunOnBoot1, v.runOnBoot1); }},
+        {DN,
+         [&] {
+             if (v.deviceNumber.empty() || !setupControls::SelectItem(DN, v.deviceNumber))
+                 DN->setCurrentIndex(-1);
+         }},
+        {LCA, [&] { LCA->setText(toQString(v.lca)); }},
+        {HCA, [&] { HCA->setText(toQString(v.hca)); }},
+        {DisableLimit, [&] { ApplyState(DisableLimit, v.disableLimit); }},
+        {RunCurrent, [&] { RunCurrent->setText(toQString(v.runCurrent)); }},
+        {IdleCurrent, [&] { IdleCurrent->setText(toQString(v.idleCurrent)); }},
+        {IdleCounter, [&] { IdleCounter->setText(toQString(v.idleCounter)); }},
     };
-    for (int n = 0; n < v.lines && n < static_cast<int>(std::size(lines)); ++n)
-        lines[n]();
+    for (int n = 0; n < v.lines && n < static_cast<int>(std::size(lines)); ++n) {
+        lines[n].second();
+        settings_.Mark(lines[n].first, setting::Origin::File);
+    }
 }
 
+void SetupForm::ApplyState(QCheckBox* box, int value) {
+    if (value == 2) {
+        SetCheckValue(box, 2);
+        return;
+    }
+    box->setTristate(false);
+    box->setChecked(value == 1);
+}
+
+// A file keeps only settings that are known: read, set or loaded.
 void SetupForm::Command1_Click() {
+    if (!settings_.AllKnown(Needed(), "saving"))
+        return;
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", gbSetupFile::FormatParameterFile(Values()),
                                kFileMessages);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
 #include "gbconsole/SetupParameterFile.h"
 
@@ -66,8 +67,14 @@ class SetupForm : public QDialog {
 
   private:
     commLink::ConsoleLink link_;
+    QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
+    setting::Controls settings_;
 
     void BuildLayout();
+    void RegisterSettings();
+    // The settings a download writes or a save keeps: all but those of features the last read found
+    // missing (disabled).
+    std::vector<const QWidget*> Needed() const;
     QGroupBox* BuildDeviceFrame();
     QGroupBox* BuildPolarityFrame();
     QGroupBox* BuildHomingFrame();
@@ -106,4 +113,6 @@ class SetupForm : public QDialog {
     int PolarityWord() const;
     gbSetupFile::Values Values() const;
     void Apply(const gbSetupFile::Values& v);
+    // A check box's state from a file: 2 is grey, 0 and 1 clear and checked (a click then toggles).
+    void ApplyState(QCheckBox* box, int value);
 };

@@ -67,6 +67,25 @@ bool ReopenDevice(commLink::LinkState& state) {
     return true;
 }
 
+bool Reidentify(commLink::LinkState& state, const std::string& identity) {
+    if (!state.UsbClosedByFailure)
+        return false;
+    state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
+    if (state.UsbResult == 0)
+        return false;
+    state.UsbClosedByFailure = false;
+    state.PortFailed = false;
+    std::string id;
+    if (UsbSendReceive(state, "ID", id) < 0)
+        return false;  // closed again by the failed exchange
+    if (id != identity) {
+        LinkLost(state);
+        return false;
+    }
+    state.LinkOpen = true;
+    return true;
+}
+
 void Connected(commLink::LinkState& state) {
     state.UsbClosedByFailure = false;
     state.PortFailed = false;
@@ -97,7 +116,7 @@ int UsbLink::CheckedExchange(const std::string& command, std::string& reply, boo
     ReentryScope busy(exchangeUnderWay_);
     if (state.UsbClosedByFailure) {
         // Another window (or a direct exchange) lost the link: nothing goes out, one message in all.
-        commLink::ReportLost(state, kLostMessage);
+        commLink::ReportLost(state, kLostMessage, command);
         return -2;
     }
     std::string failure = kLostMessage;
@@ -109,15 +128,18 @@ int UsbLink::CheckedExchange(const std::string& command, std::string& reply, boo
         failed = true;
         failure = std::string("Communication Error! ") + e.what();
     }
-    if (!failed)
+    if (!failed) {
+        commLink::CommandAnswered(state, command);
         return 1;
+    }
     reply.clear();
+    commLink::PollFailed(state);
     if (messageFirst) {
-        commLink::ReportLost(state, failure);
+        commLink::ReportLost(state, failure, command);
         LinkLost(state);
     } else {
         LinkLost(state);
-        commLink::ReportLost(state, failure);
+        commLink::ReportLost(state, failure, command);
     }
     return -2;
 }

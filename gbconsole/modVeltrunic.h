@@ -11,6 +11,7 @@
 namespace modVeltrunic {
 
 constexpr const char* kModelTag = "GBQ";
+constexpr const char* kIdentity = "ZRN-GB-A-USB  ";  // the "ID" reply of this model, two spaces included
 constexpr int kUsbTimeoutMs = 5000;
 
 // The link state before a device is chosen: USB, handle 1, the model and its code space.
@@ -33,6 +34,10 @@ void Connected(commLink::LinkState& state);
 // Opens the device chosen at start-up again (after a loader job); true when it opened. A failed open
 // marks the link lost.
 bool ReopenDevice(commLink::LinkState& state);
+// Takes back a link that a failed exchange closed, quietly: the chosen device opened again by its
+// index and asked "ID"; true when it answers `identity` (the link is then usable). Anything else
+// leaves it closed and lost. The caller keeps it to once a second (commLink::ProbeDue).
+bool Reidentify(commLink::LinkState& state, const std::string& identity);
 
 // The link of one run of the console, owned by the main window: the chosen device's state and whether
 // an exchange of a window with a link flag, its message included, is under way (timer ticks of every

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include "common/link/ConsoleLink.h"
 
-#include "common/link/SearchCom.h"
+#include "common/windows/SearchCom.h"
 
 class CommType : public QWidget {
     Q_OBJECT

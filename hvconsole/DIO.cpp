@@ -62,7 +62,7 @@ void DIO::upload() {
     const bool done = moveTable::Read(
         link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
     if (done && !QuietUpload)
-        platform::MsgBox("Upload Done!");
+        settings_.ReportRead(rowControls(), "Upload Done!");
 }
 
 // Nothing goes out while a field is not read.

@@ -426,7 +426,7 @@ void Setup::upload() {
         QuietUpload = false;
         return;
     }
-    platform::MsgBox("Settings uploaded!");
+    settings_.ReportRead(deviceSettings(), "Settings uploaded!");
 }
 
 std::int32_t Setup::polarityWord() const {

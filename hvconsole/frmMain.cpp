@@ -13,6 +13,7 @@
 
 #include "common/controls/ProgramText.h"
 #include "common/windows/WindowKeys.h"
+#include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -432,10 +433,12 @@ QGroupBox* frmMain::BuildProgramFrame() {
     return frame;
 }
 
+// A peer refused by the load leaves the user at the start window.
 void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
     frmMain main(link, owner);
     main.Form_Load();
-    platform::ShowModal(main);
+    if (!main.PeerRefused)
+        platform::ShowModal(main);
     main.Form_Unload();
 }
 
@@ -470,9 +473,12 @@ void frmMain::Form_Load() {
         if (ReadSettings())
             modVeltrunic::Loading = false;
     } catch (const std::exception&) {
+        // A failed exchange has said so already: one message for one failed start.
+        const bool reported = state.LossReported;
         state.LinkOpen = false;
-        Message(
-            "Communication port not available!  Please select available communication port and try again.");
+        if (!reported)
+            Message("Communication port not available!  Please select available communication port and "
+                    "try again.");
     }
 }
 
@@ -484,16 +490,39 @@ void frmMain::LoadLink() {
     commLink::ConfigurePort(state);
     state.LinkOpen = true;
     std::string reply;
-    SendReceive("DN", reply);
+    if (SendReceive("DN", reply) < 0) {
+        state.LinkOpen = false;  // said by the exchange
+        return;
+    }
     state.LinkOpen = reply.find(modVeltrunic::kModelTag) != std::string::npos;
+    if (!state.LinkOpen)
+        RefusePeer("DN", reply);
+}
+
+// A peer whose reply is not this model's: one message naming the reply, the link closed, and the
+// user back at the start window.
+void frmMain::RefusePeer(const std::string& query, const std::string& reply) {
+    const std::string where = state.LinkType == commLink::kLinkUsb
+                                  ? std::string("USB")
+                                  : "COM" + std::to_string(state.SerialPortNumber) + ", address " +
+                                        state.DeviceAddress;
+    state.LinkOpen = false;
+    PeerRefused = true;
+    Message(commandText::PeerRefused(state.ModelName, where, query, reply, std::nullopt));
 }
 
 // Reads the firmware version and the device's settings into the controls. False when an exchange
 // failed; run-time failures (a version or mode that is no number) throw.
 bool frmMain::ReadSettings() {
     std::string reply;
-    SendReceive("VER", reply);
+    const int result = SendReceive("VER", reply);
     const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
+    if (result >= 0 && state.LinkType == commLink::kLinkUsb && !version) {
+        // On USB the firmware reply identifies the device.
+        platform::fnVeltrunicComClose(state.UsbHandle);
+        RefusePeer("VER", reply);
+        return false;
+    }
     if (!version)
         throw std::runtime_error("firmware version is not a number");
     state.FirmwareVersion = *version;

@@ -42,6 +42,7 @@ class frmMain : public QDialog {
     const commLink::ConsoleLink& Link() const { return link_; }
 
     // Window fields.
+    bool PeerRefused = false;   // the load found another device than a ZRN-HV: the window is not shown
     bool PausePolling = false;  // a child window or a job has the link: ticks do nothing
     int AuxPhase = 1;           // the group PollAuxStatus queries next, 1 to 4
     bool DemoOn = false;
@@ -309,6 +310,7 @@ class frmMain : public QDialog {
     void ConnectCommandsAndChildWindows();
     void SendProgramCommand(const std::string& command);
     void LoadLink();
+    void RefusePeer(const std::string& query, const std::string& reply);
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);
     void ApplyFirmwareGates();

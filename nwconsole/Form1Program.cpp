@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "common/jobs/compileDecompile.h"

@@ -138,7 +138,7 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& befo
     int n = 0;
     // A file that ends early, every line of it valid (an older program's), gives the lines it holds.
     bool ended = false;
-    auto fail = [&] { return ended ? ParseResult{v, 0} : ParseResult{std::nullopt, n}; };
+    auto fail = [&] { return ended ? ParseResult{v, 0, n - 1} : ParseResult{std::nullopt, n}; };
     auto text = [&](std::string& into) {
         ++n;
         if (n > static_cast<int>(lines.size())) {
@@ -178,7 +178,7 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& befo
         !text(v.doBoot) || !text(v.eoBoot) || !text(v.watchdog) || !number(v.rz, 1) || !number(v.ierr, 1) ||
         !text(v.lca) || !text(v.hca))
         return fail();
-    return {v, 0};
+    return {v, 0, n};
 }
 
 }  // namespace nwSetup

@@ -53,6 +53,7 @@ std::string FormatParameterFile(const SetupValues& values);
 struct ParseResult {
     std::optional<SetupValues> values;
     int badLine = 0;  // the first line that does not hold its value
+    int lines = 0;    // the lines it held, at most 22: the settings it gave
 };
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& values);
 

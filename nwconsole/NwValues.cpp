@@ -57,9 +57,7 @@ std::optional<std::string> OtherModel(const std::string& idReply) {
 
 std::string PeerRefused(const std::string& where, const std::string& query, const std::string& reply,
                         const std::optional<std::string>& model) {
-    return "The device at " + where + " is not a ZRN-NW: it answered \"" + query + "\" with \"" +
-           commandText::Quoted(reply) + "\"" + (model ? " (a " + *model + ")" : std::string()) +
-           ". The link was closed.";
+    return commandText::PeerRefused("ZRN-NW", where, query, reply, model);
 }
 
 bool IsRatio(const std::string& text) {

@@ -82,9 +82,7 @@ Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), lin
     Timer2->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-    // A box the user sets holds the user's value, read or not.
-    for (QCheckBox* box : {RunOnBoot, RunOnBoot2, PosicheckEnable, EnaDEC, RZ, IERR})
-        connect(box, &QCheckBox::clicked, this, [this, box] { unread_.erase(box); });
+    RegisterSettings();
     windowKeys::EscapeRuns(*this, [this] { reject(); });
     Form_Load();
 }
@@ -334,8 +332,6 @@ void Setup::Form_Load() {
     FillList(IdleCurrentSelect, setupLists::CurrentItems());
     FillList(IdleTimeSelect, setupLists::IdleTimeItems());
     FillList(DIRECT, setupLists::DirectionItems());
-    for (QComboBox* list : {RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, MicrostepSelect, DIRECT})
-        list->setCurrentIndex(0);
     QuietUpload = true;
     UploadPar_Click();
 }
@@ -490,7 +486,8 @@ void Setup::UploadPar_Click() {
                 leaveUnread(upload, i);
                 return false;
             }
-            markRead(upload[i].control, true);
+            for (QWidget* control : filledBy(upload[i]))
+                settings_.Mark(control, setting::Origin::Read);
             return true;
         });
     }
@@ -508,76 +505,113 @@ void Setup::UploadPar_Click() {
         platform::MsgBox("Settings uploaded!");
 }
 
-// The step that was not read and those after it: text boxes emptied, the other controls unread.
+// The step that was not read and those after it show as not read.
 void Setup::leaveUnread(const std::vector<UploadStep>& steps, std::size_t from) {
     for (std::size_t k = from; k < steps.size(); ++k) {
-        if (auto* box = qobject_cast<QLineEdit*>(steps[k].control))
-            box->clear();
-        else
-            markRead(steps[k].control, false);
+        for (QWidget* control : filledBy(steps[k]))
+            settings_.MarkNotRead(control);
     }
 }
 
-// "SLOAD" fills both Auto Run boxes.
-void Setup::markRead(QWidget* control, bool read) {
-    for (QWidget* c : std::initializer_list<QWidget*>{control, control == RunOnBoot ? RunOnBoot2 : nullptr}) {
-        if (c != nullptr && read)
-            unread_.erase(c);
-        else if (c != nullptr)
-            unread_.insert(c);
-    }
+std::vector<QWidget*> Setup::filledBy(const UploadStep& step) const {
+    if (step.control == RunOnBoot)
+        return {RunOnBoot, RunOnBoot2};
+    return {step.control};
+}
+
+// Every setting by the name the user knows; each starts not read.
+void Setup::RegisterSettings() {
+    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{RunOnBoot, "Auto Run 0"},
+                             {RunOnBoot2, "Auto Run 1"},
+                             {EnaDEC, "Enable Decel"},
+                             {RZ, "RZ"},
+                             {IERR, "IERR"},
+                             {PosicheckEnable, "Posicheck Enable"}})
+        settings_.Add(box, name);
+    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{LCA, "LCA"},
+                             {HCA, "HCA"},
+                             {EOBOOT, "EO Boot"},
+                             {DOBOOT, "DO Boot"},
+                             {PosicheckRatio, "Ratio"},
+                             {PosicheckMaxAttempt, "Max Attempt"},
+                             {PosicheckTolRange, "Tol Range"},
+                             {PosicheckErrorRange, "Error Range"},
+                             {IPAddr, "IP Address"},
+                             {Watchdog, "Time-out Counter"},
+                             {ck, "Clk"},
+                             {temperature, "Temp"}})
+        settings_.Add(box, name);
+    for (auto [list, name] : {std::pair<QComboBox*, const char*>{MicrostepSelect, "uStep"},
+                              {RunCurrentSelect, "Run Curr"},
+                              {IdleCurrentSelect, "Idle Curr"},
+                              {IdleTimeSelect, "Idle Time"},
+                              {DIRECT, "Dir"}})
+        settings_.Add(list, name);
+    std::vector<std::vector<QAbstractButton*>> groups;
+    for (int g = 0; g < nwSetup::kPolarityGroups; ++g)
+        groups.push_back({PolLow[g], PolHigh[g]});
+    groups.push_back({EncoderX1, EncoderX2, EncoderX4});
+    settings_.Add(polarityFrame_, groups, "Polarity");
+}
+
+std::vector<const QWidget*> Setup::needed() const {
+    std::vector<const QWidget*> controls = {
+        RunOnBoot,           RunOnBoot2,     PosicheckEnable, PosicheckTolRange, PosicheckErrorRange,
+        PosicheckMaxAttempt, PosicheckRatio, IPAddr,          polarityFrame_};
+    if (link_.link().FirmwareVersion >= kFirmwareGate)
+        controls.insert(controls.end(), {Watchdog, DOBOOT, EOBOOT, EnaDEC, RZ, IERR, LCA, HCA});
+    return controls;
+}
+
+std::vector<std::string> Setup::commandsToSend(const nwSetup::SetupValues& values) const {
+    const std::pair<const char*, const QWidget*> gated[] = {
+        {"TOC=", Watchdog}, {"DOBOOT=", DOBOOT}, {"EOBOOT=", EOBOOT}, {"EDEC=", EnaDEC},
+        {"RZ=", RZ},        {"IERR=", IERR},     {"LCA=", LCA},       {"HCA=", HCA}};
+    std::vector<std::string> commands = nwSetup::DownloadCommands(values);
+    std::erase_if(commands, [&](const std::string& command) {
+        for (auto [word, control] : gated) {
+            if (command.starts_with(word) && !settings_.Known(control))
+                return true;
+        }
+        return false;
+    });
+    return commands;
 }
 
 std::optional<nwSetup::SetupValues> Setup::ValuesToSend() const {
+    if (!settings_.AllKnown(needed()))
+        return std::nullopt;
     nwSetup::SetupValues v = Values();
-    // In the order of the download: a number field, the address, or a control without a text.
-    struct Check {
-        const char* name;
-        std::string* number;
-        QWidget* control;
-    };
-    const Check checks[] = {{"Auto Run 0", nullptr, RunOnBoot},
-                            {"Auto Run 1", nullptr, RunOnBoot2},
-                            {"Posicheck Enable", nullptr, PosicheckEnable},
-                            {"Tol Range", &v.tolRange, nullptr},
-                            {"Error Range", &v.errorRange, nullptr},
-                            {"Max Attempt", &v.maxAttempt, nullptr},
-                            {"Ratio", nullptr, PosicheckRatio},
-                            {"IP Address", nullptr, IPAddr},
-                            {"Polarity", nullptr, polarityFrame_},
-                            {"Time-out Counter", &v.watchdog, nullptr},
-                            {"DO Boot", &v.doBoot, nullptr},
-                            {"EO Boot", &v.eoBoot, nullptr},
-                            {"Enable Decel", nullptr, EnaDEC},
-                            {"RZ", nullptr, RZ},
-                            {"IERR", nullptr, IERR},
-                            {"LCA", &v.lca, nullptr},
-                            {"HCA", &v.hca, nullptr}};
-    for (const Check& c : checks) {
-        if (c.number != nullptr) {
-            const auto value = commandText::FieldValue(*c.number, INT32_MIN, INT32_MAX);
-            if (!value) {
-                platform::MsgBox(commandText::FieldRefused(c.name, *c.number, INT32_MIN, INT32_MAX));
-                return std::nullopt;
-            }
-            *c.number = numbers::plainText(*value);
-        } else if (c.control == PosicheckRatio) {
-            if (!nwValues::IsRatio(v.ratio)) {
-                platform::MsgBox("Ratio: \"" + commandText::Quoted(v.ratio) +
-                                 "\" is not a decimal number. Nothing was sent.");
-                return std::nullopt;
-            }
-        } else if (c.control == IPAddr) {
-            // A bare or malformed "IP=" could cut the device off the network.
-            if (!nwValues::IsDottedIPv4(v.ipAddr)) {
-                platform::MsgBox("Invalid IP address: " + commandText::Quoted(v.ipAddr) +
-                                 ". Nothing was downloaded.");
-                return std::nullopt;
-            }
-        } else if (unread_.count(c.control) != 0) {
-            platform::MsgBox(std::string(c.name) + " was not read from the device. Nothing was downloaded.");
+    // The number fields in the order of the download; one the firmware lacks and nobody set is not sent.
+    const std::tuple<const char*, std::string*, const QLineEdit*> numbers[] = {
+        {"Tol Range", &v.tolRange, PosicheckTolRange},
+        {"Error Range", &v.errorRange, PosicheckErrorRange},
+        {"Max Attempt", &v.maxAttempt, PosicheckMaxAttempt},
+        {"Time-out Counter", &v.watchdog, Watchdog},
+        {"DO Boot", &v.doBoot, DOBOOT},
+        {"EO Boot", &v.eoBoot, EOBOOT},
+        {"LCA", &v.lca, LCA},
+        {"HCA", &v.hca, HCA}};
+    for (const auto& [name, number, box] : numbers) {
+        if (!settings_.Known(box))
+            continue;
+        const auto value = commandText::FieldValue(*number, INT32_MIN, INT32_MAX);
+        if (!value) {
+            platform::MsgBox(commandText::FieldRefused(name, *number, INT32_MIN, INT32_MAX));
             return std::nullopt;
         }
+        *number = numbers::plainText(*value);
+    }
+    if (!nwValues::IsRatio(v.ratio)) {
+        platform::MsgBox("Ratio: \"" + commandText::Quoted(v.ratio) +
+                         "\" is not a decimal number. Nothing was sent.");
+        return std::nullopt;
+    }
+    // A bare or malformed "IP=" could cut the device off the network.
+    if (!nwValues::IsDottedIPv4(v.ipAddr)) {
+        platform::MsgBox("Invalid IP address: " + commandText::Quoted(v.ipAddr) +
+                         ". Nothing was downloaded.");
+        return std::nullopt;
     }
     return v;
 }
@@ -588,7 +622,7 @@ void Setup::DownloadPar_Click() {
     const auto values = ValuesToSend();
     if (!values)
         return;
-    if (write(nwSetup::DownloadCommands(*values)))
+    if (write(commandsToSend(*values)))
         platform::MsgBox("Settings downloaded!");
 }
 
@@ -599,7 +633,12 @@ void Setup::StoreToFlash_Click() {
         platform::MsgBox("Store to Flash done!");
 }
 
+// A file holds only settings that are known: read, set or loaded (one the firmware lacks as it shows).
 void Setup::SaveParameters_Click() {
+    std::vector<const QWidget*> saved = needed();
+    saved.insert(saved.end(), {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, DIRECT});
+    if (!settings_.AllKnown(saved, "saving"))
+        return;
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", nwSetup::FormatParameterFile(Values()), kFileMessages);
 }
@@ -615,7 +654,35 @@ void Setup::OpenParameters_Click() {
         return;
     }
     SetValues(*parsed.values);
-    unread_.clear();
+    const std::vector<QWidget*> lines = fileLines();
+    for (int n = 0; n < parsed.lines && n < static_cast<int>(lines.size()); ++n)
+        settings_.Mark(lines[static_cast<std::size_t>(n)], setting::Origin::File);
+}
+
+// The controls of the file's lines, in their order.
+std::vector<QWidget*> Setup::fileLines() const {
+    return {polarityFrame_,
+            PosicheckEnable,
+            PosicheckRatio,
+            PosicheckMaxAttempt,
+            PosicheckTolRange,
+            PosicheckErrorRange,
+            MicrostepSelect,
+            RunCurrentSelect,
+            IdleCurrentSelect,
+            IdleTimeSelect,
+            DIRECT,
+            RunOnBoot,
+            IPAddr,
+            RunOnBoot2,
+            EnaDEC,
+            DOBOOT,
+            EOBOOT,
+            Watchdog,
+            RZ,
+            IERR,
+            LCA,
+            HCA};
 }
 
 void Setup::disablePosicheck() {
@@ -683,47 +750,72 @@ void Setup::Timer1_Timer() {
         platform::MsgBox("Driver Read Successful!");
 }
 
-// The driver's values, each reply shown before the next query. The first query that fails (the link
-// has said so) ends the read: the controls it and those after it fill show as not read.
+// The driver's values, each reply shown before the next query. A reply not of its setting's form (no
+// entry of its list, no number) leaves that setting not read and the read goes on; the first query that
+// fails (the link has said so) ends the read, with it and those after it not read. True when every
+// reply was of its form; otherwise the message names the settings not read.
 bool Setup::ReadDriverValues() {
     struct Read {
         const char* command;
         QComboBox* list;  // takes the reply by selecting its entry
-        QLineEdit* box;   // takes the reply's text
+        QLineEdit* box;   // takes the reply's number
     };
     const Read reads[] = {{"DRVMS", MicrostepSelect, nullptr}, {"DRVRC", RunCurrentSelect, nullptr},
                           {"DRVIC", IdleCurrentSelect, nullptr}, {"DRVIT", IdleTimeSelect, nullptr},
                           {"DRVFD", nullptr, nullptr},           {"DRVDP", DIRECT, nullptr},
                           {"DRVCK", nullptr, ck},                {"DRVTP", nullptr, temperature}};
+    std::vector<std::string> unread;
     std::vector<setupRun::Step> steps;
     for (const Read& read : reads) {
-        steps.push_back({read.command, [read](const std::string& reply) {
+        steps.push_back({read.command, [this, read, &unread](const std::string& reply) {
                              if (read.list)
-                                 Select(read.list, reply);
-                             if (read.box)
-                                 read.box->setText(platform::toQString(reply));
+                                 settings_.ShowEntry(read.list, reply);
+                             else if (read.box)
+                                 settings_.ShowText(read.box, nwValues::ReplyValue(reply)
+                                                                  ? std::optional<std::string>(reply)
+                                                                  : std::nullopt);
+                             else if (!nwValues::ReplyValue(reply))
+                                 unread.push_back(read.command);  // asked for, never shown
+                             QWidget* control = read.list ? static_cast<QWidget*>(read.list) : read.box;
+                             if (control && !settings_.Known(control))
+                                 unread.push_back(settings_.NotRead({control}).front());
                              return true;
                          }});
     }
     const setupRun::Result result = setupRun::Run(steps, exchange());
-    if (result)
-        return true;
-    for (std::size_t i = result.at; i < std::size(reads); ++i) {
-        if (reads[i].list)
-            reads[i].list->setCurrentIndex(-1);
-        if (reads[i].box)
-            reads[i].box->clear();
+    if (!result) {
+        for (std::size_t i = result.at; i < std::size(reads); ++i) {
+            if (reads[i].list)
+                settings_.MarkNotRead(reads[i].list);
+            if (reads[i].box)
+                settings_.MarkNotRead(reads[i].box);
+        }
+        return false;
     }
+    if (unread.empty())
+        return true;
+    platform::MsgBox(setting::NotReadMessage(unread, "writing"));
     return false;
 }
 
 void Setup::Command2_Click() {
     if (transferBusy())
         return;
-    // The driver is written only with every value in the controller's copy.
-    if (!write({"DRVMS=" + TextOf(MicrostepSelect), "DRVRC=" + TextOf(RunCurrentSelect),
-                "DRVIC=" + TextOf(IdleCurrentSelect), "DRVIT=" + TextOf(IdleTimeSelect),
-                "DRVDP=" + TextOf(DIRECT), "DRVCK=0"}))
+    // Only settings read from the driver, chosen or loaded are written; the driver is written only with
+    // every value in the controller's copy.
+    const std::pair<const char*, QComboBox*> lists[] = {{"DRVMS=", MicrostepSelect},
+                                                        {"DRVRC=", RunCurrentSelect},
+                                                        {"DRVIC=", IdleCurrentSelect},
+                                                        {"DRVIT=", IdleTimeSelect},
+                                                        {"DRVDP=", DIRECT}};
+    if (!settings_.AllKnown({MicrostepSelect, RunCurrentSelect, IdleCurrentSelect, IdleTimeSelect, DIRECT},
+                            "writing"))
+        return;
+    std::vector<std::string> commands;
+    for (auto [word, list] : lists)
+        commands.push_back(word + *settings_.Entry(list));
+    commands.push_back("DRVCK=0");
+    if (!write(commands))
         return;
     ask("SL=0");
     disablePosicheck();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
 #include "nwconsole/NwSetupValues.h"
 
@@ -84,16 +85,23 @@ class Setup : public QDialog {
     // Settings in their order, up to the first the device refuses (shown) or that fails (the link has
     // said it); true when the device took them all.
     bool write(const std::vector<std::string>& commands);
+    void RegisterSettings();
     void leaveUnread(const std::vector<UploadStep>& steps, std::size_t from);
+    // The controls an upload step fills ("SLOAD" both Auto Run boxes).
+    std::vector<QWidget*> filledBy(const UploadStep& step) const;
+    // The settings a download writes that the upload reads at this firmware.
+    std::vector<const QWidget*> needed() const;
+    // The download's commands, less those of settings the firmware lacks that were never set or loaded.
+    std::vector<std::string> commandsToSend(const nwSetup::SetupValues& values) const;
+    std::vector<QWidget*> fileLines() const;
     void disablePosicheck();
     bool transferBusy() const;
     bool endTransferOnLostLink();
     bool ReadDriverValues();
-    void markRead(QWidget* control, bool read);
     int readZeroTicks_ = 0, writeZeroTicks_ = 0;
     bool busy_ = false;  // a driver tick is under way
     QGroupBox* polarityFrame_ = nullptr;
-    // Controls without a text whose value the last upload could not read (the polarity frame stands
-    // for its options): a download refuses them until they are read, opened from a file or set.
-    std::set<QWidget*> unread_;
+    // Every setting with its origin (the polarity frame stands for its options): a download, write or
+    // save refuses one not read until it is read, opened from a file or set.
+    setting::Controls settings_;
 };

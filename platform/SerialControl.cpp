@@ -1,16 +1,20 @@
 #include "SerialControl.h"
 
-#include <QSerialPort>
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdlib>
-#include <limits>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/Sleep.h"
@@ -52,30 +56,67 @@ std::string portName(int port) {
     return "COM" + std::to_string(port);
 }
 
-// A real port. QSerialPort opens and locks the device and sets the line; bytes go to and come from its
-// descriptor directly, without the port object's buffers and signals. Reads are served from a local
-// buffer filled by one read of the descriptor, so readByte never waits.
-class QtSerialBackend : public SerialBackend {
+// Line speeds by baud rate.
+speed_t speedOf(int baud) {
+    static const std::pair<int, speed_t> rates[] = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+        {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+        {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    };
+    for (const auto& [b, speed] : rates) {
+        if (b == baud)
+            return speed;
+    }
+    return B0;
+}
+
+// A real port: one descriptor, opened, locked, set and read here and nowhere else. The line is raw and
+// non-blocking with a minimum of one byte, so a read gives the bytes waiting, "try again" when none
+// waits, and nothing only when the line has hung up. Reads are served from a local buffer filled by one
+// read of the descriptor, so readByte never waits.
+class TtyBackend : public SerialBackend {
   public:
-    QtSerialBackend(int port, const SerialSettings& s, bool dtr)
+    TtyBackend(int port, const SerialSettings& s, bool dtr)
         : path_(serialDevicePath(port)), name_(portName(port)) {
-        port_.setPortName(QString::fromLocal8Bit(path_.c_str()));
-        if (!port_.open(QIODevice::ReadWrite)) {
-            const bool busy = port_.error() == QSerialPort::PermissionError;
-            throw ControlError(name_ + (busy ? " is in use or not accessible: " : " could not be opened: ") +
-                               port_.errorString().toStdString());
+        fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            refuse(port, errno);
+        // One user at a time: a lock every program of the suite takes, and the line's own exclusive mode
+        // for everyone else.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            closeDescriptor();
+            refuse(port, e == EWOULDBLOCK ? EBUSY : e);
         }
-        applySettings(s);
-        port_.setFlowControl(QSerialPort::NoFlowControl);
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0) {
+            const int e = errno;
+            closeDescriptor();
+            refuse(port, e);
+        }
+        ::ioctl(fd_, TIOCEXCL);
+        ::cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+        t.c_cflag &= ~CRTSCTS;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        try {
+            setLine(t, s);
+        } catch (...) {
+            closeDescriptor();
+            throw;
+        }
         setDtr(dtr);
         // A port starts with an empty input, as a real line does: bytes that came while it was
         // closed (a late reply to the last user of the port) are not taken for the next reply.
-        port_.clear(QSerialPort::Input);
-        fd_ = static_cast<int>(port_.handle());
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0 && !(flags & O_NONBLOCK))
-            ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+        ::tcflush(fd_, TCIFLUSH);
     }
+
+    ~TtyBackend() override { closeDescriptor(); }
 
     // Written at once when the line's output queue has room; waits for room only when it has none.
     void write(const std::string& bytes) override {
@@ -108,11 +149,12 @@ class QtSerialBackend : public SerialBackend {
         return next_ < end_ ? static_cast<unsigned char>(buffer_[next_++]) : -1;
     }
 
-    // One wait on the port for up to kPausesPerWait pauses: the thread sleeps until a byte comes or the
-    // wait ends. A wait that returns late (the machine was busy) counts no more pauses than it asked
-    // for, so a stalled machine is not taken for a silent device.
+    // One wait on the port for up to kPausesPerWait pauses: the thread sleeps until a byte comes (or the
+    // line hangs up, for the next read to report) or the wait ends. A wait that returns late (the machine
+    // was busy) counts no more pauses than it asked for, so a stalled machine is not taken for a silent
+    // device.
     int waitForInput(int pauseMs, int pauses) override {
-        if (next_ < end_ || ready_ || port_.bytesAvailable() > 0)
+        if (next_ < end_)
             return 0;
         pauses = std::clamp(pauses, 1, kPausesPerWait);
         if (pauseMs <= 0)
@@ -120,69 +162,89 @@ class QtSerialBackend : public SerialBackend {
         const long long spanMs = static_cast<long long>(pauseMs) * pauses;
         const auto start = std::chrono::steady_clock::now();
         pollfd p{fd_, POLLIN, 0};
-        // A byte, or a hang-up or error for the next read to report, ends the wait.
-        ready_ = ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max()))) > 0;
+        const bool ready =
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max()))) > 0;
         const long long goneMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count();
         const long long gone = (goneMs + pauseMs - 1) / pauseMs;
-        if (ready_)
+        if (ready)
             return static_cast<int>(std::min<long long>(gone, pauses));
         return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
 
     void setDtr(bool on) override {
         // Pseudo-terminals have no modem lines; a refused DTR change is not an error.
-        port_.setDataTerminalReady(on);
-        port_.clearError();
+        int bits = TIOCM_DTR;
+        ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
     }
 
     void applySettings(const SerialSettings& s) override {
-        bool ok = port_.setBaudRate(s.baud) && port_.setDataBits(toDataBits(s.dataBits)) &&
-                  port_.setParity(toParity(s.parity)) &&
-                  port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-        if (!ok)
-            fail("settings refused");
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0)
+            failSystem("settings refused");
+        setLine(t, s);
     }
 
   private:
     static constexpr int kWriteTimeoutMs = 2000;
     static constexpr int kPausesPerWait = 50;
 
-    [[noreturn]] void fail(const std::string& what) {
-        const std::string reason = port_.errorString().toStdString();
-        port_.clearError();
-        throw ControlError(name_ + ": " + what + (reason.empty() ? "" : ": " + reason));
+    [[noreturn]] void refuse(int port, int error) {
+        const bool busy = error == EBUSY || error == EACCES || error == EPERM;
+        (void)port;
+        throw ControlError(name_ + (busy ? " is in use or not accessible: " : " could not be opened: ") +
+                           std::strerror(error));
     }
+
+    void closeDescriptor() {
+        if (fd_ < 0)
+            return;
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    void setLine(termios& t, const SerialSettings& s) {
+        const speed_t speed = speedOf(s.baud);
+        if (speed == B0)
+            fail("settings refused: no line speed of " + std::to_string(s.baud) + " baud");
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+        t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+        t.c_cflag |= s.dataBits == 5 ? CS5 : s.dataBits == 6 ? CS6 : s.dataBits == 7 ? CS7 : CS8;
+        switch (s.parity) {
+            case 'E':
+                t.c_cflag |= PARENB;
+                break;
+            case 'O':
+                t.c_cflag |= PARENB | PARODD;
+                break;
+            case 'M':
+                t.c_cflag |= PARENB | CMSPAR | PARODD;
+                break;
+            case 'S':
+                t.c_cflag |= PARENB | CMSPAR;
+                break;
+            default:
+                break;
+        }
+        if (s.stopBits == 2)
+            t.c_cflag |= CSTOPB;
+        if (::tcsetattr(fd_, TCSANOW, &t) != 0)
+            failSystem("settings refused");
+    }
+
+    [[noreturn]] void fail(const std::string& what) { throw ControlError(name_ + ": " + what); }
 
     [[noreturn]] void failSystem(const std::string& what) {
         throw ControlError(name_ + ": " + what + ": " + std::strerror(errno));
     }
 
-    [[noreturn]] void lost() {
-        port_.clearError();
-        throw ControlError(name_ + ": the device can no longer be read");
-    }
-
-    // Refills the buffer with what waits now. The line returns no bytes both when none waits and when
-    // it has hung up, so the descriptor is read only once a look at it (or a wait) found it ready:
-    // then no bytes is a hang-up.
+    // Refills the buffer with what waits now: one read. No bytes at all (or a read error) is a line that
+    // has hung up; bytes already taken in have been handed out before it is reported.
     void fill() {
         next_ = end_ = 0;
-        // Bytes the port object read while the window's events ran come first.
-        const QSerialPort::SerialPortError e = port_.error();
-        if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError)
-            lost();
-        if (port_.bytesAvailable() > 0) {
-            end_ = static_cast<std::size_t>(std::max<qint64>(0, port_.read(buffer_, sizeof buffer_)));
-            return;
-        }
-        if (!ready_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0)
-                return;
-        }
-        ready_ = false;
         ssize_t n;
         do
             n = ::read(fd_, buffer_, sizeof buffer_);
@@ -191,51 +253,14 @@ class QtSerialBackend : public SerialBackend {
             end_ = static_cast<std::size_t>(n);
             return;
         }
-        if (n < 0 && errno == EAGAIN)
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        if (n == 0) {
-            // Nothing, where a look before found the descriptor ready: gone, unless it was an older look
-            // whose bytes the port object has read meanwhile.
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 0) == 0)
-                return;
-        }
-        lost();
-    }
-
-    static QSerialPort::DataBits toDataBits(int bits) {
-        switch (bits) {
-            case 5:
-                return QSerialPort::Data5;
-            case 6:
-                return QSerialPort::Data6;
-            case 7:
-                return QSerialPort::Data7;
-            default:
-                return QSerialPort::Data8;
-        }
-    }
-
-    static QSerialPort::Parity toParity(char p) {
-        switch (p) {
-            case 'E':
-                return QSerialPort::EvenParity;
-            case 'O':
-                return QSerialPort::OddParity;
-            case 'M':
-                return QSerialPort::MarkParity;
-            case 'S':
-                return QSerialPort::SpaceParity;
-            default:
-                return QSerialPort::NoParity;
-        }
+        throw ControlError(name_ + ": the device can no longer be read");
     }
 
     std::string path_;
     std::string name_;  // the port as the user chose it ("COM1"): the failures name it
-    QSerialPort port_;
     int fd_ = -1;
-    bool ready_ = false;  // the last look at the descriptor found it ready and it has not been read since
     char buffer_[512];
     std::size_t next_ = 0;
     std::size_t end_ = 0;
@@ -244,7 +269,7 @@ class QtSerialBackend : public SerialBackend {
 std::unique_ptr<SerialBackend> openPort(int port, const SerialSettings& s, bool dtr) {
     if (installedOpener())
         return installedOpener()(port, s, dtr);
-    return std::make_unique<QtSerialBackend>(port, s, dtr);
+    return std::make_unique<TtyBackend>(port, s, dtr);
 }
 
 }  // namespace

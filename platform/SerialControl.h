@@ -24,7 +24,7 @@ struct SerialSettings {
 // Throws ControlError on a malformed text.
 SerialSettings parseSerialSettings(const std::string& text);
 
-// One open port. Implementations: a real device (QSerialPort) and test doubles.
+// One open port. Implementations: a real device (its terminal line) and test doubles.
 class SerialBackend {
   public:
     virtual ~SerialBackend() = default;

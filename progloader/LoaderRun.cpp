@@ -154,13 +154,15 @@ void LoaderRun::unloadLink() {
 }
 
 void LoaderRun::show(bool now) {
-    constexpr auto kRefreshPeriod = std::chrono::milliseconds(50);
+    constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
     const auto t = std::chrono::steady_clock::now();
     if (!now && display_.label == shownLabel_ && t - shownAt_ < kRefreshPeriod)
         return;
     shownAt_ = t;
     shownLabel_ = display_.label;
     host_.refresh(display_);
+    if (now)
+        host_.paintNow();
 }
 
 bool LoaderRun::yieldNow() {

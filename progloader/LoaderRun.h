@@ -32,7 +32,8 @@ struct RunDisplay {
 class RunHost {
   public:
     virtual ~RunHost() = default;
-    virtual void refresh(const RunDisplay& display) = 0;  // shows the display at once
+    virtual void refresh(const RunDisplay& display) = 0;  // sets the controls; painted with the next events
+    virtual void paintNow() {}                            // paints what refresh set, before the window goes
     virtual void yieldToWindows() = 0;                    // lets the window system deliver events
     virtual void unload() = 0;                            // the run has ended: the window goes
 };
@@ -72,8 +73,8 @@ class LoaderRun {
     // Writes the result file: false when it could not be written.
     virtual bool writeResult() = 0;
 
-    // Shows the display: a new phase text at once, otherwise at most every 50 ms, so that a run of a
-    // million lines does not spend its time painting; `now` shows it whatever the time.
+    // Shows the display: a new phase text at once, otherwise at most five times a second, which is as
+    // often as anyone reads a progress bar; `now` shows it whatever the time and paints it at once.
     void show(bool now = false);
     // Yields to the window system; false when the run ended meanwhile (Cancel).
     bool yieldNow();

@@ -42,16 +42,19 @@ void LoaderWindow::setBar(QProgressBar* bar, long long value, long long maximum)
 void LoaderWindow::refresh(const progloader::RunDisplay& display) {
     label->setText(platform::toQString(display.label));
     const QString command = platform::toQString(display.progressLabel);
-    if (ProgressLabel->text() != command) {
+    if (ProgressLabel->text() != command)
         ProgressLabel->setText(command);
-        ProgressLabel->repaint();
-    }
     setBar(Progress, display.progress, display.progressMax);
     if (MainDeviceList->count() != static_cast<int>(display.deviceList.size())) {
         MainDeviceList->clear();
         for (const auto& entry : display.deviceList)
             MainDeviceList->addItem(platform::toQString(entry));
     }
+}
+
+void LoaderWindow::paintNow() {
+    if (isVisible())
+        repaint();
 }
 
 void LoaderWindow::yieldToWindows() {

@@ -28,6 +28,7 @@ class LoaderWindow : public QDialog, public progloader::RunHost {
     platform::WinsockControl Winsock1;
 
     void refresh(const progloader::RunDisplay& display) override;
+    void paintNow() override;
     void yieldToWindows() override;
     // False when the run's result file could not be written.
     virtual bool resultWritten() const = 0;

@@ -23,18 +23,21 @@ std::shared_ptr<Device> Bus::device(const std::string& address) const {
     return nullptr;
 }
 
-Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs,
+Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t atUs,
                          const ReplyDone& replyDone) {
-    const std::int64_t now = clock_->nowMs();
-    LoggedFrame in{now + laterMs, channel, LoggedFrame::Direction::In, frame, baud};
+    const std::int64_t heard = atUs >= 0 ? atUs : clock_->nowUs();
+    auto stamped = [&](std::int64_t us, LoggedFrame::Direction direction, const std::string& bytes) {
+        return LoggedFrame{us / 1000, channel, direction, bytes, baud, us};
+    };
+    LoggedFrame in = stamped(heard, LoggedFrame::Direction::In, frame);
     Reply reply = answer(frame, baud);
     if (reply.bytes.empty()) {
         log_->add(std::move(in));
         return reply;
     }
     const std::int64_t done =
-        replyDone ? replyDone(reply.bytes.size(), reply.delayMs) : laterMs + reply.delayMs;
-    log_->add({std::move(in), {now + done, channel, LoggedFrame::Direction::Out, reply.bytes, baud}});
+        replyDone ? replyDone(reply.bytes.size(), reply.delayMs) : heard + std::int64_t{reply.delayMs} * 1000;
+    log_->add({std::move(in), stamped(done, LoggedFrame::Direction::Out, reply.bytes)});
     return reply;
 }
 

@@ -33,13 +33,14 @@ class Bus {
         int delayMs = 0;      // how long after the frame the bytes go back
         bool vanish = false;  // the port disappears
     };
-    // When the last byte of a reply of `bytes` bytes, sent `delayMs` after the frame, is due on the line: ms
-    // after now.
+    // When the last byte of a reply of `bytes` bytes, sent `delayMs` after the frame, is due on the line:
+    // the moment on the bus clock, in microseconds.
     using ReplyDone = std::function<std::int64_t(std::size_t bytes, int delayMs)>;
     // One whole frame (up to and including its CR) received on `channel` at `baud`; logs frame and reply
-    // together. `laterMs`: the frame's last byte comes that much after now (a paced line); it is logged then.
-    // The reply is logged when `replyDone` says its last byte goes out (none: `delayMs` after the frame).
-    Reply exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t laterMs = 0,
+    // together, stamped to the microsecond. `atUs`: the moment on the bus clock the frame's last byte comes
+    // (a paced line; -1: now); it is logged then. The reply is logged when `replyDone` says its last byte
+    // goes out (none: `delayMs` after the frame).
+    Reply exchange(const std::string& frame, int baud, const std::string& channel, std::int64_t atUs = -1,
                    const ReplyDone& replyDone = {});
 
   private:

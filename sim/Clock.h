@@ -11,6 +11,8 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual std::int64_t nowMs() const = 0;  // milliseconds since the clock began
+    // Microseconds since the clock began, for stamps finer than a millisecond (a paced line's bytes).
+    virtual std::int64_t nowUs() const { return nowMs() * 1000; }
 };
 
 // Advances only when told to; tests drive motion and delayed replies with it.
@@ -30,6 +32,13 @@ class SteadyClock : public Clock {
                                                                      start_)
             .count();
     }
+    std::int64_t nowUs() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                     start_)
+            .count();
+    }
+    // Where the clock began, on the steady clock.
+    std::chrono::steady_clock::time_point start() const { return start_; }
 
   private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

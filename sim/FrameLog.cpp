@@ -84,8 +84,13 @@ std::string commandOfFrame(const std::string& bytes) {
 
 std::string FrameLog::formatLine(const LoggedFrame& frame) {
     char head[64];
-    std::snprintf(head, sizeof head, "%lld.%03lld ", static_cast<long long>(frame.timeMs / 1000),
-                  static_cast<long long>(frame.timeMs % 1000));
+    if (frame.timeUs >= 0) {
+        std::snprintf(head, sizeof head, "%lld.%06lld ", static_cast<long long>(frame.timeUs / 1'000'000),
+                      static_cast<long long>(frame.timeUs % 1'000'000));
+    } else {
+        std::snprintf(head, sizeof head, "%lld.%03lld ", static_cast<long long>(frame.timeMs / 1000),
+                      static_cast<long long>(frame.timeMs % 1000));
+    }
     std::string line = head + frame.channel;
     line += frame.direction == LoggedFrame::Direction::In ? " < " : " > ";
     for (unsigned char c : frame.bytes) {

@@ -16,6 +16,7 @@ struct LoggedFrame {
     Direction direction = Direction::In;
     std::string bytes;  // as on the wire: a serial frame with its "@", address and CR; a USB block's text
     int baud = 0;       // serial frames: the rate they came at; 0 for USB
+    std::int64_t timeUs = -1;  // the same moment to the microsecond where the transport knows it; -1: not
 };
 
 class FrameLog {
@@ -33,7 +34,8 @@ class FrameLog {
     // The replies sent, as on the wire ("#01OK\r", "1000\r").
     std::vector<std::string> repliesOut() const;
 
-    // One line per frame: seconds, channel, "<" in or ">" out, the bytes with control characters as <CR>,
+    // One line per frame: seconds (to the microsecond where the frame's stamp has it, else to the
+    // millisecond), channel, "<" in or ">" out, the bytes with control characters as <CR>,
     // <LF> or <xx>. Every added frame is also passed to the sink (zrnsim writes its log file that way);
     // frames added together go as one text, their lines joined by LF.
     static std::string formatLine(const LoggedFrame& frame);

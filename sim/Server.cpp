@@ -26,8 +26,31 @@ struct Server::Pty {
     std::string link, channel;
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
     FrameSplitter splitter;
-    std::int64_t inFreeNs = 0;   // paced: when the line from the program has carried what was read from it
-    std::int64_t outFreeNs = 0;  // when the line back to the program has sent what is queued on it
+    std::int64_t inFreeNs = 0;    // paced: when the program's bytes read so far have all been on the line
+    std::int64_t outFreeNs = 0;   // when the replies queued so far have all been on the line
+    std::int64_t busClockNs = 0;  // the bus clock's reading less the monotonic clock's: for the log stamps
+    // Paced: the spans the line is taken, frames and replies alike (one pair of wires: what one side
+    // sends waits until the other has finished), in order, none ended long ago.
+    std::vector<std::pair<std::int64_t, std::int64_t>> taken;
+
+    // Takes the line for `lengthNs` at the first moment from `fromNs` it is free that long; gives that
+    // moment.
+    std::int64_t take(std::int64_t fromNs, std::int64_t lengthNs, std::int64_t nowNs) {
+        taken.erase(taken.begin(), std::find_if(taken.begin(), taken.end(),
+                                                [nowNs](const auto& span) { return span.second > nowNs; }));
+        std::int64_t at = fromNs;
+        auto place = taken.begin();
+        for (; place != taken.end(); ++place) {
+            if (place->second <= at)
+                continue;
+            if (place->first >= at + lengthNs)
+                break;
+            at = place->second;
+        }
+        if (lengthNs > 0)
+            taken.insert(place, {at, at + lengthNs});
+        return at;
+    }
 };
 
 struct Server::UsbDevice {
@@ -104,8 +127,10 @@ void sleepUntil(std::int64_t ns) {
 constexpr std::int64_t kLeadStartNs = 20'000, kLeadMinNs = 0, kLeadMaxNs = 200'000;
 constexpr std::int64_t kLeadUpNs = 500, kLeadDownNs = 19 * kLeadUpNs;
 
-// Bytes that have come over a paced line wait at most this long for the next burst.
-constexpr std::int64_t kBurstNs = 2'000'000;
+// Bytes that have come over a paced line wait at most this long for the next burst: a reply that has
+// come whole by then is written once, at its last byte; a longer one in bursts this far apart. Well
+// inside any reader's wait for a next character, so no reader can tell it from a line that trickles.
+constexpr std::int64_t kBurstNs = 10'000'000;
 
 void replaceLink(const std::string& target, const std::string& link) {
     struct stat st {};
@@ -157,6 +182,8 @@ void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::str
     ::cfsetspeed(&t, B9600);
     ::tcsetattr(pty->slave, TCSANOW, &t);
     ::fcntl(pty->master, F_SETFL, ::fcntl(pty->master, F_GETFL) | O_NONBLOCK);
+    // Read once, so every stamp on this line counts from the same moment.
+    pty->busClockNs = bus.clock().nowUs() * 1000 - nowNs();
     try {
         replaceLink(slavePath, linkPath);
     } catch (...) {
@@ -273,8 +300,8 @@ void Server::closeUsb(UsbDevice& dev) {
     }
 }
 
-// A paced line: the bytes read start on the line when it is free, a byte time each. Each frame is
-// answered at once, its reply timed from the moment its CR comes over the line.
+// A paced line: the bytes read start on the line when it is free, a byte time each, each frame's in one
+// piece. Each frame is answered at once, its reply timed from the moment its CR comes over the line.
 void Server::servePty(Pty& pty) {
     char buffer[256];
     ssize_t n = ::read(pty.master, buffer, sizeof buffer);
@@ -289,13 +316,13 @@ void Server::servePty(Pty& pty) {
         hear(pty, bytes, baud, now, now);
         return;
     }
-    const std::int64_t start = std::max(now, pty.inFreeNs);
-    pty.inFreeNs = start + static_cast<std::int64_t>(bytes.size()) * byteNs;
     std::size_t from = 0;
     while (from < bytes.size() && pty.master >= 0) {
         std::size_t cr = bytes.find('\r', from);
         std::size_t end = cr == std::string::npos ? bytes.size() : cr + 1;
-        hear(pty, bytes.substr(from, end - from), baud, start + static_cast<std::int64_t>(end) * byteNs, now);
+        const std::int64_t length = static_cast<std::int64_t>(end - from) * byteNs;
+        pty.inFreeNs = pty.take(std::max(now, pty.inFreeNs), length, now) + length;
+        hear(pty, bytes.substr(from, end - from), baud, pty.inFreeNs, now);
         from = end;
     }
 }
@@ -304,25 +331,28 @@ void Server::servePty(Pty& pty) {
 // queued on the line.
 void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
-    const std::int64_t laterMs = std::max<std::int64_t>(0, (atNs - nowNs + 500'000) / 1'000'000);
-    // A reply goes out from the frame's end (and its delay), once the reply before it has gone out; it is
-    // logged when its last byte is due.
-    auto startOf = [&](int delayMs) {
-        return std::max(atNs + delayMs * std::int64_t{1'000'000}, pty.outFreeNs);
+    // A paced line's stamps all count from one reading of the bus clock, so that they keep the line's
+    // time to the microsecond; an unpaced one's from the bus clock now (a test's hand-driven clock).
+    const std::int64_t busNowNs = byteNs > 0 ? 0 : pty.bus->clock().nowUs() * 1000 - nowNs;
+    auto stampUs = [&](std::int64_t ns) {
+        return (ns + (byteNs > 0 ? pty.busClockNs : busNowNs) + 500) / 1000;
     };
+    // A reply goes out from the frame's end (and its delay), once the reply before it has gone out and the
+    // line is free; it is logged when its last byte is due.
+    std::int64_t start = 0;
     auto replyDone = [&](std::size_t size, int delayMs) {
-        const std::int64_t last = startOf(delayMs) + static_cast<std::int64_t>(size) * byteNs;
-        return std::max<std::int64_t>(0, (last - nowNs + 500'000) / 1'000'000);
+        const std::int64_t length = static_cast<std::int64_t>(size) * byteNs;
+        start = pty.take(std::max(atNs + delayMs * std::int64_t{1'000'000}, pty.outFreeNs), length, nowNs);
+        return stampUs(start + length);
     };
     for (const std::string& frame : pty.splitter.feed(bytes)) {
-        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, laterMs, replyDone);
+        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, stampUs(atNs), replyDone);
         if (reply.vanish) {
             closePty(pty);
             return;
         }
         if (reply.bytes.empty())
             continue;
-        const std::int64_t start = startOf(reply.delayMs);
         pty.outFreeNs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteNs;
         queue({start, pty.master, std::move(reply.bytes), byteNs});
     }

@@ -3,13 +3,15 @@
 //
 // The baud rate a frame came at is the rate the client set on the terminal; a device at another rate does
 // not hear it. The terminals are paced as a real line is (unless turned off): a frame is on the line from
-// when it is written (or the line is free) at that rate, ten bits a byte; the devices answer it as soon as
+// when it is written (or the line is free) at that rate, ten bits a byte; frames and replies share the line,
+// one pair of wires that carries one side at a time, so what one side sends waits until the other's bytes
+// are through (a device's late reply holds up the next frame); the devices answer a frame as soon as
 // it is read whole, and the reply goes back from the moment the frame's last byte has come over the line,
 // at the same rate, never a byte before it has come over the line. What has come is written in one burst, at
-// the latest a burst time after its first byte came, so the thread does not wake for every byte. The last
-// byte of a reply, which ends a program's wait, leaves on time: the thread sleeps to an absolute deadline a
-// learned lead before it, the lead set so that few wake-ups come early; an early one sleeps again to the
-// moment.
+// the latest a burst time (10 ms) after its first byte came, so the thread does not wake for every byte: a
+// short reply goes in one write at its last byte. The last byte of a reply, which ends a program's wait,
+// leaves on time: the thread sleeps to an absolute deadline a learned lead before it, the lead set so that
+// few wake-ups come early; an early one sleeps again to the moment.
 #pragma once
 
 #include <poll.h>

@@ -1,7 +1,7 @@
 // The main window's program text: its file buttons, the editor, the compile and the loader's jobs.
 #include "MainControlForm.h"
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/core/JobFiles.h"
 #include "common/core/Numbers.h"
 #include "platform/Ui.h"

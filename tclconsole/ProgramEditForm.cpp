@@ -35,7 +35,7 @@ void ProgramEditForm::Form_Load() {
     try {
         link_.OpenPort();
     } catch (const std::exception& e) {
-        childWindow::PortFailed(link_.link(), e.what());
+        commLink::PortFailed(link_.link(), e.what());
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/link/LinkState.h"
-#include "common/link/SearchCom.h"
+#include "common/windows/SearchCom.h"
 
 class SelectComForm : public QWidget {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <tuple>
 
@@ -63,6 +65,7 @@ SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();
+    RegisterSettings();
     connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
     connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
     connect(SetSN, &QPushButton::clicked, this, &SetupParameters::SetSN_Click);
@@ -147,6 +150,8 @@ QGroupBox* SetupParameters::BuildCommunicationFrame() {
     auto* frame = controls::Frame(this, "Communication Setup");
     QGridLayout* g = controls::GridOf(frame);
     auto* method = new QWidget(this);
+    method->setObjectName("CommunicationMethod");
+    method_ = method;
     auto* ml = new QHBoxLayout(method);
     ml->setContentsMargins(0, 0, 0, 0);
     Ena485->setParent(method);
@@ -187,6 +192,7 @@ QGroupBox* SetupParameters::BuildPolarityFrame() {
         l->addWidget(PolHigh[row]);
     }
     auto* frame = controls::Frame(this, "Polarity");
+    polarity_ = frame;
     for (int row = 0; row < tclSetup::kPolarityRows; ++row) {
         controls::GridOf(frame)->addWidget(Caption(this, kRowLabels[row]), row, 0);
         controls::GridOf(frame)->addWidget(PolLow[row]->parentWidget(), row, 1);
@@ -253,12 +259,47 @@ QHBoxLayout* SetupParameters::BuildButtons() {
     return buttons;
 }
 
+// Every setting by the name the user knows; each starts not read.
+void SetupParameters::RegisterSettings() {
+    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{DecEnable, "Enable Decel"},
+                             {RunOnBoot, "Auto Run 0"},
+                             {RunOnBoot2, "Auto Run 1"},
+                             {IERR, "IERR"},
+                             {EDOEnable, "Alm/Inp"},
+                             {RZ, "RZ"},
+                             {RT, "Append ID"},
+                             {AREnable, "Auto Response"},
+                             {PosicheckEnable, "Posicheck Enable"}})
+        settings_.Add(box, name);
+    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{EOBOOT, "EO Boot"},
+                             {DOBOOT, "DO Boot"},
+                             {LCA, "LCA"},
+                             {HCA, "HCA"},
+                             {Watchdog, "Time-out Counter"},
+                             {PosicheckTolRange, "Tolerance"},
+                             {PosicheckErrorRange, "Error Range"},
+                             {PosicheckMaxAttempt, "Max Attempt"},
+                             {PosicheckRatio, "Ratio"},
+                             {PosicheckMinTol, "Idle Tol"},
+                             {RunCurrent, "Run"},
+                             {IdleCurrent, "Idle"},
+                             {IdleTime, "Time"}})
+        settings_.Add(box, name);
+    settings_.Add(baudCombo, "Baud Rate");
+    settings_.Add(DeviceIDCombo, "Device ID");
+    settings_.Add(method_, {{Ena485, Ena232}}, "Communication");
+    std::vector<std::vector<QAbstractButton*>> rows;
+    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+        rows.push_back({PolLow[row], PolHigh[row]});
+    settings_.Add(polarity_, rows, "Polarity");
+}
+
 void SetupParameters::Form_Load() {
     if (state.LinkOpen) {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            modTcl::PortFailed(state, e.what());
+            commLink::PortFailed(state, e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -283,8 +324,6 @@ void SetupParameters::Form_Load() {
     }
     setupControls::FillList(baudCombo, setupLists::BaudItems());
     setupControls::FillList(DeviceIDCombo, setupLists::DeviceIdItems());
-    setupControls::SelectItem(baudCombo, "9600");
-    setupControls::SelectItem(DeviceIDCombo, "01");
     UploadPar_Click();
 }
 
@@ -309,125 +348,141 @@ setupRun::Exchange SetupParameters::Exchange() {
     };
 }
 
-// The upload: the boxes it reads show nothing until their setting is read, then each query in turn
-// behind its firmware gate. A reply that is no number where one must be ends it with "Communication
-// Error" and the link marked unusable.
+// The upload: the settings it reads show as not read until their reply comes, then each query in turn
+// behind its firmware gate. A reply not of its setting's form leaves that setting not read; one that is
+// no number where the window must have one ends the upload with "Communication Error" and the link
+// marked unusable.
 bool SetupParameters::Upload() {
-    const int fw = state.FirmwareVersion;
-    for (auto [from, box] : {std::pair<int, QLineEdit*>{332, Watchdog},
-                             {339, HCA},
-                             {328, DOBOOT},
-                             {335, EOBOOT},
-                             {0, LCA},
-                             {0, RunCurrent},
-                             {0, IdleCurrent},
-                             {0, IdleTime},
-                             {0, PosicheckTolRange},
-                             {0, PosicheckMinTol},
-                             {0, PosicheckErrorRange},
-                             {0, PosicheckMaxAttempt},
-                             {0, PosicheckRatio}}) {
-        if (fw >= from)
-            box->clear();
-    }
+    std::vector<const QWidget*> reads;
+    const std::vector<setupRun::Step> steps = UploadSteps(state.FirmwareVersion, reads);
+    for (const QWidget* control : reads)
+        settings_.MarkNotRead(const_cast<QWidget*>(control));
     const setupRun::Policy notANumber{
         setupRun::OnRefused::Stop,
         [](const std::string&, const std::string&) { return "Communication Error"; },
         [this] { state.LinkOpen = false; }};
-    return setupRun::Run(UploadSteps(fw), Exchange(), notANumber).done();
+    return setupRun::Run(steps, Exchange(), notANumber).done();
+}
+
+std::vector<const QWidget*> SetupParameters::Needed() {
+    std::vector<const QWidget*> reads;
+    UploadSteps(state.FirmwareVersion, reads);
+    return reads;
 }
 
 namespace {
-// A reply that fills a control: refused when it is no number the control can show.
-setupRun::Take Filling(std::function<void(const std::string&)> fill) {
-    return [fill = std::move(fill)](const std::string& reply) {
-        try {
-            fill(reply);
-            return true;
-        } catch (const NotANumber&) {
-            return false;
-        }
+// A reply the window must read as a whole number: anything else refuses it (the upload ends).
+setupRun::Take WholeReply(std::function<void(std::int32_t)> show) {
+    return [show = std::move(show)](const std::string& reply) {
+        const numbers::WholeNumber n = numbers::toInt32(reply);
+        if (n)
+            show(n.value);
+        return static_cast<bool>(n);
     };
 }
-// A number box: the reply as a whole number.
-setupRun::Take Number(QLineEdit* box) {
-    return Filling([box](const std::string& r) { box->setText(toQString(numbers::plainText(Whole(r)))); });
-}
-// A box whose reply, when it is not of the box's form (an error reply, garbage), leaves it unread.
-setupRun::Take Shown(QLineEdit* box, bool (*form)(const std::string&)) {
-    return [box, form](const std::string& reply) {
-        if (form(reply))
-            box->setText(toQString(reply));
-        return true;
-    };
-}
-// A check box set where the reply is 1; an error reply ("?...") leaves it as it was.
-setupRun::Take SetUnlessRefused(QCheckBox* box) {
-    return Filling([box](const std::string& r) {
-        if (r.empty() || r[0] != '?')
-            box->setChecked(Whole(r) == 1);
-    });
+// 0 clear, 1 checked; another number is no state of the box.
+std::optional<bool> State(std::int32_t n) {
+    return n == 0 || n == 1 ? std::optional<bool>(n == 1) : std::nullopt;
 }
 }  // namespace
 
-std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw) {
+std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw, std::vector<const QWidget*>& reads) {
     using setupRun::Step;
     std::vector<Step> steps;
-    const auto gated = [&](int from, Step step) {
-        if (fw >= from)
-            steps.push_back(std::move(step));
+    const auto query = [&](int from, std::vector<const QWidget*> fills, Step step) {
+        if (fw < from)
+            return;
+        steps.push_back(std::move(step));
+        reads.insert(reads.end(), fills.begin(), fills.end());
     };
-    gated(332, {"TOC", Shown(Watchdog, tclSetup::IsWholeNumberText)});
-    gated(339, {"HCA", Number(HCA)});
-    gated(339, {"RZ", Filling([this](const std::string& r) { SetState(RZ, Whole(r)); })});
-    gated(328, {"DOBOOT", Number(DOBOOT)});
-    gated(335, {"EOBOOT", Number(EOBOOT)});
-    steps.push_back({"EDO", [this](const std::string& r) {
-                         EDOEnable->setChecked(r == "1");
-                         return true;
-                     }});
-    steps.push_back(
-        Step::Own([this](const setupRun::Exchange& exchange) { return CheckIdentity(exchange); }));
-    steps.push_back({"DB", Filling([this](const std::string& r) {
-                         const std::string baud = tclSetup::BaudOfCode(Whole(r));
-                         if (!baud.empty())
-                             setupControls::SelectItem(baudCombo, baud);
-                     })});
-    steps.push_back({"DN", Filling([this](const std::string& r) {
-                         SetList(DeviceIDCombo, r.size() > 3 ? r.substr(3, 2) : std::string());
-                     })});
-    steps.push_back({"SLOAD", Filling([this, fw](const std::string& r) {
-                         const std::int32_t autoRun = Whole(r);
-                         RunOnBoot->setChecked(modVeltrunic::BitAnd24(autoRun, 1) != 0);
-                         if (fw >= 332)
-                             RunOnBoot2->setChecked(modVeltrunic::BitAnd24(autoRun, 2) != 0);
-                     })});
-    gated(333, {"IERR", Filling([this](const std::string& r) {
-                    IERR->setChecked(modVeltrunic::BitAnd24(Whole(r), 1) != 0);
-                })});
-    steps.push_back({"POL", Filling([this](const std::string& r) {
-                         const auto rows = tclSetup::PolarityRows(Whole(r));
-                         for (int row = 0; row < tclSetup::kPolarityRows; ++row)
-                             (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
-                     })});
-    steps.push_back({"LCA", Number(LCA)});
-    steps.push_back({"CM", Filling([this](const std::string& r) {
-                         (Whole(r) == 1 ? Ena485 : Ena232)->setChecked(true);
-                     })});
-    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"CURR", RunCurrent},
-                              {"CURI", IdleCurrent},
-                              {"CURT", IdleTime},
-                              {"SLT", PosicheckTolRange},
-                              {"SLM", PosicheckMinTol},
-                              {"SLE", PosicheckErrorRange},
-                              {"SLA", PosicheckMaxAttempt}})
-        steps.push_back({query, Shown(box, tclSetup::IsWholeNumberText)});
-    steps.push_back({"SLR", Shown(PosicheckRatio, tclSetup::IsDecimalText)});
-    steps.push_back({"RT", Filling([this](const std::string& r) { RT->setChecked(Whole(r) == 1); })});
-    steps.push_back(
-        {"SL", Filling([this](const std::string& r) { PosicheckEnable->setChecked(Whole(r) == 1); })});
-    steps.push_back({"AR", SetUnlessRefused(AREnable)});
-    steps.push_back({"EDEC", SetUnlessRefused(DecEnable)});
+    // A box that shows a reply of its form; another reply leaves it not read and the upload goes on.
+    const auto shown = [this](QLineEdit* box, bool (*form)(const std::string&)) {
+        return [this, box, form](const std::string& r) {
+            settings_.ShowText(box, form(r) ? std::optional<std::string>(r) : std::nullopt);
+            return true;
+        };
+    };
+    // A box that shows the reply's whole number.
+    const auto number = [this](QLineEdit* box) {
+        return WholeReply([this, box](std::int32_t n) { settings_.ShowText(box, numbers::plainText(n)); });
+    };
+    const auto check = [this](QCheckBox* box) {
+        return WholeReply([this, box](std::int32_t n) { settings_.ShowCheck(box, State(n)); });
+    };
+    // "1" or "0"; an error reply or junk leaves the box not read.
+    const auto exactState = [this](QCheckBox* box) {
+        return [this, box](const std::string& r) {
+            settings_.ShowCheck(box, r == "1" || r == "0" ? std::optional<bool>(r == "1") : std::nullopt);
+            return true;
+        };
+    };
+    // An error reply leaves the box not read and the upload goes on; another reply must be a number.
+    const auto unlessRefused = [this, check](QCheckBox* box) {
+        return [this, box, take = check(box)](const std::string& r) {
+            if (!r.empty() && r[0] == '?') {
+                settings_.MarkNotRead(box);
+                return true;
+            }
+            return take(r);
+        };
+    };
+    query(332, {Watchdog}, {"TOC", shown(Watchdog, tclSetup::IsWholeNumberText)});
+    query(339, {HCA}, {"HCA", number(HCA)});
+    query(339, {RZ}, {"RZ", check(RZ)});
+    query(328, {DOBOOT}, {"DOBOOT", number(DOBOOT)});
+    query(335, {EOBOOT}, {"EOBOOT", number(EOBOOT)});
+    query(0, {EDOEnable}, {"EDO", exactState(EDOEnable)});
+    query(0, {}, Step::Own([this](const setupRun::Exchange& exchange) { return CheckIdentity(exchange); }));
+    query(0, {baudCombo}, {"DB", WholeReply([this](std::int32_t code) {
+                               const std::string baud = tclSetup::BaudOfCode(code);
+                               if (baud.empty())
+                                   settings_.MarkNotRead(baudCombo);
+                               else
+                                   settings_.ShowEntry(baudCombo, baud);
+                           })});
+    query(0, {DeviceIDCombo}, {"DN", [this](const std::string& r) {
+                                   return settings_.ShowEntry(DeviceIDCombo,
+                                                              r.size() > 3 ? r.substr(3, 2) : "");
+                               }});
+    std::vector<const QWidget*> autoRun = {RunOnBoot};
+    if (fw >= 332)
+        autoRun.push_back(RunOnBoot2);
+    query(0, autoRun, {"SLOAD", WholeReply([this, fw](std::int32_t bits) {
+                           settings_.ShowCheck(RunOnBoot, modVeltrunic::BitAnd24(bits, 1) != 0);
+                           if (fw >= 332)
+                               settings_.ShowCheck(RunOnBoot2, modVeltrunic::BitAnd24(bits, 2) != 0);
+                       })});
+    query(333, {IERR}, {"IERR", WholeReply([this](std::int32_t n) {
+                            settings_.ShowCheck(IERR, modVeltrunic::BitAnd24(n, 1) != 0);
+                        })});
+    query(0, {polarity_}, {"POL", WholeReply([this](std::int32_t word) {
+                               const auto rows = tclSetup::PolarityRows(word);
+                               for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+                                   (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+                               settings_.Mark(polarity_, setting::Origin::Read);
+                           })});
+    query(0, {LCA}, {"LCA", number(LCA)});
+    query(0, {method_}, {"CM", WholeReply([this](std::int32_t method) {
+                             if (method == 0 || method == 1) {
+                                 (method == 1 ? Ena485 : Ena232)->setChecked(true);
+                                 settings_.Mark(method_, setting::Origin::Read);
+                             } else {
+                                 settings_.MarkNotRead(method_);
+                             }
+                         })});
+    for (auto [command, box] : {std::pair<const char*, QLineEdit*>{"CURR", RunCurrent},
+                                {"CURI", IdleCurrent},
+                                {"CURT", IdleTime},
+                                {"SLT", PosicheckTolRange},
+                                {"SLM", PosicheckMinTol},
+                                {"SLE", PosicheckErrorRange},
+                                {"SLA", PosicheckMaxAttempt}})
+        query(0, {box}, {command, shown(box, tclSetup::IsWholeNumberText)});
+    query(0, {PosicheckRatio}, {"SLR", shown(PosicheckRatio, tclSetup::IsDecimalText)});
+    query(0, {RT}, {"RT", check(RT)});
+    query(0, {PosicheckEnable}, {"SL", check(PosicheckEnable)});
+    query(0, {AREnable}, {"AR", unlessRefused(AREnable)});
+    query(0, {DecEnable}, {"EDEC", unlessRefused(DecEnable)});
     return steps;
 }
 
@@ -506,35 +561,51 @@ SetupValues SetupParameters::Values() const {
     return v;
 }
 
-void SetupParameters::Apply(const SetupValues& v) {
-    const auto rows = tclSetup::PolarityRows(v.polarity);
-    for (int row = 0; row < tclSetup::kPolarityRows; ++row)
-        (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
-    DOBOOT->setText(toQString(v.doBoot));
-    EOBOOT->setText(toQString(v.eoBoot));
-    LCA->setText(toQString(v.lca));
-    HCA->setText(toQString(v.hca));
-    Watchdog->setText(toQString(v.watchdog));
-    SetState(PosicheckEnable, v.posicheckEnable);
-    RunCurrent->setText(toQString(v.runCurrent));
-    IdleCurrent->setText(toQString(v.idleCurrent));
-    IdleTime->setText(toQString(v.idleTime));
-    PosicheckTolRange->setText(toQString(v.tolRange));
-    PosicheckErrorRange->setText(toQString(v.errorRange));
-    PosicheckMaxAttempt->setText(toQString(v.maxAttempt));
-    PosicheckRatio->setText(toQString(v.ratio));
-    PosicheckMinTol->setText(toQString(v.minTol));
-    SetState(RunOnBoot, v.runOnBoot);
-    SetState(RunOnBoot2, v.runOnBoot2);
-    SetState(IERR, v.ierr);
-    SetState(EDOEnable, v.edo);
-    SetState(AREnable, v.ar);
-    SetState(DecEnable, v.decEnable);
-    SetState(RT, v.rt);
-    SetState(RZ, v.rz);
-    (v.ena485 ? Ena485 : Ena232)->setChecked(true);
-    SetList(DeviceIDCombo, v.deviceId);
-    SetList(baudCombo, v.baud);
+// The settings of the file's first `lines` lines, in the file's order; each one then counts as loaded
+// from the file (a line that gives no value, such as an empty box, leaves it not read).
+void SetupParameters::Apply(const SetupValues& v, int lines) {
+    const auto text = [](QLineEdit* box, const std::string& t) {
+        return std::pair<QWidget*, std::function<void()>>{box, [box, t] { box->setText(toQString(t)); }};
+    };
+    const auto state = [](QCheckBox* box, int value) {
+        return std::pair<QWidget*, std::function<void()>>{box, [box, value] { SetState(box, value); }};
+    };
+    const std::pair<QWidget*, std::function<void()>> line[] = {
+        {polarity_,
+         [&] {
+             const auto rows = tclSetup::PolarityRows(v.polarity);
+             for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+                 (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+         }},
+        text(DOBOOT, v.doBoot),
+        text(EOBOOT, v.eoBoot),
+        text(LCA, v.lca),
+        state(PosicheckEnable, v.posicheckEnable),
+        text(RunCurrent, v.runCurrent),
+        text(IdleCurrent, v.idleCurrent),
+        text(IdleTime, v.idleTime),
+        text(PosicheckTolRange, v.tolRange),
+        text(PosicheckErrorRange, v.errorRange),
+        text(PosicheckMaxAttempt, v.maxAttempt),
+        state(RunOnBoot, v.runOnBoot),
+        state(RunOnBoot2, v.runOnBoot2),
+        state(IERR, v.ierr),
+        {method_, [&] { (v.ena485 ? Ena485 : Ena232)->setChecked(true); }},
+        {DeviceIDCombo, [&] { SetList(DeviceIDCombo, v.deviceId); }},
+        {baudCombo, [&] { SetList(baudCombo, v.baud); }},
+        text(PosicheckMinTol, v.minTol),
+        state(EDOEnable, v.edo),
+        state(AREnable, v.ar),
+        state(DecEnable, v.decEnable),
+        text(Watchdog, v.watchdog),
+        state(RT, v.rt),
+        text(HCA, v.hca),
+        state(RZ, v.rz),
+    };
+    for (int n = 0; n < lines && n < static_cast<int>(std::size(line)); ++n) {
+        line[n].second();
+        settings_.Mark(line[n].first, setting::Origin::File);
+    }
 }
 
 void SetupParameters::OpenParameters_Click() {
@@ -548,10 +619,13 @@ void SetupParameters::OpenParameters_Click() {
         parameterFileButtons::ReportBadLine(file->name, parsed.badLine);
         return;
     }
-    Apply(*parsed.values);
+    Apply(*parsed.values, parsed.lines);
 }
 
+// A file holds only settings that are known: read, set or loaded.
 void SetupParameters::SaveParameters_Click() {
+    if (!settings_.AllKnown(Needed(), "saving"))
+        return;
     parameterFileButtons::SaveParameters({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""},
                                          tclSetup::FormatParameterFile(Values()));
 }
@@ -588,8 +662,13 @@ bool Written(const setupRun::Exchange& exchange, const std::string& command) {
 // why, or a refused setting is named here.
 bool SetupParameters::Download() {
     const int fw = state.FirmwareVersion;
+    // Nothing goes out while a setting the upload reads is not known; one the device's firmware lacks
+    // (never read) is left out unless it was set or loaded.
+    if (!settings_.AllKnown(Needed()))
+        return false;
+    const tclSetup::LeftOut leftOut = settings_.NotRead({Watchdog, HCA, RZ, DOBOOT, EOBOOT, IERR});
     // Every box is checked before the first command goes out.
-    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), fw);
+    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), fw, leftOut);
     if (!checked.values) {
         platform::MsgBox(checked.refusal);
         return false;
@@ -597,7 +676,7 @@ bool SetupParameters::Download() {
     const SetupValues v = *checked.values;
     using setupRun::Step;
     std::vector<Step> steps;
-    for (const auto& step : tclSetup::DownloadCommands(v, fw))
+    for (const auto& step : tclSetup::DownloadCommands(v, fw, leftOut))
         steps.push_back(setupRun::Write(step.command));
     steps.push_back(
         Step::Own([&](const setupRun::Exchange& ex) { return AskCommunicationMethod(ex, v.ena485); }));

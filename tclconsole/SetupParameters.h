@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "common/controls/SettingControls.h"
 #include "common/link/ConsoleLink.h"
 #include "common/link/SetupRun.h"
 #include "tclconsole/SetupValues.h"
@@ -52,7 +53,8 @@ class SetupParameters : public QDialog {
 
     std::string SendReceive(const std::string& command);
     tclSetup::SetupValues Values() const;
-    void Apply(const tclSetup::SetupValues& values);
+    // The values of the file's first `lines` lines, loaded from the file.
+    void Apply(const tclSetup::SetupValues& values, int lines = 25);
 
     // Every way of closing (Close, the title bar, Escape) gives the port back.
     void done(int result) override;
@@ -67,7 +69,11 @@ class SetupParameters : public QDialog {
     QHBoxLayout* BuildButtons();
     setupRun::Exchange Exchange();
     bool Upload();
-    std::vector<setupRun::Step> UploadSteps(int firmwareVersion);
+    void RegisterSettings();
+    // The queries of an upload at that firmware; `reads` gets the settings they fill.
+    std::vector<setupRun::Step> UploadSteps(int firmwareVersion, std::vector<const QWidget*>& reads);
+    // The settings a download or save needs known: those the upload reads at the device's firmware.
+    std::vector<const QWidget*> Needed();
     bool CheckIdentity(const setupRun::Exchange& exchange);
     bool Download();
     bool AskCommunicationMethod(const setupRun::Exchange& exchange, bool rs485);
@@ -75,6 +81,9 @@ class SetupParameters : public QDialog {
     bool AskBaudRate(const setupRun::Exchange& exchange, const std::string& baud);
     void ReleasePort();
 
+    QWidget* method_ = nullptr;      // stands for the RS-485 / RS-232 pair
+    QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
+    setting::Controls settings_;
     commLink::ConsoleLink link_;  // the link this window is given
     commLink::LinkState& state;   // its state
     bool released_ = false;

@@ -1,5 +1,6 @@
 #include "SetupValues.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "common/core/BitHelpers.h"
@@ -159,6 +160,7 @@ ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& valu
     }
     static_assert(kFileLines == 25);
     result.values = v;
+    result.lines = lineNo;
     return result;
 }
 
@@ -178,7 +180,13 @@ bool IsDecimalText(const std::string& text) {
     return digits(text.substr(0, point)) && digits(text.substr(point + 1)) && text.size() <= 20;
 }
 
-CheckedValues CheckForDownload(const SetupValues& values, int firmware) {
+namespace {
+bool IsLeftOut(const LeftOut& leftOut, const std::string& name) {
+    return std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end();
+}
+}  // namespace
+
+CheckedValues CheckForDownload(const SetupValues& values, int firmware, const LeftOut& leftOut) {
     SetupValues v = values;
     struct Field {
         const char* name;
@@ -200,7 +208,7 @@ CheckedValues CheckForDownload(const SetupValues& values, int firmware) {
         {"Max Attempt", &v.maxAttempt, true},
     };
     for (const Field& f : fields) {
-        if (!f.sent)
+        if (!f.sent || IsLeftOut(leftOut, f.name))
             continue;
         const auto n = commandText::FieldValue(*f.text, kMinWhole, kMaxWhole);
         if (!n)
@@ -224,7 +232,7 @@ std::string BaudOfCode(int code) {
     return code >= 1 && code <= 5 ? kBauds[code - 1] : "";
 }
 
-std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware) {
+std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware, const LeftOut& leftOut) {
     std::vector<DownloadStep> steps = {
         {"SR=0"},
         {"SR0=0"},
@@ -262,6 +270,16 @@ std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware) {
         {"TOC=" + v.watchdog, false},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::pair<const char*, const char*> words[] = {
+        {"TOC=", "Time-out Counter"}, {"HCA=", "HCA"},        {"RZ=", "RZ"},
+        {"DOBOOT=", "DO Boot"},       {"EOBOOT=", "EO Boot"}, {"IERR=", "IERR"}};
+    std::erase_if(steps, [&](const DownloadStep& step) {
+        for (auto [word, name] : words) {
+            if (step.command.starts_with(word) && IsLeftOut(leftOut, name))
+                return true;
+        }
+        return false;
+    });
     return steps;
 }
 

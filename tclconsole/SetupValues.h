@@ -41,8 +41,14 @@ std::string FormatParameterFile(const SetupValues& values);
 struct ParseResult {
     std::optional<SetupValues> values;
     int badLine = 0;  // the first line that does not hold its value
+    int lines = 0;    // the lines it held, at most 25: the settings it gave
 };
 ParseResult ParseParameterFile(const std::string& bytes, const SetupValues& values);
+
+// Settings a download leaves out, by name ("Time-out Counter", "HCA", "RZ", "DO Boot", "EO Boot",
+// "IERR"): a device whose firmware lacks them was never asked for them. Their commands are not sent and
+// their boxes not checked.
+using LeftOut = std::vector<std::string>;
 
 // The settings part of a download, before the communication method, device id and baud rate: each
 // command and whether the sequence stops after it when the link has failed.
@@ -50,7 +56,8 @@ struct DownloadStep {
     std::string command;
     bool check = true;
 };
-std::vector<DownloadStep> DownloadCommands(const SetupValues& values, int firmwareVersion);
+std::vector<DownloadStep> DownloadCommands(const SetupValues& values, int firmwareVersion,
+                                           const LeftOut& leftOut = {});
 
 // The values a download may send: every box text that goes into a command as its number (the ratio as
 // a decimal number), or the message naming the first field whose text is none ("Nothing was sent.").
@@ -58,7 +65,7 @@ struct CheckedValues {
     std::optional<SetupValues> values;
     std::string refusal;
 };
-CheckedValues CheckForDownload(const SetupValues& values, int firmwareVersion);
+CheckedValues CheckForDownload(const SetupValues& values, int firmwareVersion, const LeftOut& leftOut = {});
 // A reply of a text field's form: digits with an optional minus, in 32 bits (the ratio: digits with an
 // optional decimal point).
 bool IsWholeNumberText(const std::string& text);

@@ -122,14 +122,9 @@ void SettleBeforeNextFrame(MainLink& link) {
     link.state.LineUnsettled = true;
 }
 
-void PortFailed(commLink::LinkState& link, const std::string& description) {
-    commLink::PortLost(link);
-    commLink::ReportLost(link, "Communication Error! " + description);
-}
-
 void LosePort(MainLink& link, const std::string& description) {
     link.state.LineUnsettled = false;  // a port opened again starts with an empty input
-    PortFailed(link.state, description);
+    commLink::PortFailed(link.state, description);
 }
 
 std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
@@ -141,7 +136,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     rules.waits = waits;
     rules.unsettled = &state.LineUnsettled;
     if (state.SerialPort == nullptr) {
-        PortFailed(state, "no serial control");
+        commLink::PortFailed(state, "no serial control");
         return {};
     }
     const linkFrame::Reply r =
@@ -161,7 +156,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
             }
             return lost("No Response!");
         case linkFrame::ReplyStatus::Failed:
-            PortFailed(state, r.failure);
+            commLink::PortFailed(state, r.failure);
             return {};
         default:
             return lost("No Reply to Command: " + commandText::Quoted(clean));

@@ -48,10 +48,8 @@ std::string ChildSendReceive(commLink::LinkState& link, const std::string& comma
 // frames the device answers late are never taken for later commands'.
 void SettleBeforeNextFrame(MainLink& link);
 
-// A run-time failure of the port: it is closed, the link marked unusable, and the lost link reported
-// once ("Communication Error! " and the description) across every window that shares the link.
-void PortFailed(commLink::LinkState& link, const std::string& description);
-// The same for the main window's port; a port opened again starts with an empty input.
+// A run-time failure of the main window's port (commLink::PortFailed); a port opened again starts with an
+// empty input.
 void LosePort(MainLink& link, const std::string& description);
 
 // Opens the port of SerialPort when the link is usable, serial and the port closed; one attempt, a

@@ -3,7 +3,7 @@
 
 #include "common/link/LinkState.h"
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/link/ReentryScope.h"
 #include "common/jobs/compileDecompile.h"
 #include "common/core/JobFiles.h"

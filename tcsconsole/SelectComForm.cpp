@@ -6,7 +6,7 @@
 
 #include "common/controls/Controls.h"
 #include "common/windows/ProgramEnd.h"
-#include "common/link/SearchCom.h"
+#include "common/windows/SearchCom.h"
 #include "common/controls/SetupControls.h"
 #include "common/windows/StartWindow.h"
 #include "common/windows/WindowKeys.h"

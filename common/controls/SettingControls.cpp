@@ -226,6 +226,11 @@ bool Controls::AllKnown(const std::vector<const QWidget*>& controls, const std::
     return false;
 }
 
+void Controls::ReportRead(const std::vector<const QWidget*>& controls, const std::string& success) const {
+    const std::vector<std::string> names = NotRead(controls);
+    platform::MsgBox(names.empty() ? success : NotReadMessage(names, ""));
+}
+
 bool RunDownload(const std::vector<setupRun::Step>& steps, const setupRun::Exchange& exchange,
                  const setupRun::Policy& policy, const std::string& success) {
     setupRun::Policy stop = policy;

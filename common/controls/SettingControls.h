@@ -75,6 +75,9 @@ class Controls : public QObject {
     // True when every given setting is known; otherwise one message names those not read ("... before
     // <action>.") and the caller sends nothing.
     bool AllKnown(const std::vector<const QWidget*>& controls, const std::string& action = "downloading") const;
+    // After a read: its success text when every given setting is known, else the message naming those
+    // not read ("... could not be read from the device.").
+    void ReportRead(const std::vector<const QWidget*>& controls, const std::string& success) const;
 
   private:
     enum class Kind { Box, List, Check, Options };

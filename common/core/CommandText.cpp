@@ -35,6 +35,13 @@ std::string Quoted(const std::string& text) {
     return RemoveControlCharacters(text.substr(0, kQuotedLength));
 }
 
+std::string PeerRefused(const std::string& model, const std::string& where, const std::string& query,
+                        const std::string& reply, const std::optional<std::string>& otherModel) {
+    return "The device at " + where + " is not a " + model + ": it answered \"" + query + "\" with \"" +
+           Quoted(reply) + "\"" + (otherModel ? " (a " + *otherModel + ")" : std::string()) +
+           ". The link was closed.";
+}
+
 namespace {
 std::string TrimmedOf(const std::string& text, const char* chars) {
     const std::size_t first = text.find_first_not_of(chars);

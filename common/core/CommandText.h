@@ -25,6 +25,11 @@ std::string WithoutLineEnds(const std::string& reply);
 // A reply trimmed of CR, LF and spaces at both ends.
 std::string Trimmed(const std::string& reply);
 
+// The message for a peer that is not taken for the console's model: where it answered, the query and
+// its reply (quoted), and the model it named when it is a known one.
+std::string PeerRefused(const std::string& model, const std::string& where, const std::string& query,
+                        const std::string& reply, const std::optional<std::string>& otherModel);
+
 // A file name, command or reply as a message quotes it: its first 64 characters, the control
 // characters among them removed.
 std::string Quoted(const std::string& text);

@@ -40,7 +40,8 @@ class Value {
 
 // The words a refusal ends with: what was about to happen ("downloading", "writing", "saving").
 // "A could not be read from the device; read it again or set it before downloading." (several names
-// joined by ", " and "and"; after the first eight, "and N more").
+// joined by ", " and "and"; after the first eight, "and N more"). Without an action (a read that
+// left them not read): "A could not be read from the device."
 std::string NotReadMessage(const std::vector<std::string>& names, const std::string& action = "downloading");
 
 // A setting by the name the user knows and whether its value is known.

@@ -73,6 +73,11 @@ bool ReopenFailedPort(LinkState& link) {
     return true;
 }
 
+void PortFailed(LinkState& link, const std::string& description) {
+    PortLost(link);
+    ReportLost(link, "Communication Error! " + description);
+}
+
 bool ReportLost(LinkState& link, const std::string& message) {
     link.AnsweredTicks = 0;
     if (link.LossReported)

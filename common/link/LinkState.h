@@ -59,6 +59,9 @@ void ConfigurePort(LinkState& link);
 // A run-time failure of the port (write or read error, device gone): the port is closed (a failure to
 // close counts as closed), the link marked unusable and the port failed. Nothing more is written to it.
 void PortLost(LinkState& link);
+// A port failed in a window at run time: PortLost, and the loss reported once across the windows sharing
+// the link, as "Communication Error! " and the control's description.
+void PortFailed(LinkState& link, const std::string& description);
 // Opens a port that PortLost closed, without a message and at most once a second (kReopenEveryMs): true
 // when the port is open again. The link stays unusable until the caller has re-identified the device
 // and set LinkOpen. True at once for a port that did not fail.

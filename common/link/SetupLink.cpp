@@ -1,6 +1,6 @@
 #include "SetupLink.h"
 
-#include "common/windows/ChildWindow.h"
+#include "common/link/LinkState.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -48,7 +48,7 @@ void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        childWindow::PortFailed(*link.state, e.what());
+        commLink::PortFailed(*link.state, e.what());
     }
 }
 

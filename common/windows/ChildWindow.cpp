@@ -8,11 +8,6 @@
 
 namespace childWindow {
 
-void PortFailed(commLink::LinkState& link, const std::string& description) {
-    commLink::PortLost(link);
-    commLink::ReportLost(link, "Communication Error! " + description);
-}
-
 void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
                const std::function<std::unique_ptr<QDialog>()>& load,
                const std::function<void(const std::string&)>& message, bool keepPolling) {

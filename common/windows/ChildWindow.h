@@ -12,10 +12,6 @@ class QTimer;
 
 namespace childWindow {
 
-// A port failed in a window at run time: it is closed, the link marked unusable, and the loss reported
-// once across the windows sharing the link, as "Communication Error! " and the control's description.
-void PortFailed(commLink::LinkState& link, const std::string& description);
-
 // Pauses polling (unless keepPolling: some consoles poll on behind some children), closes the serial
 // port, creates the child with `load` (whose load takes the port for itself) and shows it modally, then
 // reopens the port and resumes polling. However the child closes, the port comes back; a port that

@@ -139,7 +139,7 @@ void MultiThread::Form_Load() {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
             ComStatus = false;
-            childWindow::PortFailed(link_.link(), e.what());
+            commLink::PortFailed(link_.link(), e.what());
         }
     }
     ProgSel0->setChecked(true);

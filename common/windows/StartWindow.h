@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "common/link/SearchCom.h"
+#include "common/windows/SearchCom.h"
 #include "common/core/SerialSettingsFile.h"
 
 class QGridLayout;

@@ -206,7 +206,7 @@ void TerminalForm::SendCommandLine() {
             SelectTranscriptEnd();
         }
     } catch (const platform::ControlError& e) {
-        childWindow::PortFailed(link_.link(), e.what());
+        commLink::PortFailed(link_.link(), e.what());
     } catch (const std::exception& e) {
         platform::MsgBox(std::string("Communication Error! ") + e.what());
     }

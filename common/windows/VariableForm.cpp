@@ -209,7 +209,7 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
         try {
             addressed->send(platform::fromQString(DeviceID->text()), command);
         } catch (const platform::ControlError& e) {
-            childWindow::PortFailed(link_.link(), e.what());
+            commLink::PortFailed(link_.link(), e.what());
         } catch (const std::exception& e) {
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "sim/Bus.h"
 #include "sim/CfgDevices.h"
+#include "sim/FrameLogFile.h"
 #include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
 #include "sim/LoaderDevices.h"
@@ -213,16 +215,12 @@ int main(int argc, char** argv) {
     auto log = std::make_shared<sim::FrameLog>();
     log->setKeepEntries(false);    // nothing here reads it back; the file gets every line
     ::mkdir(o.dir.c_str(), 0755);  // first: the log file may be in it
-    std::ofstream logFile;
-    std::mutex logMutex;
+    std::unique_ptr<sim::FrameLogFile> logFile;
     if (!o.logFile.empty()) {
-        logFile.open(o.logFile, std::ios::binary | std::ios::trunc);
-        if (!logFile)
+        logFile = std::make_unique<sim::FrameLogFile>(o.logFile);
+        if (!logFile->isOpen())
             usage("cannot write " + o.logFile);
-        log->setSink([&](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            logFile << line << '\n' << std::flush;
-        });
+        log->setSink([&logFile](const std::string& lines) { logFile->add(lines); });
     }
 
     std::map<std::string, std::shared_ptr<sim::HvDevice>> devices;
@@ -354,6 +352,11 @@ int main(int argc, char** argv) {
     server.start();
     for (const auto& line : lines)
         std::cout << line << "\n";
+    // For programs that read the log as it grows (it is written every few dozen milliseconds): the moment
+    // its stamps count from.
+    std::printf("# zrnsim clock %.6f: the log's stamps are seconds from this moment of the monotonic clock\n",
+                std::chrono::duration<double>(clock->start().time_since_epoch()).count());
+    std::fflush(stdout);
     std::cout << "# zrnsim is serving; SIGINT or SIGTERM ends it" << std::endl;
 
     int received = 0;

@@ -7,7 +7,7 @@
 #include <QTextCursor>
 
 #include "common/controls/ProgramText.h"
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 #include "common/windows/ViewCompiledForm.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"

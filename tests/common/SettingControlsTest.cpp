@@ -35,6 +35,18 @@ TEST(SettingOrigin, TheRefusalNamesTheSettingsNotReadInTheirOrder) {
               "POL could not be read from the device; read it again or set it before downloading.");
     EXPECT_EQ(setting::Refusal({{"POL", false}, {"IERR", true}, {"RZ", false}, {"RT", false}}, "saving"),
               "POL, RZ and RT could not be read from the device; read them again or set them before saving.");
+    // A long list is cut after eight names; nine are all named.
+    std::vector<std::string> names;
+    for (char c = 'A'; c <= 'J'; ++c)
+        names.emplace_back(1, c);
+    EXPECT_EQ(setting::NotReadMessage(names, "writing"),
+              "A, B, C, D, E, F, G, H and 2 more could not be read from the device; read them again or set them "
+              "before writing.");
+    EXPECT_EQ(setting::NotReadMessage({"POL"}, ""), "POL could not be read from the device.");
+    names.pop_back();
+    EXPECT_EQ(setting::NotReadMessage(names, "writing"),
+              "A, B, C, D, E, F, G, H and I could not be read from the device; read them again or set them before "
+              "writing.");
 }
 
 // One of each kind of control, registered.

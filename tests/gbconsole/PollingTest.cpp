@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/gbconsole/GbFixture.h"
+#include "tests/support/PollFaults.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -29,7 +30,7 @@ TEST_F(Polling, AnErrorReplyToThePositionSkipsTheTickButTheGroupsTurn) {
     polling();
     answer("PX", "?PX", 1);
     EXPECT_THAT(tick(), ElementsAre("PX"));
-    EXPECT_EQ(window->Pos->text(), "0");
+    EXPECT_EQ(window->Pos->text(), "") << "not read";
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "DI", "DO"));
 }
 
@@ -122,6 +123,80 @@ TEST_F(Polling, PausedTicksSendNothingAndKeepTheGroup) {
     EXPECT_EQ(w.AuxPhase, 3);
     w.PausePolling = false;
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "SASTAT"));
+}
+
+
+// One poll query keeps failing while the rest of the device answers: one message at most, however
+// often the user presses OK; a calm probe once a second; Close within one time-out; the poll back,
+// the device opened again and identified, when the fault ends.
+class GbPartialFault : public Polling, public ::testing::WithParamInterface<testsupport::PollFault> {};
+
+TEST_P(GbPartialFault, OnThePositionQuery) {
+    const testsupport::PollFault fault = GetParam();
+    const int boxes = fault.failsOnUsb ? 1 : 0;
+    auto& w = polling();
+    ASSERT_EQ(gbDevice->command("PX=4321"), "OK");
+    tick();
+    ASSERT_EQ(w.Pos->text(), "4321");
+    ui->allowAnyMessages();
+    gbDevice->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    long long longestTick = 0;
+    const auto timedTick = [&] {
+        const long long before = clock->nowMs();
+        const auto sent = tick();
+        longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
+        return sent;
+    };
+    std::size_t frames = 0;
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks, each message answered OK at once
+        platform::Sleep(100);
+        frames += timedTick().size();
+    }
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    if (boxes > 0) {
+        EXPECT_LE(frames, 11u * 8u) << "at most one probe a second";
+        EXPECT_EQ(w.Pos->text(), "COM ERR");
+    } else {
+        EXPECT_EQ(w.Pos->text(), std::string(fault.kind) == "lf" || std::string(fault.kind).rfind("delay", 0) == 0
+                                     ? "4321"
+                                     : "")
+            << "only a number is shown";
+    }
+    EXPECT_LE(longestTick, modVeltrunic::kUsbTimeoutMs + 200) << "one time-out at most, then Close is handled";
+    gbDevice->faults().clear();
+    for (int i = 0; i < 20; ++i) {
+        platform::Sleep(100);
+        timedTick();
+    }
+    EXPECT_TRUE(w.linkOpen());
+    EXPECT_EQ(w.Pos->text(), "4321");
+    EXPECT_FALSE(red(w.Pos));
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
+    // A full cycle answered: the next loss is reported again.
+    gbDevice->faults().add(sim::parseFault("empty:PX:1"));
+    tick();
+    EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes) + 1);
+    w.Close->click();
+    EXPECT_EQ(programEnds, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GbPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
+                         testsupport::PollFaultName);
+
+// Replies lose the line feed a device puts after them: the firmware, the identity and the values read.
+TEST_F(Polling, ALineFeedAfterEachReplyIsNotPartOfIt) {
+    gbDevice = gb();
+    gbDevice->faults().add(sim::parseFault("lf"));
+    setUsbDevices({gbDevice});
+    auto& w = load();
+    EXPECT_TRUE(w.linkOpen());
+    EXPECT_EQ(w.Version->text(), "V316");
+    EXPECT_EQ(w.ID->text(), "ZRN-GB-A-USB  ");
+    EXPECT_FALSE(w.SetSpeed->text().isEmpty());
+    EXPECT_EQ(w.SetSpeed->text().trimmed(), w.SetSpeed->text());
+    tick();
+    EXPECT_EQ(w.Pos->text(), "0");
+    EXPECT_EQ(w.ProgIndex->text(), "0");
 }
 
 }  // namespace

@@ -256,4 +256,19 @@ TEST_F(ProgramTools, TheEditorsStopHasNoSpeeds) {
     EXPECT_THAT(commandsSince(before), ElementsAre("SR=0", "ABORT", "SR=1"));
 }
 
+// The line count shown is the last compile's: a failed compile leaves none of the one before.
+TEST_F(ProgramTools, AFailedCompileLeavesNoLineCount) {
+    auto& w = polling();
+    w.OrgProgram->setPlainText("A\nB");
+    std::string result = "A00001\r\nA00002\r\n\r\n";
+    onRun = [&](const std::string&) { writeExeFile("CompileOut.txt", result); };
+    ui->expectMessage("Done!");
+    w.CompileAll->click();
+    EXPECT_EQ(w.CompiledTotal->text(), "Lines:  2");
+    result = "Failed Compile!\r\nSyntax error\r\nLine: 2\r\n";
+    ui->expectMessage(result);
+    w.CompileAll->click();
+    EXPECT_EQ(w.CompiledTotal->text(), "Lines:");
+}
+
 }  // namespace

@@ -81,7 +81,9 @@ TEST_F(Setup, TheReadFollowsTheFirmware) {
 }
 
 TEST_F(Setup, AutoRunBitsBeforeAndFrom112) {
-    for (auto [firmware, first, second] : {std::tuple{111, false, false}, {112, true, true}}) {
+    // Below 112 "Auto Run 1" is never read: it shows so.
+    for (auto [firmware, first, second] :
+         {std::tuple{111, false, Qt::PartiallyChecked}, {112, true, Qt::Checked}}) {
         SCOPED_TRACE(firmware);
         polling(firmware);
         ASSERT_EQ(gbDevice->command("SLOAD=3"), "OK");
@@ -89,7 +91,7 @@ TEST_F(Setup, AutoRunBitsBeforeAndFrom112) {
         setup->ComStatus = true;
         setup->Form_Load();
         EXPECT_EQ(setup->RunOnBoot->isChecked(), first);
-        EXPECT_EQ(setup->RunOnBoot1->isChecked(), second);
+        EXPECT_EQ(setup->RunOnBoot1->checkState(), second);
         setup.reset();
         window.reset();
     }
@@ -247,11 +249,11 @@ TEST_F(Setup, ASettingNotReadIsShownEmptyAndNeverWrittenBack) {
         std::string refusal;
     } cases[] = {
         {"an error reply", gbtest::MakeFault(sim::FaultKind::ErrorReply, "ACR", 1), "IdleCurrent",
-         "Idle Current: \"\" is not a number from 100 to 2000. Nothing was sent."},
+         "Idle Current could not be read from the device; read it again or set it before downloading."},
         {"garbage", gbtest::MakeFault(sim::FaultKind::Garbage, "LCA", 1, "\x81\x82?"), "LCA",
-         "LCA: \"\" is not a number from 0 to 2147483647. Nothing was sent."},
+         "LCA could not be read from the device; read it again or set it before downloading."},
         {"a reply with text", gbtest::MakeFault(sim::FaultKind::ErrorReply, "EOBOOT", 1, "1X"), "EOBOOT",
-         "EO Boot: \"\" is not a number from 0 to 1. Nothing was sent."},
+         "EO Boot could not be read from the device; read it again or set it before downloading."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,6 +370,56 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     ui->answerOpen(fifo);
     ui->expectMessage("File " + fifo + " does not exist!");
     s.Command2->click();  // never blocks on the pipe
+}
+
+// The grey state shows only a file's 2: after a file is opened a user's click checks or clears a box,
+// Download sends what the user set and Save keeps it as 0 or 1.
+TEST_F(Setup, AfterAFileAClickChecksOrClearsABoxNeverGreysIt) {
+    auto& s = open();
+    const std::string path = folder.path() + "/boxes.par";
+    struct Case {
+        const char* lines;  // lines 4, 5 and 9
+        Qt::CheckState opened;
+    } cases[] = {
+        {" 0 ", Qt::Unchecked},
+        {" 1 ", Qt::Checked},
+        {" 2 ", Qt::PartiallyChecked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string l = c.lines;
+        ASSERT_TRUE(platform::writeFileAtomic(
+            path,
+            "0\r\n0\r\n0\r\n" + l + "\r\n" + l + "\r\n01\r\n0\r\n0\r\n" + l + "\r\n500\r\n500\r\n50\r\n"));
+        ui->answerOpen(path);
+        s.Command2->click();
+        for (QCheckBox* box : {s.RunOnBoot, s.RunOnBoot1, s.DisableLimit})
+            EXPECT_EQ(box->checkState(), c.opened);
+        // Two clicks: each one checks or clears, none greys.
+        for (int click = 0; click < 2; ++click) {
+            for (QCheckBox* box : {s.RunOnBoot, s.RunOnBoot1, s.DisableLimit}) {
+                box->click();
+                EXPECT_NE(box->checkState(), Qt::PartiallyChecked) << box->objectName().toStdString();
+            }
+        }
+        for (QCheckBox* box : {s.RunOnBoot1, s.DisableLimit}) {
+            if (box->checkState() != Qt::Checked)
+                box->click();
+        }
+        if (s.RunOnBoot->checkState() == Qt::Checked)
+            s.RunOnBoot->click();
+        ui->expectMessage("Parameters Downloaded!");
+        const auto out = download();
+        ui->verify();
+        EXPECT_EQ(std::count(out.begin(), out.end(), "SLOAD= 2"), 1);
+        EXPECT_EQ(std::count(out.begin(), out.end(), "DL=1"), 1);
+        ui->answerSave(path);
+        ui->expectMessage("Save Parameters to file done!");
+        s.Command1->click();
+        const auto saved = platform::readFile(path).value_or("");
+        EXPECT_EQ(saved.substr(saved.find("0\r\n0\r\n0\r\n") + 9, 14), " 0 \r\n 1 \r\n01\r\n");
+        EXPECT_EQ(saved.find(" 2 "), std::string::npos);
+    }
 }
 
 TEST_F(Setup, AnOlderShorterFileAppliesTheLinesItHolds) {

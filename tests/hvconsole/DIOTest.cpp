@@ -75,7 +75,7 @@ TEST_F(DIOTest, AnOddFieldReplyIsShownNotReadAndNotWrittenBack) {
         hv->command("MP00=5");
         hv->command("MP01=7");
         hv->faults().add({sim::FaultKind::Garbage, c.field, 1, 0, c.reply});
-        ui->expectMessage("Upload Done!");
+        ui->expectMessage(std::string(c.name) + " could not be read from the device.");  // not "Upload Done!"
         QTest::mouseClick(w->Upload, Qt::LeftButton);
         EXPECT_EQ(sent().size(), 80u) << c.field << " " << c.reply;
         const bool type = std::string(c.field) == "MP00";

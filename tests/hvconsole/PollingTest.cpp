@@ -5,6 +5,7 @@
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Sleep.h"
 #include "tests/hvconsole/Rig.h"
+#include "tests/support/PollFaults.h"
 
 using modVeltrunic::state;
 using ::testing::ElementsAre;
@@ -165,6 +166,7 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
     // A window that opened without a link (no ZRN-HV answered its load) stays without one.
     w.reset();
     frmMain unlinked{modVeltrunic::Link()};
+    ui->expectMessage(::testing::StartsWith("The device at COM1, address 01 is not a ZRN-HV"));
     unlinked.Form_Load();
     ASSERT_FALSE(state.LinkOpen);
     device->faults().clear();
@@ -349,10 +351,11 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
 
 // One poll query keeps failing while the rest of the device answers: one message at most, however
 // often the user presses OK; a calm probe once a second; Close at once; the poll back when it ends.
-class PartialFault : public Polling, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+class PartialFault : public Polling, public ::testing::WithParamInterface<testsupport::PollFault> {};
 
 TEST_P(PartialFault, OnThePositionQuery) {
-    const auto [kind, boxes] = GetParam();
+    const char* kind = GetParam().kind;
+    const int boxes = GetParam().failsOnSerial ? 1 : 0;
     load();
     ASSERT_EQ(device->command("PX=4321"), "OK");
     ui->allowAnyMessages();
@@ -396,11 +399,5 @@ TEST_P(PartialFault, OnThePositionQuery) {
     EXPECT_FALSE(w->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault,
-                         ::testing::Values(std::pair{"silence", 1}, std::pair{"empty", 1},
-                                           std::pair{"delay=1500", 1}, std::pair{"error", 0},
-                                           std::pair{"garbage", 0}, std::pair{"lf", 0}),
-                         [](const auto& info) {
-                             std::string name = info.param.first;
-                             return name.substr(0, name.find('='));
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
+                         testsupport::PollFaultName);

@@ -22,6 +22,13 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
     std::shared_ptr<sim::HvDevice> hv(const std::string& address = "01", int baud = 9600) const {
         return device(address, baud);
     }
+    // The device alone on USB, opened as the device choice opens it: the link usable.
+    void linkUsb(const std::shared_ptr<sim::HvDevice>& device) {
+        setUsbDevices({device});
+        ASSERT_EQ(platform::fnVeltrunicComOpen(0, modVeltrunic::state.UsbHandle), 1);
+        modVeltrunic::state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::state.LinkOpen = true;
+    }
 
   private:
     static void ResetConsole() {

@@ -1,7 +1,7 @@
 // The serial device search over simulated ports.
 #include <gmock/gmock.h>
 
-#include "common/link/SearchCom.h"
+#include "common/windows/SearchCom.h"
 #include "hvconsole/CommType.h"
 #include "tests/hvconsole/Rig.h"
 

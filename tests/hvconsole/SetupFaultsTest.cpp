@@ -179,6 +179,24 @@ TEST_F(AdvancedFaults, ASettingTheLoadCouldNotReadIsNeverWrittenBack) {
     }
 }
 
+// The Upload button says "Settings uploaded!" only when every setting was read; otherwise it names
+// those it could not read, and they show so.
+TEST_F(AdvancedFaults, AnUploadThatLeftASettingNotReadSaysSoInsteadOfSuccess) {
+    prime();
+    auto w = loadedWindow<::Setup>();
+    for (std::size_t at : {std::size_t{5}, std::size_t{16}}) {  // EDEC, POL
+        const Query& q = kAdvancedLoad[at];
+        SCOPED_TRACE(q.command);
+        hv->faults().add(MakeFault(Fault::Error, q.command));
+        ui->expectMessage(setting::NotReadMessage(q.names, ""));
+        QTest::mouseClick(w->UploadPar, Qt::LeftButton);
+        ui->verify();
+        ui->expectMessage("Settings uploaded!");
+        QTest::mouseClick(w->UploadPar, Qt::LeftButton);
+        ui->verify();
+    }
+}
+
 // A setting shows not read, never a default: the polarity word with no option chosen, a box in its
 // partial state, an empty box; once the user sets them the download goes out whole.
 TEST_F(AdvancedFaults, WhatASettingNotReadShowsAndTheUsersValueAfterIt) {

@@ -116,8 +116,10 @@ TEST_F(MainWindow, OnlyTheValueOneChecksDioAndOnlyZeroClearsEnable) {
     EXPECT_FALSE(w.EnableStat->isChecked());
 }
 
-TEST_F(MainWindow, AnotherDeviceOpensTheWindowWithoutLinkOrMessage) {
+TEST_F(MainWindow, AnotherDeviceIsRefusedByNameAndLeftAlone) {
     answer("DN", "TCQ01");
+    ui->expectMessage("The device at COM1, address 01 is not a ZRN-HV: it answered \"DN\" with \"TCQ01\". "
+                      "The link was closed.");
     frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(serialCommands(), ElementsAre("DN"));
@@ -281,7 +283,7 @@ TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
     usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
-    ui->expectMessage("Error communication.").expectMessage(kPortMessage);  // the speed mode read got nothing
+    ui->expectMessage("Error communication.");  // one message for the failed start
     frmMain w{modVeltrunic::Link()};
     w.Form_Load();
     EXPECT_THAT(usbCommands(), ElementsAre("VER", "DEC"));

@@ -44,6 +44,13 @@ class NwSetup : public nwtest::Rig {
 };
 class NwSetupByFirmware : public NwSetup, public ::testing::WithParamInterface<int> {};
 
+// A driver Read: "R2" and then the settings.
+void ReadDriver(::Setup& s) {
+    s.Command1_Click();
+    s.Timer1_Timer();
+    s.Timer1_Timer();
+}
+
 TEST_F(NwTerminal, TranscriptAndF1AcrossOpenings) {
     Form1* main = connect();
     TerminalForm::PreviousCommand.clear();
@@ -152,6 +159,17 @@ TEST_P(NwSetupByFirmware, LoadQueriesByFirmwareWithoutAMessage) {
             EXPECT_FALSE(s.RunOnBoot->isChecked());
             EXPECT_TRUE(s.RunOnBoot2->isChecked());
             EXPECT_TRUE(main->PausePolling);
+            // What the firmware lacks was never read: Down leaves it out instead of sending a default.
+            clearLogs();
+            ui->expectMessage("Settings downloaded!");
+            s.DownloadPar_Click();
+            Strings sent = commands();
+            for (std::string& c : sent)
+                c = c.substr(0, c.find('='));
+            Strings words = {"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL"};
+            if (firmware >= 220)
+                words.insert(words.end(), {"TOC", "DOBOOT", "EOBOOT", "EDEC", "RZ", "IERR", "LCA", "HCA"});
+            EXPECT_EQ(sent, words);
         });
         EXPECT_FALSE(main->PausePolling);
     }
@@ -163,7 +181,8 @@ TEST_F(NwSetup, DownloadNeedsAValidAddressStoreAsksAndSaveOpenRoundTrip) {
     openSetup(main, [&](::Setup& s) {
         s.IPAddr->setText("");
         clearLogs();
-        ui->expectMessage("Invalid IP address: . Nothing was downloaded.");
+        ui->expectMessage(
+            "IP Address could not be read from the device; read it again or set it before downloading.");
         s.DownloadPar_Click();
         EXPECT_TRUE(commands().empty());
         s.IPAddr->setText("192.168.1.60");
@@ -183,6 +202,8 @@ TEST_F(NwSetup, DownloadNeedsAValidAddressStoreAsksAndSaveOpenRoundTrip) {
         EXPECT_EQ(commands(), Strings{"STORE"});
 
         const std::string file = folder.path() + "/setup.par";
+        ui->expectMessage("Driver Read Successful!");
+        ReadDriver(s);
         s.PosicheckEnable->setChecked(true);
         s.MicrostepSelect->setCurrentText("256");
         ui->answerSave(file);
@@ -285,6 +306,94 @@ TEST_F(NwSetup, AnUnansweredDriverQueryEndsTheReadWithoutSuccess) {
     });
 }
 
+// A driver setting whose reply is refused, junk or missing shows no entry (not the one before), the
+// read does not say it succeeded, and Write sends nothing until it is read or chosen; with every reply
+// of its form the driver gets back what it held.
+TEST_F(NwSetup, AnUnreadDriverSettingIsNotChosenAndWriteSendsNothing) {
+    using sim::FaultKind;
+    struct Case {
+        const char* query;
+        FaultKind kind;
+        const char* text;
+        const char* label;
+        QComboBox* ::Setup::*list;
+    } cases[] = {
+        {"DRVMS", FaultKind::ErrorReply, "", "uStep", &::Setup::MicrostepSelect},
+        {"DRVMS", FaultKind::Garbage, "25\x016", "uStep", &::Setup::MicrostepSelect},
+        {"DRVMS", FaultKind::EmptyReply, "", "uStep", &::Setup::MicrostepSelect},
+        {"DRVRC", FaultKind::ErrorReply, "", "Run Curr", &::Setup::RunCurrentSelect},
+        {"DRVRC", FaultKind::Garbage, "2000mA", "Run Curr", &::Setup::RunCurrentSelect},
+        {"DRVRC", FaultKind::EmptyReply, "", "Run Curr", &::Setup::RunCurrentSelect},
+        {"DRVIC", FaultKind::ErrorReply, "", "Idle Curr", &::Setup::IdleCurrentSelect},
+        {"DRVIC", FaultKind::Garbage, "\x81", "Idle Curr", &::Setup::IdleCurrentSelect},
+        {"DRVIC", FaultKind::EmptyReply, "", "Idle Curr", &::Setup::IdleCurrentSelect},
+        {"DRVIT", FaultKind::ErrorReply, "", "Idle Time", &::Setup::IdleTimeSelect},
+        {"DRVIT", FaultKind::Garbage, "150", "Idle Time", &::Setup::IdleTimeSelect},
+        {"DRVIT", FaultKind::EmptyReply, "", "Idle Time", &::Setup::IdleTimeSelect},
+        {"DRVDP", FaultKind::ErrorReply, "", "Dir", &::Setup::DIRECT},
+        {"DRVDP", FaultKind::Garbage, "1?", "Dir", &::Setup::DIRECT},
+        {"DRVDP", FaultKind::EmptyReply, "", "Dir", &::Setup::DIRECT},
+    };
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        // Before any read the lists choose nothing, and Write sends nothing.
+        for (QComboBox* list :
+             {s.MicrostepSelect, s.RunCurrentSelect, s.IdleCurrentSelect, s.IdleTimeSelect, s.DIRECT})
+            EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+        clearLogs();
+        ui->expectMessage(::testing::HasSubstr("could not be read"));
+        s.Command2_Click();
+        ui->verify();
+        EXPECT_EQ(commands(), Strings{});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.query) + " " + std::to_string(static_cast<int>(c.kind)));
+            ui->expectMessage("Driver Read Successful!");
+            ReadDriver(s);
+            ui->verify();
+            ASSERT_NE((s.*c.list)->currentIndex(), -1);
+            nw->faults().add({c.kind, c.query, 1, 0, c.text});
+            if (c.kind == FaultKind::EmptyReply)
+                ui->expectMessage("Comm Error! No resposne to command: " + std::string(c.query) + ".");
+            else
+                ui->expectMessage(::testing::AllOf(::testing::HasSubstr(c.label),
+                                                   ::testing::HasSubstr("could not be read")));
+            ReadDriver(s);
+            ui->verify();
+            EXPECT_EQ((s.*c.list)->currentIndex(), -1);
+            clearLogs();
+            ui->expectMessage(
+                ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
+            s.Command2_Click();
+            ui->verify();
+            EXPECT_EQ(commands(), Strings{});
+            EXPECT_FALSE(s.Timer2->isActive());
+        }
+        // The clock and the temperature show no error reply.
+        for (const char* query : {"DRVCK", "DRVTP"})
+            nw->faults().add({FaultKind::ErrorReply, query, 1, 0, ""});
+        ui->expectMessage(::testing::AllOf(::testing::HasSubstr("Clk"), ::testing::HasSubstr("Temp")));
+        ReadDriver(s);
+        ui->verify();
+        EXPECT_EQ(s.ck->text(), "");
+        EXPECT_EQ(s.temperature->text(), "");
+        // A round trip: the driver gets back what it held.
+        ui->expectMessage("Driver Read Successful!");
+        ReadDriver(s);
+        ui->verify();
+        nw->setDriver({8, 1000, 300, 5, 0});
+        clearLogs();
+        s.Command2_Click();
+        EXPECT_EQ(commands(), (Strings{"DRVMS=256", "DRVRC=2000", "DRVIC=700", "DRVIT=20", "DRVDP=1",
+                                       "DRVCK=0", "SL=0"}));
+        ui->expectMessage("Driver Write Successful!");
+        for (int i = 0; i < 4; ++i)
+            s.Timer2_Timer();
+        ui->verify();
+        EXPECT_EQ(nw->driver(), (sim::NwDevice::Driver{256, 2000, 700, 20, 1}));
+    });
+}
+
 TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenTheLoaderFails) {
     Form1* main = connect();
     std::string jobFile;
@@ -340,19 +449,33 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
         std::string downMessage;
     };
     const std::string stopped = "Upload stopped: ";
+    // The setting and those after it, in one message.
     const std::string maxAttempt =
-        "Max Attempt: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.";
+        "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel and 4 "
+        "more "
+        "could not be read from the device; read them again or set them before downloading.";
     const Case cases[] = {
-        {"silence", {sim::FaultKind::Silence, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+        {"silence",
+         {sim::FaultKind::Silence, "SLA", 1, 0, ""},
+         "Comm Error! No resposne to command: SLA.",
          maxAttempt},
-        {"empty", {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""}, "Comm Error! No resposne to command: SLA.",
+        {"empty",
+         {sim::FaultKind::EmptyReply, "SLA", 1, 0, ""},
+         "Comm Error! No resposne to command: SLA.",
          maxAttempt},
-        {"error", {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
-         stopped + "\"SLA\" was answered with \"?SLA\".", maxAttempt},
-        {"garbage", {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
-         stopped + "\"SLA\" was answered with \"\x81x7#\".", maxAttempt},
-        {"check box", {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
-         stopped + "\"RZ\" was answered with \"?RZ\".", "RZ was not read from the device. Nothing was downloaded."},
+        {"error",
+         {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
+         stopped + "\"SLA\" was answered with \"?SLA\".",
+         maxAttempt},
+        {"garbage",
+         {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
+         stopped + "\"SLA\" was answered with \"\x81x7#\".",
+         maxAttempt},
+        {"check box",
+         {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
+         stopped + "\"RZ\" was answered with \"?RZ\".",
+         "RZ, IERR, LCA and HCA could not be read from the device; read them again or set them before "
+         "downloading."},
     };
     Form1* main = connect();
     openSetup(main, [&](::Setup& s) {
@@ -382,7 +505,9 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
         }
         // Set by the user, the box holds the user's value; the next unread one is named.
         s.RZ->click();
-        ui->expectMessage("IERR was not read from the device. Nothing was downloaded.");
+        ui->expectMessage(
+            "IERR, LCA and HCA could not be read from the device; read them again or set them before "
+            "downloading.");
         s.DownloadPar_Click();
         ui->expectMessage("Settings uploaded!");
         s.UploadPar_Click();
@@ -401,7 +526,11 @@ TEST_F(NwSetup, ABoxThatHoldsNoNumberSendsNothing) {
             const QString before = box->text();
             box->setText(text);
             clearLogs();
-            ui->expectMessage(commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX));
+            // An emptied box holds no value at all.
+            ui->expectMessage(*text ? commandText::FieldRefused(field, text, INT32_MIN, INT32_MAX)
+                                    : std::string(field) +
+                                          " could not be read from the device; read it again or set "
+                                          "it before downloading.");
             s.DownloadPar_Click();
             EXPECT_EQ(commands(), Strings{}) << field;
             box->setText(before);
@@ -428,11 +557,13 @@ TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage
         s.UploadPar_Click();
         EXPECT_EQ(commands(), (Strings{"SLOAD", "SL", "SLT", "SLE"}));
         // A refused driver setting writes nothing into the driver.
+        ui->expectMessage("Driver Read Successful!");
+        ReadDriver(s);
         nw->faults().add(sim::parseFault("error:DRVIC=*:1"));
         clearLogs();
-        ui->expectMessage("Device refused DRVIC=100 (?DRVIC=100)!");
+        ui->expectMessage("Device refused DRVIC=500 (?DRVIC=500)!");
         s.Command2_Click();
-        EXPECT_EQ(commands(), (Strings{"DRVMS=2", "DRVRC=100", "DRVIC=100"}));
+        EXPECT_EQ(commands(), (Strings{"DRVMS=8", "DRVRC=1000", "DRVIC=500"}));
         EXPECT_FALSE(s.Timer2->isActive());
         // Read and Write are never under way together.
         s.Command2_Click();

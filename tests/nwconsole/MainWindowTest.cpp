@@ -10,6 +10,7 @@
 #include "platform/Netbridge.h"
 #include "platform/Sleep.h"
 #include "tests/nwconsole/Rig.h"
+#include "tests/support/PollFaults.h"
 
 namespace {
 
@@ -332,10 +333,11 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
 
 // One poll query keeps failing while the rest of the device answers: one message at most, however
 // often the user presses OK; a calm probe once a second; Close at once; the poll back when it ends.
-class NwPartialFault : public NwMainWindow, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+class NwPartialFault : public NwMainWindow, public ::testing::WithParamInterface<testsupport::PollFault> {};
 
 TEST_P(NwPartialFault, OnThePositionQuery) {
-    const auto [kind, boxes] = GetParam();
+    const char* kind = GetParam().kind;
+    const int boxes = GetParam().failsOnSerial ? 1 : 0;
     QPointer<Form1> main = connect();
     ASSERT_EQ(nw->command("PX=4321"), "OK");
     ui->allowAnyMessages();
@@ -376,14 +378,8 @@ TEST_P(NwPartialFault, OnThePositionQuery) {
     EXPECT_TRUE(main.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NwPartialFault,
-                         ::testing::Values(std::pair{"silence", 1}, std::pair{"empty", 1},
-                                           std::pair{"delay=1500", 1}, std::pair{"error", 0},
-                                           std::pair{"garbage", 0}, std::pair{"lf", 0}),
-                         [](const auto& info) {
-                             std::string name = info.param.first;
-                             return name.substr(0, name.find('='));
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, NwPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
+                         testsupport::PollFaultName);
 
 // Replies are read without the CR and LF around them: a ZRN-HV answering with CRs is not taken.
 TEST_F(NwMainWindow, APeerWhoseRepliesEndInACarriageReturnIsStillKnown) {

@@ -309,9 +309,9 @@ TEST_F(PtyPort, AWaitForInputEndsWithAByteOrCountsEveryPause) {
     EXPECT_THROW(c.Input(), ControlError);
 }
 
-// Bytes the port takes in while the window's events run are read in their order, and a wait that saw
-// them come is not taken for a device that is gone once they have been read.
-TEST_F(PtyPort, BytesTakenInWhileEventsRunAreReadAndAreNoHangUp) {
+// Nothing but the control reads the port: bytes a wait saw come are still there, in their order, after
+// the window's events have run, and a line read empty after such a wait is no hang-up.
+TEST_F(PtyPort, BytesAWaitSawComeAreReadInOrderAfterEventsAndAreNoHangUp) {
     SerialControl c;
     openControl(c);
     deviceSends("AB");
@@ -325,6 +325,29 @@ TEST_F(PtyPort, BytesTakenInWhileEventsRunAreReadAndAreNoHangUp) {
     EXPECT_EQ(c.waitForInput(2, 5), 5);
     deviceSends("C");
     EXPECT_EQ(nextInput(c), "C");
+}
+
+// Bytes already taken in come first; the hang-up is reported at the read after them.
+TEST_F(PtyPort, BytesTakenInComeBeforeTheHangUp) {
+    SerialControl c;
+    openControl(c);
+    deviceSends("AB");
+    ASSERT_EQ(nextInput(c), "A");
+    ::close(master_);
+    master_ = -1;
+    EXPECT_EQ(c.Input(), "B");
+    EXPECT_THROW(c.Input(), ControlError);
+}
+
+// The lock goes with the port: once closed, the next user opens it.
+TEST_F(PtyPort, APortClosedIsFreeForTheNextUser) {
+    SerialControl first, second;
+    openControl(first);
+    first.setPortOpen(false);
+    openControl(second);
+    EXPECT_TRUE(second.PortOpen());
+    second.Output("@01VER\r");
+    EXPECT_EQ(deviceReads(7), "@01VER\r");
 }
 
 TEST_F(PtyPort, VanishedDeviceIsAControlError) {

@@ -146,8 +146,8 @@ TEST_F(BusFixture, ADelayedReplyComesWhenTheClockHasPassed) {
 TEST_F(BusFixture, AFrameStillOnTheLineIsLoggedWhenItsLastByteComes) {
     clock->advance(1000);
     hv1->faults().add(sim::parseFault("delay=150:PX"));
-    ASSERT_EQ(bus.exchange("@01DN\r", 9600, "COM1", 6).bytes, "HVQ01\r");
-    ASSERT_EQ(bus.exchange("@01PX\r", 9600, "COM1", 6).delayMs, 150);
+    ASSERT_EQ(bus.exchange("@01DN\r", 9600, "COM1", 1'006'250).bytes, "HVQ01\r");
+    ASSERT_EQ(bus.exchange("@01PX\r", 9600, "COM1", 1'006'250).delayMs, 150);
     std::vector<std::int64_t> times;
     for (const auto& e : bus.log().entries())
         times.push_back(e.timeMs);

@@ -7,8 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "sim/Fault.h"
 #include "sim/HvDevice.h"
 #include "sim/Server.h"
 #include "tests/support/SimProcess.h"
@@ -203,8 +205,8 @@ TEST(PtyLine, PacedBytesComeNoSoonerThanTheWireAllows) {
     };
     const Case cases[] = {
         {"one frame", "@01DN\r", "HVQ01\r", {7, 8, 9, 10, 11, 12}},
-        // The second frame is heard after 12 byte times, when the first reply has gone out too.
-        {"two frames at once", "@01DN\r@01PX\r", "HVQ01\r0\r", {7, 8, 9, 10, 11, 12, 13, 14}},
+        // The second frame goes on the line once the first reply is through: heard after 18 byte times.
+        {"two frames at once", "@01DN\r@01PX\r", "HVQ01\r0\r", {7, 8, 9, 10, 11, 12, 19, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +248,40 @@ TEST(PtyLine, PacedBytesComeNoSoonerThanTheWireAllows) {
     }
 }
 
+// After a late reply, a program that sends its next frame as soon as a reply comes (the reply to an older
+// frame) finds the line as a real one is: frames and replies never on it at once, each as long as its bytes
+// take, so no frame comes sooner than a frame and a reply allow.
+TEST(PtyLine, AfterALateReplyTheLineStillCarriesOneSideAtATime) {
+    testsupport::TempFolder dir;
+    auto clock = std::make_shared<sim::SteadyClock>();
+    sim::Bus bus{clock};
+    auto hv = std::make_shared<sim::HvDevice>(clock, "01", 9600);
+    hv->faults().add(sim::parseFault("delay=150:PX:1"));
+    bus.add(hv);
+    sim::Server server;
+    server.addSerialPort(bus, dir.path() + "/COM1", "COM1");
+    server.start();
+    {
+        // Each frame after a reply's CR, or after 40 ms without one.
+        Terminal com(dir.path() + "/COM1", B9600);
+        for (int sent = 0; sent < 20; ++sent)
+            com.send("@01PX\r", 40);
+    }
+    server.stop();
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // on the line, in microseconds
+    for (const auto& e : bus.log().entries())
+        spans.push_back({e.timeUs - static_cast<std::int64_t>(e.bytes.size()) * 10'000'000 / 9600, e.timeUs});
+    ASSERT_EQ(spans.size(), 40u);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_GE(spans[i].first, spans[i - 1].second - 20)
+            << "span " << i << " starts inside the one before: " << spans[i - 1].first << "-"
+            << spans[i - 1].second << " " << spans[i].first << "-" << spans[i].second;
+}
+
 // The frame log of a paced line stamps a frame when its last byte has come and a reply when its last byte
-// goes out: two frames written at once at 9600 baud, the second heard after the first reply has gone.
+// goes out, to the microsecond: two frames written at once at 9600 baud, the second on the line only after
+// the first reply has gone, as on one pair of wires.
 TEST(PtyLine, PacedLogStampsEachFrameAndReplyAtItsLastByte) {
     testsupport::TempFolder dir;
     auto clock = std::make_shared<sim::SteadyClock>();
@@ -261,10 +295,10 @@ TEST(PtyLine, PacedLogStampsEachFrameAndReplyAtItsLastByte) {
     ASSERT_EQ(com.send("@01DN\r@01PX\r", 300, 2), "HVQ01\r0\r");
     const auto entries = bus.log().entries();
     ASSERT_EQ(entries.size(), 4u);
-    // In byte times (1.04 ms) after the first frame's last byte: its reply 6, the second frame 6, its
-    // reply 8.
-    const std::int64_t first = entries[0].timeMs;
-    EXPECT_NEAR(entries[1].timeMs - first, 6, 1) << entries[1].bytes;
-    EXPECT_NEAR(entries[2].timeMs - first, 6, 1) << entries[2].bytes;
-    EXPECT_NEAR(entries[3].timeMs - first, 8, 1) << entries[3].bytes;
+    // In byte times (1,042 us) after the first frame's last byte: its reply 6, the second frame 12, its
+    // reply 14.
+    const std::int64_t first = entries[0].timeUs, byteUs = 1'042;
+    EXPECT_NEAR(entries[1].timeUs - first, 6 * byteUs, 30) << entries[1].bytes;
+    EXPECT_NEAR(entries[2].timeUs - first, 12 * byteUs, 30) << entries[2].bytes;
+    EXPECT_NEAR(entries[3].timeUs - first, 14 * byteUs, 30) << entries[3].bytes;
 }

@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/TextFile.h"
 
@@ -88,7 +90,16 @@ std::vector<std::string> SimProcess::logLines() const {
     std::vector<std::string> out;
     if (logFile_.empty())
         return out;
-    const std::string text = platform::readFile(logFile_).value_or("");
+    // zrnsim writes its log out every 20 ms: read it once it has stopped growing, or as far as it has come
+    // on a line that stays busy.
+    std::string text = platform::readFile(logFile_).value_or("");
+    for (int look = 0; look < 4; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string again = platform::readFile(logFile_).value_or("");
+        if (again == text)
+            break;
+        text = std::move(again);
+    }
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);

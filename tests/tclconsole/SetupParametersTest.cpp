@@ -57,7 +57,7 @@ TEST_F(Setup, UploadPerFirmwareFillsTheControls) {
             at331.push_back(c);
     }
     EXPECT_EQ(commands(), at331);
-    EXPECT_FALSE(old->RunOnBoot2->isChecked());  // keeps its state below 332
+    EXPECT_EQ(old->RunOnBoot2->checkState(), Qt::PartiallyChecked);  // never read below 332
     for (QWidget* gated : std::initializer_list<QWidget*>{old->HCA, old->EOBOOT, old->IERR, old->Watchdog,
                                                           old->RunOnBoot2, old->PolHigh[9], old->PolLow[8]})
         EXPECT_FALSE(gated->isEnabled()) << gated->objectName().toStdString();
@@ -119,9 +119,116 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
         }
         state.LinkOpen = true;  // the device answers again
         clearLog();
-        ui->expectMessage("Run: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+        ui->expectMessage(::testing::StartsWith(c.message ? "Run, Idle, Time, " : "Run could not be read"));
         w->DownloadPar->click();
         EXPECT_TRUE(commands().empty());
+        w->Close->click();
+    }
+}
+
+// The device primed with values other than the window's initial ones.
+void Prime(sim::TclDevice& tcl) {
+    for (const char* c : {"EDO=1", "AR=1", "EDEC=1", "RZ=1", "POL=5426", "SLOAD=2", "IERR=1", "LCA=250",
+                          "HCA=260", "TOC=40", "CURR=1200", "SL=1", "RT=1", "DOBOOT=3", "EOBOOT=1"})
+        tcl.command(c);
+}
+
+// With every reply of its form, Down writes back exactly what the device held; a setting the firmware
+// lacks was never asked for, and Down leaves it out instead of sending a default.
+TEST_F(Setup, DownWritesBackWhatTheUploadRead) {
+    Prime(*tcl);
+    const struct {
+        int firmware;
+        Strings sent;
+    } cases[] = {
+        {339, {"SR=0",     "SR0=0", "SR1=0",   "ABORT",    "TOC=40",   "HCA=260", "EDO=1",     "RZ=1",
+               "POL=5426", "RT=1",  "LCA=250", "DOBOOT=3", "EOBOOT=1", "SL=1",    "CURR=1200", "CURI=500",
+               "CURT=500", "SLT=5", "SLM=1",   "SLE=1000", "SLA=10",   "SLR=1",   "SLOAD= 2",  "IERR= 1",
+               "TOC=40",   "CM",    "DN",      "DB",       "AR=1",     "EDEC=1"}},
+        {327, {"SR=0",  "SR0=0",     "SR1=0",    "ABORT",    "EDO=1", "POL=5426", "RT=1",     "LCA=250",
+               "SL=1",  "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1",    "SLE=1000", "SLA=10",
+               "SLR=1", "SLOAD= 0",  "CM",       "DN",       "DB",    "AR=1",     "EDEC=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        state.FirmwareVersion = c.firmware;
+        auto w = open();
+        clearLog();
+        ui->expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
+            .expectMessage("Download Done!");
+        w->DownloadPar->click();
+        EXPECT_EQ(commands(), c.sent);
+        w->Close->click();
+    }
+}
+
+// A check box whose read is refused, answered with junk or not answered shows its partial state (never
+// clear); Down then sends nothing and names what could not be read.
+TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
+    struct Case {
+        const char* query;
+        FaultKind kind;
+        const char* text;           // the junk
+        const char* uploadMessage;  // none: the upload goes on past it
+        const char* label;          // as the message names it
+        QCheckBox* SetupParameters::*box;
+    } cases[] = {
+        {"EDO", FaultKind::ErrorReply, "", nullptr, "Alm/Inp", &SetupParameters::EDOEnable},
+        {"EDO", FaultKind::Garbage, "1x", nullptr, "Alm/Inp", &SetupParameters::EDOEnable},
+        {"EDO", FaultKind::EmptyReply, "", "No Response!", "Alm/Inp", &SetupParameters::EDOEnable},
+        {"AR", FaultKind::ErrorReply, "", nullptr, "Auto Response", &SetupParameters::AREnable},
+        {"AR", FaultKind::Garbage, "\x81", "Communication Error", "Auto Response",
+         &SetupParameters::AREnable},
+        {"AR", FaultKind::EmptyReply, "", "No Response!", "Auto Response", &SetupParameters::AREnable},
+        {"EDEC", FaultKind::ErrorReply, "", nullptr, "Enable Decel", &SetupParameters::DecEnable},
+        {"EDEC", FaultKind::Garbage, "1;", "Communication Error", "Enable Decel",
+         &SetupParameters::DecEnable},
+        {"EDEC", FaultKind::EmptyReply, "", "No Response!", "Enable Decel", &SetupParameters::DecEnable},
+    };
+    Prime(*tcl);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " " + std::to_string(static_cast<int>(c.kind)));
+        state.LinkOpen = true;
+        state.LossReported = false;
+        modTcl::ClosePort(state);
+        tcl->faults().clear();
+        tcl->faults().add(MakeFault(c.kind, c.query, c.text, 1));
+        if (c.uploadMessage)
+            ui->expectMessage(c.uploadMessage);
+        auto w = open();
+        ui->verify();
+        EXPECT_EQ((w.get()->*c.box)->checkState(), Qt::PartiallyChecked);
+        if (!c.uploadMessage) {
+            EXPECT_EQ(w->RZ->checkState(), Qt::Checked) << "the upload read the others";
+        }
+        state.LinkOpen = true;  // the device answers again
+        clearLog();
+        ui->expectMessage(
+            ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
+        w->DownloadPar->click();
+        ui->verify();
+        EXPECT_EQ(commands(), Strings{});
+        // Nor does a file keep it.
+        ui->expectMessage(
+            ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::EndsWith("before saving.")));
+        w->SaveParameters->click();
+        ui->verify();
+        // Set by the user, the box is the user's: it goes out as set.
+        if (!c.uploadMessage) {
+            QCheckBox* box = w.get()->*c.box;
+            box->click();
+            ASSERT_NE(box->checkState(), Qt::PartiallyChecked);
+            const std::string value = box->isChecked() ? "1" : "0";
+            clearLog();
+            if (w->AREnable->isChecked())
+                ui->expectMessage(
+                    "WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
+            ui->expectMessage("Download Done!");
+            w->DownloadPar->click();
+            ui->verify();
+            const Strings sent = commands();
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string(c.query) + "=" + value), 1);
+        }
         w->Close->click();
     }
 }
@@ -136,14 +243,15 @@ TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
     } cases[] = {
         {w->RunCurrent, "100@09J+", "Run: \"100@09J+\" is not a number from -2147483648 to 2147483647."},
         {w->PosicheckRatio, "1@09J+", "Ratio: \"1@09J+\" is not a number from 0 to 2147483647."},
-        {w->LCA, "", "LCA: \"\" is not a number from -2147483648 to 2147483647."},
+        {w->LCA, "", "LCA could not be read from the device; read it again or set it before downloading."},
         {w->DOBOOT, "1\r@09J+", "DO Boot: \"1@09J+\" is not a number from -2147483648 to 2147483647."},
     };
     for (const auto& c : cases) {
         const QString before = c.box->text();
         c.box->setText(c.text);
         clearLog();
-        ui->expectMessage(std::string(c.message) + " Nothing was sent.");
+        const std::string message = c.message;
+        ui->expectMessage(message.ends_with("downloading.") ? message : message + " Nothing was sent.");
         w->DownloadPar->click();
         EXPECT_TRUE(commands().empty()) << c.text;
         c.box->setText(before);
@@ -313,8 +421,15 @@ TEST_F(Setup, StoreAsksFirst) {
 
 TEST_F(Setup, ParameterFileThroughTheWindow) {
     auto w = open();
+    // An emptied box holds no value: no file keeps it.
     w->LCA->setText("");
     w->HCA->setText("");
+    ui->expectMessage(
+        "HCA and LCA could not be read from the device; read them again or set them before saving.");
+    w->SaveParameters->click();
+    ui->verify();
+    w->LCA->setText("0");
+    w->HCA->setText("310");
     const std::string path = folder.path() + "/a.par";
     ui->answerSave(path).expectMessage("Save Parameters to file done!");
     w->SaveParameters->click();
@@ -334,7 +449,7 @@ TEST_F(Setup, ParameterFileThroughTheWindow) {
     ui->answerOpen(path);
     w->OpenParameters->click();
     EXPECT_EQ(w->LCA->text(), "0");
-    EXPECT_EQ(w->HCA->text(), "");
+    EXPECT_EQ(w->HCA->text(), "310");
     ui->answerOpen(folder.path() + "/none.par")
         .expectMessage("File " + folder.path() + "/none.par does not exist!");
     w->OpenParameters->click();

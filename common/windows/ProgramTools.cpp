@@ -1,4 +1,4 @@
-#include "common/controls/ProgramTools.h"
+#include "common/windows/ProgramTools.h"
 
 #include <QLabel>
 #include <stdexcept>
@@ -41,6 +41,8 @@ void CompileAll(const Host& host) {
     setup.compileJob = compileDecompile::CompilerJobLines(true, host.model);
     setup.source = host.source;
     QLabel* label = host.linesLabel;
+    if (label)
+        label->setText(platform::toQString(kNoLinesCaption));  // until this compile has a count
     setup.showLineCount = [label](std::int32_t n) {
         if (label)
             label->setText(platform::toQString(LinesCaption(n)));

@@ -26,6 +26,8 @@ struct Host {
 
 // "Lines: " and the count with the blank a non-negative number is written with: "Lines:  57".
 std::string LinesCaption(std::int32_t count);
+// The caption before a compile and after a failed one.
+constexpr const char* kNoLinesCaption = "Lines:";
 
 // Compile: "Nothing to compile!" for an empty text; else writes Program.prg and the compile job, runs
 // the compiler and shows the result. Success puts the line count into the label, failure selects the
