@@ -7,7 +7,7 @@ namespace gbStatus {
 
 namespace {
 bool Bit(int word, int value) {
-    return modVeltrunic::BitAnd24(word, value) == value;
+    return bitHelpers::BitAnd24(word, value) == value;
 }
 }  // namespace
 

@@ -30,7 +30,7 @@ using platform::toQString;
 
 namespace {
 bool Bit(int word, int value) {
-    return modVeltrunic::BitAnd24(word, value) == value;
+    return bitHelpers::BitAnd24(word, value) == value;
 }
 
 using setupControls::CheckValue;
@@ -358,7 +358,7 @@ int SetupForm::PolarityWord() const {
     int word = 0;
     for (const PolarityRow& r : Rows()) {
         if (r.high->isChecked())
-            word = modVeltrunic::BitOr24(word, r.bit);
+            word = bitHelpers::BitOr24(word, r.bit);
     }
     return word;
 }

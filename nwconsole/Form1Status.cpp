@@ -16,7 +16,7 @@ namespace {
 using controls::SetText;
 
 bool Bit(int word, int n) {
-    return modVeltrunic::BitAnd24(word, 1 << n) != 0;
+    return bitHelpers::BitAnd24(word, 1 << n) != 0;
 }
 
 }  // namespace

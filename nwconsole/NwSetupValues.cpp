@@ -15,14 +15,14 @@ constexpr std::array<int, kPolarityGroups> kFileBits = {1, 4, 5, 6, 7, 11, 12, 1
 
 bool Bit(std::int32_t word, int n) {
     std::int32_t value = 1 << n;
-    return modVeltrunic::BitAnd24(word, value) == value;
+    return bitHelpers::BitAnd24(word, value) == value;
 }
 
 std::int32_t Word(const Polarity& p, const std::array<int, kPolarityGroups>& bits, int x1, int x2, int x4) {
     std::int32_t word = 0;
     auto add = [&](int bit) {
         std::int32_t value = 1 << bit;
-        word = modVeltrunic::BitOr24(word, value);
+        word = bitHelpers::BitOr24(word, value);
     };
     for (int g = 0; g < 5; ++g) {
         if (p.high[g])

@@ -104,7 +104,7 @@ std::int16_t LoaderLink::OpenUSB(UsbWindow window, std::vector<std::string>& dev
     for (int index = 0; index < count; ++index) {
         unsigned char buffer[kProductBuffer] = {};
         platform::fnVeltrunicComGetProductString(index, buffer, 0);
-        const std::string product = ByteArrayToString(buffer);
+        const std::string product = bitHelpers::ByteArrayToString(buffer);
         if (upper(product).find(search) == std::string::npos)
             continue;
         deviceList.push_back(product + " , Index=" + std::to_string(index));

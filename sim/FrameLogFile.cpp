@@ -20,26 +20,30 @@ FrameLogFile::~FrameLogFile() {
 }
 
 void FrameLogFile::add(const std::string& lines) {
-    bool first;
+    bool wake;
     {
         std::lock_guard lock(mutex_);
-        first = held_.empty();
         held_ += lines;
         held_ += '\n';
+        wake = idle_;
+        idle_ = false;
     }
-    if (first)
+    if (wake)
         changed_.notify_all();
 }
 
-// Sleeps until lines come, gathers for kFlushMs more, writes them out in one go.
+// Sleeps until lines come; while they keep coming, writes out what has come every kFlushMs, and sleeps
+// again once a round brought none. So a busy line wakes it kFlushMs apart, and nobody wakes it but the
+// first line after a quiet spell.
 void FrameLogFile::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return closing_ || !held_.empty(); });
+        changed_.wait(lock, [this] { return closing_ || !idle_; });
         if (!closing_)
             changed_.wait_for(lock, std::chrono::milliseconds(kFlushMs), [this] { return closing_; });
         std::string out;
         out.swap(held_);
+        idle_ = out.empty();
         const bool last = closing_;
         lock.unlock();
         file_ << out << std::flush;

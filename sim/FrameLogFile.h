@@ -1,6 +1,6 @@
 // The frame log written to a file for people and other programs to read: lines are gathered and written
 // out together, at the latest kFlushMs after the first of them, and all that is left when it closes, so
-// a busy line costs a write every few dozen exchanges instead of one each.
+// a busy line costs one write (and one wake-up of the writer) every kFlushMs instead of one an exchange.
 #pragma once
 
 #include <condition_variable>
@@ -13,7 +13,7 @@ namespace sim {
 
 class FrameLogFile {
   public:
-    static constexpr int kFlushMs = 20;
+    static constexpr int kFlushMs = 50;
 
     // Opens (truncates) the file; false from isOpen() when it cannot be written.
     explicit FrameLogFile(const std::string& path);
@@ -33,6 +33,7 @@ class FrameLogFile {
     std::condition_variable changed_;
     std::string held_;
     bool closing_ = false;
+    bool idle_ = true;  // the writer sleeps until a line comes
     std::thread writer_;
 };
 

@@ -100,7 +100,7 @@ void MainControlForm::Form_Load() {
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
         state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
-        state.LossReported = false;
+        commLink::Answered(state);  // a new start: its loss is reported
         modTcl::ConfigurePort(state);
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
@@ -280,7 +280,8 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     if (!state.LinkOpen) {
-        Reidentify();
+        if (commLink::ProbeDue(state))
+            Reidentify();
         PaceTimer();
         return;
     }
@@ -294,6 +295,8 @@ void MainControlForm::Timer1_Timer() {
     if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase))
         return;
     AuxPhase = AuxPhase % 8 + 1;
+    if (state.LinkOpen)
+        commLink::PollTickAnswered(state, 8);
 }
 
 // One rotating group; false when the tick ends in it.

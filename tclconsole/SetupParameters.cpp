@@ -448,12 +448,12 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw, std::vector<con
     if (fw >= 332)
         autoRun.push_back(RunOnBoot2);
     query(0, autoRun, {"SLOAD", WholeReply([this, fw](std::int32_t bits) {
-                           settings_.ShowCheck(RunOnBoot, modVeltrunic::BitAnd24(bits, 1) != 0);
+                           settings_.ShowCheck(RunOnBoot, bitHelpers::BitAnd24(bits, 1) != 0);
                            if (fw >= 332)
-                               settings_.ShowCheck(RunOnBoot2, modVeltrunic::BitAnd24(bits, 2) != 0);
+                               settings_.ShowCheck(RunOnBoot2, bitHelpers::BitAnd24(bits, 2) != 0);
                        })});
     query(333, {IERR}, {"IERR", WholeReply([this](std::int32_t n) {
-                            settings_.ShowCheck(IERR, modVeltrunic::BitAnd24(n, 1) != 0);
+                            settings_.ShowCheck(IERR, bitHelpers::BitAnd24(n, 1) != 0);
                         })});
     query(0, {polarity_}, {"POL", WholeReply([this](std::int32_t word) {
                                const auto rows = tclSetup::PolarityRows(word);

@@ -35,7 +35,7 @@ std::int32_t PolarityWord(const std::array<bool, kPolarityRows>& high) {
     std::int32_t word = 0;
     for (int row = 0; row < kPolarityRows; ++row) {
         if (high[static_cast<std::size_t>(row)])
-            word = modVeltrunic::BitOr24(word, 1 << kPolarityBits[static_cast<std::size_t>(row)]);
+            word = bitHelpers::BitOr24(word, 1 << kPolarityBits[static_cast<std::size_t>(row)]);
     }
     return word;
 }
@@ -44,7 +44,7 @@ std::array<bool, kPolarityRows> PolarityRows(std::int32_t word) {
     std::array<bool, kPolarityRows> high{};
     for (int row = 0; row < kPolarityRows; ++row) {
         const int bit = 1 << kPolarityBits[static_cast<std::size_t>(row)];
-        high[static_cast<std::size_t>(row)] = modVeltrunic::BitAnd24(word, bit) != 0;
+        high[static_cast<std::size_t>(row)] = bitHelpers::BitAnd24(word, bit) != 0;
     }
     return high;
 }
@@ -245,9 +245,9 @@ std::vector<DownloadStep> DownloadCommands(const SetupValues& v, int firmware, c
         steps.push_back({"HCA=" + v.hca, false});
     int autoRun = 0;
     if (v.runOnBoot == 1)
-        autoRun = modVeltrunic::BitOr24(autoRun, 1);
+        autoRun = bitHelpers::BitOr24(autoRun, 1);
     if (firmware >= 332 && v.runOnBoot2 == 1)
-        autoRun = modVeltrunic::BitOr24(autoRun, 2);
+        autoRun = bitHelpers::BitOr24(autoRun, 2);
     const std::vector<DownloadStep> rest = {
         {"EDO=" + std::to_string(v.edo)},
         {"RZ=" + std::to_string(v.rz)},

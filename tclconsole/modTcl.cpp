@@ -63,7 +63,7 @@ bool Exchange(platform::SerialControl& port, const std::string& address, const s
         // A motion's end reported in front of the reply is no part of it: the reply follows.
         if (autoResponseOn && text.empty() && IsAutoResponseLine(r.text))
             continue;
-        text = modVeltrunic::StripReplyPrefix(text + r.text);
+        text = bitHelpers::StripReplyPrefix(text + r.text);
         if (!autoResponseOn) {
             reply = text;
             return true;
@@ -84,6 +84,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
     const auto failed = [&] {
         state.LineUnsettled = true;
         state.LinkOpen = false;
+        commLink::PollFailed(state);  // the poll probes once a second until a tick is answered
         if (showFailure)
             showFailure();
         return std::string("0");
@@ -105,7 +106,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
         if (exchange() || (autoResponseOn && exchange())) {
             if (!linkFrame::SettleAfterReply(*state.SerialPort, MainRules(), drained, failure))
                 throw platform::ControlError(failure);
-            commLink::Answered(state);
+            commLink::CommandAnswered(state, clean);
             return reply;
         }
         return failed();
@@ -142,16 +143,16 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
     // One message per lost link: a window polling on after it sends nothing more.
-    const auto lost = [&state](const std::string& message) {
+    const auto lost = [&state, &clean](const std::string& message) {
         state.LinkOpen = false;
-        commLink::ReportLost(state, message);
+        commLink::ReportLost(state, message, clean);
         return std::string("0");
     };
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             if (!r.text.empty() || clean.rfind("SA", 0) == 0) {
                 state.LinkOpen = true;  // a window asking again after a loss: the device is back
-                commLink::Answered(state);
+                commLink::CommandAnswered(state, clean);
                 return r.text;
             }
             return lost("No Response!");

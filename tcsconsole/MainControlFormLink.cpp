@@ -38,7 +38,7 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             reply = r.text;
-            commLink::Answered(link_);
+            commLink::CommandAnswered(link_, command);
             return true;
         case linkFrame::ReplyStatus::Failed:
             PortFailed(r.failure);
@@ -71,6 +71,7 @@ void MainControlForm::ShowLinkLost() {
 
 void MainControlForm::TimedOut() {
     link_.LinkOpen = false;
+    commLink::PollFailed(link_);  // the poll looks for the device once a second
     SetStatus("No Communication", 255, 0, 0);
     ShowLinkLost();
 }
@@ -227,8 +228,7 @@ void MainControlForm::LookForDevice() {
         link_.LinkOpen = true;
         if (ReadIdentity()) {
             SetStatus("Communication OK", 0, 255, 0);
-            TakeFirmware();
-            commLink::Answered(link_);
+            TakeFirmware();  // identified again: a loss stays reported until a tick is answered
         } else {
             link_.LinkOpen = false;
         }
@@ -250,12 +250,14 @@ void MainControlForm::Timer1_Timer() {
     if (!ComPortStatus)
         return;
     if (!link_.LinkOpen) {
-        LookForDevice();
+        if (commLink::ProbeDue(link_))
+            LookForDevice();
         return;
     }
     // The tick ends at the first exchange that did not work.
     if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram()))
         return;
+    commLink::PollTickAnswered(link_, 1);
     if (DemoOn_)
         DemoMove();
 }

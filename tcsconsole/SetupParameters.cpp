@@ -62,6 +62,7 @@ SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Setup Parameters");
     CreateControls();
     BuildLayout();
+    RegisterSettings();
     Connect();
     windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
 }
@@ -156,6 +157,7 @@ QGroupBox* SetupParameters::BuildCommunicationFrame() {
 // A row per setting: its caption and the pair of options, the first chosen.
 QGroupBox* SetupParameters::BuildPolarityFrame() {
     auto [polarity, g] = Frame(this, "Polarity");
+    polarity_ = polarity;
     struct Row {
         const char* label;
         QRadioButton** first;
@@ -200,6 +202,38 @@ QHBoxLayout* SetupParameters::BuildButtons() {
     return buttons;
 }
 
+// Every setting by the name the user knows; each starts not read.
+void SetupParameters::RegisterSettings() {
+    for (auto [list, name] : {std::pair<QComboBox*, const char*>{RunCurrentSelect, "Run"},
+                              {IdleCurrentSelect, "Idle"},
+                              {Microstep, "Microstep"},
+                              {DeviceIDCombo, "Device ID"},
+                              {baudCombo, "Baud Rate"}})
+        settings_.Add(list, name);
+    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{Autostart, "Auto Run 0"},
+                             {Autostart1, "Auto Run 1"},
+                             {DisableLimit, "Disable Limit"},
+                             {RT, "Append name to response"}})
+        settings_.Add(box, name);
+    for (auto [box, name] :
+         {std::pair<QLineEdit*, const char*>{DOBOOT, "DO Boot"}, {LCA, "LCA"}, {HCA, "HCA"}})
+        settings_.Add(box, name);
+    settings_.Add(
+        polarity_,
+        {{DirPol1, DirPol2}, {LimPol1, LimPol2}, {HomePol1, HomePol2}, {dopol1, dopol2}, {sapol1, sapol2}},
+        "Polarity");
+}
+
+std::vector<const QWidget*> SetupParameters::Needed() const {
+    std::vector<const QWidget*> needed = {RunCurrentSelect, IdleCurrentSelect, Microstep, polarity_,
+                                          DeviceIDCombo,    Autostart,         baudCombo, RT};
+    if (MainFirmware() >= kDlGate)
+        needed.push_back(DisableLimit);
+    if (MainFirmware() >= kGate)
+        needed.insert(needed.end(), {Autostart1, LCA, HCA, DOBOOT});
+    return needed;
+}
+
 void SetupParameters::Connect() {
     connect(UploadPar, &QPushButton::clicked, this, &SetupParameters::UploadPar_Click);
     connect(DownloadPar, &QPushButton::clicked, this, &SetupParameters::DownloadPar_Click);
@@ -221,12 +255,10 @@ void SetupParameters::Form_Load() {
     tcsChild::OpenPort(MSComm1, *this);
     tcsChild::LinkAtLoad(port_, MSComm1, *this);
     FillList(DeviceIDCombo, setupLists::DeviceIdItems());
-    Select(DeviceIDCombo, "01");
     FillList(baudCombo, setupLists::BaudItems());
     FillList(RunCurrentSelect, tcsSetup::CurrentItems());
     FillList(IdleCurrentSelect, tcsSetup::CurrentItems());
     FillList(Microstep, tcsSetup::MicrostepItems());
-    Select(baudCombo, "9600");
     UploadPar_Click();
 }
 
@@ -274,56 +306,59 @@ setupRun::Exchange SetupParameters::RunExchange() {
     };
 }
 
-namespace {
-// A list's setting: the reply is taken when the list holds it.
-setupRun::Take ListEntry(QComboBox* box) {
-    return [box](const std::string& reply) { return !reply.empty() && Select(box, reply); };
-}
-// A setting read as a whole number, handed to `show`; another reply is refused.
-setupRun::Take Number(std::function<void(int)> show) {
-    return [show = std::move(show)](const std::string& reply) {
-        const std::optional<int> n = numbers::replyInt32(reply);
-        if (n)
-            show(*n);
-        return n.has_value();
-    };
-}
-// A box's setting: a reply that is no number leaves the box unread (empty), and so does a failed read.
-setupRun::Step BoxSetting(const char* query, QLineEdit* box) {
-    return setupRun::Step::Own([query, box](const setupRun::Exchange& exchange) {
-        std::string reply;
-        if (!exchange(query, reply)) {
-            box->clear();
-            return false;
-        }
-        box->setText(FieldValue(reply) ? platform::toQString(reply.c_str()).trimmed() : QString());
-        return true;
-    });
-}
-}  // namespace
-
-// Each setting as the firmware has it, its reply into its control.
+// Each setting as the firmware has it, its reply into its control, which then counts as read.
 std::vector<setupRun::Step> SetupParameters::UploadSteps() {
+    // A list's setting: the reply is taken when the list holds it.
+    const auto listEntry = [this](QComboBox* box) {
+        return [this, box](const std::string& reply) { return settings_.ShowEntry(box, reply); };
+    };
+    // A setting read as a whole number, handed to `show`; another reply is refused.
+    const auto number = [](std::function<void(int)> show) {
+        return [show = std::move(show)](const std::string& reply) {
+            const std::optional<int> n = numbers::replyInt32(reply);
+            if (n)
+                show(*n);
+            return n.has_value();
+        };
+    };
+    // A box's setting: a reply that is no number leaves the box not read, and so does a failed read.
+    const auto boxSetting = [this](const char* query, QLineEdit* box) {
+        return setupRun::Step::Own([this, query, box](const setupRun::Exchange& exchange) {
+            std::string reply;
+            if (!exchange(query, reply)) {
+                settings_.MarkNotRead(box);
+                return false;
+            }
+            settings_.ShowText(box, FieldValue(reply) ? std::optional<std::string>(platform::fromQString(
+                                                            platform::toQString(reply).trimmed()))
+                                                      : std::nullopt);
+            return true;
+        });
+    };
     std::vector<setupRun::Step> steps = {
         {"DN",
          [this](const std::string& reply) {
-             return tcsStatus::IsModelName(reply) && Select(DeviceIDCombo, tcsStatus::AddressOfName(reply));
+             return tcsStatus::IsModelName(reply) &&
+                    settings_.ShowEntry(DeviceIDCombo, tcsStatus::AddressOfName(reply));
          }},
-        {"CURR", ListEntry(RunCurrentSelect)},
-        {"CURI", ListEntry(IdleCurrentSelect)},
-        {"MS", ListEntry(Microstep)},
-        {"POL", Number([this](int n) { SetPolarityRows(tcsSetup::PolarityRows(n)); })},
+        {"CURR", listEntry(RunCurrentSelect)},
+        {"CURI", listEntry(IdleCurrentSelect)},
+        {"MS", listEntry(Microstep)},
+        {"POL", number([this](int n) {
+             SetPolarityRows(tcsSetup::PolarityRows(n));
+             settings_.Mark(polarity_, setting::Origin::Read);
+         })},
     };
     if (MainFirmware() >= kDlGate)
-        steps.push_back({"DL", Number([this](int n) { DisableLimit->setChecked(n != 0); })});
+        steps.push_back({"DL", number([this](int n) { settings_.ShowCheck(DisableLimit, n != 0); })});
     if (MainFirmware() >= kGate) {
         for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}})
-            steps.push_back(BoxSetting(query, box));
+            steps.push_back(boxSetting(query, box));
     }
-    steps.push_back({"SLOAD", Number([this](int n) {
-                         Autostart->setChecked(modVeltrunic::BitAnd24(n, 1) != 0);
+    steps.push_back({"SLOAD", number([this](int n) {
+                         settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
                          if (MainFirmware() >= kGate)
-                             Autostart1->setChecked(modVeltrunic::BitAnd24(n, 2) != 0);
+                             settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
                      })});
     steps.push_back({"DB", [this](const std::string& reply) {
                          const numbers::WholeNumber code = numbers::toInt16(reply);
@@ -331,10 +366,10 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps() {
                              return false;
                          const std::string baud = setupLists::BaudText(code.value);
                          if (!baud.empty())  // another code leaves the list as it is
-                             Select(baudCombo, baud);
+                             settings_.ShowEntry(baudCombo, baud);
                          return true;
                      }});
-    steps.push_back({"RT", Number([this](int n) { RT->setChecked(n == 1); })});
+    steps.push_back({"RT", number([this](int n) { settings_.ShowCheck(RT, n == 1); })});
     return steps;
 }
 
@@ -368,7 +403,10 @@ bool SetupParameters::FieldsValid(std::map<const QLineEdit*, std::int32_t>& numb
             return false;
         }
     }
+    // A box of a feature the firmware lacks, never read nor set, is left out.
     for (auto [box, name] : {std::pair{HCA, "HCA"}, std::pair{LCA, "LCA"}, std::pair{DOBOOT, "DO Boot"}}) {
+        if (!settings_.Known(box))
+            continue;
         const std::string text = TextOf(box);
         const auto value = FieldValue(text);
         if (!value) {
@@ -431,8 +469,8 @@ bool SetupParameters::DownloadBaud(const setupRun::Exchange& exchange) {
 // checked numbers of the text boxes.
 std::vector<setupRun::Step> SetupParameters::DownloadSteps(
     const std::map<const QLineEdit*, std::int32_t>& value) {
-    auto digits = [&](const QLineEdit* box) { return numbers::plainText(value.at(box)); };
-    const int autoRun = (Autostart->isChecked() ? 1 : 0) + (Autostart1->isChecked() ? 2 : 0);
+    const int autoRun = (settings_.Checked(Autostart).value_or(false) ? 1 : 0) +
+                        (settings_.Checked(Autostart1).value_or(false) ? 2 : 0);
     std::vector<setupRun::Step> steps = {
         setupRun::Write("CURR=" + TextOf(RunCurrentSelect)),
         setupRun::Write("CURI=" + TextOf(IdleCurrentSelect)),
@@ -443,9 +481,11 @@ std::vector<setupRun::Step> SetupParameters::DownloadSteps(
     };
     if (MainFirmware() >= kDlGate)
         steps.push_back(setupRun::Write(DisableLimit->isChecked() ? "DL=1" : "DL=0"));
-    for (std::string command : {"SLOAD= " + std::to_string(autoRun), "HCA=" + digits(HCA),
-                                "LCA=" + digits(LCA), "DOBOOT=" + digits(DOBOOT)})
-        steps.push_back(setupRun::Write(std::move(command)));
+    steps.push_back(setupRun::Write("SLOAD= " + std::to_string(autoRun)));
+    for (auto [word, box] : {std::pair{"HCA=", HCA}, std::pair{"LCA=", LCA}, std::pair{"DOBOOT=", DOBOOT}}) {
+        if (value.count(box) != 0)
+            steps.push_back(setupRun::Write(word + numbers::plainText(value.at(box))));
+    }
     steps.push_back(
         setupRun::Step::Own([this](const setupRun::Exchange& exchange) { return DownloadBaud(exchange); }));
     steps.push_back(setupRun::Write(RT->isChecked() ? "RT=1" : "RT=0"));
@@ -457,7 +497,7 @@ void SetupParameters::DownloadPar_Click() {
     if (!LinkReady())
         return;
     std::map<const QLineEdit*, std::int32_t> value;
-    if (!FieldsValid(value))
+    if (!settings_.AllKnown(Needed()) || !FieldsValid(value))
         return;
     setupRun::Policy refused;  // the run stops there; the link stays
     refused.message = [](const std::string& command, const std::string& reply) {
@@ -526,8 +566,13 @@ void SetupParameters::Apply(const tcsSetup::ParameterValues& v, int lines) {
         [&] { LCA->setText(platform::toQString(v.lca)); },
         [&] { HCA->setText(platform::toQString(v.hca)); },
     };
-    for (int line = 0; line < lines && line < static_cast<int>(std::size(apply)); ++line)
+    QWidget* const controls[] = {polarity_,         DeviceIDCombo, Microstep, RunCurrentSelect,
+                                 IdleCurrentSelect, baudCombo,     RT,        DisableLimit,
+                                 Autostart,         Autostart1,    LCA,       HCA};
+    for (int line = 0; line < lines && line < static_cast<int>(std::size(apply)); ++line) {
         apply[line]();
+        settings_.Mark(controls[line], setting::Origin::File);
+    }
 }
 
 namespace {
@@ -537,7 +582,10 @@ std::string badLineText(const std::string& name, int line) {
 }
 }  // namespace
 
+// A file keeps only settings that are known: read, set or loaded.
 void SetupParameters::SaveParameters_Click() {
+    if (!settings_.AllKnown(Needed(), "saving"))
+        return;
     setupFiles::SaveChosenFile({"Save ZRN-TC Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", tcsSetup::FormatParameterFile(Values()));
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "common/controls/SettingControls.h"
 #include "common/link/SetupRun.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
@@ -93,7 +94,12 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     bool DownloadBaud(const setupRun::Exchange& exchange);
     std::array<bool, tcsSetup::kPolarityRows> PolarityRows() const;
     void SetPolarityRows(const std::array<bool, tcsSetup::kPolarityRows>& second);
+    void RegisterSettings();
+    // The settings a download writes or a save keeps: those the upload reads at the device's firmware.
+    std::vector<const QWidget*> Needed() const;
     void Unload();
     bool unloaded_ = false;
+    QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
+    setting::Controls settings_;
     commLink::LinkState port_;  // the window's own port as its link
 };

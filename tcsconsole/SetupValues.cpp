@@ -29,7 +29,7 @@ std::int32_t PolarityWord(const std::array<bool, kPolarityRows>& second) {
     std::int32_t word = 0;
     for (int row = 0; row < kPolarityRows; ++row) {
         if (second[static_cast<std::size_t>(row)])
-            word = modVeltrunic::BitOr24(word, 1 << row);
+            word = bitHelpers::BitOr24(word, 1 << row);
     }
     return word;
 }
@@ -37,7 +37,7 @@ std::int32_t PolarityWord(const std::array<bool, kPolarityRows>& second) {
 std::array<bool, kPolarityRows> PolarityRows(std::int32_t word) {
     std::array<bool, kPolarityRows> second{};
     for (int row = 0; row < kPolarityRows; ++row)
-        second[static_cast<std::size_t>(row)] = modVeltrunic::BitAnd24(word, 1 << row) != 0;
+        second[static_cast<std::size_t>(row)] = bitHelpers::BitAnd24(word, 1 << row) != 0;
     return second;
 }
 

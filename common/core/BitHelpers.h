@@ -31,12 +31,3 @@ std::string StripReplyPrefix(const std::string& reply);
 
 }  // namespace bitHelpers
 
-// The link modules reach them by their own names too.
-namespace modVeltrunic {
-using bitHelpers::BitAnd24;
-using bitHelpers::BitOr24;
-using bitHelpers::ByteArrayToString;
-using bitHelpers::shiftLeft;
-using bitHelpers::shiftRight;
-using bitHelpers::StripReplyPrefix;
-}  // namespace modVeltrunic

@@ -1,4 +1,4 @@
-// Marks a window or a link busy for one exchange (and any message it shows), so that a timer tick
+// Marks a window or a link busy for one exchange or modal view (and any message it shows), so that a timer tick
 // arriving meanwhile returns at once instead of starting a second exchange. Scopes nest: the flag
 // goes back to what it was when the scope began.
 #pragma once

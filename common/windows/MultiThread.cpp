@@ -14,7 +14,6 @@
 #include "common/core/StatusCodes.h"
 #include "common/link/ReentryScope.h"
 #include "common/windows/ChildWindow.h"
-#include "common/windows/ThreadWindow.h"
 #include "common/windows/WindowKeys.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -252,7 +251,7 @@ void MultiThread::ContProg_Click() {
 
 void MultiThread::Command1_Click() {
     if (settings_.closeDelayMs <= 0) {
-        threadWindow::Command1_Click(*this);
+        reject();
         return;
     }
     Timer1->stop();
@@ -261,7 +260,7 @@ void MultiThread::Command1_Click() {
 
 void MultiThread::Timer2_Timer() {
     Timer2->stop();
-    threadWindow::Command1_Click(*this);
+    reject();
 }
 
 void MultiThread::done(int result) {

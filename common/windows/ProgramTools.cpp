@@ -5,32 +5,13 @@
 
 #include "common/windows/ViewCompiledForm.h"
 #include "common/jobs/compileDecompile.h"
+#include "common/link/ReentryScope.h"
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 
 namespace programTools {
-
-namespace {
-// Sets a flag for one scope and clears it on the way out, whichever way that is.
-class FlagScope {
-  public:
-    explicit FlagScope(bool* flag) : flag_(flag) {
-        if (flag_)
-            *flag_ = true;
-    }
-    ~FlagScope() {
-        if (flag_)
-            *flag_ = false;
-    }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool* flag_;
-};
-}  // namespace
 
 std::string LinesCaption(std::int32_t count) {
     return "Lines: " + (count >= 0 ? " " + std::to_string(count) : std::to_string(count));
@@ -62,7 +43,8 @@ std::string CompiledListing() {
 }
 
 void ViewCompiled(const Host& host) {
-    FlagScope pause(host.pausePolling);
+    bool noPause = false;
+    ReentryScope pause(host.pausePolling ? *host.pausePolling : noPause);
     std::string listing;
     try {
         listing = CompiledListing();

@@ -12,8 +12,8 @@ namespace compiler {
 
 namespace {
 
-using modVeltrunic::BitOr24;
-using modVeltrunic::shiftLeft;
+using bitHelpers::BitOr24;
+using bitHelpers::shiftLeft;
 
 // Plus and minus slots of one homing word, per axis X, Y, Z, U.
 using HomeSlots = std::array<std::array<Slot, 2>, 4>;

@@ -17,8 +17,8 @@
 
 namespace compiler {
 
-using modVeltrunic::BitAnd24;
-using modVeltrunic::shiftRight;
+using bitHelpers::BitAnd24;
+using bitHelpers::shiftRight;
 
 namespace {
 

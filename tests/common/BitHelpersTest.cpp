@@ -5,7 +5,7 @@
 
 #include "common/core/BitHelpers.h"
 
-using namespace modVeltrunic;
+using namespace bitHelpers;
 
 namespace {
 

@@ -140,11 +140,19 @@ int PacedScriptLine::waitForInput(int pauseMs, int pauses) {
     const std::int64_t spanUs = pauseUs * std::max(pauses, 1);
     if (!toProgram_.empty() && toProgram_.front().first - nowUs_ <= spanUs) {
         const std::int64_t goneUs = toProgram_.front().first - nowUs_;
-        nowUs_ = toProgram_.front().first;
+        advanceTo(toProgram_.front().first);
         return static_cast<int>(std::max<std::int64_t>(1, (goneUs + pauseUs - 1) / pauseUs));
     }
-    nowUs_ += spanUs;
+    advanceTo(nowUs_ + spanUs);
     return std::max(pauses, 1);
+}
+
+void PacedScriptLine::advanceTo(std::int64_t us) {
+    // The whole milliseconds as a wait, so that platform::MonotonicMs keeps the line's time.
+    const std::int64_t ms = (us - nowUs_) / 1000;
+    if (ms > 0)
+        platform::Sleep(static_cast<int>(ms));
+    nowUs_ = std::max(nowUs_, us);
 }
 
 }  // namespace testsupport

@@ -65,6 +65,7 @@ class PacedScriptLine {
     void answer(const std::string& frame, std::int64_t arrivedUs);
     int readByte();
     int waitForInput(int pauseMs, int pauses);
+    void advanceTo(std::int64_t us);
 
     std::int64_t byteUs_;
     std::map<std::string, std::string> replies_;

@@ -90,11 +90,11 @@ std::vector<std::string> SimProcess::logLines() const {
     std::vector<std::string> out;
     if (logFile_.empty())
         return out;
-    // zrnsim writes its log out every 20 ms: read it once it has stopped growing, or as far as it has come
+    // zrnsim writes its log out every 50 ms: read it once it has stopped growing, or as far as it has come
     // on a line that stays busy.
     std::string text = platform::readFile(logFile_).value_or("");
     for (int look = 0; look < 4; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
         std::string again = platform::readFile(logFile_).value_or("");
         if (again == text)
             break;

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "tclconsole/MainControlForm.h"
+#include "platform/Sleep.h"
+#include "tests/support/PollFaults.h"
 #include "tests/tclconsole/TclRig.h"
 
 namespace {
@@ -113,11 +115,17 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     EXPECT_TRUE(w->Timer1->isActive());
     clearLog();
     ticks(*w, 2);
+    EXPECT_EQ(commands(), Strings{}) << "within the second of the failure";
+    for (int i = 0; i < 2; ++i) {  // once a second
+        platform::Sleep(1000);
+        ticks(*w, 1);
+    }
     EXPECT_EQ(commands(), (Strings{"ID", "ID"}));
     EXPECT_EQ(Text(w->ComStatusDisplay), "Error");
     // The device answers again: the tick that sees it links, the next one polls from group 1.
     tcl->faults().clear();
     clearLog();
+    platform::Sleep(1000);
     ticks(*w, 1);
     EXPECT_EQ(commands(), (Strings{"ID", "VER", "SYNC", "SYNP"}));
     EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
@@ -128,6 +136,41 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     ticks(*w, 2);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "AR", "EX", "PX", "SPC", "DX", "PS"}));
 }
+
+// One poll query keeps failing while the rest of the device answers: the status says so without a
+// message box, the device is asked for once a second, a tick waits one time-out at most, and the poll
+// is back when the fault ends.
+class TclPartialFault : public MainWindow, public ::testing::WithParamInterface<testsupport::PollFault> {};
+
+TEST_P(TclPartialFault, OnThePositionQuery) {
+    const testsupport::PollFault fault = GetParam();
+    auto w = loaded();
+    ASSERT_EQ(tcl->command("PX=4321"), "OK");
+    ui->allowAnyMessages();
+    tcl->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    long long longestTick = 0;
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks
+        platform::Sleep(100);
+        const long long before = clock->nowMs();
+        w->Timer1_Timer();
+        longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
+    }
+    EXPECT_TRUE(ui->messages().empty());
+    if (fault.failsOnSerial && std::string(fault.kind) != "empty") {  // an empty reply is one here
+        EXPECT_LE(commands().size(), 11u * 8u) << "at most one identity query a second";
+    }
+    EXPECT_LE(longestTick, 1000) << "one time-out at most, then Close is handled";
+    tcl->faults().clear();
+    for (int i = 0; i < 20; ++i) {
+        platform::Sleep(100);
+        w->Timer1_Timer();
+    }
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+    EXPECT_EQ(Text(w->Pos), "4321");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TclPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
+                         testsupport::PollFaultName);
 
 TEST_F(MainWindow, APortThatIsNotThereLeavesTheWindowWithoutPolling) {
     start.SerialPortNumber = 7;
@@ -391,6 +434,7 @@ TEST_F(MainWindow, DeviceSwitch) {
     EXPECT_EQ(w->ID->text(), "???");
     clearLog();
     w->Help->click();  // unlinked: nothing
+    platform::Sleep(1000);  // the device is asked again once a second
     ticks(*w, 1);
     EXPECT_EQ(frames(), (Strings{"@09ID\r"}));
 }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/Sleep.h"
+#include "tests/support/PollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using ::testing::ElementsAre;
@@ -132,7 +133,7 @@ TEST_F(TcsMain, ALateReplyIsNotTakenForTheNextCommand) {
     d->faults().add(late);
     main->Timer1_Timer();  // "PX" times out
     EXPECT_EQ(status(*main), "No Communication");
-    platform::Sleep(100);  // the late "777" arrives between two ticks
+    platform::Sleep(1000);  // the late "777" arrives before the device is looked for again
     main->Timer1_Timer();
     EXPECT_EQ(status(*main), "Communication OK");
     EXPECT_EQ(main->ID->text(), "ZRN-TC-S Stepper Controller");
@@ -306,13 +307,17 @@ TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
     EXPECT_EQ(main->Pos->text(), "1234");
     EXPECT_TRUE(main->EnableStat->isChecked());  // the time-out's "0" is not shown
     EXPECT_EQ(status(*main), "No Communication");
-    // Lost link: only "DN", until the device answers it.
+    // Lost link: only "DN", once a second, until the device answers it.
     d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DN", 1));
     clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), Frames{}) << "within the second of the loss";
+    platform::Sleep(1000);
     main->Timer1_Timer();
     EXPECT_EQ(commands(), Frames{"DN"});
     EXPECT_EQ(status(*main), "No Communication");
     clearLog();
+    platform::Sleep(1000);
     main->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"DN", "VER", "ID"}));
     EXPECT_EQ(status(*main), "Communication OK");
@@ -321,6 +326,47 @@ TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
     main->Timer1_Timer();
     EXPECT_EQ(commands().front(), "CUR");
 }
+
+// One poll query keeps failing while the rest of the device answers: the status says so without a
+// message box, the device is looked for once a second, a tick waits one time-out at most, and the
+// poll is back when the fault ends.
+class TcsPartialFault : public TcsMain, public ::testing::WithParamInterface<testsupport::PollFault> {};
+
+TEST_P(TcsPartialFault, OnThePositionQuery) {
+    const testsupport::PollFault fault = GetParam();
+    auto d = addDevice("01", 9600, 317);
+    auto main = loadMain();
+    main->Timer1_Timer();
+    ASSERT_EQ(d->command("PX=4321"), "OK");
+    ui->allowAnyMessages();
+    d->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    clearLog();
+    long long longestTick = 0;
+    std::size_t ticks = 0;
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks
+        platform::Sleep(100);
+        const long long before = clock->nowMs();
+        main->Timer1_Timer();
+        longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
+        ++ticks;
+    }
+    EXPECT_TRUE(ui->messages().empty());
+    if (fault.failsOnSerial && std::string(fault.kind) != "empty") {  // an empty reply is one here
+        EXPECT_LE(commands().size(), 11u * 5u) << "at most one look for the device a second";
+        EXPECT_EQ(status(*main), "No Communication");
+    }
+    EXPECT_LE(longestTick, 1000) << "one time-out at most, then Close is handled";
+    d->faults().clear();
+    for (int i = 0; i < 20; ++i) {
+        platform::Sleep(100);
+        main->Timer1_Timer();
+    }
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->Pos->text(), "4321");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TcsPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
+                         testsupport::PollFaultName);
 
 TEST_F(TcsMain, NothingIsPolledWhilePaused) {
     addDevice();
@@ -394,6 +440,7 @@ TEST_F(TcsMain, SwitchingToASilentAddressNamesItAndKeepsIt) {
     EXPECT_EQ(status(*main), "No Communication");
     EXPECT_EQ(main->Link().FirmwareVersion, 315);
     clearLog();
+    platform::Sleep(1000);  // the device is looked for once a second
     main->Timer1_Timer();
     EXPECT_EQ(frames(), Frames{"@07DN\r"});
 }

@@ -51,7 +51,8 @@ TEST_F(TcsSetup, UploadAsksByFirmwareAndGreysWhatItLacks) {
                            static_cast<QWidget*>(w->HCA), static_cast<QWidget*>(w->DOBOOT)})
             EXPECT_EQ(c->isEnabled(), firmware >= 322) << firmware;
         EXPECT_TRUE(w->Autostart->isChecked());
-        EXPECT_EQ(w->Autostart1->isChecked(), firmware >= 322);
+        // Below 322 "Auto Run 1" is never read: it shows so.
+        EXPECT_EQ(w->Autostart1->checkState(), firmware >= 322 ? Qt::Checked : Qt::PartiallyChecked);
         EXPECT_EQ(w->RunCurrentSelect->currentText(), "1000");
         EXPECT_EQ(w->IdleCurrentSelect->currentText(), "500");
         EXPECT_EQ(w->Microstep->currentText(), "16");
@@ -107,11 +108,17 @@ TEST_F(TcsSetup, DownloadWritesEverySettingInOrder) {
         clearLog();
         ui->expectMessage("Download Done!");
         w->DownloadPar_Click();
+        // Below 322 "Auto Run 1", HCA, LCA and DO Boot were never read: nothing of them is sent.
         Frames expected = {"CURR=1000", "CURI=500", "MS=16", "POL=18", "DN"};
         if (firmware >= 317)
             expected.push_back("DL=0");
-        for (const char* c : {"SLOAD= 3", "HCA=25", "LCA=0", "DOBOOT=0", "DB", "RT=0"})
-            expected.push_back(c);
+        if (firmware >= 322) {
+            for (const char* c : {"SLOAD= 3", "HCA=25", "LCA=0", "DOBOOT=0"})
+                expected.push_back(c);
+        } else {
+            expected.push_back("SLOAD= 1");
+        }
+        expected.insert(expected.end(), {"DB", "RT=0"});
         EXPECT_EQ(commands(), expected) << firmware;
         ui->verify();
         w->Close_Click();
@@ -236,11 +243,11 @@ TEST_F(TcsSetup, AnUnreadSettingIsNeverWrittenBack) {
         const char* downloadMessage;
     } cases[] = {
         {sim::FaultKind::ErrorReply, "LCA", "", "", &SetupParameters::LCA,
-         "LCA: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+         "LCA could not be read from the device; read it again or set it before downloading."},
         {sim::FaultKind::Garbage, "HCA", "\xfe\x01", "", &SetupParameters::HCA,
-         "HCA: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+         "HCA could not be read from the device; read it again or set it before downloading."},
         {sim::FaultKind::ErrorReply, "DOBOOT", "TCQ05", "", &SetupParameters::DOBOOT,
-         "DO Boot: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+         "DO Boot could not be read from the device; read it again or set it before downloading."},
         {sim::FaultKind::EmptyReply, "HCA", "", "No Response!", &SetupParameters::HCA,
          "Communication with device not open!"},
         {sim::FaultKind::Silence, "LCA", "", "No Reply to Command: LCA", &SetupParameters::LCA,
@@ -316,13 +323,13 @@ TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
     w->DirPol2->setChecked(true);
     w->HomePol2->setChecked(true);
     w->Microstep->setCurrentText("4");
-    w->RT->setCheckState(Qt::PartiallyChecked);
+    w->RT->click();  // the user's: checked
     w->HCA->setText("100");
     const std::string path = folder.path() + "/a.par";
     ui->answerSave(path).expectMessage("Save Parameters to file done!");
     w->SaveParameters_Click();
     EXPECT_EQ(platform::readFile(path),
-              "5\r\n01\r\n4\r\n1000\r\n500\r\n9600\r\n2\r\n0\r\n0\r\n0\r\n0\r\n100\r\n");
+              "5\r\n01\r\n4\r\n1000\r\n500\r\n9600\r\n1\r\n0\r\n0\r\n0\r\n0\r\n100\r\n");
     const tcsSetup::ParameterValues saved = w->Values();
     w->Close_Click();
     auto fresh = open(322);
@@ -359,6 +366,15 @@ TEST_F(TcsSetup, TheParameterFileRoundTripsAndABadLineLoadsNothing) {
     }
     ui->answerSave("").expectMessage("No Parameter File Name!");
     other->SaveParameters_Click();
+    // A file's grey box is a value of the file: it is saved as it came.
+    const std::string grey = "5\r\n01\r\n4\r\n1000\r\n500\r\n9600\r\n2\r\n0\r\n0\r\n0\r\n0\r\n100\r\n";
+    ASSERT_TRUE(platform::writeFileAtomic(path, grey));
+    ui->answerOpen(path);
+    other->OpenParameters_Click();
+    EXPECT_EQ(other->RT->checkState(), Qt::PartiallyChecked);
+    ui->answerSave(path + "2").expectMessage("Save Parameters to file done!");
+    other->SaveParameters_Click();
+    EXPECT_EQ(platform::readFile(path + "2"), grey);
 }
 
 TEST_F(TcsSetup, TheMainWindowHandsItsPortOverAndTakesItBack) {

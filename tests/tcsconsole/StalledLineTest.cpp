@@ -127,7 +127,7 @@ TEST_F(TcsStalledLine, AnIdentityReplyThatIsNoProductTextIsNotShown) {
         SCOPED_TRACE(junk);
         line.silence("CUR");
         line.replyOnce("ID", junk);
-        pollUntil(line.nowMs() + 1000);
+        pollUntil(line.nowMs() + 2500);  // the lost link is looked for once a second
         EXPECT_EQ(main->ComStatusDisplay->text(), "Communication OK");
         EXPECT_EQ(main->ID->text(), "???");
     }

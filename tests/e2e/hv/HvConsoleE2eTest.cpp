@@ -186,6 +186,34 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
     }
 }
 
+// A program as a newcomer runs it from the main window: compiled, downloaded, run; the axis moves, the
+// program ends and the window says so.
+TEST_F(HvConsoleE2e, AProgramCompiledDownloadedAndRunMovesTheAxisAndEnds) {
+    Attach(Road::Serial);
+    CommType start(modVeltrunic::Link());
+    Connect(start, Road::Serial, [&](frmMain& main) {
+        main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nLSPD=500\nACC=100\nDEC=100\nABS\nV1 = 0\n"
+                                      "WHILE V1 < 2\nX3000\nWAITX\nX0\nWAITX\nV1 = V1 + 1\nENDWHILE\nEND\n");
+        main.CompileAll->click();
+        main.DownloadSAP->click();
+        ASSERT_GT(Frames("SA0=PS0"), 0u) << "downloaded";
+        main.RunProg->click();
+        EXPECT_TRUE(PumpUntil([&] { return main.ProgStatus->text() == "Running"; }))
+            << main.ProgStatus->text().toStdString();
+        long long farthest = 0;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                farthest = std::max(farthest, main.Pos->text().toLongLong());
+                return main.ProgStatus->text() == "Idle";
+            },
+            20000))
+            << "the program ends";
+        EXPECT_GT(farthest, 0) << "the axis moved";
+        EXPECT_TRUE(PumpUntil([&] { return main.Pos->text() == "0"; })) << "and came back";
+        main.Command8->click();
+    });
+}
+
 // A reply 1.5 s late: the link is lost once and taken back by the poll ticks, the late reply is never
 // read for a poll, and the console then polls at the rate it polled before, with one poll loop.
 TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
