@@ -662,7 +662,8 @@ void frmMain::PollStatus() {
             SetText(ProgStatus, *text);
     if (!TickQuery("SPC", reply, false))
         return;
-    SetText(ProgIndex, reply);
+    if (const auto v = numbers::replyInt32(reply))
+        SetText(ProgIndex, std::to_string(*v));
     for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
         if (!TickQuery(command, reply, true))
             return;
