@@ -212,15 +212,13 @@ QGroupBox* MainControlForm::BuildTerminalFrame() {
 
 // The program tools in a row above the program text and its line count.
 QGroupBox* MainControlForm::BuildProgramFrame() {
-    NewProg = controls::Button(this, "NewProg", "New");
-    OpenProg = controls::Button(this, "OpenProg", "Open");
-    SaveProg = controls::Button(this, "SaveProg", "Save");
-    CompileAll = controls::Button(this, "CompileAll", "Compile");
-    ViewCompiled = controls::Button(this, "ViewCompiled", "View");
-    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
-    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
-    Command7 = controls::Button(this, "Command7", "Clear Code Space");
-    Command8 = controls::Button(this, "Command8", ">");
+    using programText::ProgramButton;
+    programText::MakeProgramButtons(*this,
+                                    {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                     &ViewCompiled, &Command7, "Command7", &Command8, "Command8"},
+                                    {ProgramButton::New, ProgramButton::Open, ProgramButton::Save,
+                                     ProgramButton::Compile, ProgramButton::View, ProgramButton::Download,
+                                     ProgramButton::Upload, ProgramButton::ClearSpace, ProgramButton::OpenText});
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
     CompiledTotal = controls::Label(this, "CompiledTotal", programTools::kNoLinesCaption);

@@ -2,6 +2,7 @@
 // windows and program editors.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/Ui.h"
@@ -9,6 +10,7 @@
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QWidget;
 
 namespace programText {
 
@@ -59,5 +61,30 @@ void HandBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
 // An editor closed other than by its Close button: when its text differs from the main window's, the
 // user is asked whether to copy it there, so edits are never dropped without a question.
 void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
+
+// The nine program buttons of a console's main window: New, Open, Save, Compile, Download, Upload, Clear
+// Code Space, View and ">" (the editor). The consoles lay them out their own way; the buttons are made here.
+enum class ProgramButton { New, Open, Save, Compile, Download, Upload, ClearSpace, View, OpenText };
+// Where each button goes; the Clear Code Space and ">" buttons are named differently per console.
+struct ProgramButtons {
+    QPushButton** NewProg;
+    QPushButton** OpenProg;
+    QPushButton** SaveProg;
+    QPushButton** CompileAll;
+    QPushButton** DownloadSAP;
+    QPushButton** UploadSAP;
+    QPushButton** ViewCompiled;
+    QPushButton** clearSpace;
+    const char* clearSpaceName;
+    QPushButton** openText;
+    const char* openTextName;
+};
+// Makes the buttons into the window in `order` (their order in the window's keyboard focus chain), each
+// named after its member with its caption. Every button must appear in `order` once.
+void MakeProgramButtons(QWidget& window, const ProgramButtons& into,
+                        std::initializer_list<ProgramButton> order = {
+                            ProgramButton::New, ProgramButton::Open, ProgramButton::Save, ProgramButton::Compile,
+                            ProgramButton::Download, ProgramButton::Upload, ProgramButton::ClearSpace,
+                            ProgramButton::View, ProgramButton::OpenText});
 
 }  // namespace programText
