@@ -6,6 +6,7 @@
 
 #include "common/controls/ProgramText.h"
 #include "common/windows/WindowKeys.h"
+#include "platform/Ui.h"
 
 namespace {
 QLineEdit* StatusBox(QWidget* parent, const char* name, const char* text) {
@@ -211,15 +212,13 @@ QGroupBox* MainControlForm::BuildTerminalFrame() {
 
 // The program tools in a row above the program text and its line count.
 QGroupBox* MainControlForm::BuildProgramFrame() {
-    NewProg = controls::Button(this, "NewProg", "New");
-    OpenProg = controls::Button(this, "OpenProg", "Open");
-    SaveProg = controls::Button(this, "SaveProg", "Save");
-    CompileAll = controls::Button(this, "CompileAll", "Compile");
-    ViewCompiled = controls::Button(this, "ViewCompiled", "View");
-    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
-    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
-    Command7 = controls::Button(this, "Command7", "Clear Code Space");
-    Command8 = controls::Button(this, "Command8", ">");
+    using programText::ProgramButton;
+    programText::MakeProgramButtons(*this,
+                                    {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                     &ViewCompiled, &Command7, "Command7", &Command8, "Command8"},
+                                    {ProgramButton::New, ProgramButton::Open, ProgramButton::Save,
+                                     ProgramButton::Compile, ProgramButton::View, ProgramButton::Download,
+                                     ProgramButton::Upload, ProgramButton::ClearSpace, ProgramButton::OpenText});
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
     CompiledTotal = controls::Label(this, "CompiledTotal", programTools::kNoLinesCaption);
@@ -306,9 +305,9 @@ void MainControlForm::ConnectProgramButtons() {
     connect(ViewCompiled, &QPushButton::clicked, this, [this] { programTools::ViewCompiled(ToolHost()); });
     const programText::DialogTexts texts{"Torqwell Program Files (*.prg)|*.prg", "Open Torqwell Program",
                                          "Save Torqwell Program As"};
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, platform::appTitle()); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this, texts] { programText::OpenProgram(*OrgProgram, texts); });
+            [this, texts] { programText::OpenProgram(*OrgProgram, texts, platform::appTitle()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts); });
     connect(Command7, &QPushButton::clicked, this, &MainControlForm::Command7_Click);

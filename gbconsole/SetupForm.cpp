@@ -258,18 +258,16 @@ void SetupForm::RegisterSettings() {
     for (const PolarityRow& r : Rows())
         rows.push_back({r.high, r.low});
     settings_.Add(polarity_, rows, "Polarity");
-    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{LCA, "LCA"},
-                             {HCA, "HCA"},
-                             {RunCurrent, "Run Current"},
-                             {IdleCurrent, "Idle Current"},
-                             {IdleCounter, "Idle Time"},
-                             {DOBOOT, "DO Boot"},
-                             {EOBOOT, "EO Boot"}})
-        settings_.Add(box, name);
-    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{DisableLimit, "Disable Limit"},
-                             {RunOnBoot, "Auto Run 0"},
-                             {RunOnBoot1, "Auto Run 1"}})
-        settings_.Add(box, name);
+    settings_.Add({{LCA, "LCA"},
+                   {HCA, "HCA"},
+                   {RunCurrent, "Run Current"},
+                   {IdleCurrent, "Idle Current"},
+                   {IdleCounter, "Idle Time"},
+                   {DOBOOT, "DO Boot"},
+                   {EOBOOT, "EO Boot"}});
+    settings_.Add({{DisableLimit, "Disable Limit"},
+                   {RunOnBoot, "Auto Run 0"},
+                   {RunOnBoot1, "Auto Run 1"}});
 }
 
 std::vector<const QWidget*> SetupForm::Needed() const {

@@ -162,12 +162,10 @@ void EZSetup::Form_Load() {
     setupControls::FillList(PCKenable, {"ON", "OFF"});
     setupControls::FillList(DIOENABLE, {"ON", "OFF"});
     setupControls::FillList(direction, {"CW", "CCW"});
-    const std::pair<QComboBox*, const char*> lists[] = {
+    settings_.Add({
         {MicrostepSelect, "Step Resolution (DRVMS)"}, {RunCurrentSelect[0], "Running Torque (DRVRC)"},
         {RunCurrentSelect[1], "Holding Torque (DRVIC)"}, {direction, "Plus Direction (POL)"},
-        {PCKenable, "Closed-Loop (SL)"},              {DIOENABLE, "DIO Control (EDIO)"}};
-    for (auto [list, name] : lists)
-        settings_.Add(list, name);
+        {PCKenable, "Closed-Loop (SL)"},              {DIOENABLE, "DIO Control (EDIO)"}});
     read();
     canceledAtLoad = cancelled_;
 }

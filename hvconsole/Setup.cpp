@@ -268,28 +268,22 @@ QHBoxLayout* Setup::buildFileButtons() {
 }
 
 void Setup::registerSettings() {
-    const std::pair<QLineEdit*, const char*> texts[] = {
+    settings_.Add({
         {Watchdog, "Time-out Counter (TOC)"}, {EOBOOT, "EO Boot (EOBOOT)"},
         {DOBOOT, "DO Boot (DOBOOT)"},         {HCA, "HCA"},
         {LCA, "LCA"},                         {PosicheckTolRange, "Tol Range (SLT)"},
         {PosicheckErrorRange, "Error Range (SLE)"}, {PosicheckMaxAttempt, "Max Attempt (SLA)"},
-        {PosicheckRatio, "Ratio (SLR)"}};
-    for (auto [box, name] : texts)
-        settings_.Add(box, name);
-    const std::pair<QCheckBox*, const char*> checks[] = {
+        {PosicheckRatio, "Ratio (SLR)"}});
+    settings_.Add({
         {EnaDEC, "Enable Decel (EDEC)"}, {IERR, "IERR"},
         {RZ, "RZ"},                      {RunOnBoot, "Auto Run 0 (SLOAD)"},
         {RunOnBoot2, "Auto Run 1 (SLOAD)"}, {PosicheckEnable, "Posicheck Enable (SL)"},
         {DIOenable, "DIO Control Enable (EDIO)"}, {RT, "ID appended to response (RT)"},
-        {joyenable, "Joystick Enable"}};
-    for (auto [box, name] : checks)
-        settings_.Add(box, name);
-    const std::pair<QComboBox*, const char*> lists[] = {
+        {joyenable, "Joystick Enable"}});
+    settings_.Add({
         {baudCombo, "Baud Rate (DB)"},           {DeviceIDCombo, "Device ID (DN)"},
         {MicrostepSelect, "uStepping (DRVMS)"},  {RunCurrentSelect, "Run Curr (DRVRC)"},
-        {IdleCurrentSelect, "Idle Curr (DRVIC)"}, {IdleTimeSelect, "Idle Time (DRVIT)"}};
-    for (auto [list, name] : lists)
-        settings_.Add(list, name);
+        {IdleCurrentSelect, "Idle Curr (DRVIC)"}, {IdleTimeSelect, "Idle Time (DRVIT)"}});
     std::vector<std::vector<QAbstractButton*>> groups;
     for (const auto& row : polarityRows_)
         groups.push_back({row.high, row.low});

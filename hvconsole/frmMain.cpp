@@ -392,15 +392,8 @@ QGroupBox* frmMain::BuildProgramFrame() {
     using namespace controls;
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
-    NewProg = Button(this, "NewProg", "New");
-    OpenProg = Button(this, "OpenProg", "Open");
-    SaveProg = Button(this, "SaveProg", "Save");
-    CompileAll = Button(this, "CompileAll", "Compile");
-    DownloadSAP = Button(this, "DownloadSAP", "Download");
-    UploadSAP = Button(this, "UploadSAP", "Upload");
-    Command24 = Button(this, "Command24", "Clear Code Space");
-    ViewCompiled = Button(this, "ViewCompiled", "View");
-    Command25 = Button(this, "Command25", ">");
+    programText::MakeProgramButtons(*this, {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                            &ViewCompiled, &Command24, "Command24", &Command25, "Command25"});
     Command23 = Button(this, "Command23", "X-Thread");
     RunProg = Button(this, "RunProg", "Run");
     StopProg = Button(this, "StopProg", "Stop");
@@ -669,7 +662,8 @@ void frmMain::PollStatus() {
             SetText(ProgStatus, *text);
     if (!TickQuery("SPC", reply, false))
         return;
-    SetText(ProgIndex, reply);
+    if (const auto v = numbers::replyInt32(reply))
+        SetText(ProgIndex, std::to_string(*v));
     for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
         if (!TickQuery(command, reply, true))
             return;

@@ -30,16 +30,13 @@ enum JobKind { kClear = 1, kDownload = 2, kUpload = 3 };
 
 // The program text with the editor button above it and the tools below.
 QGroupBox* Form1::BuildProgramTools() {
-    using controls::Button;
-    CompileAll = Button(this, "CompileAll", "Compile");
-    ViewCompiled = Button(this, "ViewCompiled", "View");
-    DownloadSAP = Button(this, "DownloadSAP", "Download");
-    UploadSAP = Button(this, "UploadSAP", "Upload");
-    EraseCode = Button(this, "EraseCode", "Clear Code Space");
-    OpenProgEdit = Button(this, "OpenProgEdit", ">");
-    NewProg = Button(this, "NewProg", "New");
-    OpenProg = Button(this, "OpenProg", "Open");
-    SaveProg = Button(this, "SaveProg", "Save");
+    using programText::ProgramButton;
+    programText::MakeProgramButtons(*this,
+                                    {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                     &ViewCompiled, &EraseCode, "EraseCode", &OpenProgEdit, "OpenProgEdit"},
+                                    {ProgramButton::Compile, ProgramButton::View, ProgramButton::Download,
+                                     ProgramButton::Upload, ProgramButton::ClearSpace, ProgramButton::OpenText,
+                                     ProgramButton::New, ProgramButton::Open, ProgramButton::Save});
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
     OrgProgram->setMinimumWidth(220);
@@ -57,9 +54,9 @@ QGroupBox* Form1::BuildProgramTools() {
         grid->addWidget(const_cast<QPushButton*>(b), 3 + i / 3, i % 3);
         ++i;
     }
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, platform::appTitle()); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
+            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts, platform::appTitle()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this] { programText::SaveProgram(*OrgProgram, kDialogTexts); });
     connect(CompileAll, &QPushButton::clicked, this, [this] { CompileAll_Click(); });

@@ -521,32 +521,29 @@ std::vector<QWidget*> Setup::filledBy(const UploadStep& step) const {
 
 // Every setting by the name the user knows; each starts not read.
 void Setup::RegisterSettings() {
-    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{RunOnBoot, "Auto Run 0"},
-                             {RunOnBoot2, "Auto Run 1"},
-                             {EnaDEC, "Enable Decel"},
-                             {RZ, "RZ"},
-                             {IERR, "IERR"},
-                             {PosicheckEnable, "Posicheck Enable"}})
-        settings_.Add(box, name);
-    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{LCA, "LCA"},
-                             {HCA, "HCA"},
-                             {EOBOOT, "EO Boot"},
-                             {DOBOOT, "DO Boot"},
-                             {PosicheckRatio, "Ratio"},
-                             {PosicheckMaxAttempt, "Max Attempt"},
-                             {PosicheckTolRange, "Tol Range"},
-                             {PosicheckErrorRange, "Error Range"},
-                             {IPAddr, "IP Address"},
-                             {Watchdog, "Time-out Counter"},
-                             {ck, "Clk"},
-                             {temperature, "Temp"}})
-        settings_.Add(box, name);
-    for (auto [list, name] : {std::pair<QComboBox*, const char*>{MicrostepSelect, "uStep"},
-                              {RunCurrentSelect, "Run Curr"},
-                              {IdleCurrentSelect, "Idle Curr"},
-                              {IdleTimeSelect, "Idle Time"},
-                              {DIRECT, "Dir"}})
-        settings_.Add(list, name);
+    settings_.Add({{RunOnBoot, "Auto Run 0"},
+                   {RunOnBoot2, "Auto Run 1"},
+                   {EnaDEC, "Enable Decel"},
+                   {RZ, "RZ"},
+                   {IERR, "IERR"},
+                   {PosicheckEnable, "Posicheck Enable"}});
+    settings_.Add({{LCA, "LCA"},
+                   {HCA, "HCA"},
+                   {EOBOOT, "EO Boot"},
+                   {DOBOOT, "DO Boot"},
+                   {PosicheckRatio, "Ratio"},
+                   {PosicheckMaxAttempt, "Max Attempt"},
+                   {PosicheckTolRange, "Tol Range"},
+                   {PosicheckErrorRange, "Error Range"},
+                   {IPAddr, "IP Address"},
+                   {Watchdog, "Time-out Counter"},
+                   {ck, "Clk"},
+                   {temperature, "Temp"}});
+    settings_.Add({{MicrostepSelect, "uStep"},
+                   {RunCurrentSelect, "Run Curr"},
+                   {IdleCurrentSelect, "Idle Curr"},
+                   {IdleTimeSelect, "Idle Time"},
+                   {DIRECT, "Dir"}});
     std::vector<std::vector<QAbstractButton*>> groups;
     for (int g = 0; g < nwSetup::kPolarityGroups; ++g)
         groups.push_back({PolLow[g], PolHigh[g]});

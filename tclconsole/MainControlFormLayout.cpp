@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainControlForm.h"
+#include "common/controls/ProgramText.h"
 #include "platform/WidgetText.h"
 
 using controls::Caption;
@@ -311,15 +312,8 @@ QGroupBox* MainControlForm::BuildProgramControlFrame() {
 QGroupBox* MainControlForm::BuildTextProgramFrame() {
     OrgProgram = new QPlainTextEdit(this);
     OrgProgram->setObjectName("OrgProgram");
-    MakeButtons({{&NewProg, "NewProg", "New"},
-                 {&OpenProg, "OpenProg", "Open"},
-                 {&SaveProg, "SaveProg", "Save"},
-                 {&CompileAll, "CompileAll", "Compile"},
-                 {&DownloadSAP, "DownloadSAP", "Download"},
-                 {&UploadSAP, "UploadSAP", "Upload"},
-                 {&clearSpace, "clearSpace", "Clear Code Space"},
-                 {&ViewCompiled, "ViewCompiled", "View"},
-                 {&OpenText, "OpenText", ">"}});
+    programText::MakeProgramButtons(*this, {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                            &ViewCompiled, &clearSpace, "clearSpace", &OpenText, "OpenText"});
     CompiledTotal = controls::Label(this, "CompiledTotal", "");
 
     auto* frame = controls::Frame(this, "Text Program");

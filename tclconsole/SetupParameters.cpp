@@ -261,30 +261,28 @@ QHBoxLayout* SetupParameters::BuildButtons() {
 
 // Every setting by the name the user knows; each starts not read.
 void SetupParameters::RegisterSettings() {
-    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{DecEnable, "Enable Decel"},
-                             {RunOnBoot, "Auto Run 0"},
-                             {RunOnBoot2, "Auto Run 1"},
-                             {IERR, "IERR"},
-                             {EDOEnable, "Alm/Inp"},
-                             {RZ, "RZ"},
-                             {RT, "Append ID"},
-                             {AREnable, "Auto Response"},
-                             {PosicheckEnable, "Posicheck Enable"}})
-        settings_.Add(box, name);
-    for (auto [box, name] : {std::pair<QLineEdit*, const char*>{EOBOOT, "EO Boot"},
-                             {DOBOOT, "DO Boot"},
-                             {LCA, "LCA"},
-                             {HCA, "HCA"},
-                             {Watchdog, "Time-out Counter"},
-                             {PosicheckTolRange, "Tolerance"},
-                             {PosicheckErrorRange, "Error Range"},
-                             {PosicheckMaxAttempt, "Max Attempt"},
-                             {PosicheckRatio, "Ratio"},
-                             {PosicheckMinTol, "Idle Tol"},
-                             {RunCurrent, "Run"},
-                             {IdleCurrent, "Idle"},
-                             {IdleTime, "Time"}})
-        settings_.Add(box, name);
+    settings_.Add({{DecEnable, "Enable Decel"},
+                   {RunOnBoot, "Auto Run 0"},
+                   {RunOnBoot2, "Auto Run 1"},
+                   {IERR, "IERR"},
+                   {EDOEnable, "Alm/Inp"},
+                   {RZ, "RZ"},
+                   {RT, "Append ID"},
+                   {AREnable, "Auto Response"},
+                   {PosicheckEnable, "Posicheck Enable"}});
+    settings_.Add({{EOBOOT, "EO Boot"},
+                   {DOBOOT, "DO Boot"},
+                   {LCA, "LCA"},
+                   {HCA, "HCA"},
+                   {Watchdog, "Time-out Counter"},
+                   {PosicheckTolRange, "Tolerance"},
+                   {PosicheckErrorRange, "Error Range"},
+                   {PosicheckMaxAttempt, "Max Attempt"},
+                   {PosicheckRatio, "Ratio"},
+                   {PosicheckMinTol, "Idle Tol"},
+                   {RunCurrent, "Run"},
+                   {IdleCurrent, "Idle"},
+                   {IdleTime, "Time"}});
     settings_.Add(baudCombo, "Baud Rate");
     settings_.Add(DeviceIDCombo, "Device ID");
     settings_.Add(method_, {{Ena485, Ena232}}, "Communication");

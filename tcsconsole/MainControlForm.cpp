@@ -15,7 +15,6 @@
 
 namespace {
 constexpr const char* kHelpFile = "ZRN17T-485.HLP";
-constexpr const char* kTitle = "ZRN-TC-S";
 constexpr int kGate = 322;  // L, HL and the program threads
 
 using controls::Option;
@@ -385,15 +384,13 @@ QGridLayout* MainControlForm::BuildProgramText() {
     CompileList2->setObjectName("CompileList2");
     CompileList2->hide();
     CompiledLines = controls::Label(this, "CompiledLines", "Lines:");
-    NewProg = controls::Button(this, "NewProg", "New");
-    OpenProg = controls::Button(this, "OpenProg", "Open");
-    SaveProg = controls::Button(this, "SaveProg", "Save");
-    CompileAll = controls::Button(this, "CompileAll", "Compile");
-    DownloadSAP = controls::Button(this, "DownloadSAP", "Download");
-    UploadSAP = controls::Button(this, "UploadSAP", "Upload");
-    ViewCompiled = controls::Button(this, "ViewCompiled", "View");
-    clearSpace = controls::Button(this, "clearSpace", "Clear Code Space");
-    OpenText = controls::Button(this, "OpenText", ">");
+    using programText::ProgramButton;
+    programText::MakeProgramButtons(*this,
+                                    {&NewProg, &OpenProg, &SaveProg, &CompileAll, &DownloadSAP, &UploadSAP,
+                                     &ViewCompiled, &clearSpace, "clearSpace", &OpenText, "OpenText"},
+                                    {ProgramButton::New, ProgramButton::Open, ProgramButton::Save,
+                                     ProgramButton::Compile, ProgramButton::Download, ProgramButton::Upload,
+                                     ProgramButton::View, ProgramButton::ClearSpace, ProgramButton::OpenText});
     text->addWidget(controls::Caption(this, "Text Program"), 0, 0);
     text->addWidget(OpenText, 0, 1, Qt::AlignRight);
     CaptionRow(text, this, 0, 2, "Compiled", CompiledLines);

@@ -204,17 +204,15 @@ QHBoxLayout* SetupParameters::BuildButtons() {
 
 // Every setting by the name the user knows; each starts not read.
 void SetupParameters::RegisterSettings() {
-    for (auto [list, name] : {std::pair<QComboBox*, const char*>{RunCurrentSelect, "Run"},
-                              {IdleCurrentSelect, "Idle"},
-                              {Microstep, "Microstep"},
-                              {DeviceIDCombo, "Device ID"},
-                              {baudCombo, "Baud Rate"}})
-        settings_.Add(list, name);
-    for (auto [box, name] : {std::pair<QCheckBox*, const char*>{Autostart, "Auto Run 0"},
-                             {Autostart1, "Auto Run 1"},
-                             {DisableLimit, "Disable Limit"},
-                             {RT, "Append name to response"}})
-        settings_.Add(box, name);
+    settings_.Add({{RunCurrentSelect, "Run"},
+                   {IdleCurrentSelect, "Idle"},
+                   {Microstep, "Microstep"},
+                   {DeviceIDCombo, "Device ID"},
+                   {baudCombo, "Baud Rate"}});
+    settings_.Add({{Autostart, "Auto Run 0"},
+                   {Autostart1, "Auto Run 1"},
+                   {DisableLimit, "Disable Limit"},
+                   {RT, "Append name to response"}});
     for (auto [box, name] :
          {std::pair<QLineEdit*, const char*>{DOBOOT, "DO Boot"}, {LCA, "LCA"}, {HCA, "HCA"}})
         settings_.Add(box, name);

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <array>
+#include <stdexcept>
 
 #include "common/controls/Controls.h"
 #include "common/core/JobFiles.h"
@@ -51,11 +53,14 @@ DialogTexts ModelDialogTexts(const std::string& modelName) {
             "Save " + modelName + " Program As"};
 }
 
-void NewProgram(QPlainTextEdit& box) {
-    box.clear();
+void NewProgram(QPlainTextEdit& box, const std::string& title) {
+    if (DiscardAllowed(box, title))
+        box.clear();
 }
 
-void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts) {
+void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts, const std::string& title) {
+    if (!DiscardAllowed(box, title))
+        return;
     const platform::FileChoice choice = platform::ShowOpen({texts.openTitle, texts.filter, "*.prg"});
     if (choice.cancelled || choice.fileName.empty() || holdsWildcard(choice.fileName))
         return;
@@ -134,6 +139,36 @@ void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main) {
     if (platform::AskYesNo("The program was changed in the editor. Copy it to the main window?",
                            "Program Editor"))
         HandBack(editor, main);
+}
+
+void MakeProgramButtons(QWidget& window, const ProgramButtons& into, std::initializer_list<ProgramButton> order) {
+    struct Made {
+        QPushButton** member;
+        const char* name;
+        const char* caption;
+    };
+    // In the order of ProgramButton.
+    const std::array<Made, 9> buttons = {{{into.NewProg, "NewProg", "New"},
+                                          {into.OpenProg, "OpenProg", "Open"},
+                                          {into.SaveProg, "SaveProg", "Save"},
+                                          {into.CompileAll, "CompileAll", "Compile"},
+                                          {into.DownloadSAP, "DownloadSAP", "Download"},
+                                          {into.UploadSAP, "UploadSAP", "Upload"},
+                                          {into.clearSpace, into.clearSpaceName, "Clear Code Space"},
+                                          {into.ViewCompiled, "ViewCompiled", "View"},
+                                          {into.openText, into.openTextName, ">"}}};
+    std::array<bool, 9> made{};
+    for (ProgramButton which : order) {
+        const auto at = static_cast<std::size_t>(which);
+        if (made.at(at))
+            throw std::logic_error("a program button made twice");
+        made[at] = true;
+        *buttons[at].member = controls::Button(&window, buttons[at].name, buttons[at].caption);
+    }
+    for (bool m : made) {
+        if (!m)
+            throw std::logic_error("a program button not made");
+    }
 }
 
 }  // namespace programText

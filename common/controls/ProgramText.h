@@ -2,6 +2,7 @@
 // windows and program editors.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/Ui.h"
@@ -9,6 +10,7 @@
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QWidget;
 
 namespace programText {
 
@@ -32,12 +34,13 @@ bool SaveFileAs(const platform::FileDialogSetup& dialog, const std::string& byte
 // The editors' texts, built from the model name.
 DialogTexts ModelDialogTexts(const std::string& modelName);
 
-// New: empties the box.
-void NewProgram(QPlainTextEdit& box);
-// Open: replaces the box's text with a program file chosen in the open dialog. A cancelled dialog,
+// New: empties the box, after DiscardAllowed with the window's title (the question its Close asks).
+void NewProgram(QPlainTextEdit& box, const std::string& title);
+// Open: after DiscardAllowed with the window's title, replaces the box's text with a program file
+// chosen in the open dialog. A cancelled dialog,
 // an empty name, a name holding "*" and a file that cannot be read end without a message; a name of
 // no file shows "File " + name + " does not exist!".
-void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
+void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts, const std::string& title);
 // Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs; true when
 // written, and the box then holds no unsaved edits.
 bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);
@@ -58,5 +61,30 @@ void HandBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
 // An editor closed other than by its Close button: when its text differs from the main window's, the
 // user is asked whether to copy it there, so edits are never dropped without a question.
 void OfferEditsBack(const QPlainTextEdit& editor, QPlainTextEdit& main);
+
+// The nine program buttons of a console's main window: New, Open, Save, Compile, Download, Upload, Clear
+// Code Space, View and ">" (the editor). The consoles lay them out their own way; the buttons are made here.
+enum class ProgramButton { New, Open, Save, Compile, Download, Upload, ClearSpace, View, OpenText };
+// Where each button goes; the Clear Code Space and ">" buttons are named differently per console.
+struct ProgramButtons {
+    QPushButton** NewProg;
+    QPushButton** OpenProg;
+    QPushButton** SaveProg;
+    QPushButton** CompileAll;
+    QPushButton** DownloadSAP;
+    QPushButton** UploadSAP;
+    QPushButton** ViewCompiled;
+    QPushButton** clearSpace;
+    const char* clearSpaceName;
+    QPushButton** openText;
+    const char* openTextName;
+};
+// Makes the buttons into the window in `order` (their order in the window's keyboard focus chain), each
+// named after its member with its caption. Every button must appear in `order` once.
+void MakeProgramButtons(QWidget& window, const ProgramButtons& into,
+                        std::initializer_list<ProgramButton> order = {
+                            ProgramButton::New, ProgramButton::Open, ProgramButton::Save, ProgramButton::Compile,
+                            ProgramButton::Download, ProgramButton::Upload, ProgramButton::ClearSpace,
+                            ProgramButton::View, ProgramButton::OpenText});
 
 }  // namespace programText

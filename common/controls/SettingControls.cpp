@@ -47,6 +47,24 @@ void Controls::Add(QComboBox* list, std::string name) {
     connect(list, &QComboBox::activated, this, [this, list] { userSet(list); });
 }
 
+namespace {
+template <class Control>
+void addEach(Controls& controls, Controls::Named<Control> named) {
+    for (auto [control, name] : named)
+        controls.Add(control, name);
+}
+}  // namespace
+
+void Controls::Add(Named<QLineEdit> boxes) {
+    addEach(*this, boxes);
+}
+void Controls::Add(Named<QComboBox> lists) {
+    addEach(*this, lists);
+}
+void Controls::Add(Named<QCheckBox> boxes) {
+    addEach(*this, boxes);
+}
+
 void Controls::Add(QCheckBox* box, std::string name) {
     add(box, {Kind::Check, std::move(name), {}, {}});
     connect(box, &QCheckBox::clicked, this, [this, box] {

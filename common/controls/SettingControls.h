@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QObject>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ class Controls : public QObject {
     void Add(QLineEdit* box, std::string name, std::string notReadText = {});
     void Add(QComboBox* list, std::string name);
     void Add(QCheckBox* box, std::string name);
+    // Several of one kind at once: settings_.Add({{LCA, "LCA"}, {HCA, "HCA"}}).
+    template <class Control>
+    using Named = std::initializer_list<std::pair<Control*, const char*>>;
+    void Add(Named<QLineEdit> boxes);
+    void Add(Named<QComboBox> lists);
+    void Add(Named<QCheckBox> boxes);
     // A setting shown by groups of options, one chosen in each (a polarity word's rows); `key` stands
     // for it. The user's click makes it set once every group has a choice.
     void Add(QWidget* key, std::vector<std::vector<QAbstractButton*>> groups, std::string name);
@@ -74,7 +81,8 @@ class Controls : public QObject {
     std::vector<std::string> NotRead(const std::vector<const QWidget*>& controls) const;
     // True when every given setting is known; otherwise one message names those not read ("... before
     // <action>.") and the caller sends nothing.
-    bool AllKnown(const std::vector<const QWidget*>& controls, const std::string& action = "downloading") const;
+    bool AllKnown(const std::vector<const QWidget*>& controls,
+                  const std::string& action = "downloading") const;
     // After a read: its success text when every given setting is known, else the message naming those
     // not read ("... could not be read from the device.").
     void ReportRead(const std::vector<const QWidget*>& controls, const std::string& success) const;

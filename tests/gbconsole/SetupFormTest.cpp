@@ -271,6 +271,23 @@ TEST_F(Setup, ASettingNotReadIsShownEmptyAndNeverWrittenBack) {
     }
 }
 
+// A line feed after each reply is no part of it: the values read show as read and go back as read.
+TEST_F(Setup, ALineFeedAfterTheRepliesIsNoPartOfThem) {
+    polling();
+    gbDevice->faults().add(sim::parseFault("lf"));
+    setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
+    setup->ComStatus = true;
+    setup->Form_Load();
+    for (QLineEdit* box : {setup->RunCurrent, setup->IdleCurrent, setup->IdleCounter}) {
+        EXPECT_FALSE(box->text().isEmpty()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->text().contains('\n')) << box->objectName().toStdString();
+    }
+    ui->expectMessage("Parameters Downloaded!");
+    const auto written = download();
+    EXPECT_THAT(written, ::testing::Contains("ACR=" + setup->IdleCurrent->text().toStdString()));
+    EXPECT_TRUE(gbDevice->stored());
+}
+
 TEST_F(Setup, ATypedTextFramesNoSecondCommand) {
     auto& s = open();
     for (auto [box, message] :

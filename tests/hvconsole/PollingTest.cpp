@@ -270,7 +270,7 @@ TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
     w->Timer1_Timer();
     const std::vector<QLineEdit*> boxes = {w->MM,       w->ProgStatus, w->delta, w->Pos,
                                            w->Enc,      w->Speed,      w->Stat,  w->PosicheckStatus,
-                                           w->SyncStat, w->LatchPos};
+                                           w->SyncStat, w->LatchPos,   w->ProgIndex};
     std::vector<std::string> before;
     for (QLineEdit* b : boxes)
         before.push_back(text(b));
@@ -279,7 +279,7 @@ TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
     answer("SASTAT", "3");
     answer("SLS", "14");
     answer("SYNS", "5");
-    for (const char* command : {"MM", "DX", "PX", "EX", "PS", "MST", "LTP"})
+    for (const char* command : {"MM", "SPC", "DX", "PX", "EX", "PS", "MST", "LTP"})
         answer(command, std::string("?") + command);
     for (int i = 0; i < 4; ++i)
         w->Timer1_Timer();

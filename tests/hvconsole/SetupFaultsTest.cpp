@@ -59,11 +59,6 @@ std::string LinkMessage(Fault f, const std::string& command) {
     return f == Fault::Silence ? "No Reply to Command: " + command : "No Response!";
 }
 
-// A command that writes one of the settings ("POL= 9522" writes POL).
-bool Writes(const std::string& command, const std::string& setting) {
-    return command.rfind(setting + "=", 0) == 0;
-}
-
 struct SetupFaults : hvtest::SetupWindowTest {
     QTemporaryDir folder;
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
