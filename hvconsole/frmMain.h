@@ -310,9 +310,16 @@ class frmMain : public QDialog {
     void ConnectCommandsAndChildWindows();
     void SendProgramCommand(const std::string& command);
     void LoadLink();
+    void FillLists();
     void RefusePeer(const std::string& query, const std::string& reply);
     bool ReadSettings();
     bool TickQuery(const char* command, std::string& reply, bool tested);
+    // Parts of a tick; each gives false when the tick has to end.
+    bool ShowMotorStatus();
+    bool StepDemo();
+    bool PollSyncAndEnable();
+    bool PollAlarmAndIo();
+    bool PollLatch();
     void ApplyFirmwareGates();
 
     bool busy_ = false;
