@@ -6,6 +6,7 @@
 
 #include "common/controls/ProgramText.h"
 #include "common/windows/WindowKeys.h"
+#include "platform/Ui.h"
 
 namespace {
 QLineEdit* StatusBox(QWidget* parent, const char* name, const char* text) {
@@ -304,9 +305,9 @@ void MainControlForm::ConnectProgramButtons() {
     connect(ViewCompiled, &QPushButton::clicked, this, [this] { programTools::ViewCompiled(ToolHost()); });
     const programText::DialogTexts texts{"Torqwell Program Files (*.prg)|*.prg", "Open Torqwell Program",
                                          "Save Torqwell Program As"};
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, platform::appTitle()); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this, texts] { programText::OpenProgram(*OrgProgram, texts); });
+            [this, texts] { programText::OpenProgram(*OrgProgram, texts, platform::appTitle()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts); });
     connect(Command7, &QPushButton::clicked, this, &MainControlForm::Command7_Click);

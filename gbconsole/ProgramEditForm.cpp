@@ -42,9 +42,9 @@ ProgramEditForm::ProgramEditForm(commLink::ConsoleLink link, QWidget* parent)
 
     const programText::DialogTexts texts{"Veltrunic Program Files (*.prg)|*.prg", "Open Veltrunic Program",
                                          "Save Veltrunic Program As"};
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, "Program Editor"); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this, texts] { programText::OpenProgram(*OrgProgram, texts); });
+            [this, texts] { programText::OpenProgram(*OrgProgram, texts, "Program Editor"); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts); });
     connect(CompileAll, &QPushButton::clicked, this, [this] {

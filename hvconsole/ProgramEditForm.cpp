@@ -19,11 +19,11 @@ ProgramEditForm::ProgramEditForm(frmMain& main) : QDialog(&main), main_(main) {
 }
 
 void ProgramEditForm::NewProg_Click() {
-    programText::NewProgram(*OrgProgram);
+    programText::NewProgram(*OrgProgram, "Program Editor");
 }
 
 void ProgramEditForm::OpenProg_Click() {
-    programText::OpenProgram(*OrgProgram, programText::ModelDialogTexts(main_.Link().link().ModelName));
+    programText::OpenProgram(*OrgProgram, programText::ModelDialogTexts(main_.Link().link().ModelName), "Program Editor");
 }
 
 void ProgramEditForm::SaveProg_Click() {

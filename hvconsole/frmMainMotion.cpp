@@ -74,11 +74,10 @@ void frmMain::SendCommand(const std::string& command) {
 std::optional<std::int32_t> frmMain::BoxNumber(const std::string& text, const char* label, bool emptyIsZero) {
     if (emptyIsZero && text.empty())
         return 0;
-    const numbers::WholeNumber n = numbers::toInt32(text);
-    if (n)
-        return n.value;
-    Message(std::string(label) +
-            (n.failure == numbers::Failure::Overflow ? " is out of range: " : " is not a number: ") + text);
+    constexpr std::int64_t kMin = -2147483648LL, kMax = 2147483647LL;
+    if (const auto value = commandText::FieldValue(text, kMin, kMax))
+        return value;
+    Message(commandText::FieldRefused(label, text, kMin, kMax));
     return std::nullopt;
 }
 

@@ -95,12 +95,12 @@ compileDecompile::JobSetup frmMain::Jobs() {
 }
 
 void frmMain::NewProg_Click() {
-    programText::NewProgram(*OrgProgram);
+    programText::NewProgram(*OrgProgram, platform::appTitle());
 }
 
 void frmMain::OpenProg_Click() {
     ReentryScope busy(busy_);
-    programText::OpenProgram(*OrgProgram, kProgramDialogs);
+    programText::OpenProgram(*OrgProgram, kProgramDialogs, platform::appTitle());
 }
 
 void frmMain::SaveProg_Click() {

@@ -22,6 +22,7 @@ const linkFrame::SerialRules& SerialRules() {
         linkFrame::SerialRules r;
         r.waits = linkFrame::StandardWaits(1000);
         r.readBroadcast = false;
+        r.unsettled = &state.LineUnsettled;  // a stalled device's backlog is drained before the next frame
         return r;
     }();
     return rules;
@@ -96,6 +97,9 @@ bool Relink() {
         commLink::PortLost(state);
         return false;
     }
+    // A reply of another form is no answer; after the device is found again, what it still sends
+    // from before is drained too.
+    state.LineUnsettled = true;
     if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.

@@ -54,9 +54,9 @@ QGroupBox* Form1::BuildProgramTools() {
         grid->addWidget(const_cast<QPushButton*>(b), 3 + i / 3, i % 3);
         ++i;
     }
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, platform::appTitle()); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts); });
+            [this] { programText::OpenProgram(*OrgProgram, kDialogTexts, platform::appTitle()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this] { programText::SaveProgram(*OrgProgram, kDialogTexts); });
     connect(CompileAll, &QPushButton::clicked, this, [this] { CompileAll_Click(); });

@@ -31,9 +31,9 @@ ProgramEditForm::ProgramEditForm(Form1& main)
         grid->addWidget(b, 1, column++);
     const programText::DialogTexts texts{"ZRN-NW Program Files (*.prg)|*.prg", "Open ZRN-NW Program",
                                          "Save ZRN-NW Program As"};
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, "Program Editor"); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this, texts] { programText::OpenProgram(*OrgProgram, texts); });
+            [this, texts] { programText::OpenProgram(*OrgProgram, texts, "Program Editor"); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts); });
     connect(CompileAll, &QPushButton::clicked, this, [&main] { main.CompileAll_Click(); });

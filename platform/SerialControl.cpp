@@ -79,7 +79,8 @@ speed_t speedOf(int baud) {
 // read of the descriptor, so readByte never waits.
 class TtyBackend : public SerialBackend {
   public:
-    TtyBackend(int port, const SerialSettings& s, bool dtr) : path_(serialDevicePath(port)) {
+    TtyBackend(int port, const SerialSettings& s, bool dtr)
+        : path_(serialDevicePath(port)), name_(portName(port)) {
         fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0)
             refuse(port, errno);
@@ -191,8 +192,8 @@ class TtyBackend : public SerialBackend {
 
     [[noreturn]] void refuse(int port, int error) {
         const bool busy = error == EBUSY || error == EACCES || error == EPERM;
-        throw ControlError(portName(port) + " (" + path_ + ")" +
-                           (busy ? " is in use or not accessible: " : " could not be opened: ") +
+        (void)port;
+        throw ControlError(name_ + (busy ? " is in use or not accessible: " : " could not be opened: ") +
                            std::strerror(error));
     }
 
@@ -234,10 +235,10 @@ class TtyBackend : public SerialBackend {
             failSystem("settings refused");
     }
 
-    [[noreturn]] void fail(const std::string& what) { throw ControlError(path_ + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) { throw ControlError(name_ + ": " + what); }
 
     [[noreturn]] void failSystem(const std::string& what) {
-        throw ControlError(path_ + ": " + what + ": " + std::strerror(errno));
+        throw ControlError(name_ + ": " + what + ": " + std::strerror(errno));
     }
 
     // Refills the buffer with what waits now: one read. No bytes at all (or a read error) is a line that
@@ -254,10 +255,11 @@ class TtyBackend : public SerialBackend {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        throw ControlError(path_ + ": the device can no longer be read");
+        throw ControlError(name_ + ": the device can no longer be read");
     }
 
     std::string path_;
+    std::string name_;  // the port as the user chose it ("COM1"): the failures name it
     int fd_ = -1;
     char buffer_[512];
     std::size_t next_ = 0;

@@ -2,6 +2,7 @@
 // About.
 #include "MainControlForm.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "common/core/Numbers.h"
@@ -81,8 +82,9 @@ void MainControlForm::ReadSyncSettings() {
         else if (*mode == 3)
             XSel->setCurrentText(">");
     }
-    const auto position = numbers::replyInt32(SendReceive("SYNP"));
-    SyncPos->setText(toQString(numbers::plainText(position.value_or(0))));
+    // A reply that is no number is not shown as the position.
+    if (const auto position = numbers::replyInt32(SendReceive("SYNP")))
+        SyncPos->setText(toQString(numbers::plainText(*position)));
 }
 
 void MainControlForm::Form_Load() {
@@ -153,10 +155,16 @@ void MainControlForm::ReadLinkedDevice() {
     EnableLatch->setChecked(Required(SendReceive("LTS")) != 0);
     SyncEnable->setChecked(Required(SendReceive("SYNS")) != 0);
     Command10->setEnabled(state.FirmwareVersion >= 327);
-    SetSpeed->setText(toQString(SendReceive("HSPD")));
-    LSpeed->setText(toQString(SendReceive("LSPD")));
-    Accel->setText(toQString(SendReceive("ACC")));
-    Decel->setText(toQString(SendReceive("DEC")));
+    // A speed setting is shown only as the device read it out: a box never holds a value the device
+    // did not give, which a motion command would send.
+    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"HSPD", SetSpeed},
+                              {"LSPD", LSpeed},
+                              {"ACC", Accel},
+                              {"DEC", Decel}}) {
+        const std::string reply = SendReceive(query);
+        if (state.LinkOpen && numbers::replyInt32(reply))
+            box->setText(toQString(reply));
+    }
 }
 
 void MainControlForm::StartupFailed() {
@@ -188,15 +196,19 @@ void MainControlForm::SelectedDeviceID_Click() {
     ReadSyncSettings();
 }
 
-// The version of the device now linked: shown, and its gates, About and the compiler's version follow it.
-void MainControlForm::ReadFirmware() {
+// The version of the device now linked: shown, and its gates, About and the compiler's version follow
+// it. False when the reply is no version text ("V" and digits): nothing is shown.
+bool MainControlForm::ReadFirmware() {
     const std::string ver = SendReceive("VER");
+    if (!state.LinkOpen || ver.size() < 2 || ver[0] != 'V' || !std::isdigit(static_cast<unsigned char>(ver[1])))
+        return false;
     Version->setText(toQString(ver));
-    if (auto v = numbers::replyInt32(ver.size() > 1 ? ver.substr(1, 3) : std::string())) {
+    if (auto v = numbers::replyInt32(ver.substr(1, 3))) {
         state.FirmwareVersion = *v;
         FirmwareVersionText = ver.substr(1);
         Command10->setEnabled(state.FirmwareVersion >= 327);
     }
+    return true;
 }
 
 void MainControlForm::ShowAboutInfo() {
@@ -205,9 +217,27 @@ void MainControlForm::ShowAboutInfo() {
 
 std::string MainControlForm::Ask(const std::string& query) {
     std::string reply = SendReceive(query);
-    while (!reply.empty() && reply[0] == '$')
+    while (state.LinkOpen && !reply.empty() && reply[0] == '$')
         reply = SendReceive(query);
     return reply;
+}
+
+std::optional<std::string> MainControlForm::AskNumber(const std::string& query) {
+    const std::string reply = Ask(query);
+    if (!state.LinkOpen)
+        return std::nullopt;
+    if (!numbers::replyInt32(reply)) {
+        modTcl::SettleBeforeNextFrame(link_);
+        return std::nullopt;
+    }
+    return reply;
+}
+
+bool MainControlForm::ShowNumber(QLineEdit* box, const std::string& query) {
+    const auto reply = AskNumber(query);
+    if (reply)
+        controls::SetText(box, *reply);
+    return reply.has_value();
 }
 
 void MainControlForm::Reidentify() {
@@ -224,8 +254,16 @@ void MainControlForm::Reidentify() {
         ID->setText("???");
         return;
     }
+    modTcl::SettleBeforeNextFrame(link_);
     SetLinked(true, "Successful");
-    ReadFirmware();  // a load that found no device read none
+    // A load that found no device read no version; one of another form is not this device's.
+    if (!ReadFirmware()) {
+        if (state.LinkOpen)
+            ShowFailure();
+        state.LinkOpen = false;
+        modTcl::SettleBeforeNextFrame(link_);
+        return;
+    }
     ReadSyncSettings();
     AuxPhase = 1;
 }
@@ -248,94 +286,115 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     PaceTimer();
-    AutoResponseOn = SendReceive("AR") == "1";
-    controls::SetText(Enc, Ask("EX"));
-    controls::SetText(Pos, Ask("PX"));
-    controls::SetText(ProgIndex, Ask("SPC"));
-    RunGroup(AuxPhase);
+    // The tick ends at its first exchange that failed or whose reply is of another form; what is shown
+    // stays, and the same group runs again on the next tick.
+    const std::string ar = SendReceive("AR");
+    if (!state.LinkOpen)
+        return;
+    AutoResponseOn = ar == "1";
+    if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase))
+        return;
     AuxPhase = AuxPhase % 8 + 1;
     if (state.LinkOpen)
         commLink::PollTickAnswered(state, 8);
 }
 
-// One rotating group; a reply that is no number leaves its display as it was.
-void MainControlForm::RunGroup(int group) {
+// One rotating group; false when the tick ends in it.
+bool MainControlForm::RunGroup(int group) {
     switch (group) {
         case 2:
-            controls::SetText(delta, Ask("DX"));
-            controls::SetText(Speed, Ask("PS"));
-            break;
+            return ShowNumber(delta, "DX") && ShowNumber(Speed, "PS");
         case 3:
-            controls::SetText(LatchPos, Ask("LTP"));
-            controls::SetText(LatchEnc, Ask("LTE"));
-            break;
+            return ShowNumber(LatchPos, "LTP") && ShowNumber(LatchEnc, "LTE");
         case 4:
-            ShowLatchAndSync();
-            break;
+            return ShowLatchAndSync();
         case 5:
-            ShowMotorStatus();
-            break;
+            return ShowMotorStatus();
         case 6:
-            ShowInputsAndOutputs();
-            break;
-        case 7:
-            if (auto v = numbers::replyInt32(Ask("SASTAT"))) {
-                if (auto text = statusCodes::ProgramStateText(*v))
-                    controls::SetText(ProgStatus, *text);
-            }
-            break;
+            return ShowInputsAndOutputs();
+        case 7: {
+            const auto v = AskNumber("SASTAT");
+            if (!v)
+                return false;
+            if (auto text = statusCodes::ProgramStateText(*numbers::replyInt32(*v)))
+                controls::SetText(ProgStatus, *text);
+            return true;
+        }
         case 8:
-            ShowModeAndEnable();
-            break;
+            return ShowModeAndEnable();
         default:
-            break;
+            return true;
     }
 }
 
-void MainControlForm::ShowLatchAndSync() {
+namespace {
+std::int32_t Value(const std::string& number) {
+    return *numbers::replyInt32(number);
+}
+}  // namespace
+
+bool MainControlForm::ShowLatchAndSync() {
     for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
-        if (auto v = numbers::replyInt32(Ask(query)))
-            controls::SetText(box, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
+        const auto v = AskNumber(query);
+        if (!v)
+            return false;
+        controls::SetText(box, statusCodes::LatchStateText(Value(*v)).value_or(std::to_string(Value(*v))));
     }
-    if (auto v = numbers::replyInt32(Ask("CUR")))
-        controls::SetText(CurCurrent, numbers::plainText(*v));
+    const auto current = AskNumber("CUR");
+    if (!current)
+        return false;
+    controls::SetText(CurCurrent, numbers::plainText(Value(*current)));
+    return true;
 }
 
-void MainControlForm::ShowMotorStatus() {
-    if (auto v = numbers::replyInt32(Ask("MST"))) {
-        const auto s = statusDecoders::DecodeMotorStatus(*v);
-        controls::SetText(Stat, s.text);
-        PosLim->setLit(s.posLim);
-        Home->setLit(s.home);
-        NegLim->setLit(s.negLim);
-        LatchIn->setLit(s.latchIn);
-        ZIndex->setLit(s.zIndex);
-    }
-    if (auto v = numbers::replyInt32(Ask("SLS"))) {
-        if (auto text = statusCodes::PosicheckText(*v))
-            controls::SetText(PosicheckStatus, *text);
-    }
+bool MainControlForm::ShowMotorStatus() {
+    const auto word = AskNumber("MST");
+    if (!word)
+        return false;
+    const auto s = statusDecoders::DecodeMotorStatus(Value(*word));
+    controls::SetText(Stat, s.text);
+    PosLim->setLit(s.posLim);
+    Home->setLit(s.home);
+    NegLim->setLit(s.negLim);
+    LatchIn->setLit(s.latchIn);
+    ZIndex->setLit(s.zIndex);
+    const auto posicheck = AskNumber("SLS");
+    if (!posicheck)
+        return false;
+    if (auto text = statusCodes::PosicheckText(Value(*posicheck)))
+        controls::SetText(PosicheckStatus, *text);
+    return true;
 }
 
-void MainControlForm::ShowInputsAndOutputs() {
-    if (auto v = numbers::replyInt32(Ask("DI"))) {
-        const auto lit = statusDecoders::BitLamps(*v, 6);
-        for (std::size_t i = 0; i < In.size(); ++i)
-            In[i]->setLit(lit[i]);
-    }
-    if (auto v = numbers::replyInt32(Ask("DO"))) {
-        const auto lit = statusDecoders::BitLamps(*v, 3);
-        DO1->setLit(lit[0]);
-        DO2->setLit(lit[1]);
-        DO3->setLit(lit[2]);
-    }
+bool MainControlForm::ShowInputsAndOutputs() {
+    const auto inputs = AskNumber("DI");
+    if (!inputs)
+        return false;
+    const auto in = statusDecoders::BitLamps(Value(*inputs), 6);
+    for (std::size_t i = 0; i < In.size(); ++i)
+        In[i]->setLit(in[i]);
+    const auto outputs = AskNumber("DO");
+    if (!outputs)
+        return false;
+    const auto out = statusDecoders::BitLamps(Value(*outputs), 3);
+    DO1->setLit(out[0]);
+    DO2->setLit(out[1]);
+    DO3->setLit(out[2]);
+    return true;
 }
 
-void MainControlForm::ShowModeAndEnable() {
-    if (auto v = numbers::replyInt32(Ask("SCV")))
-        Scv->setLit(*v == 1);
-    if (auto v = numbers::replyInt32(Ask("EO")))
-        EnableStat->setChecked(*v == 1);
-    if (auto v = numbers::replyInt32(Ask("MM")))
-        controls::SetText(MoveMode, *v == 1 ? "INC" : "ABS");
+bool MainControlForm::ShowModeAndEnable() {
+    const auto scv = AskNumber("SCV");
+    if (!scv)
+        return false;
+    Scv->setLit(Value(*scv) == 1);
+    const auto eo = AskNumber("EO");
+    if (!eo)
+        return false;
+    EnableStat->setChecked(Value(*eo) == 1);
+    const auto mm = AskNumber("MM");
+    if (!mm)
+        return false;
+    controls::SetText(MoveMode, Value(*mm) == 1 ? "INC" : "ABS");
+    return true;
 }

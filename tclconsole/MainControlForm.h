@@ -178,16 +178,20 @@ class MainControlForm : public QDialog {
     void FillLists();
     void ReadLinkedDevice();
     void ReadSyncSettings();
-    void ReadFirmware();
+    bool ReadFirmware();
     std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
+    // The reply when it is a number; nothing when the exchange failed or the reply is of another form
+    // (the line is then drained before the next frame): the tick ends there.
+    std::optional<std::string> AskNumber(const std::string& query);
+    bool ShowNumber(QLineEdit* box, const std::string& query);  // false: the tick ends
     void Reidentify();
     void PaceTimer();
     static constexpr int kIdleTickMs = 100;
-    void RunGroup(int group);
-    void ShowLatchAndSync();
-    void ShowMotorStatus();
-    void ShowInputsAndOutputs();
-    void ShowModeAndEnable();
+    bool RunGroup(int group);
+    bool ShowLatchAndSync();
+    bool ShowMotorStatus();
+    bool ShowInputsAndOutputs();
+    bool ShowModeAndEnable();
     void StartupFailed();
     panelCommands::PanelLink Link();
     panelCommands::SpeedSettings Profile();

@@ -1,6 +1,7 @@
 // The main panel's controls: motion buttons and move commands, on-the-fly speed, outputs, latch and
 // sync, program control and the terminal box.
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include "MainControlForm.h"
 #include "common/core/CommandText.h"
@@ -180,7 +181,10 @@ void MainControlForm::SyncEnable_Click(bool checked) {
         return;
     const std::string sel = fromQString(XSel->currentText());
     const std::optional<int> mode = sel == "=" ? 1 : sel == "<" ? 2 : sel == ">" ? 3 : std::optional<int>();
-    panelCommands::SyncEnable_Click(Link(), mode, fromQString(SyncPos->text()), true, checked);
+    if (!panelCommands::SyncEnable_Click(Link(), mode, fromQString(SyncPos->text()), true, checked)) {
+        const QSignalBlocker quiet(SyncEnable);
+        SyncEnable->setChecked(!checked);  // nothing was sent: the box shows what the device has
+    }
 }
 
 void MainControlForm::ConnectProgramControl() {

@@ -12,9 +12,9 @@
 void MainControlForm::ConnectProgramText() {
     static const programText::DialogTexts kProgramDialogs = {"ZRN-TC Program Files (*.prg)|*.prg",
                                                              "Open ZRN-TC Program", "Save ZRN-TC Program As"};
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, platform::appTitle()); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs); });
+            [this] { programText::OpenProgram(*OrgProgram, kProgramDialogs, platform::appTitle()); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this] { programText::SaveProgram(*OrgProgram, kProgramDialogs); });
     connect(CompileAll, &QPushButton::clicked, this, &MainControlForm::CompileAll_Click);

@@ -18,7 +18,7 @@ MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::MultiThread(
           link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
-              return 0;
+              return state->LinkOpen ? 0 : -1;
           }),
           Settings(), parent) {
     setObjectName("MultiThread");
@@ -28,5 +28,5 @@ MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
 }
 
 std::string MultiThread::SendReceive(commLink::LinkState& link, const std::string& command) {
-    return modTcl::ChildSendReceive(link, command, linkFrame::StandardWaits(500));
+    return modTcl::ChildSendReceive(link, command, linkFrame::StandardWaits(500), true);
 }

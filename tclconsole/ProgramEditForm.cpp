@@ -11,9 +11,9 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main, commLink::ConsoleLink li
     : QDialog(&main), main_(main), link_(std::move(link)) {
     static_cast<programText::EditorControls&>(*this) = programText::BuildEditor(*this);
     const auto texts = [this] { return programText::ModelDialogTexts(link_.link().ModelName); };
-    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram); });
+    connect(NewProg, &QPushButton::clicked, this, [this] { programText::NewProgram(*OrgProgram, "Program Editor"); });
     connect(OpenProg, &QPushButton::clicked, this,
-            [this, texts] { programText::OpenProgram(*OrgProgram, texts()); });
+            [this, texts] { programText::OpenProgram(*OrgProgram, texts(), "Program Editor"); });
     connect(SaveProg, &QPushButton::clicked, this,
             [this, texts] { programText::SaveProgram(*OrgProgram, texts()); });
     connect(Command1, &QPushButton::clicked, this, [this] { main_.CompileAll_Click(); });

@@ -26,14 +26,16 @@ VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::VariableForm(
           link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
-              return 0;
+              if (!state->LinkOpen)
+                  reply.clear();  // no answer: the box shows no value
+              return state->LinkOpen ? 0 : -1;
           }),
           Settings(link.state), parent) {
     setObjectName("VariableForm");
 }
 
 std::string VariableForm::SendReceive(commLink::LinkState& link, const std::string& command) {
-    return modTcl::ChildSendReceive(link, command, {});
+    return modTcl::ChildSendReceive(link, command, {}, true);
 }
 
 void VariableForm::SendCommandLine(commLink::LinkState& link, const std::string& addressText,

@@ -13,21 +13,6 @@ namespace modTcl {
 
 namespace {
 
-// Reads and drops what the device still sends until the line has been quiet for the empty-read limit,
-// so that no late reply is taken for a later command's (and no loop of frames runs ahead of their
-// replies). Throws platform::ControlError.
-void Settle(MainLink& link, platform::SerialControl& port) {
-    if (!link.lineUnsettled)
-        return;
-    linkFrame::SerialRules quiet;
-    quiet.endAtCr = false;
-    quiet.stripPrefix = false;
-    const linkFrame::Reply r = linkFrame::ReadReply(port, quiet);
-    if (r.status == linkFrame::ReplyStatus::Failed)
-        throw platform::ControlError(r.failure);
-    link.lineUnsettled = false;
-}
-
 linkFrame::SerialRules MainRules() {
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
@@ -97,7 +82,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
     commLink::LinkState& state = link.state;
     const std::string clean = commandText::RemoveControlCharacters(command);
     const auto failed = [&] {
-        link.lineUnsettled = true;
+        state.LineUnsettled = true;
         state.LinkOpen = false;
         commLink::PollFailed(state);  // the poll probes once a second until a tick is answered
         if (showFailure)
@@ -109,13 +94,18 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
     try {
         if (state.SerialPort == nullptr)
             throw platform::ControlError("no serial control");
-        Settle(link, *state.SerialPort);
+        std::string failure;
+        bool drained = false;
+        if (!linkFrame::SettleLine(*state.SerialPort, MainRules(), state.LineUnsettled, failure, &drained))
+            throw platform::ControlError(failure);
         std::string reply;
         const auto exchange = [&] {
             return Exchange(*state.SerialPort, state.DeviceAddress, clean, autoResponseOn, reply);
         };
         // With auto-response on, a silent device gets the command a second time.
         if (exchange() || (autoResponseOn && exchange())) {
+            if (!linkFrame::SettleAfterReply(*state.SerialPort, MainRules(), drained, failure))
+                throw platform::ControlError(failure);
             commLink::CommandAnswered(state, clean);
             return reply;
         }
@@ -130,21 +120,22 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
 }
 
 void SettleBeforeNextFrame(MainLink& link) {
-    link.lineUnsettled = true;
+    link.state.LineUnsettled = true;
 }
 
 void LosePort(MainLink& link, const std::string& description) {
-    link.lineUnsettled = false;  // a port opened again starts with an empty input
+    link.state.LineUnsettled = false;  // a port opened again starts with an empty input
     commLink::PortFailed(link.state, description);
 }
 
 std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
-                             const std::vector<linkFrame::CommandWait>& waits) {
-    if (!state.LinkOpen || state.PortFailed)
+                             const std::vector<linkFrame::CommandWait>& waits, bool retryUnlinked) {
+    if ((!state.LinkOpen && !retryUnlinked) || state.PortFailed)
         return {};
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = waits;
+    rules.unsettled = &state.LineUnsettled;
     if (state.SerialPort == nullptr) {
         commLink::PortFailed(state, "no serial control");
         return {};
@@ -160,6 +151,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             if (!r.text.empty() || clean.rfind("SA", 0) == 0) {
+                state.LinkOpen = true;  // a window asking again after a loss: the device is back
                 commLink::CommandAnswered(state, clean);
                 return r.text;
             }

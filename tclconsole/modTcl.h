@@ -20,9 +20,6 @@ constexpr const char* kGuiVersion = "343";
 struct MainLink {
     commLink::LinkState state;
     bool exchangeUnderWay = false;  // an exchange, its message box included, is under way
-    // A frame went unanswered: its reply, and those of frames sent while the device was busy, may
-    // still be on their way.
-    bool lineUnsettled = false;
 };
 
 // A line the device sends on its own with auto-response on: "$", its two-digit address, then "P" and
@@ -41,13 +38,14 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
 // The exchange of the child windows (setup, variables, program threads) on the link they are handed:
 // nothing while the link is unusable (""), the waits given, a silent device or an empty reply marks the
 // link unusable and says so in a message box ("0"); a reply of a command beginning "SA" may be empty. A
-// failure of the serial control closes the port (PortFailed) and gives "".
+// failure of the serial control closes the port (PortFailed) and gives "". `retryUnlinked`: a polling
+// window sends also while the link is marked unusable, quietly after the loss's one message, and an
+// answer marks it usable again.
 std::string ChildSendReceive(commLink::LinkState& link, const std::string& command,
-                             const std::vector<linkFrame::CommandWait>& waits);
+                             const std::vector<linkFrame::CommandWait>& waits, bool retryUnlinked = false);
 
-// The next exchange first reads and drops what the device still sends, until the line has been quiet
-// for the empty-read limit (as after every time-out): replies to frames the device answers late are
-// never taken for later commands'.
+// The next exchange first drains the line (linkFrame::DrainLine, as after every time-out): replies to
+// frames the device answers late are never taken for later commands'.
 void SettleBeforeNextFrame(MainLink& link);
 
 // A run-time failure of the main window's port (commLink::PortFailed); a port opened again starts with an

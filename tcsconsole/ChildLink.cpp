@@ -67,6 +67,8 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = exchange.waits;
+    if (exchange.ownPort)
+        rules.unsettled = &exchange.ownPort->LineUnsettled;
     const linkFrame::Reply r = linkFrame::SerialExchange(port, fields.ComAddress, clean, rules);
     result = Outcome::Failed;
     if (r.status == linkFrame::ReplyStatus::Failed) {

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr const char* kHelpFile = "ZRN17T-485.HLP";
-constexpr const char* kTitle = "ZRN-TC-S";
 constexpr int kGate = 322;  // L, HL and the program threads
 
 using controls::Option;

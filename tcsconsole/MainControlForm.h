@@ -34,6 +34,7 @@ class MainControlForm : public QDialog {
   public:
     explicit MainControlForm(QWidget* parent = nullptr);
     ~MainControlForm() override;
+    static constexpr const char* kTitle = "ZRN-TC-S";  // the title of the window's questions
 
     // Link fields, set by the start window before the window is shown.
     std::string ComAddress = "01";
@@ -222,6 +223,8 @@ class MainControlForm : public QDialog {
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
     bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
+    bool ReadModelName(std::string& name);  // "DN": false unless it names a device of this model
+    bool PollNumber(const char* query, std::int32_t& value, std::string* text = nullptr);
     void TakeFirmware();
     void ShowAddress(const std::string& address);
     void Message(const std::string& text);  // a message box during which ticks return at once

@@ -32,6 +32,7 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
         return false;  // nothing more goes to a port that failed
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(200);
+    rules.unsettled = &link_.LineUnsettled;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(MSComm1, ComAddress, commandText::RemoveControlCharacters(command), rules);
     switch (r.status) {
@@ -132,7 +133,7 @@ bool MainControlForm::OpenLink() {
 // The device at the load: its name, identity, address and speed settings, or the lost link shown.
 void MainControlForm::IdentifyAtLoad() {
     std::string name;
-    bool found = Exchange("DN", name) && tcsStatus::IsModelName(name);
+    bool found = ReadModelName(name);
     std::string hspd, acc;
     if (found) {
         link_.LinkOpen = true;
@@ -150,15 +151,54 @@ void MainControlForm::IdentifyAtLoad() {
 }
 
 // A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
-// taken for the device.
+// taken for the device. An "ID" reply that is no product text (an error reply, garbage, nothing) is
+// not shown as the identity ("???"). A reply of another form counts as not answered: the line is
+// drained before the next frame.
 bool MainControlForm::ReadIdentity() {
     std::string version, id;
-    if (!Exchange("VER", version) || !Exchange("ID", id))
+    if (!Exchange("VER", version))
         return false;
-    if (!tcsStatus::FirmwareNumber(version))
+    if (!tcsStatus::FirmwareNumber(version)) {
+        link_.LineUnsettled = true;
+        return false;
+    }
+    if (!Exchange("ID", id))
         return false;
     SetText(Version, version);
-    SetText(ID, id);
+    if (tcsStatus::IsProductText(id)) {
+        SetText(ID, id);
+    } else {
+        link_.LineUnsettled = true;
+        ID->setText("???");
+    }
+    return true;
+}
+
+// The device's name, when the reply is one of this model's; a reply of another form counts as not
+// answered (the line is drained before the next frame).
+bool MainControlForm::ReadModelName(std::string& name) {
+    if (!Exchange("DN", name))
+        return false;
+    if (tcsStatus::IsModelName(name))
+        return true;
+    link_.LineUnsettled = true;
+    return false;
+}
+
+// A number the poll shows: false when the exchange failed or the reply is no number (which counts as
+// not answered: the line is drained before the next frame); the tick then ends and what is shown stays.
+bool MainControlForm::PollNumber(const char* query, std::int32_t& value, std::string* text) {
+    std::string reply;
+    if (!Exchange(query, reply))
+        return false;
+    const auto number = numbers::replyInt32(reply);
+    if (!number) {
+        link_.LineUnsettled = true;
+        return false;
+    }
+    value = *number;
+    if (text)
+        *text = reply;
     return true;
 }
 
@@ -181,7 +221,10 @@ void MainControlForm::IdentityFailed(const std::string& message) {
 // Lost link: only look for the device again.
 void MainControlForm::LookForDevice() {
     std::string reply;
-    if (Exchange("DN", reply) && tcsStatus::IsModelName(reply)) {
+    if (ReadModelName(reply)) {
+        // A device that was busy may still be answering frames sent meanwhile: drained first, so
+        // that those replies are not read as the identity's.
+        link_.LineUnsettled = true;
         link_.LinkOpen = true;
         if (ReadIdentity()) {
             SetStatus("Communication OK", 0, 255, 0);
@@ -219,55 +262,49 @@ void MainControlForm::Timer1_Timer() {
         DemoMove();
 }
 
-// Each value is shown only when its exchange worked: false at the first that did not.
+// Each value is shown only when its exchange worked and its reply is a number: false at the first
+// that did not.
 bool MainControlForm::PollMotor() {
-    std::string reply;
-    if (!Exchange("CUR", reply))
+    std::int32_t value = 0;
+    std::string text;
+    if (!PollNumber("CUR", value, &text))
         return false;
-    SetText(Current, Reading(reply));
-    if (!Exchange("PX", reply))
+    SetText(Current, text);
+    if (!PollNumber("PX", value, &text))
         return false;
-    SetText(Pos, Reading(reply));
-    if (!Exchange("EX", reply))
+    SetText(Pos, text);
+    if (!PollNumber("EX", value, &text))
         return false;
-    SetText(EncPos, Reading(reply));
-    if (!Exchange("MST", reply))
+    SetText(EncPos, text);
+    if (!PollNumber("MST", value))
         return false;
-    if (const auto word = numbers::replyInt32(reply)) {
-        const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(*word);
-        SetText(Stat, s.text);
-        NegLim->setLit(s.negLim);
-        PosLim->setLit(s.posLim);
-        Home->setLit(s.home);
-    }
-    if (!Exchange("EO", reply))
+    const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(value);
+    SetText(Stat, s.text);
+    NegLim->setLit(s.negLim);
+    PosLim->setLit(s.posLim);
+    Home->setLit(s.home);
+    if (!PollNumber("EO", value))
         return false;
-    if (const auto eo = numbers::replyInt32(reply))
-        EnableStat->setChecked(*eo == 1);
+    EnableStat->setChecked(value == 1);
     return true;
 }
 
 // The move mode, the in-position output and the program's index and state.
 bool MainControlForm::PollProgram() {
-    std::string reply;
-    if (!Exchange("MM", reply))
+    std::int32_t value = 0;
+    if (!PollNumber("MM", value))
         return false;
-    if (const auto mm = numbers::replyInt32(reply))
-        SetText(MoveMode, statusCodes::MoveModeText(*mm));
-    if (!Exchange("DO", reply))
+    SetText(MoveMode, statusCodes::MoveModeText(value));
+    if (!PollNumber("DO", value))
         return false;
-    if (const auto outputs = numbers::replyInt32(reply))
-        InPosDO->setLit(*outputs == 1);
-    if (!Exchange("SPC", reply))
+    InPosDO->setLit(value == 1);
+    if (!PollNumber("SPC", value))
         return false;
-    if (const auto index = numbers::replyInt32(reply))
-        SetText(ProgIndex, std::to_string(*index));
-    if (!Exchange("SASTAT", reply))
+    SetText(ProgIndex, std::to_string(value));
+    if (!PollNumber("SASTAT", value))
         return false;
-    if (const auto state = numbers::replyInt32(reply)) {
-        if (const auto text = statusCodes::ProgramStateText(*state))
-            SetText(ProgStatus, *text);
-    }
+    if (const auto text = statusCodes::ProgramStateText(value))
+        SetText(ProgStatus, *text);
     return true;
 }
 
@@ -290,7 +327,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     ComAddress = chosen;
     link_.LinkOpen = true;
     std::string name;
-    if (!Exchange("DN", name) || !tcsStatus::IsModelName(name)) {
+    if (!ReadModelName(name)) {
         if (!ComPortStatus)
             return;  // the port failed: already shown
         IdentityFailed("No Communication with the device at address " + ComAddress);

@@ -1,4 +1,5 @@
 // The main panel's motion, output, latch, sync and program commands.
+#include <QSignalBlocker>
 #include <climits>
 
 #include "common/controls/CommandLineKeys.h"
@@ -249,7 +250,11 @@ void MainControlForm::SyncEnable_Click() {
         mode = 2;
     else if (SyncGreaterThan->isChecked())
         mode = 3;
-    pc::SyncEnable_Click(Panel(), mode, BoxText(SyncPos), false, SyncEnable->isChecked());
+    const bool on = SyncEnable->isChecked();
+    if (!pc::SyncEnable_Click(Panel(), mode, BoxText(SyncPos), false, on)) {
+        const QSignalBlocker quiet(SyncEnable);
+        SyncEnable->setChecked(!on);  // nothing was sent: the box shows what the device has
+    }
 }
 
 void MainControlForm::RunProg_Click() {

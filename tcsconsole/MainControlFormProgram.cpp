@@ -33,10 +33,10 @@ void MainControlForm::ConnectProgramTools() {
 }
 
 void MainControlForm::NewProg_Click() {
-    programText::NewProgram(*OrgProgram);
+    programText::NewProgram(*OrgProgram, kTitle);
 }
 void MainControlForm::OpenProg_Click() {
-    programText::OpenProgram(*OrgProgram, kProgramDialogs);
+    programText::OpenProgram(*OrgProgram, kProgramDialogs, kTitle);
 }
 void MainControlForm::SaveProg_Click() {
     programText::SaveProgram(*OrgProgram, kProgramDialogs);
@@ -136,12 +136,15 @@ void MainControlForm::CloseForJob() {
 }
 
 // The port comes back after every job, also one that failed half-way; a port that cannot be opened
-// again counts as failed, and the poll opens it again quietly.
+// again counts as failed, and the poll opens it again quietly. After a job that showed its failure,
+// that box was the lost link's one message.
 void MainControlForm::ReopenAfterJob() {
     try {
         commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
         platform::Sleep(100);
     } catch (const platform::ControlError& e) {
+        if (cd::LoaderJobFailureShown())
+            link_.LossReported = true;
         PortFailed(e.what());
     }
     PausePolling = false;

@@ -113,10 +113,10 @@ void ProgramEditForm2::closeEvent(QCloseEvent* event) {
 }
 
 void ProgramEditForm2::NewProg_Click() {
-    programText::NewProgram(*OrgProgram);
+    programText::NewProgram(*OrgProgram, "Program Editor");
 }
 void ProgramEditForm2::OpenProg_Click() {
-    programText::OpenProgram(*OrgProgram, kDialogs);
+    programText::OpenProgram(*OrgProgram, kDialogs, "Program Editor");
 }
 void ProgramEditForm2::SaveProg_Click() {
     programText::SaveProgram(*OrgProgram, kDialogs);

@@ -33,6 +33,16 @@ bool IsModelName(const std::string& deviceName) {
            std::isdigit(static_cast<unsigned char>(deviceName[4]));
 }
 
+bool IsProductText(const std::string& reply) {
+    if (reply.empty() || reply[0] == '?')
+        return false;
+    for (char c : reply) {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    return true;
+}
+
 std::string BaudOfReply(const std::string& reply) {
     const std::optional<int> code = numbers::replyInt32(reply);
     return code ? setupLists::BaudText(*code) : std::string();

@@ -27,6 +27,9 @@ std::string AddressOfName(const std::string& deviceName);
 // True when a "DN" reply names a device of this model: "TCQ" and two digits.
 bool IsModelName(const std::string& deviceName);
 
+// True when an "ID" reply is a product text: printable characters, not empty and no error reply ("?").
+bool IsProductText(const std::string& reply);
+
 // The baud text of a "DB" reply: 1 "9600" .. 5 "115200"; empty for any other reply.
 std::string BaudOfReply(const std::string& reply);
 

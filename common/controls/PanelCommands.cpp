@@ -25,14 +25,14 @@ void IfLinked(const PanelLink& link, const std::string& command) {
         Send(link, command);
 }
 
+constexpr std::int64_t kMin32 = -2147483648LL;
+constexpr std::int64_t kMax32 = 2147483647LL;
+
 std::optional<std::int32_t> BoxValue(const PanelLink& link, const std::string& text,
                                      const std::string& label) {
-    const numbers::WholeNumber n = numbers::toInt32(text);
-    if (n)
-        return n.value;
-    link.Message(label +
-                 (n.failure == numbers::Failure::Overflow ? " is out of range: " : " is not a number: ") +
-                 text);
+    if (const auto value = commandText::FieldValue(text, kMin32, kMax32))
+        return value;
+    link.Message(commandText::FieldRefused(label, text, kMin32, kMax32));
     return std::nullopt;
 }
 }  // namespace
@@ -132,19 +132,20 @@ void EnableStat_Click(const PanelLink& link, bool checked) {
         Send(link, "EO=0");
 }
 
-void SyncEnable_Click(const PanelLink& link, std::optional<int> mode, const std::string& syncPos,
+bool SyncEnable_Click(const PanelLink& link, std::optional<int> mode, const std::string& syncPos,
                       bool sendPulseTime, bool on) {
     if (!link.LinkOpen())
-        return;
+        return false;
     const auto position = BoxValue(link, syncPos, "Sync Pos");
     if (!position)
-        return;
+        return false;
     if (mode)
         Send(link, "SYNC=" + std::to_string(*mode));
     Send(link, "SYNP=" + numbers::plainText(*position));
     if (sendPulseTime)
         Send(link, "SYNT=0");
     Send(link, on ? "SYNO" : "SYNF");
+    return true;
 }
 
 bool TerminalBox_KeyDown(TerminalBox& box, int qtKey) {

@@ -68,8 +68,9 @@ void ToggleLatch_Click(const PanelLink& link);
 void EnableStat_Click(const PanelLink& link, bool checked);
 // The sync output: "SYNC=" + mode (none without a mode), "SYNP=" + the position box as a whole number,
 // "SYNT=0" when the console sends the pulse time, then "SYNO" or "SYNF". A position that is no number
-// is named in a message and nothing is sent.
-void SyncEnable_Click(const PanelLink& link, std::optional<int> mode, const std::string& syncPos,
+// is named in a message and nothing is sent. False when nothing was sent: the caller puts its check box
+// back as it was.
+bool SyncEnable_Click(const PanelLink& link, std::optional<int> mode, const std::string& syncPos,
                       bool sendPulseTime, bool on);
 
 // The terminal box of the main panel: its own raw exchange on the panel's serial control, to the address

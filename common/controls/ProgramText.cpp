@@ -53,11 +53,14 @@ DialogTexts ModelDialogTexts(const std::string& modelName) {
             "Save " + modelName + " Program As"};
 }
 
-void NewProgram(QPlainTextEdit& box) {
-    box.clear();
+void NewProgram(QPlainTextEdit& box, const std::string& title) {
+    if (DiscardAllowed(box, title))
+        box.clear();
 }
 
-void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts) {
+void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts, const std::string& title) {
+    if (!DiscardAllowed(box, title))
+        return;
     const platform::FileChoice choice = platform::ShowOpen({texts.openTitle, texts.filter, "*.prg"});
     if (choice.cancelled || choice.fileName.empty() || holdsWildcard(choice.fileName))
         return;

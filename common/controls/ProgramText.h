@@ -34,12 +34,13 @@ bool SaveFileAs(const platform::FileDialogSetup& dialog, const std::string& byte
 // The editors' texts, built from the model name.
 DialogTexts ModelDialogTexts(const std::string& modelName);
 
-// New: empties the box.
-void NewProgram(QPlainTextEdit& box);
-// Open: replaces the box's text with a program file chosen in the open dialog. A cancelled dialog,
+// New: empties the box, after DiscardAllowed with the window's title (the question its Close asks).
+void NewProgram(QPlainTextEdit& box, const std::string& title);
+// Open: after DiscardAllowed with the window's title, replaces the box's text with a program file
+// chosen in the open dialog. A cancelled dialog,
 // an empty name, a name holding "*" and a file that cannot be read end without a message; a name of
 // no file shows "File " + name + " does not exist!".
-void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts);
+void OpenProgram(QPlainTextEdit& box, const DialogTexts& texts, const std::string& title);
 // Save: writes the box's text as a program file (as Program.prg is written) with SaveFileAs; true when
 // written, and the box then holds no unsaved edits.
 bool SaveProgram(const QPlainTextEdit& box, const DialogTexts& texts);

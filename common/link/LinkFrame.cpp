@@ -84,8 +84,51 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
     return reply;
 }
 
+Reply DrainLine(platform::SerialControl& port, const SerialRules& rules) {
+    SerialRules quiet;
+    quiet.maxEmptyReads = rules.maxEmptyReads;
+    quiet.emptyReadPauseMs = rules.emptyReadPauseMs;
+    quiet.endAtCr = false;
+    quiet.stripPrefix = false;
+    return ReadReply(port, quiet, [](char, const std::string& soFar) { return soFar.size() < kMaxDrainBytes; });
+}
+
+bool SettleLine(platform::SerialControl& port, const SerialRules& rules, bool& unsettled, std::string& failure,
+                bool* drained) {
+    if (drained)
+        *drained = unsettled;
+    if (!unsettled)
+        return true;
+    const Reply r = DrainLine(port, rules);
+    if (r.status == ReplyStatus::Failed) {
+        failure = r.failure;
+        return false;
+    }
+    unsettled = false;
+    return true;
+}
+
+bool SettleAfterReply(platform::SerialControl& port, const SerialRules& rules, bool drainedBefore,
+                      std::string& failure) {
+    bool unsettled = drainedBefore;
+    return SettleLine(port, rules, unsettled, failure);
+}
+
+void Unsettle(const SerialRules& rules) {
+    if (rules.unsettled)
+        *rules.unsettled = true;
+}
+
 Reply SerialExchange(platform::SerialControl& port, const std::string& address, const std::string& command,
                      const SerialRules& rules, const CharacterWatch& watch) {
+    bool drained = false;
+    if (rules.unsettled) {
+        Reply failed;
+        if (!SettleLine(port, rules, *rules.unsettled, failed.failure, &drained)) {
+            failed.status = ReplyStatus::Failed;
+            return failed;
+        }
+    }
     try {
         WriteFrame(port, address, command, rules.discarded);
         if (rules.whileOnLine)
@@ -102,7 +145,13 @@ Reply SerialExchange(platform::SerialControl& port, const std::string& address, 
         broadcast.status = ReplyStatus::Broadcast;
         return broadcast;
     }
-    return ReadReply(port, rules, watch);
+    Reply reply = ReadReply(port, rules, watch);
+    if (reply.status == ReplyStatus::Silent) {
+        Unsettle(rules);
+    } else if (reply.answered() && !SettleAfterReply(port, rules, drained, reply.failure)) {
+        reply.status = ReplyStatus::Failed;
+    }
+    return reply;
 }
 
 Reply UsbExchange(platform::UsbHandleT handle, const std::string& command, const UsbRules& rules) {

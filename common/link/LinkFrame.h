@@ -62,6 +62,11 @@ struct SerialRules {
     std::function<void()> whileOnLine;
     // Gets the input discarded before the frame, when there was any; empty: it is dropped.
     DiscardHook discarded;
+    // The line's own flag that the device may still send late replies (to frames it left unanswered in
+    // time, or queued while it was busy): when set, SerialExchange first drains the line (DrainLine); a
+    // silent reply sets it. Callers set it too, after a reply not of its command's form or a
+    // re-identification (Unsettle). None: the frame only discards what is waiting.
+    bool* unsettled = nullptr;
 };
 
 // Sees each character as it arrives, before it is added to the reply; false stops reading (the reply
@@ -77,7 +82,23 @@ void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command
 // Reads one reply; the CR that ends it is dropped, and a reply of no fixed length loses the CR and LF
 // at its ends.
 Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const CharacterWatch& watch = {});
-// Frame, waits and reply.
+// Reads and drops what the device still sends until the line has been quiet for as long as a reply may
+// take to start (the rules' empty-read limit), at most kMaxDrainBytes: a stalled device's backlog is
+// thrown away, so no late reply is read as a later command's. Failed when the control fails.
+constexpr std::size_t kMaxDrainBytes = 4096;
+Reply DrainLine(platform::SerialControl& port, const SerialRules& rules);
+// Drains the line before the next frame when the flag says so, and clears the flag (`drained` tells
+// whether it did); false when the control failed (its description in `failure`).
+bool SettleLine(platform::SerialControl& port, const SerialRules& rules, bool& unsettled, std::string& failure,
+                bool* drained = nullptr);
+// After the reply to a frame that went out on a drained line: a device that was busy sends what it
+// still owes right behind that reply, so the line is drained once more. False when the control failed.
+bool SettleAfterReply(platform::SerialControl& port, const SerialRules& rules, bool drainedBefore,
+                      std::string& failure);
+// Marks the line as carrying late replies, when the rules have its flag.
+void Unsettle(const SerialRules& rules);
+// Frame, waits and reply; with the rules' flag, the line settled first (and after the reply, when it
+// was drained before the frame).
 Reply SerialExchange(platform::SerialControl& port, const std::string& address, const std::string& command,
                      const SerialRules& rules, const CharacterWatch& watch = {});
 

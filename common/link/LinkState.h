@@ -40,6 +40,9 @@ struct LinkState {
     long long LastProbeMs = -1;  // when the poll last failed or a probe last began
     int AnsweredTicks = 0;       // poll ticks answered in full since the last failure
     std::string LostCommand;     // the command whose failure was reported (ReportLost, CommandAnswered)
+    // The device may still send late replies on the serial line: the next frame first drains it
+    // (linkFrame::SerialRules::unsettled).
+    bool LineUnsettled = false;
 };
 
 // Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it

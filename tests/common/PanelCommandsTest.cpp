@@ -69,7 +69,7 @@ TEST(PanelCommands, ABoxWithoutANumberSendsNothing) {
     p.accel.setText("9999999999");
     panelCommands::SendMotionCommand(p.link(), p.profile(), "J+");
     EXPECT_TRUE(p.sent.empty());
-    EXPECT_EQ(p.messages, (Strings{"Accel is not a number: fast", "Accel is out of range: 9999999999"}));
+    EXPECT_EQ(p.messages, (Strings{"Accel: \"fast\" is not a number from -2147483648 to 2147483647. Nothing was sent.", "Accel: \"9999999999\" is not a number from -2147483648 to 2147483647. Nothing was sent."}));
 }
 
 TEST(PanelCommands, DatumKeepsTheMoveMode) {
@@ -164,7 +164,7 @@ TEST(PanelCommands, SyncOutput) {
     panelCommands::SyncEnable_Click(p.link(), 1, "abc", true, true);
     EXPECT_EQ(p.sent, (Strings{"SYNC=3", "SYNP=250", "SYNT=0", "SYNO", "SYNC=3", "SYNP=12", "SYNT=0", "SYNF",
                                "SYNP=14", "SYNO"}));
-    EXPECT_EQ(p.messages, (Strings{"Sync Pos is not a number: abc"}));
+    EXPECT_EQ(p.messages, (Strings{"Sync Pos: \"abc\" is not a number from -2147483648 to 2147483647. Nothing was sent."}));
 }
 
 // The terminal box on a simulated ZRN-TC-L.

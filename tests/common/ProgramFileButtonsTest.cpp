@@ -46,7 +46,7 @@ TEST_F(ProgramFiles, OpenLoadsEachLineWithItsLineEnd) {
         SetBoxText(box, "OLD\r\n");
         put("a.prg", c.bytes);
         ui->answerOpen(path("a.prg"));
-        programText::OpenProgram(box, kTexts);
+        programText::OpenProgram(box, kTexts, "Title");
         EXPECT_EQ(BoxText(box), c.text) << c.bytes;
     }
     ASSERT_EQ(ui->openDialogs().size(), 3u);
@@ -58,10 +58,10 @@ TEST_F(ProgramFiles, OpenLoadsEachLineWithItsLineEnd) {
 TEST_F(ProgramFiles, OpenOfNoFileSaysSoAndCancelIsSilent) {
     SetBoxText(box, "MINE\r\n");
     ui->answerOpen(path("gone.prg")).expectMessage("File " + path("gone.prg") + " does not exist!");
-    programText::OpenProgram(box, kTexts);
+    programText::OpenProgram(box, kTexts, "Title");
     ui->cancelOpen().answerOpen("").answerOpen(path("*.prg"));
     for (int i = 0; i < 3; ++i)
-        programText::OpenProgram(box, kTexts);
+        programText::OpenProgram(box, kTexts, "Title");
     EXPECT_EQ(BoxText(box), "MINE\r\n");
 }
 
@@ -75,11 +75,45 @@ TEST_F(ProgramFiles, SaveWritesWhatOpenReadsBack) {
     EXPECT_EQ(ui->saveDialogs()[0].filter, "ZRN Program Files (*.prg)|*.prg");
     EXPECT_EQ(ui->saveDialogs()[0].initialName, "");
 
-    programText::NewProgram(box);
+    programText::NewProgram(box, "Title");
     EXPECT_EQ(BoxText(box), "");
     ui->answerOpen(path("p.prg"));
-    programText::OpenProgram(box, kTexts);
+    programText::OpenProgram(box, kTexts, "Title");
     EXPECT_EQ(BoxText(box), "VR1=5\r\n\r\nEND\r\n");
+}
+
+// New and Open ask the question Close asks before they replace text with unsaved edits; No keeps it.
+TEST_F(ProgramFiles, NewAndOpenAskBeforeTheyReplaceChangedText) {
+    const std::string question = "The program text has changes that were not saved. Discard them?";
+    put("p.prg", "FILE\r\n");
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "Open" : "New");
+        const auto act = [&] {
+            if (open)
+                programText::OpenProgram(box, kTexts, "Title");
+            else
+                programText::NewProgram(box, "Title");
+        };
+        SetBoxText(box, "MINE\r\n");
+        box.appendPlainText("EDIT");  // typed
+        const std::string edited = BoxText(box);
+        ui->expectQuestion(question, false);
+        act();
+        EXPECT_EQ(BoxText(box), edited);
+        EXPECT_EQ(ui->questions().back().title, "Title");
+        if (open)
+            ui->answerOpen(path("p.prg"));
+        ui->expectQuestion(question, true);
+        act();
+        EXPECT_EQ(BoxText(box), open ? "FILE\r\n" : "");
+        // Text as it was set, opened or saved: replaced without a question.
+        if (open)
+            ui->answerOpen(path("p.prg"));
+        SetBoxText(box, "KEPT\r\n");
+        act();
+        EXPECT_EQ(BoxText(box), open ? "FILE\r\n" : "");
+    }
+    EXPECT_EQ(ui->openDialogs().size(), 2u) << "no dialog after No";
 }
 
 TEST_F(ProgramFiles, EveryByteComesBackFromTheBox) {
@@ -89,7 +123,7 @@ TEST_F(ProgramFiles, EveryByteComesBackFromTheBox) {
     EXPECT_EQ(BoxText(box), text);
     put("p.prg", text);
     ui->answerOpen(path("p.prg")).answerSave(path("q.prg")).expectMessage("Save Done!");
-    programText::OpenProgram(box, kTexts);
+    programText::OpenProgram(box, kTexts, "Title");
     programText::SaveProgram(box, kTexts);
     EXPECT_EQ(read("q.prg"), text);
 }

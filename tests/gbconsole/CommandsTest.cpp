@@ -92,7 +92,7 @@ TEST_F(Commands, ASpeedThatWasNotReadIsNeverSent) {
     auto& w = load();
     EXPECT_EQ(w.SetSpeed->text(), "1000");
     EXPECT_EQ(w.LSpeed->text(), "") << "not \"?LSPD\"";
-    ui->expectMessage("LSPD is not a number: ");
+    ui->expectMessage("LSPD: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     EXPECT_THAT(click(w.JOGP), IsEmpty());
     ui->verify();
     QTest::keyClicks(w.LSpeed, "250");

@@ -96,11 +96,11 @@ struct BadBox {
 TEST_F(Motion, AProfileBoxThatIsNoNumberIsNamedAndNothingMoves) {
     load();
     const std::vector<BadBox> cases = {
-        {&frmMain::SetSpeed, "fast", "High Speed is not a number: fast"},
-        {&frmMain::LSpeed, "1e3", "Low Speed is not a number: 1e3"},
-        {&frmMain::Accel, " ", "Accel is not a number:  "},
-        {&frmMain::Decel, "2147483647.5", "Decel is out of range: 2147483647.5"},
-        {&frmMain::SetSpeed, "-2147483649", "High Speed is out of range: -2147483649"},
+        {&frmMain::SetSpeed, "fast", "High Speed: \"fast\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {&frmMain::LSpeed, "1e3", "Low Speed: \"1e3\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {&frmMain::Accel, " ", "Accel: \" \" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {&frmMain::Decel, "2147483647.5", "Decel: \"2147483647.5\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+        {&frmMain::SetSpeed, "-2147483649", "High Speed: \"-2147483649\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
     };
     for (const auto& c : cases) {
         QLineEdit* box = (*w).*c.box;
@@ -114,7 +114,7 @@ TEST_F(Motion, AProfileBoxThatIsNoNumberIsNamedAndNothingMoves) {
     // Nothing of the profile goes out, and an empty box before the bad one stays as it is.
     type(w->LSpeed, "");
     type(w->Decel, "slow");
-    ui->expectMessage("Decel is not a number: slow");
+    ui->expectMessage("Decel: \"slow\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     click("Command13");
     EXPECT_THAT(sent(), IsEmpty());
     EXPECT_EQ(text(w->LSpeed), "");
@@ -192,7 +192,7 @@ TEST_F(Motion, DatumWithABadProfileBoxGivesTheModeBack) {
     load();
     type(w->MM, "INC");
     type(w->Accel, "x");
-    ui->expectMessage("Accel is not a number: x");
+    ui->expectMessage("Accel: \"x\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     click("Command3");
     EXPECT_THAT(sent(), ElementsAre("ABS", "INC"));
 }
@@ -277,7 +277,7 @@ TEST_F(Motion, SpeedOnTheFly) {
     EXPECT_THAT(sent(), ElementsAre("ACC=0", "SSPD1000"));
 
     type(w->otfacc, "12x");
-    ui->expectMessage("On-the-fly Accel is not a number: 12x");
+    ui->expectMessage("On-the-fly Accel: \"12x\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     click("Command10");
     EXPECT_THAT(sent(), IsEmpty());
 
@@ -378,7 +378,7 @@ TEST_F(Motion, ABadProfileBoxStopsTheDemoWithOneMessage) {
     answer("MST", "0");
     click("Command4");
     type(w->SetSpeed, "fast");
-    ui->expectMessage("High Speed is not a number: fast");
+    ui->expectMessage("High Speed: \"fast\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     w->Timer1_Timer();
     EXPECT_FALSE(w->DemoOn);
     const auto tick = sent();

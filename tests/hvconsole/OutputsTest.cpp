@@ -176,9 +176,9 @@ TEST_F(Outputs, SyncSendsConditionPositionAndWidthThenSwitches) {
 TEST_F(Outputs, ASyncPositionThatIsNoNumberSendsNothing) {
     load();
     for (const auto& [position, message] : std::vector<std::pair<const char*, const char*>>{
-             {"abc", "Sync Pos is not a number: abc"},
-             {"", "Sync Pos is not a number: "},
-             {"2147483648", "Sync Pos is out of range: 2147483648"}}) {
+             {"abc", "Sync Pos: \"abc\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+             {"", "Sync Pos: \"\" is not a number from -2147483648 to 2147483647. Nothing was sent."},
+             {"2147483648", "Sync Pos: \"2147483648\" is not a number from -2147483648 to 2147483647. Nothing was sent."}}) {
         type(w->SyncPos, position);
         ui->expectMessage(message);
         w->SyncEnableX->click();

@@ -168,7 +168,10 @@ TEST_F(PtyPort, BusyPortThrowsWithADescription) {
         openControl(second);
         FAIL() << "a port in use was opened twice";
     } catch (const ControlError& e) {
-        EXPECT_NE(std::string(e.what()).find(slavePath_), std::string::npos) << e.what();
+        // The port as the user chose it, then the system's reason; no device path.
+        EXPECT_EQ(std::string(e.what()).rfind("COM" + std::to_string(kPort) + " is in use or not accessible: ", 0), 0u)
+            << e.what();
+        EXPECT_EQ(std::string(e.what()).find(slavePath_), std::string::npos) << e.what();
     }
     EXPECT_FALSE(second.PortOpen());
 }
@@ -191,8 +194,7 @@ TEST_F(SerialGlobals, MissingPortThrowsWithADescription) {
         FAIL() << "a missing port was opened";
     } catch (const ControlError& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("/nonexistent/ttyZRN"), std::string::npos) << what;
-        EXPECT_GT(what.size(), std::string("/nonexistent/ttyZRN").size() + 10) << what;
+        EXPECT_EQ(what, "COM9 could not be opened: No such file or directory");
     }
     EXPECT_FALSE(c.PortOpen());
 }

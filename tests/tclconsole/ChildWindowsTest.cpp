@@ -141,11 +141,13 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     }));
     w.Timer1_Timer();
     EXPECT_TRUE(unlinkedFirst);
-    EXPECT_EQ(w.V0[1]->text(), "0");
+    EXPECT_EQ(w.V0[1]->text(), "") << "no answer is shown as no value";
     EXPECT_EQ(frames(), (Strings{"@01V 1\r"}));
-    w.Timer1_Timer();  // unlinked: nothing sent, the box emptied
-    EXPECT_EQ(w.V0[2]->text(), "");
-    EXPECT_EQ(frames().size(), 1u);
+    tcl->command("V2=42");
+    w.Timer1_Timer();  // asked again quietly: the device answers, the link is usable again
+    EXPECT_EQ(w.V0[2]->text(), "42");
+    EXPECT_EQ(frames().size(), 2u);
+    EXPECT_TRUE(state.LinkOpen);
 }
 
 TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
@@ -208,13 +210,18 @@ TEST_F(Child, ThreadsAfterALostLink) {
     w.ProgStatus[0]->setText("Running");
     tcl->faults().add(MakeFault(FaultKind::Silence, "SASTAT 0", {}, 1));
     ui->expectMessage("No Reply to Command: SASTAT 0");
+    const std::string index1 = w.ProgIndex[1]->text().toStdString();
     w.Timer1_Timer();
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // then nothing more is sent
-    EXPECT_EQ(w.ProgStatus[1]->text(), "Idle");
-    EXPECT_EQ(w.ProgIndex[1]->text(), "");
+    EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Running");     // no answer is shown as no state
+    EXPECT_EQ(w.ProgIndex[1]->text().toStdString(), index1);
+    w.Timer1_Timer();  // asked again quietly: the device answers, the boxes fill again
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Idle");
+    EXPECT_EQ(frames().size(), 5u);
     w.Command1->click();
-    EXPECT_TRUE(portOpen());  // kept for the main window's search for the device
+    EXPECT_FALSE(portOpen());  // handed back to the main window
 }
 
 TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {

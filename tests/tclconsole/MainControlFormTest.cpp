@@ -2,6 +2,7 @@
 // controls' frames, the device switch and About.
 #include <gmock/gmock.h>
 
+#include <QSignalBlocker>
 #include <QTest>
 
 #include "tclconsole/MainControlForm.h"
@@ -71,6 +72,23 @@ TEST_F(MainWindow, FirmwareGateOfTx) {
             ui->expectMessage("Error Changing Position! ?T1000");  // no move under way
         w->Command10->click();
         EXPECT_EQ(commands(), enabled ? Strings{"T1000"} : Strings{}) << firmware;
+    }
+}
+
+// A position that is no number: refused, nothing sent, and the box shows what the device has.
+TEST_F(MainWindow, ARefusedSyncLeavesTheBoxAsItWas) {
+    auto w = loaded();
+    w->SyncPos->setText("5@09J+");
+    for (bool was : {false, true}) {
+        {
+            const QSignalBlocker quiet(w->SyncEnable);
+            w->SyncEnable->setChecked(was);
+        }
+        clearLog();
+        ui->expectMessage("Sync Pos: \"5@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+        QTest::mouseClick(w->SyncEnable, Qt::LeftButton);
+        EXPECT_TRUE(commands().empty());
+        EXPECT_EQ(w->SyncEnable->isChecked(), was);
     }
 }
 
@@ -252,15 +270,18 @@ TEST_F(MainWindow, InputAndOutputLamps) {
     EXPECT_TRUE(w->DO3->isLit());
 }
 
-TEST_F(MainWindow, AReplyThatIsNoNumberLeavesItsDisplayAndTheTickGoesOn) {
+// A reply that is no number counts as not answered: the tick ends there, the display stays, and the
+// next tick runs the same group again.
+TEST_F(MainWindow, AReplyThatIsNoNumberEndsTheTickAndItsGroupRunsAgain) {
     auto w = loaded();
     w->Stat->setText("CONST");
     answer("MST", "?MST");
     w->AuxPhase = 5;
     ticks(*w, 2);
     EXPECT_EQ(Text(w->Stat), "CONST");
-    EXPECT_EQ(commands(),
-              (Strings{"AR", "EX", "PX", "SPC", "MST", "SLS", "AR", "EX", "PX", "SPC", "DI", "DO"}));
+    EXPECT_EQ(w->AuxPhase, 5);
+    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "MST", "AR", "EX", "PX", "SPC", "MST"}));
+    EXPECT_TRUE(w->State().LinkOpen);
 }
 
 TEST_F(MainWindow, AutoResponseLines) {

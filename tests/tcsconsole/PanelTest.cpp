@@ -87,7 +87,7 @@ TEST_F(TcsPanel, EmptySpeedBoxesTakeTheirDefaults) {
 
 TEST_F(TcsPanel, ABoxThatHoldsNoNumberStopsTheMoveButNotTheStop) {
     main->Accel->setText("fast");
-    ui->expectMessage("Accel is not a number: fast");
+    ui->expectMessage("Accel: \"fast\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
     EXPECT_TRUE(after([&] { click(main->JOGP); }).empty());
     EXPECT_EQ(after([&] { click(main->RSTOP); }), Frames{"STOP"});
 }
@@ -162,6 +162,17 @@ TEST_F(TcsPanel, SyncSendsModePositionAndState) {
     main->SyncEnable->setChecked(false);
     EXPECT_EQ(after([&] { click(main->SyncEnable); }), (Frames{"SYNC=2", "SYNP=200", "SYNO"}));
     EXPECT_EQ(after([&] { click(main->SyncEnable); }), (Frames{"SYNC=2", "SYNP=200", "SYNF"}));
+}
+
+// A position that is no number: refused, nothing sent, and the box shows what the device has.
+TEST_F(TcsPanel, ARefusedSyncLeavesTheBoxAsItWas) {
+    main->SyncPos->setText("5@09J+");
+    for (bool was : {false, true}) {
+        main->SyncEnable->setChecked(was);
+        ui->expectMessage("Sync Pos: \"5@09J+\" is not a number from -2147483648 to 2147483647. Nothing was sent.");
+        EXPECT_EQ(after([&] { click(main->SyncEnable); }), Frames{});
+        EXPECT_EQ(main->SyncEnable->isChecked(), was);
+    }
 }
 
 TEST_F(TcsPanel, TheTerminalBoxSendsToItsAddressAndRecallsWithF1) {

@@ -121,11 +121,12 @@ TEST_F(TcsLostLinkE2e, TheDeviceRemovedAndBroughtBack) {
                 break;
             }
         }
-        // One message for the lost link (the job's own result apart).
+        // One message for the lost link; during a loader job, the job's own failure is that message.
         std::size_t lost = 0;
         for (std::size_t m = before; m < messages(); ++m) {
             const std::string& text = ui->messages()[m].text;
-            if (text.rfind("Communication Error!", 0) == 0 || text.rfind("No Reply", 0) == 0)
+            if (text.rfind("Communication Error!", 0) == 0 || text.rfind("No Reply", 0) == 0 ||
+                text.rfind("DOWNLOAD FAILED", 0) == 0)
                 ++lost;
         }
         EXPECT_EQ(lost, 1u) << messageTexts();
