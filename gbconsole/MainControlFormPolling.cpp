@@ -107,38 +107,48 @@ void MainControlForm::PollGroup() {
 }
 
 // The move mode, then two reads of the status word; an error reply to either read leaves the state
-// text and darkens the lamps.
+// text and darkens the lamps. A reply that is no number shows its value as not read.
 void MainControlForm::PollMotorStatus() {
     const std::string mm = SendReceive("MM");
     if (IsErrorReply(mm, "MM"))
         return;
-    MoveMode->setText(toQString(gbStatus::MoveModeText(numbers::leadingInt32(mm).value)));
+    const auto mode = numbers::replyInt32(mm);
+    MoveMode->setText(mode ? toQString(gbStatus::MoveModeText(*mode)) : QString());
+    if (!mode)
+        return;
     std::string mst = SendReceive("MST");
     if (!IsErrorReply(mst, "MST"))
         mst = SendReceive("MST");
-    if (IsErrorReply(mst, "MST")) {
+    const auto word = numbers::replyInt32(mst);
+    if (!word) {
+        if (!IsErrorReply(mst, "MST"))
+            Stat->clear();
         for (Lamp* lamp : {PosLim, Home, NegLim})
             lamp->setLit(false);
         return;
     }
-    const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(numbers::leadingInt32(mst).value);
+    const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(*word);
     Stat->setText(toQString(s.text));
     PosLim->setLit(s.posLim);
     Home->setLit(s.home);
     NegLim->setLit(s.negLim);
 }
 
+// A reply that is no number darkens its lamps: not read.
 void MainControlForm::PollInputsOutputs() {
     const std::string di = SendReceive("DI");
     if (IsErrorReply(di, "DI"))
         return;
-    const auto in = statusDecoders::BitLamps(numbers::leadingInt32(di).value, 2);
+    const auto inputs = numbers::replyInt32(di);
+    const auto in = statusDecoders::BitLamps(inputs.value_or(0), 2);
     In1->setLit(in[0]);
     In2->setLit(in[1]);
+    if (!inputs)
+        return;
     const std::string dout = SendReceive("DO");
     if (IsErrorReply(dout, "DO"))
         return;
-    const auto out = statusDecoders::BitLamps(numbers::leadingInt32(dout).value, 2);
+    const auto out = statusDecoders::BitLamps(numbers::replyInt32(dout).value_or(0), 2);
     DO1->setLit(out[0]);
     DO2->setLit(out[1]);
 }
@@ -158,18 +168,19 @@ void MainControlForm::PollEnableAndCurrent() {
     const std::string eo = SendReceive("EO");
     if (IsErrorReply(eo, "EO"))
         return;
-    const int enabled = numbers::leadingInt32(eo).value;
-    if (enabled == 0 || enabled == 1)
-        SetEnable(enabled == 1);
+    // The box writes its state back: only a reply of 0 or 1 sets it.
+    const auto enabled = numbers::replyInt32(eo);
+    if (enabled && (*enabled == 0 || *enabled == 1))
+        SetEnable(*enabled == 1);
     const std::string ccr = SendReceive("CCR");
     if (IsErrorReply(ccr, "CCR"))
         return;
-    curCurrent->setText(toQString(numbers::plainText(numbers::leadingInt32(ccr).value)));
+    ShowNumber(curCurrent, ccr);
     if (FirmwareVersion < 300)
         return;
     const std::string ps = SendReceive("PS");
     if (!IsErrorReply(ps, "PS"))
-        curSpeed->setText(toQString(numbers::plainText(numbers::leadingInt32(ps).value)));
+        ShowNumber(curSpeed, ps);
 }
 
 // A change of the box runs its click action, as a user's click does.

@@ -61,6 +61,29 @@ TEST_F(Polling, MotorStatusWords) {
     }
 }
 
+// A reply that is no number shows its value as not read, and the enable box writes nothing back.
+TEST_F(Polling, RepliesThatAreNoNumberShowTheirValuesAsNotRead) {
+    auto& w = polling();
+    for (int i = 0; i < 4; ++i)
+        tick();  // every group read once
+    ASSERT_EQ(w.MoveMode->text(), "ABS");
+    w.In2->setLit(true);
+    const std::string garbage = "1\x1b~";
+    for (const char* command : {"MM", "DI", "CCR", "PS"})
+        answer(command, garbage, 1);
+    answer("EO", "0x", 1);
+    w.AuxPhase = 1;
+    tick();
+    EXPECT_EQ(w.MoveMode->text(), "");
+    tick();
+    EXPECT_FALSE(w.In2->isLit());
+    tick();
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "EO", "CCR", "PS")) << "no write from a reply that is no number";
+    EXPECT_TRUE(w.Enable->isChecked());
+    EXPECT_EQ(w.curCurrent->text(), "");
+    EXPECT_EQ(w.curSpeed->text(), "");
+}
+
 TEST_F(Polling, InputsOutputsProgramStateEnableAndCurrent) {
     auto& w = polling();
     answer("DI", "2", 1);
