@@ -94,13 +94,13 @@ void Connected(commLink::LinkState& state) {
 }
 
 commLink::ConsoleLink UsbLink::Direct() {
-    commLink::ConsoleLink link =
-        commLink::MakeConsoleLink(state, [this](const std::string& command, std::string& reply) {
+    return commLink::MakeConsoleLink(
+        state,
+        [this](const std::string& command, std::string& reply) {
             UsbSendReceive(state, command, reply);
             return 0;
-        });
-    link.ExchangeUnderWay = [this] { return exchangeUnderWay_; };
-    return link;
+        },
+        [this] { return exchangeUnderWay_; });
 }
 
 commLink::ConsoleLink UsbLink::Checked(bool messageFirst) {

@@ -153,9 +153,7 @@ void ConfigurePort() {
 }
 
 commLink::ConsoleLink Link() {
-    commLink::ConsoleLink link = commLink::MakeConsoleLink(state, SendReceive);
-    link.ExchangeUnderWay = ExchangeUnderWay;
-    return link;
+    return commLink::MakeConsoleLink(state, SendReceive, ExchangeUnderWay);
 }
 
 }  // namespace modVeltrunic

@@ -66,14 +66,10 @@ int EthernetLink::Exchange(const std::string& command, std::string& reply) {
 }
 
 commLink::ConsoleLink EthernetLink::Link() {
-    commLink::ConsoleLink link;
-    link.state = &state;
-    link.SendReceive = [this](const std::string& command, std::string& reply) {
-        return Exchange(command, reply);
-    };
-    link.OpenPort = [] {};
-    link.ClosePort = [] {};
-    return link;
+    // No port to hand over: the Ethernet link stays open under the child windows.
+    return commLink::MakeConsoleLink(
+        state, [this](const std::string& command, std::string& reply) { return Exchange(command, reply); },
+        {}, {});
 }
 
 bool EthernetLink::OpenLink() {

@@ -23,15 +23,13 @@ void MainControlForm::ConnectWindowButtons() {
 }
 
 commLink::ConsoleLink MainControlForm::ChildLink() {
-    commLink::ConsoleLink link;
-    link.state = &state;
-    link.SendReceive = [this](const std::string& command, std::string& reply) {
-        reply = SendReceive(command);
-        return state.LinkOpen ? 0 : -1;
-    };
-    link.OpenPort = [this] { modTcl::OpenPort(state); };
-    link.ClosePort = [this] { modTcl::ClosePort(state); };
-    return link;
+    return commLink::MakeConsoleLink(
+        state,
+        [this](const std::string& command, std::string& reply) {
+            reply = SendReceive(command);
+            return state.LinkOpen ? 0 : -1;
+        },
+        [this] { modTcl::OpenPort(state); }, [this] { modTcl::ClosePort(state); });
 }
 
 // The port could not be taken back after a child window.

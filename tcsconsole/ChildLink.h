@@ -27,12 +27,9 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields);
 template <class Window>
 commLink::ConsoleLink OwnPortLink(commLink::LinkState& link, Window* window,
                                   commLink::Exchange exchange = {}) {
-    commLink::ConsoleLink l;
-    l.state = &link;
-    l.SendReceive = std::move(exchange);
-    l.OpenPort = [window] { OpenPort(window->MSComm1, *window); };
-    l.ClosePort = [window] { ClosePort(window->MSComm1, *window); };
-    return l;
+    return commLink::MakeConsoleLink(
+        link, std::move(exchange), [window] { OpenPort(window->MSComm1, *window); },
+        [window] { ClosePort(window->MSComm1, *window); });
 }
 // The link state as the fields say at load: serial on the window's port at ComAddress, usable while
 // the opener's port was open.

@@ -20,14 +20,8 @@ void MainControlForm::ConnectChildWindows() {
 }
 
 void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load) {
-    commLink::ConsoleLink link;
-    link.state = &link_;
-    link.ClosePort = [this] {
-        if (ComPortStatus && MSComm1.PortOpen())
-            MSComm1.setPortOpen(false);
-    };
     // A port that cannot be taken back counts as failed: the poll opens it again quietly.
-    link.OpenPort = [this] {
+    const auto openPort = [this] {
         if (!ComPortStatus || MSComm1.PortOpen())
             return;
         try {
@@ -36,6 +30,12 @@ void MainControlForm::ShowChildWindow(const std::function<std::unique_ptr<QDialo
             PortFailed(e.what());
         }
     };
+    const auto closePort = [this] {
+        if (ComPortStatus && MSComm1.PortOpen())
+            MSComm1.setPortOpen(false);
+    };
+    // The hand-over only: the child window exchanges on its own port.
+    const commLink::ConsoleLink link = commLink::MakeConsoleLink(link_, {}, openPort, closePort);
     childWindow::ShowChild(link, PausePolling, load, [this](const std::string& text) { Message(text); });
 }
 

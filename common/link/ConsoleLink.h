@@ -30,6 +30,9 @@ struct ConsoleLink {
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;
 };
+// Every function of a handle made by MakeConsoleLink is callable: an exchange not given sends nothing
+// and fails (-1, empty reply), port routines not given do nothing, and no exchange is ever under way
+// when none is said to be.
 
 // The link fields a child window gets from its opener before it loads, where the window sets up a
 // serial port of its own.
@@ -42,6 +45,9 @@ struct ChildLinkFields {
 };
 
 // A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.
-ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange);
+ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay = {});
+// A handle on `state` with port routines of its own (a console's or a window's own port, or none).
+ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
+                            std::function<void()> closePort, std::function<bool()> exchangeUnderWay = {});
 
 }  // namespace commLink

@@ -160,7 +160,7 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 void MultiThread::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) || link_.UsbLinkLost())
+    if (busy_ || link_.ExchangeUnderWay() || link_.UsbLinkLost())
         return;
     ReentryScope busy(busy_);
     if (std::holds_alternative<CountersThenStates>(settings_.reading)) {

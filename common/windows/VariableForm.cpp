@@ -123,7 +123,7 @@ void VariableForm::Form_Load() {
 void VariableForm::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || (link_.ExchangeUnderWay && link_.ExchangeUnderWay()) || link_.UsbLinkLost())
+    if (busy_ || link_.ExchangeUnderWay() || link_.UsbLinkLost())
         return;
     if (std::holds_alternative<WholeTableATick>(settings_.reading))
         ReadWholeTable();

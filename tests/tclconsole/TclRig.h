@@ -74,11 +74,8 @@ class HandedOver : public Fixture {
         clearLog();
     }
     commLink::ConsoleLink link() {
-        commLink::ConsoleLink l;
-        l.state = &state;
-        l.OpenPort = [this] { modTcl::OpenPort(state); };
-        l.ClosePort = [this] { modTcl::ClosePort(state); };
-        return l;
+        return commLink::MakeConsoleLink(
+            state, {}, [this] { modTcl::OpenPort(state); }, [this] { modTcl::ClosePort(state); });
     }
 
     platform::SerialControl port;

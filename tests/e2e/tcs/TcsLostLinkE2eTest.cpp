@@ -30,8 +30,11 @@ class TcsLostLinkE2e : public ::testing::Test {
     }
     void TearDown() override { ::unsetenv("ZRN_COM1"); }
 
-    std::unique_ptr<testsupport::SimProcess> start(std::vector<std::string> extra = {}) {
+    // paced: the line runs at its baud rate, as a real one does.
+    std::unique_ptr<testsupport::SimProcess> start(std::vector<std::string> extra = {}, bool paced = false) {
         std::vector<std::string> options = kDevice;
+        if (paced)
+            options.erase(options.begin());  // "--no-pace"
         options.insert(options.end(), extra.begin(), extra.end());
         auto sim = std::make_unique<testsupport::SimProcess>(folder.path(), options);
         sim->exportEnv();
@@ -149,22 +152,28 @@ TEST_F(TcsLostLinkE2e, ALateReplyLeavesOnePollLoop) {
         QTest::qWait(2000);
         return count(sim, "@01CUR<CR>") - first;
     };
-    auto clean = start();
-    auto main = loadMain();
-    QTest::qWait(300);
-    const std::size_t before = rate(*clean);
-    main->Command2_Click();
-    clean->terminate();
-    ASSERT_GT(before, 0u);
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        auto clean = start({}, paced);
+        auto main = loadMain();
+        QTest::qWait(300);
+        const std::size_t before = rate(*clean);
+        main->Command2_Click();
+        clean->terminate();
+        ASSERT_GT(before, 0u);
 
-    auto sim = start({"--fault", "01:delay=1500:PX:1"});
-    auto late = loadMain();
-    QTest::qWait(3000);  // the late reply and the identification after it
-    EXPECT_EQ(late->ComStatusDisplay->text(), "Communication OK");
-    const std::size_t after = rate(*sim);
-    EXPECT_GT(after, 0u);
-    EXPECT_LT(after, before * 3 / 2) << before << " before, " << after << " after";
-    late->Command2_Click();
+        auto sim = start({"--fault", "01:delay=1500:PX:1"}, paced);
+        auto late = loadMain();
+        QTest::qWait(3000);  // the late reply and the identification after it
+        EXPECT_EQ(late->ComStatusDisplay->text(), "Communication OK");
+        const std::size_t after = rate(*sim);
+        EXPECT_GT(after, 0u);
+        EXPECT_LT(after, before * 3 / 2) << before << " before, " << after << " after";
+        // The identity read again is the device's, not a reply the device still owed to "DN".
+        EXPECT_EQ(late->Version->text(), "V322");
+        EXPECT_NE(late->ID->text(), "TCQ01");
+        late->Command2_Click();
+    }
 }
 
 }  // namespace
