@@ -64,8 +64,8 @@ struct SetupFaults : hvtest::SetupWindowTest {
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     // The link as the main window takes it back after a loss.
     void linkBack() {
-        modVeltrunic::state.LinkOpen = true;
-        commLink::Answered(modVeltrunic::state);
+        hvLink.state.LinkOpen = true;
+        commLink::Answered(hvLink.state);
     }
     void passTransfers() {
         ui->onModal([this](QDialog& w) {
@@ -407,7 +407,7 @@ TEST_F(BasicFaults, ABasicReadQueryNotOfItsFormLeavesItsListNotReadAndSendsNoGue
             fault.times = c.times;
             hv->faults().add(fault);
             passTransfers();
-            EZSetup w{modVeltrunic::Link()};
+            EZSetup w{modVeltrunic::Link(hvLink)};
             const Commands read = sent();
             EXPECT_THAT(read, ::testing::Not(::testing::Contains("EO=0")));
             if (c.name == nullptr) {

@@ -25,21 +25,21 @@ const std::map<std::string, std::string> kDevice = {
 class HvStalledLine : public ::testing::Test {
   protected:
     HvStalledLine() {
-        modVeltrunic::state = {};
-        modVeltrunic::Loading = false;
-        modVeltrunic::ForgetLostLink();
-        modVeltrunic::state.LinkType = commLink::kLinkSerial;
-        modVeltrunic::state.SerialBaud = "9600";
-        modVeltrunic::state.SerialPortNumber = 1;
-        modVeltrunic::state.DeviceAddress = "01";
-        modVeltrunic::state.GuiVersion = "236";
-        w = std::make_unique<frmMain>(modVeltrunic::Link());
+        hvLink.state = {};
+        hvLink.Loading = false;
+        modVeltrunic::ForgetLostLink(hvLink);
+        hvLink.state.LinkType = commLink::kLinkSerial;
+        hvLink.state.SerialBaud = "9600";
+        hvLink.state.SerialPortNumber = 1;
+        hvLink.state.DeviceAddress = "01";
+        hvLink.state.GuiVersion = "236";
+        w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
     }
     ~HvStalledLine() override {
         w.reset();
-        modVeltrunic::state = {};
-        modVeltrunic::ForgetLostLink();
+        hvLink.state = {};
+        modVeltrunic::ForgetLostLink(hvLink);
     }
 
     void tickAndCheck() {
@@ -58,17 +58,18 @@ class HvStalledLine : public ::testing::Test {
             EXPECT_THAT(allowed, ::testing::Contains(box->text().toStdString())) << box->objectName().toStdString();
     }
 
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
     testsupport::ScriptedUiScope ui;
     testsupport::PacedScriptLine line{9600, kDevice};
     std::unique_ptr<frmMain> w;
 };
 
 TEST_F(HvStalledLine, AStallAndItsBacklogShiftNoValue) {
-    ASSERT_TRUE(modVeltrunic::state.LinkOpen);
+    ASSERT_TRUE(hvLink.state.LinkOpen);
     ui->expectMessage("No Reply to Command: PX");  // the lost link's one message
     const auto [before, after] = line.stallRun("PX", [this] { tickAndCheck(); });
     ASSERT_GT(before, 0.0);
-    EXPECT_TRUE(modVeltrunic::state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.LinkOpen);
     EXPECT_EQ(w->Pos->text(), "1234");
     EXPECT_NEAR(after, before, before * 0.2) << before << " PX/s before, " << after << " after";
     RecordProperty("PxPerSecondBefore", std::to_string(before));
