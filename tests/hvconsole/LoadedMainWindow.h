@@ -20,11 +20,7 @@ class LoadedMainWindow : public rig::Fixture {
     void load(int firmware = 226) {
         device = addSerialDevice(1, "01");
         device->setFirmware(firmware);
-        hvLink.state.LinkType = commLink::kLinkSerial;
-        hvLink.state.SerialBaud = "9600";
-        hvLink.state.SerialPortNumber = 1;
-        hvLink.state.DeviceAddress = "01";
-        hvLink.state.GuiVersion = "236";
+        rig::ChooseSerial(hvLink.state);
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
         ASSERT_TRUE(hvLink.state.LinkOpen);

@@ -14,6 +14,15 @@ using testsupport::MakeFault;
 using testsupport::UsbCloseRecorder;
 using NamedHv = testsupport::Named<sim::HvDevice>;
 
+// The start window's RS-485 choice: COM1, 9600 baud, address 01.
+inline void ChooseSerial(commLink::LinkState& state) {
+    state.LinkType = commLink::kLinkSerial;
+    state.SerialBaud = "9600";
+    state.SerialPortNumber = 1;
+    state.DeviceAddress = "01";
+    state.GuiVersion = "236";
+}
+
 class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
   protected:
     std::shared_ptr<sim::HvDevice> hv(const std::string& address = "01", int baud = 9600) const {

@@ -8,6 +8,7 @@
 
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
+#include "tests/hvconsole/Rig.h"
 #include "tests/support/PacedScriptLine.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -25,22 +26,11 @@ const std::map<std::string, std::string> kDevice = {
 class HvStalledLine : public ::testing::Test {
   protected:
     HvStalledLine() {
-        hvLink.state = {};
-        hvLink.Loading = false;
-        modVeltrunic::ForgetLostLink(hvLink);
-        hvLink.state.LinkType = commLink::kLinkSerial;
-        hvLink.state.SerialBaud = "9600";
-        hvLink.state.SerialPortNumber = 1;
-        hvLink.state.DeviceAddress = "01";
-        hvLink.state.GuiVersion = "236";
+        rig::ChooseSerial(hvLink.state);
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
     }
-    ~HvStalledLine() override {
-        w.reset();
-        hvLink.state = {};
-        modVeltrunic::ForgetLostLink(hvLink);
-    }
+    ~HvStalledLine() override { w.reset(); }
 
     void tickAndCheck() {
         w->Timer1_Timer();
