@@ -284,7 +284,7 @@ TEST_F(EZSetupTest, AWriteWithAListNotReadIsRefused) {
         auto w = loaded();
         c.list(*w)->setCurrentIndex(-1);
         ui->expectMessage(std::string(c.name) +
-                          " could not be read from the device; read it again or set it before downloading.");
+                          " could not be read from the device; read it again or set it before writing.");
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         EXPECT_TRUE(sent().empty()) << c.name;
         ui->verify();

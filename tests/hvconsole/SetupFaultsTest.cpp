@@ -370,7 +370,7 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
                                           : dynamic_cast<DIO&>(*window).Download;
                 QPushButton* save = basic ? dynamic_cast<EZSetup&>(*window).SaveParameters
                                           : dynamic_cast<DIO&>(*window).SaveParameters;
-                ui->expectMessage(setting::NotReadMessage(unread));
+                ui->expectMessage(setting::NotReadMessage(unread, basic ? "writing" : "downloading"));
                 QTest::mouseClick(down, Qt::LeftButton);
                 EXPECT_THAT(sent(), ::testing::IsEmpty());
                 expectSaveRefused(save, setting::NotReadMessage(unread, "saving"), "t.dio");
@@ -415,7 +415,7 @@ TEST_F(BasicFaults, ABasicReadQueryNotOfItsFormLeavesItsListNotReadAndSendsNoGue
             } else {
                 ui->expectMessage(std::string(c.name) +
                                   " could not be read from the device; read it again or set it before "
-                                  "downloading.");
+                                  "writing.");
             }
             bus.log().clear();
             if (c.name == nullptr) {
