@@ -2,6 +2,7 @@
 
 #include "common/link/LinkFrame.h"
 #include "common/link/ReentryScope.h"
+#include "common/link/UsbDevices.h"
 #include "common/core/CommandText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
@@ -23,7 +24,7 @@ linkFrame::SerialRules SerialRules(MainLink& link) {
 // A port that failed is closed first: nothing more is written to it until it is reopened.
 int Fail(MainLink& link, const std::string& message, const std::string& command, bool portFailed = false) {
     commLink::LinkState& state = link.state;
-    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !link.Loading)
+    if (state.LinkOpen && !link.Loading)
         link.relinkPending = true;
     commLink::PollFailed(state);
     state.LinkOpen = false;
@@ -35,9 +36,15 @@ int Fail(MainLink& link, const std::string& message, const std::string& command,
 
 bool Relink(MainLink& link);
 
+// Nothing more goes to a device whose exchange failed until it is opened again.
+void CloseUsbDevice(commLink::LinkState& state) {
+    platform::fnVeltrunicComClose(state.UsbHandle);
+    state.UsbClosedByFailure = true;
+}
+
 int SendReceiveUsb(MainLink& link, const std::string& command, std::string& reply) {
     commLink::LinkState& state = link.state;
-    if (state.UsbClosedByFailure)
+    if (state.UsbClosedByFailure && !Relink(link))
         return 0;
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command);
     if (r.status == linkFrame::ReplyStatus::TooLong)
@@ -45,8 +52,7 @@ int SendReceiveUsb(MainLink& link, const std::string& command, std::string& repl
     state.UsbResult = r.libraryResult;
     reply = r.text;
     if (!r.answered() || reply.empty()) {
-        platform::fnVeltrunicComClose(state.UsbHandle);
-        state.UsbClosedByFailure = true;
+        CloseUsbDevice(state);
         return Fail(link, "Error communication.", command);
     }
     commLink::CommandAnswered(state, command);
@@ -80,11 +86,10 @@ int SendReceiveSerial(MainLink& link, const std::string& command, std::string& r
     return 0;
 }
 
-bool Relink(MainLink& link) {
+// The serial port that failed opened again and the device asked for its name.
+bool IdentifySerial(MainLink& link) {
     commLink::LinkState& state = link.state;
-    if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !link.relinkPending)
-        return state.LinkOpen;
-    if (!commLink::ProbeDue(state) || !commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
+    if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules(link));
@@ -95,7 +100,34 @@ bool Relink(MainLink& link) {
     // A reply of another form is no answer; after the device is found again, what it still sends
     // from before is drained too.
     state.LineUnsettled = true;
-    if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
+    return r.answered() && r.text.find(kModelTag) != std::string::npos;
+}
+
+// The USB device the device choice opened, opened again and asked for its name; a device that does
+// not answer as this model is closed again.
+bool IdentifyUsb(MainLink& link) {
+    commLink::LinkState& state = link.state;
+    if (state.UsbClosedByFailure && !usbDevices::ReopenChosenDevice(state))
+        return false;
+    platform::fnVeltrunicComFlush(state.UsbHandle);
+    const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, "DN");
+    state.UsbResult = r.libraryResult;
+    if (r.answered() && r.text.find(kModelTag) != std::string::npos)
+        return true;
+    CloseUsbDevice(state);
+    return false;
+}
+
+bool Relink(MainLink& link) {
+    commLink::LinkState& state = link.state;
+    const bool usb = state.LinkType == commLink::kLinkUsb;
+    if (state.LinkOpen && !(usb && state.UsbClosedByFailure))
+        return true;
+    if (!(usb || state.LinkType == commLink::kLinkSerial) || !link.relinkPending)
+        return false;
+    if (!commLink::ProbeDue(state))
+        return false;
+    if (!(usb ? IdentifyUsb(link) : IdentifySerial(link)))
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.
     link.relinkPending = false;
@@ -116,7 +148,7 @@ void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported
     if (reported)
         state.LossReported = true;
     if (state.LinkType == commLink::kLinkUsb)
-        state.UsbClosedByFailure = true;  // nothing goes out until the device choice opens it again
+        state.UsbClosedByFailure = true;  // nothing goes out until the poll's probe opens it again
     Fail(link, message, "", state.LinkType == commLink::kLinkSerial);
 }
 

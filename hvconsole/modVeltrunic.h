@@ -16,8 +16,8 @@ struct MainLink {
     commLink::LinkState state;
     bool Loading = false;           // the main window's load is under way
     bool exchangeUnderWay = false;  // an exchange, its message boxes included, is under way
-    // A serial link that was usable after the main window's load and then failed: the poll ticks try
-    // to take it back.
+    // A link that was usable after the main window's load and then failed: the poll ticks try to take
+    // it back.
     bool relinkPending = false;
 
     MainLink() = default;
@@ -26,14 +26,14 @@ struct MainLink {
 };
 
 // Sends one command on the open link and gives back the reply. Results: 1 a USB exchange, 0 a serial
-// exchange (or nothing sent: serial link unusable, USB device closed by a failed exchange, another
-// exchange under way), negative a failed exchange; a failure has marked the link unusable and shown its
+// exchange (or nothing sent: link unusable and not taken back, another exchange under way), negative a failed exchange; a failure has marked the link unusable and shown its
 // message before it returns.
 int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 
-// Takes a serial link back that failed after the main window's load: the port that failed is opened
-// again and the device asked for its name ("DN" holding the model tag), quietly and at most once a
-// second. True when the link is usable. Every exchange on an unusable link tries it first.
+// Takes a link back that failed after the main window's load: the serial port that failed, or the USB
+// device the device choice opened (the same index and product string), is opened again and the device
+// asked for its name ("DN" holding the model tag), quietly and at most once a second. True when the
+// link is usable. Every exchange on an unusable link tries it first.
 bool Reidentify(MainLink& link);
 // A link that failed outside an exchange (taken back after a loader job): the port closed, the link
 // marked unusable and taken back like a failed exchange's; `message` shown unless `reported` (the

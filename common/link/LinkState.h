@@ -21,6 +21,7 @@ struct LinkState {
     platform::SerialControl* SerialPort = nullptr;  // the main window's serial control
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
+    std::string UsbProduct;  // its product string when it was opened (usbDevices::OpenDevice)
     bool UsbClosedByFailure =
         false;  // a failed exchange closed the device; nothing goes out until it reopens
     int UsbResult = 0;

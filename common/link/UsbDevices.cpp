@@ -108,9 +108,19 @@ bool OpenDevice(int index, commLink::LinkState& link) {
         }
     }
     const bool opened = link.UsbResult != 0;
-    if (opened)
+    if (opened) {
         link.UsbClosedByFailure = false;
+        link.UsbProduct = ProductString(index);
+    }
     return opened;
+}
+
+bool ReopenChosenDevice(commLink::LinkState& link) {
+    const int index = link.UsbDeviceIndex;
+    if (link.UsbProduct.empty() || ProductString(index) != link.UsbProduct || !OpenDevice(index, link))
+        return false;
+    RecordHandle(index, link.UsbHandle);
+    return true;
 }
 
 bool RecordHandle(int index, platform::UsbHandleT handle) {

@@ -31,6 +31,11 @@ std::string UsbHandleFilePath();
 // True when a handle was got; the device then takes exchanges again after one closed it.
 bool OpenDevice(int index, commLink::LinkState& link);
 
+// Opens the device that link.UsbDeviceIndex and link.UsbProduct name again after a failure closed it, as
+// OpenDevice does, and records its handle: false, with nothing opened, when the index now lists another
+// product (or none). The caller identifies the device and keeps the tries to once a second.
+bool ReopenChosenDevice(commLink::LinkState& link);
+
 // Writes "index,handle" into USBHandle.ini, replacing the index's line or appending one.
 bool RecordHandle(int index, platform::UsbHandleT handle);
 

@@ -1,8 +1,11 @@
 // The main window's status polling on a simulated ZRN-HV.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
+#include "common/link/UsbDevices.h"
 #include "platform/Sleep.h"
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/PollFaults.h"
@@ -400,3 +403,139 @@ TEST_P(PartialFault, OnThePositionQuery) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
+
+namespace {
+
+// A poll query that fails on USB, once or for good, while the device answers the rest: one message,
+// then a quiet probe at most once a second that opens the chosen device again and asks its name; the
+// poll goes on when the fault ends, and Close works throughout.
+struct UsbFault {
+    const char* fault;  // as zrnsim's --fault takes it
+    bool fails;         // the exchange fails (a reply that is only garbage is an answer on USB)
+};
+
+class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<UsbFault> {
+  protected:
+    // The device choice: the device opened by its index, its handle recorded, the link usable.
+    void load(const std::shared_ptr<sim::HvDevice>& device) {
+        setUsbDevices({device});
+        ASSERT_TRUE(usbDevices::OpenDevice(0, state));
+        state.LinkType = commLink::kLinkUsb;
+        state.LinkOpen = true;
+        w = std::make_unique<frmMain>(hvLink);
+        w->Form_Load();
+        ASSERT_TRUE(state.LinkOpen);
+        sent();
+    }
+    std::vector<std::string> sent() {
+        const auto all = usbCommands();
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(logged), all.end());
+        logged = all.size();
+        return fresh;
+    }
+    // Ticks for `seconds` of time, 100 ms apart; how long the time went by in ms.
+    long long tick(int seconds) {
+        const long long start = platform::MonotonicMs();
+        for (int i = 0; i < seconds * 10; ++i) {
+            platform::Sleep(100);
+            w->Timer1_Timer();
+        }
+        return platform::MonotonicMs() - start;
+    }
+    std::string pos() const { return w->Pos->text().toStdString(); }
+
+    std::unique_ptr<frmMain> w;
+    size_t logged = 0;
+};
+
+TEST_P(UsbLinkBack, OnThePositionQuery) {
+    const UsbFault c = GetParam();
+    const bool once = std::string(c.fault).ends_with(":1");
+    auto device = hv("01");
+    load(device);
+    ASSERT_EQ(device->command("PX=4321"), "OK");
+    ui->allowAnyMessages();
+    device->faults().add(sim::parseFault(c.fault));
+    const long long elapsed = tick(10);
+    const size_t boxes = c.fails ? 1 : 0;
+    EXPECT_EQ(ui->messages().size(), boxes);
+    if (c.fails)
+        EXPECT_EQ(ui->messages().front().text, "Error communication.");
+    const auto frames = sent();
+    const auto probes = std::count(frames.begin(), frames.end(), "DN");
+    if (c.fails && !once) {
+        EXPECT_GE(probes, 2) << "the device is opened again and identified";
+        EXPECT_LE(probes, elapsed / 1000 + 1) << "at most one probe a second";
+        EXPECT_LE(frames.size(), static_cast<size_t>(probes) * (kFixed.size() + 1)) << "only probes";
+        EXPECT_EQ(pos(), "") << "the position was not read";
+    }
+    if (once) {
+        EXPECT_TRUE(state.LinkOpen) << "taken back while the fault lasts no more";
+        EXPECT_EQ(pos(), "4321");
+    }
+    device->faults().clear();
+    tick(2);
+    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_FALSE(state.UsbClosedByFailure);
+    EXPECT_EQ(pos(), "4321");
+    const auto after = sent();
+    EXPECT_GE(std::count(after.begin(), after.end(), "PX"), 10) << "the poll at its own rate again";
+    EXPECT_EQ(ui->messages().size(), boxes);
+    w->show();
+    w->Command8->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UsbLinkBack,
+                         ::testing::Values(UsbFault{"empty:PX:1", true}, UsbFault{"empty:PX", true},
+                                           UsbFault{"silence:PX:1", true}, UsbFault{"silence:PX", true},
+                                           UsbFault{"garbage:PX:1", false}, UsbFault{"garbage:PX", false}),
+                         [](const ::testing::TestParamInfo<UsbFault>& info) {
+                             std::string name = info.param.fault;
+                             std::replace(name.begin(), name.end(), ':', '_');
+                             return name;
+                         });
+
+// A device at the chosen index that is not the ZRN-HV chosen is not taken: one whose product string
+// is another is not opened; one that does not answer its name as a ZRN-HV is closed again. Both are
+// probed once a second without a message, until the ZRN-HV is back there.
+TEST_F(UsbLinkBack, AnotherDeviceAtTheIndexIsRefused) {
+    const struct {
+        const char* name;
+        bool otherProduct;  // else the name it answers is another model's
+    } cases[] = {{"another product string", true}, {"another name", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = hv("01");
+        load(device);
+        ui->allowAnyMessages();
+        const size_t messagesBefore = ui->messages().size();
+        device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "MM", 1));
+        if (c.otherProduct)
+            device->setProductString("ZRN-GB Controller");
+        else
+            device->faults().add({sim::FaultKind::ErrorReply, "DN", 0, 0, "ZRN-XX XXQ01"});
+        const size_t closedBefore = usbCalls->closed.size();
+        tick(5);
+        EXPECT_EQ(ui->messages().size(), messagesBefore + 1);
+        EXPECT_FALSE(state.LinkOpen);
+        const auto frames = sent();
+        const auto probes = std::count(frames.begin(), frames.end(), "DN");
+        EXPECT_EQ(frames.front(), "MM");
+        EXPECT_THAT(frames, ::testing::Each(::testing::AnyOf("MM", "DN"))) << "nothing but the name asked";
+        EXPECT_EQ(probes, c.otherProduct ? 0 : static_cast<long>(frames.size()) - 1);
+        EXPECT_LE(probes, 6);
+        EXPECT_EQ(usbCalls->closed.size() - closedBefore, static_cast<size_t>(probes) + 1)
+            << "every refused device closed again";
+        device->faults().clear();
+        device->setProductString("");
+        tick(2);
+        EXPECT_TRUE(state.LinkOpen);
+        EXPECT_THAT(sent(), ::testing::Contains("PX"));
+        EXPECT_EQ(ui->messages().size(), messagesBefore + 1);
+        w.reset();
+        logged = 0;
+    }
+}
+
+}  // namespace
