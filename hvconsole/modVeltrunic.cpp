@@ -1,9 +1,9 @@
 #include "modVeltrunic.h"
 
+#include "common/core/CommandText.h"
 #include "common/link/LinkFrame.h"
 #include "common/link/ReentryScope.h"
 #include "common/link/UsbDevices.h"
-#include "common/core/CommandText.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 

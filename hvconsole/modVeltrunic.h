@@ -26,8 +26,8 @@ struct MainLink {
 };
 
 // Sends one command on the open link and gives back the reply. Results: 1 a USB exchange, 0 a serial
-// exchange (or nothing sent: link unusable and not taken back, another exchange under way), negative a failed exchange; a failure has marked the link unusable and shown its
-// message before it returns.
+// exchange (or nothing sent: link unusable and not taken back, another exchange under way), negative a
+// failed exchange; a failure has marked the link unusable and shown its message before it returns.
 int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 
 // Takes a link back that failed after the main window's load: the serial port that failed, or the USB

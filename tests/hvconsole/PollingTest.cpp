@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "common/link/UsbDevices.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
-#include "common/link/UsbDevices.h"
 #include "platform/Sleep.h"
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/PollFaults.h"
@@ -413,6 +413,9 @@ struct UsbFault {
     const char* fault;  // as zrnsim's --fault takes it
     bool fails;         // the exchange fails (a reply that is only garbage is an answer on USB)
 };
+void PrintTo(const UsbFault& c, std::ostream* os) {
+    *os << c.fault;
+}
 
 class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<UsbFault> {
   protected:

@@ -2,6 +2,7 @@
 // with real ports and real waits.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/windows/ProgramEnd.h"
@@ -9,6 +10,7 @@
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
+#include "platform/Sleep.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
@@ -83,6 +85,67 @@ TEST_F(AgainstZrnsim, UsbReachesAPollingMainWindow) {
     EXPECT_TRUE(linked);
     EXPECT_TRUE(stillLinked);
     EXPECT_THAT(shown, ::testing::ElementsAre("V226", "HVQ05", "IDLE", "0", "0"));
+}
+
+// The position query's reply is empty once: one message, then the probe opens the device again through
+// the socket bridge, asks its name, and the poll goes on.
+class UsbFailsOnce : public ::testing::Test {
+  protected:
+    UsbFailsOnce() : sim(dir.path(), {"--hv-usb", "05", "--fault", "05:empty:PX:1"}) {
+        ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
+        programEnd::setEndProgramHook([] {});
+    }
+    ~UsbFailsOnce() override {
+        programEnd::setEndProgramHook({});
+        programEnd::resetEndRequested();
+        ::unsetenv("ZRN_USB_DIR");
+    }
+
+    modVeltrunic::MainLink hvLink;
+    commLink::LinkState& state = hvLink.state;
+    testsupport::TempFolder dir;
+    testsupport::SimProcess sim;
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedUiScope ui;
+    CommType start{hvLink};
+};
+
+TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
+    ASSERT_TRUE(sim.ready());
+    ui->allowAnyMessages();
+    bool lost = false;
+    bool back = false;
+    std::string position;
+    ui->onModal([](QDialog& w) {
+        auto& select = dynamic_cast<frmSelect&>(w);
+        select.DeviceList->setCurrentRow(0);
+        select.cmdOK->click();
+    });
+    ui->onModal([&](QDialog& window) {
+        auto& w = dynamic_cast<frmMain&>(window);
+        w.Timer1->stop();
+        w.Timer1_Timer();
+        lost = !state.LinkOpen;
+        for (int i = 0; i < 50 && !back; ++i) {  // five seconds at most
+            platform::Sleep(100);
+            w.Timer1_Timer();
+            back = state.LinkOpen && !w.Pos->text().isEmpty();
+        }
+        position = w.Pos->text().toStdString();
+        w.Command8->click();
+    });
+    start.Command1->click();
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(position, "0");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages().front().text, "Error communication.");
+    const auto frames = sim.framesIn();
+    const auto px = std::find(frames.begin(), frames.end(), "PX");
+    ASSERT_NE(px, frames.end());
+    const auto dn = std::find(px, frames.end(), "DN");
+    EXPECT_NE(dn, frames.end()) << "the device identified again after the failed query";
+    EXPECT_NE(std::find(dn, frames.end(), "PX"), frames.end()) << "the poll asks the position again";
 }
 
 }  // namespace

@@ -167,11 +167,8 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
                 Attach(row.road);
             Pump(2500);
             EXPECT_EQ(ui->messages().size() - first, 1u) << MessagesSince(first);
-            if (row.road == Road::Serial)
-                EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > 0; }))
-                    << "polling again once the device is back";
-            else
-                EXPECT_EQ(Frames("PX"), 0u) << "a USB device is connected again from the start window";
+            EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > 0; }))
+                << "polling again once the device is back";
             main.Command8->click();
             closedOnRequest = !main.isVisible();
         });
