@@ -18,9 +18,12 @@
 
 namespace {
 
+// A ZRN-HV at address 05 on COM3 at 19200 baud and on USB.
+const std::vector<std::string> kBothRoads = {"--hv", "05:19200:COM3", "--hv-usb", "05"};
+
 class AgainstZrnsim : public ::testing::Test {
   protected:
-    AgainstZrnsim() : sim({"--dir", dir.path(), "--hv", "05:19200:COM3", "--hv-usb", "05"}) {
+    explicit AgainstZrnsim(const std::vector<std::string>& options = kBothRoads) : sim(dir.path(), options) {
         ::setenv("ZRN_COM3", sim.env("ZRN_COM3").c_str(), 1);
         ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
         programEnd::setEndProgramHook([] {});
@@ -89,25 +92,9 @@ TEST_F(AgainstZrnsim, UsbReachesAPollingMainWindow) {
 
 // The position query's reply is empty once: one message, then the probe opens the device again through
 // the socket bridge, asks its name, and the poll goes on.
-class UsbFailsOnce : public ::testing::Test {
+class UsbFailsOnce : public AgainstZrnsim {
   protected:
-    UsbFailsOnce() : sim(dir.path(), {"--hv-usb", "05", "--fault", "05:empty:PX:1"}) {
-        ::setenv("ZRN_USB_DIR", sim.env("ZRN_USB_DIR").c_str(), 1);
-        programEnd::setEndProgramHook([] {});
-    }
-    ~UsbFailsOnce() override {
-        programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
-        ::unsetenv("ZRN_USB_DIR");
-    }
-
-    modVeltrunic::MainLink hvLink;
-    commLink::LinkState& state = hvLink.state;
-    testsupport::TempFolder dir;
-    testsupport::SimProcess sim;
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedUiScope ui;
-    CommType start{hvLink};
+    UsbFailsOnce() : AgainstZrnsim({"--hv-usb", "05", "--fault", "05:empty:PX:1"}) {}
 };
 
 TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
