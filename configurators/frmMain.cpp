@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
@@ -66,6 +67,60 @@ frmMain::frmMain(Program program, QWidget* parent) : QWidget(parent), program_(p
     BuildButtons(top);
     top->setSizeConstraint(QLayout::SetFixedSize);
     FillLists();
+    RegisterSettings();
+}
+
+// Every setting starts not read: a list with no entry chosen, an empty box.
+void frmMain::RegisterSettings() {
+    const bool tdh = program_ == Program::Tdh;
+    settings_.Add({{MicrostepSelect, "Microstep"},
+                   {RunCurrentSelect, "Run Current"},
+                   {IdleCurrentSelect, "Idle Current"},
+                   {IdleTimeSelect, "Idle Time"},
+                   {DirPolSelect, "Dir Polarity"},
+                   {ClockModeSelect, "Clock Mode"},
+                   {DriverMode, tdh ? "Controller/Driver" : "Operation Mode"},
+                   {AlarmDisable, tdh ? "Over Temp Shutdown" : "Over Temp Alarm"}});
+    if (PFDSelect)
+        settings_.Add(PFDSelect, "PFD");
+    for (int r = 0; r < 4; ++r) {
+        const std::string row = std::string(" ") + kRowNames[r];
+        settings_.Add(MoveType[r], "Move Type" + row);
+        settings_.Add(AccelType[r], "Accel Rate" + row);
+        settings_.Add(TargetPos[r], "Target Pos" + row);
+        settings_.Add(HighSpeed[r], "Speed" + row);
+    }
+}
+
+std::vector<const QWidget*> frmMain::SavedSettings() const {
+    std::vector<const QWidget*> saved;
+    for (QComboBox* list : SettingLists())
+        saved.push_back(list);
+    for (int r = 0; r < 4; ++r)
+        saved.insert(saved.end(), {MoveType[r], AccelType[r], TargetPos[r], HighSpeed[r]});
+    return saved;
+}
+
+// A ZRN TD driver takes the header alone below version 20 and no accel types below kAccelVersion;
+// before a read its version is not known and every setting is needed.
+std::vector<const QWidget*> frmMain::WrittenSettings() const {
+    const bool tdh = program_ == Program::Tdh;
+    const int version = readDone_ ? numbers::toInt16(platform::fromQString(VER->text())).value : 0;
+    const bool rows = tdh || !readDone_ || version >= 20;
+    const bool accel = tdh || !readDone_ || version >= configurator::kAccelVersion;
+    std::vector<const QWidget*> written = {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect,
+                                           IdleTimeSelect,  DirPolSelect,     ClockModeSelect};
+    if (!rows)
+        return written;
+    written.insert(written.end(), {DriverMode, AlarmDisable});
+    if (PFDSelect)
+        written.push_back(PFDSelect);
+    for (int r = 0; r < 4; ++r) {
+        written.insert(written.end(), {MoveType[r], TargetPos[r], HighSpeed[r]});
+        if (accel)
+            written.push_back(AccelType[r]);
+    }
+    return written;
 }
 
 void frmMain::BuildTitle(QVBoxLayout* top, const char* title) {
@@ -245,13 +300,15 @@ void frmMain::DisableDioControls() {
     SetDioEnabled(false, false);
 }
 
-// Selects the entry; a value with no entry keeps the previous choice and is named in `unknown`.
-bool frmMain::Select(QComboBox* list, int index, const char* what, std::string& unknown) {
+// Selects the entry read; a value with no entry shows the list as not read and is named in `unknown`.
+bool frmMain::Select(QComboBox* list, int index, std::vector<std::string>& unknown) {
     if (index >= 0 && index < list->count()) {
         list->setCurrentIndex(index);
+        settings_.Mark(list, setting::Origin::Read);
         return true;
     }
-    unknown += std::string(unknown.empty() ? "" : ", ") + what;
+    settings_.MarkNotRead(list);
+    unknown.push_back(settings_.NotRead({list}).front());
     return false;
 }
 
@@ -269,48 +326,47 @@ void frmMain::ReadCfgData_Click() {
 }
 
 void frmMain::ShowRead(const StatusForm& s) {
-    std::string unknown;
-    Select(MicrostepSelect, s.MicroStepSetting, "Microstep", unknown);
-    Select(RunCurrentSelect, s.RunCurrentSetting - 1, "Run Current", unknown);
-    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, "Idle Current", unknown);
-    Select(IdleTimeSelect, s.IdleTimeSetting - 1, "Idle Time", unknown);
-    Select(ClockModeSelect, s.ClockModeSetting, "Clock Mode", unknown);
-    Select(DirPolSelect, s.DirPolSetting, "Dir Polarity", unknown);
+    std::vector<std::string> unknown;
+    Select(MicrostepSelect, s.MicroStepSetting, unknown);
+    Select(RunCurrentSelect, s.RunCurrentSetting - 1, unknown);
+    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, unknown);
+    Select(IdleTimeSelect, s.IdleTimeSetting - 1, unknown);
+    Select(ClockModeSelect, s.ClockModeSetting, unknown);
+    Select(DirPolSelect, s.DirPolSetting, unknown);
     VER->setText(QString::number(s.VersionSetting));
     Temperature->setText(QString::number(s.Temperature));
     const int version = s.VersionSetting;
     const bool tdh = program_ == Program::Tdh;
     if (tdh)
-        Select(PFDSelect, s.PFDSetting, "PFD", unknown);
+        Select(PFDSelect, s.PFDSetting, unknown);
     if (tdh || version >= 20) {
-        Select(DriverMode, s.DriverMode, "Driver Mode", unknown);
-        Select(AlarmDisable, s.AlarmDisable, "Over Temp", unknown);
-        auto& rows = byteTransfer::DioMotionRows();
+        Select(DriverMode, s.DriverMode, unknown);
+        Select(AlarmDisable, s.AlarmDisable, unknown);
+        const auto& rows = byteTransfer::DioMotionRows();
         for (int r = 0; r < 4; ++r) {
-            if (rows[r].MoveType < 0 || rows[r].MoveType > 3)
-                rows[r].MoveType = 0;
-            if (rows[r].AccelType < 0 || rows[r].AccelType > 4)
-                rows[r].AccelType = 0;
-            MoveType[r]->setCurrentIndex(rows[r].MoveType);
-            TargetPos[r]->setText(QString::number(rows[r].TargetPos));
-            HighSpeed[r]->setText(QString::number(rows[r].HighSpeed));
+            Select(MoveType[r], rows[r].MoveType, unknown);
+            settings_.ShowText(TargetPos[r], platform::fromQString(QString::number(rows[r].TargetPos)));
+            settings_.ShowText(HighSpeed[r], platform::fromQString(QString::number(rows[r].HighSpeed)));
             if (tdh || version >= configurator::kAccelVersion)
-                AccelType[r]->setCurrentIndex(rows[r].AccelType);
+                Select(AccelType[r], rows[r].AccelType, unknown);
         }
     }
     if (!unknown.empty())
-        platform::MsgBox("The driver sent a value with no entry in the list for: " + unknown +
-                         ". The previous choice is kept.");
+        platform::MsgBox(setting::NotReadMessage(unknown, ""));
 }
 
 void frmMain::WriteCfgData_Click() {
+    const std::vector<const QWidget*> written = WrittenSettings();
+    if (!settings_.AllKnown(written, "writing"))
+        return;
     if (program_ == Program::Td && !readDone_) {
         platform::MsgBox(
             "Please read the driver's settings first: the driver version decides what is written.");
         return;
     }
+    const bool rowsWritten = std::find(written.begin(), written.end(), HighSpeed[0]) != written.end();
     std::array<std::int32_t, 4> speeds{}, positions{};
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; rowsWritten && r < 4; ++r) {
         numbers::WholeNumber speed = numbers::toInt32(platform::fromQString(HighSpeed[r]->text()));
         if (speed.failure == numbers::Failure::Overflow || (speed && speed.value > 20000)) {
             platform::MsgBox("High Speed must be <= 20000.");
@@ -336,23 +392,27 @@ void frmMain::WriteCfgData_Click() {
     status.writingPar = true;
     status.operationType = 2;
     status.operationResult = 0;
-    status.MicroStepSetting = static_cast<std::int16_t>(MicrostepSelect->currentIndex());
+    // Every setting written is known; one this driver does not take (not read from it) goes as 0.
+    auto at = [](const QComboBox* list) {
+        return static_cast<std::int16_t>(std::max(list->currentIndex(), 0));
+    };
+    status.MicroStepSetting = at(MicrostepSelect);
     // The driver counts currents in tenths of an ampere, as the lists show them from 0.1 A.
-    status.RunCurrentSetting = static_cast<std::int16_t>(RunCurrentSelect->currentIndex() + 1);
-    status.IdleCurrentSetting = static_cast<std::int16_t>(IdleCurrentSelect->currentIndex() + 1);
-    status.ClockModeSetting = static_cast<std::int16_t>(ClockModeSelect->currentIndex());
-    status.DirPolSetting = static_cast<std::int16_t>(DirPolSelect->currentIndex());
-    status.DriverMode = static_cast<std::int16_t>(DriverMode->currentIndex());
-    status.AlarmDisable = static_cast<std::int16_t>(AlarmDisable->currentIndex());
+    status.RunCurrentSetting = static_cast<std::int16_t>(at(RunCurrentSelect) + 1);
+    status.IdleCurrentSetting = static_cast<std::int16_t>(at(IdleCurrentSelect) + 1);
+    status.ClockModeSetting = at(ClockModeSelect);
+    status.DirPolSetting = at(DirPolSelect);
+    status.DriverMode = at(DriverMode);
+    status.AlarmDisable = at(AlarmDisable);
     if (PFDSelect)
-        status.PFDSetting = static_cast<std::int16_t>(PFDSelect->currentIndex());
-    status.IdleTimeSetting = static_cast<std::int16_t>(IdleTimeSelect->currentIndex() + 1);
+        status.PFDSetting = at(PFDSelect);
+    status.IdleTimeSetting = static_cast<std::int16_t>(at(IdleTimeSelect) + 1);
     status.VersionSetting =
         static_cast<std::int16_t>(numbers::toInt16(platform::fromQString(VER->text())).value);
     auto& rows = byteTransfer::DioMotionRows();
     for (int r = 0; r < 4; ++r) {
-        rows[r].MoveType = static_cast<std::int16_t>(MoveType[r]->currentIndex());
-        rows[r].AccelType = static_cast<std::int16_t>(AccelType[r]->currentIndex());
+        rows[r].MoveType = at(MoveType[r]);
+        rows[r].AccelType = at(AccelType[r]);
         rows[r].TargetPos = positions[r];
         rows[r].HighSpeed = speeds[r];
     }
@@ -406,9 +466,12 @@ void frmMain::OpenParam_Click() {
         TargetPos[r]->setText(platform::toQString(parsed.values.rows[r].targetPos));
         HighSpeed[r]->setText(platform::toQString(parsed.values.rows[r].highSpeed));
     }
+    settings_.MarkAll(setting::Origin::File);
 }
 
 void frmMain::SaveParam_Click() {
+    if (!settings_.AllKnown(SavedSettings(), "saving"))
+        return;
     parameterFileButtons::SaveParameters({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                          ParameterFileText());
 }

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "common/controls/SettingControls.h"
 #include "configurators/StatusForm.h"
 
 class QComboBox;
@@ -72,11 +74,17 @@ class frmMain : public QWidget, public configurator::DioControlSets {
     void BuildPresets(QVBoxLayout* top);
     void BuildButtons(QVBoxLayout* top);
     void FillLists();
+    void RegisterSettings();
     void ShowRead(const StatusForm& status);
+    // The settings a write sends to this driver (by its version once read), or a save puts in the file.
+    std::vector<const QWidget*> WrittenSettings() const;
+    std::vector<const QWidget*> SavedSettings() const;
     void SetDioEnabled(bool enabled, bool accel);
-    bool Select(QComboBox* list, int index, const char* what, std::string& unknown);
+    bool Select(QComboBox* list, int index, std::vector<std::string>& unknown);
     std::array<QComboBox*, 8> SettingLists() const;
 
     configurator::Program program_;
     bool readDone_ = false;  // a read has completed: the version box holds the driver's version
+    // Each setting with where its value came from; not read until a read, the user or a file sets it.
+    setting::Controls settings_;
 };

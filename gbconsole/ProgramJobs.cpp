@@ -87,7 +87,7 @@ void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlain
         if (!upload)
             platform::Sleep(100);
     };
-    setup.reopenLink = [&state, &linkFlag] {
+    setup.reopenLink = [&state, &linkFlag](bool) {
         if (!modVeltrunic::ReopenDevice(state)) {
             linkFlag = false;
             commLink::ReportLost(state, "Communication Error!");

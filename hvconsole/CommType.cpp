@@ -28,8 +28,8 @@ const char* const kDefaultBaud = "9600";
 const char* const kDefaultAddress = "01";
 }  // namespace
 
-CommType::CommType(commLink::ConsoleLink link, QWidget* parent)
-    : QWidget(parent), link_(std::move(link)), state(*link_.state) {
+CommType::CommType(modVeltrunic::MainLink& link, QWidget* parent)
+    : QWidget(parent), main_(link), state(link.state) {
     setObjectName("CommType");
     setWindowTitle("ZRN-HV GUI");
     windowKeys::IgnoreEscape(*this);
@@ -107,7 +107,7 @@ void CommType::CheckSerialBoxes() {
 
 void CommType::Command1_Click() {
     state.LinkType = commLink::kLinkUsb;
-    frmSelect select(link_, this);
+    frmSelect select(main_, this);
     if (select.Form_Load())
         platform::ShowModal(select);
 }
@@ -119,7 +119,7 @@ void CommType::Command25_Click() {
     state.SerialBaud = fromQString(baudCom->currentText());
     state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
     state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));
-    frmMain::ShowModalFrom(this, link_);
+    frmMain::ShowModalFrom(this, main_);
 }
 
 void CommType::Close_Click() {

@@ -8,13 +8,14 @@
 #include "common/link/ConsoleLink.h"
 
 #include "common/windows/SearchCom.h"
+#include "hvconsole/modVeltrunic.h"
 
 class CommType : public QWidget {
     Q_OBJECT
-    commLink::ConsoleLink link_;  // the link this window is given
-    commLink::LinkState& state;   // its state
+    modVeltrunic::MainLink& main_;  // the console's link, handed on to the device choice and main window
+    commLink::LinkState& state;     // its state
   public:
-    explicit CommType(commLink::ConsoleLink link, QWidget* parent = nullptr);
+    explicit CommType(modVeltrunic::MainLink& link, QWidget* parent = nullptr);
 
     QPushButton* Command1;      // "USB"
     QPushButton* Command25;     // "RS-485"

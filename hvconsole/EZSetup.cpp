@@ -271,7 +271,7 @@ std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
 // Nothing goes out while a setting is not read; then every step in order, the first failed or
 // refused one ending the write before "STORE".
 void EZSetup::Command2_Click() {
-    if (!settings_.AllKnown(allSettings()) || !rowNumbersValid())
+    if (!settings_.AllKnown(allSettings(), "writing") || !rowNumbersValid())
         return;
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;

@@ -48,8 +48,8 @@ const char* const kFeaturesFrom222[] = {" - Error handling in stand-alone", " - 
 
 }  // namespace
 
-frmMain::frmMain(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
+frmMain::frmMain(modVeltrunic::MainLink& link, QWidget* parent)
+    : QDialog(parent), main_(link), link_(modVeltrunic::Link(link)), state(link.state) {
     setObjectName("frmMain");
     setWindowTitle("ZRN-HV Program");
     Timer1 = new QTimer(this);
@@ -69,7 +69,7 @@ frmMain::~frmMain() {
 }
 
 // A peer refused by the load leaves the user at the start window.
-void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
+void frmMain::ShowModalFrom(QWidget* owner, modVeltrunic::MainLink& link) {
     frmMain main(link, owner);
     main.Form_Load();
     if (!main.PeerRefused)
@@ -79,9 +79,9 @@ void frmMain::ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link) {
 
 void frmMain::Form_Load() {
     ReentryScope busy(busy_);
-    modVeltrunic::Loading = true;
+    main_.Loading = true;
     EditorOpen = false;
-    modVeltrunic::ForgetLostLink();
+    modVeltrunic::ForgetLostLink(main_);
     commLink::Answered(state);  // a new start: its loss is reported
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";
@@ -98,7 +98,7 @@ void frmMain::Form_Load() {
         DemoOn = false;
         DemoStep = 1;
         if (ReadSettings())
-            modVeltrunic::Loading = false;
+            main_.Loading = false;
     } catch (const std::exception&) {
         // A failed exchange has said so already: one message for one failed start.
         const bool reported = state.LossReported;
@@ -233,7 +233,7 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
-    modVeltrunic::ForgetLostLink();
+    modVeltrunic::ForgetLostLink(main_);
     if (state.LinkOpen && state.LinkType == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
     if (state.LinkType != commLink::kLinkUsb) {
@@ -288,7 +288,7 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
 void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
-    if (!state.LinkOpen && !modVeltrunic::Reidentify())
+    if (!state.LinkOpen && !modVeltrunic::Reidentify(main_))
         return;
     ReentryScope busy(busy_);
     PollStatus();

@@ -19,8 +19,9 @@
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/MotionButtons.h"
-#include "common/link/ReentryScope.h"
 #include "common/jobs/compileDecompile.h"
+#include "common/link/ReentryScope.h"
+#include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 
 class ProgramEditForm;
@@ -29,14 +30,15 @@ class QHBoxLayout;
 
 class frmMain : public QDialog {
     Q_OBJECT
-    commLink::ConsoleLink link_;  // the link this window is given
-    commLink::LinkState& state;   // its state
+    modVeltrunic::MainLink& main_;  // the console's link, handed on by the start window
+    commLink::ConsoleLink link_;    // its handle, which this window's children are given
+    commLink::LinkState& state;     // its state
   public:
-    explicit frmMain(commLink::ConsoleLink link, QWidget* parent = nullptr);
+    explicit frmMain(modVeltrunic::MainLink& link, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Loads a main window owned by `owner`, shows it modally and unloads it when it has closed.
-    static void ShowModalFrom(QWidget* owner, const commLink::ConsoleLink& link);
+    static void ShowModalFrom(QWidget* owner, modVeltrunic::MainLink& link);
 
     // The link this window and its children are given.
     const commLink::ConsoleLink& Link() const { return link_; }

@@ -24,8 +24,8 @@ std::optional<int> SyncModeCode(const std::string& entry) {
 }
 
 // The latch and sync handlers act only on a usable link and never while the load sets their boxes.
-bool LatchAndSyncAllowed(const commLink::LinkState& state) {
-    return state.LinkOpen && !modVeltrunic::Loading;
+bool LatchAndSyncAllowed(const modVeltrunic::MainLink& link) {
+    return link.state.LinkOpen && !link.Loading;
 }
 }  // namespace
 
@@ -75,7 +75,7 @@ void frmMain::EnableStat_Click() {
 // The device's latch state decides, not the box: a latch that is off is armed, one that is waiting or
 // has latched is switched off. A state that is no number writes nothing.
 void frmMain::EnableLatch_Click() {
-    if (!LatchAndSyncAllowed(state))
+    if (!LatchAndSyncAllowed(main_))
         return;
     ReentryScope busy(busy_);
     std::string reply;
@@ -89,7 +89,7 @@ void frmMain::EnableLatch_Click() {
 
 // Each change of the box sends the condition, position and pulse width, then switches the output.
 void frmMain::SyncEnableX_Click() {
-    if (!LatchAndSyncAllowed(state))
+    if (!LatchAndSyncAllowed(main_))
         return;
     ReentryScope busy(busy_);
     const auto mode = SyncModeCode(fromQString(XSel->currentText()));

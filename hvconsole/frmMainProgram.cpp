@@ -37,21 +37,22 @@ void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
 
 // Takes the link back after the loader: the USB device that the device choice opened, or the serial
 // port. A failure marks the link unusable, reported once: a failed job has told it already.
-void ReopenLinkAfterLoader(const commLink::ConsoleLink& link_) {
+void ReopenLinkAfterLoader(modVeltrunic::MainLink& main, const commLink::ConsoleLink& link_,
+                           bool failureShown) {
     commLink::LinkState& state = link_.link();
     if (state.LinkType != commLink::kLinkUsb) {
         try {
             link_.OpenPort();
         } catch (const platform::ControlError& e) {
             // The port is gone: closed, retried quietly by the poll ticks, reported once.
-            modVeltrunic::LinkLostAtRunTime(std::string("Communication Error! ") + e.what(),
-                                            compileDecompile::LoaderJobFailureShown());
+            modVeltrunic::LinkLostAtRunTime(main, std::string("Communication Error! ") + e.what(),
+                                            failureShown);
         }
         return;
     }
     if (!usbDevices::OpenDevice(state.UsbDeviceIndex, state)) {
-        modVeltrunic::LinkLostAtRunTime("Error opening device. Reset hardware and try again.",
-                                        compileDecompile::LoaderJobFailureShown());
+        modVeltrunic::LinkLostAtRunTime(main, "Error opening device. Reset hardware and try again.",
+                                        failureShown);
         return;
     }
     usbDevices::RecordHandle(state.UsbDeviceIndex, state.UsbHandle);
@@ -90,7 +91,9 @@ compileDecompile::JobSetup frmMain::Jobs() {
         CompiledTotal->setText(toQString("Total Lines: " + std::to_string(n)));
     };
     setup.closeLink = [link = link_] { CloseLinkForLoader(link); };
-    setup.reopenLink = [link = link_] { ReopenLinkAfterLoader(link); };
+    setup.reopenLink = [&main = main_, link = link_](bool failureShown) {
+        ReopenLinkAfterLoader(main, link, failureShown);
+    };
     return setup;
 }
 

@@ -12,8 +12,8 @@ namespace {
 constexpr int kUsbTimeoutMs = 5000;
 }
 
-frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* parent)
-    : UsbChoiceWindow(parent), link_(std::move(link)), state(*link_.state) {
+frmSelect::frmSelect(modVeltrunic::MainLink& link, QWidget* parent)
+    : UsbChoiceWindow(parent), main_(link), state(link.state) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::cmdCancel_Click);
 }
@@ -52,7 +52,7 @@ void frmSelect::cmdOK_Click() {
     usbDevices::RecordHandle(*index, state.UsbHandle);
     platform::fnVeltrunicComFlush(state.UsbHandle);
     state.LinkOpen = true;
-    frmMain::ShowModalFrom(this, link_);
+    frmMain::ShowModalFrom(this, main_);
 }
 
 void frmSelect::cmdCancel_Click() {

@@ -4,13 +4,14 @@
 
 #include "common/link/ConsoleLink.h"
 #include "common/windows/UsbChoiceWindow.h"
+#include "hvconsole/modVeltrunic.h"
 
 class frmSelect : public UsbChoiceWindow {
     Q_OBJECT
-    commLink::ConsoleLink link_;  // the link this window is given
-    commLink::LinkState& state;   // its state
+    modVeltrunic::MainLink& main_;  // the console's link, handed on to the main window
+    commLink::LinkState& state;     // its state
   public:
-    explicit frmSelect(commLink::ConsoleLink link, QWidget* parent = nullptr);
+    explicit frmSelect(modVeltrunic::MainLink& link, QWidget* parent = nullptr);
 
     // Lists the devices. False when none was found: the message has been shown, and this window is
     // not to be shown (the start window stays).

@@ -8,7 +8,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("hvconsole");
     platform::setAppTitle("ZRN-HV GUI");
-    CommType start(modVeltrunic::Link());
+    modVeltrunic::MainLink link;  // the console's link, handed on to each window
+    CommType start(link);
     start.show();
     return QApplication::exec();
 }

@@ -8,31 +8,23 @@
 
 namespace modVeltrunic {
 
-commLink::LinkState state;
-bool Loading = false;
-
 namespace {
-bool exchangeUnderWay = false;
-// A serial link that was usable after the main window's load and then failed: the poll ticks try to
-// take it back.
-bool relinkPending = false;
 
-const linkFrame::SerialRules& SerialRules() {
-    static const linkFrame::SerialRules rules = [] {
-        linkFrame::SerialRules r;
-        r.waits = linkFrame::StandardWaits(1000);
-        r.readBroadcast = false;
-        r.unsettled = &state.LineUnsettled;  // a stalled device's backlog is drained before the next frame
-        return r;
-    }();
-    return rules;
+linkFrame::SerialRules SerialRules(MainLink& link) {
+    static const std::vector<linkFrame::CommandWait> waits = linkFrame::StandardWaits(1000);
+    linkFrame::SerialRules r;
+    r.waits = waits;
+    r.readBroadcast = false;
+    r.unsettled = &link.state.LineUnsettled;  // a stalled device's backlog is drained before the next frame
+    return r;
 }
 
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
 // A port that failed is closed first: nothing more is written to it until it is reopened.
-int Fail(const std::string& message, const std::string& command, bool portFailed = false) {
-    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !Loading)
-        relinkPending = true;
+int Fail(MainLink& link, const std::string& message, const std::string& command, bool portFailed = false) {
+    commLink::LinkState& state = link.state;
+    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && !link.Loading)
+        link.relinkPending = true;
     commLink::PollFailed(state);
     state.LinkOpen = false;
     if (portFailed)
@@ -41,9 +33,10 @@ int Fail(const std::string& message, const std::string& command, bool portFailed
     return -1;
 }
 
-bool Relink();
+bool Relink(MainLink& link);
 
-int SendReceiveUsb(const std::string& command, std::string& reply) {
+int SendReceiveUsb(MainLink& link, const std::string& command, std::string& reply) {
+    commLink::LinkState& state = link.state;
     if (state.UsbClosedByFailure)
         return 0;
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command);
@@ -54,45 +47,47 @@ int SendReceiveUsb(const std::string& command, std::string& reply) {
     if (!r.answered() || reply.empty()) {
         platform::fnVeltrunicComClose(state.UsbHandle);
         state.UsbClosedByFailure = true;
-        return Fail("Error communication.", command);
+        return Fail(link, "Error communication.", command);
     }
     commLink::CommandAnswered(state, command);
     return 1;
 }
 
-int SendReceiveSerial(const std::string& command, std::string& reply) {
-    if (!state.LinkOpen && !Relink())
+int SendReceiveSerial(MainLink& link, const std::string& command, std::string& reply) {
+    commLink::LinkState& state = link.state;
+    if (!state.LinkOpen && !Relink(link))
         return 0;
     if (state.SerialPort == nullptr)
-        return Fail("Communication Error! no serial control", command);
+        return Fail(link, "Communication Error! no serial control", command);
     const linkFrame::Reply r =
-        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules());
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules(link));
     switch (r.status) {
         case linkFrame::ReplyStatus::Broadcast:
             reply.clear();
             return 0;
         case linkFrame::ReplyStatus::Failed:
-            return Fail("Communication Error! " + r.failure, command, true);
+            return Fail(link, "Communication Error! " + r.failure, command, true);
         case linkFrame::ReplyStatus::Silent:
             reply = r.text;
-            return Fail("No Reply to Command: " + command, command);
+            return Fail(link, "No Reply to Command: " + command, command);
         default:
             break;
     }
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
-        return Fail("No Response!", command);
+        return Fail(link, "No Response!", command);
     commLink::CommandAnswered(state, command);
     return 0;
 }
 
-bool Relink() {
-    if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !relinkPending)
+bool Relink(MainLink& link) {
+    commLink::LinkState& state = link.state;
+    if (state.LinkOpen || state.LinkType != commLink::kLinkSerial || !link.relinkPending)
         return state.LinkOpen;
     if (!commLink::ProbeDue(state) || !commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
-        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules());
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules(link));
     if (r.status == linkFrame::ReplyStatus::Failed) {
         commLink::PortLost(state);
         return false;
@@ -103,57 +98,47 @@ bool Relink() {
     if (!r.answered() || r.text.find(kModelTag) == std::string::npos)
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.
-    relinkPending = false;
+    link.relinkPending = false;
     state.LinkOpen = true;
     return true;
 }
 }  // namespace
 
-bool Reidentify() {
-    if (exchangeUnderWay)
-        return state.LinkOpen;
-    ReentryScope scope(exchangeUnderWay);
-    return Relink();
+bool Reidentify(MainLink& link) {
+    if (link.exchangeUnderWay)
+        return link.state.LinkOpen;
+    ReentryScope scope(link.exchangeUnderWay);
+    return Relink(link);
 }
 
-void LinkLostAtRunTime(const std::string& message, bool reported) {
+void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported) {
+    commLink::LinkState& state = link.state;
     if (reported)
         state.LossReported = true;
     if (state.LinkType == commLink::kLinkUsb)
         state.UsbClosedByFailure = true;  // nothing goes out until the device choice opens it again
-    Fail(message, "", state.LinkType == commLink::kLinkSerial);
+    Fail(link, message, "", state.LinkType == commLink::kLinkSerial);
 }
 
-void ForgetLostLink() {
-    relinkPending = false;
-    state.PollFailing = false;
+void ForgetLostLink(MainLink& link) {
+    link.relinkPending = false;
+    link.state.PollFailing = false;
 }
 
-int SendReceive(const std::string& command, std::string& reply) {
-    if (exchangeUnderWay)
+int SendReceive(MainLink& link, const std::string& command, std::string& reply) {
+    if (link.exchangeUnderWay)
         return 0;
-    ReentryScope scope(exchangeUnderWay);
+    ReentryScope scope(link.exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
-    return state.LinkType == commLink::kLinkUsb ? SendReceiveUsb(clean, reply)
-                                                : SendReceiveSerial(clean, reply);
+    return link.state.LinkType == commLink::kLinkUsb ? SendReceiveUsb(link, clean, reply)
+                                                     : SendReceiveSerial(link, clean, reply);
 }
 
-bool ExchangeUnderWay() {
-    return exchangeUnderWay;
-}
-
-void OpenPort() {
-    commLink::OpenPort(state);
-}
-void ClosePort() {
-    commLink::ClosePort(state);
-}
-void ConfigurePort() {
-    commLink::ConfigurePort(state);
-}
-
-commLink::ConsoleLink Link() {
-    return commLink::MakeConsoleLink(state, SendReceive, ExchangeUnderWay);
+commLink::ConsoleLink Link(MainLink& link) {
+    return commLink::MakeConsoleLink(
+        link.state,
+        [&link](const std::string& command, std::string& reply) { return SendReceive(link, command, reply); },
+        [&link] { return link.exchangeUnderWay; });
 }
 
 }  // namespace modVeltrunic

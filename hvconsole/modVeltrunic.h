@@ -1,4 +1,5 @@
-// The device link of the ZRN-HV console: its link state and its exchange over USB or RS-485.
+// The device link of the ZRN-HV console: the link `main` owns and hands on, and its exchange over USB
+// or RS-485.
 #pragma once
 
 #include <string>
@@ -7,38 +8,41 @@
 
 namespace modVeltrunic {
 
-// One set per process, shared by every window of the console.
-extern commLink::LinkState state;
-extern bool Loading;     // the main window's load is under way
-
 constexpr const char* kModelTag = "HVQ";
+
+// The link the console's start window, device choice and main window share: the link state the
+// windows are handed and what one exchange leaves for the next.
+struct MainLink {
+    commLink::LinkState state;
+    bool Loading = false;           // the main window's load is under way
+    bool exchangeUnderWay = false;  // an exchange, its message boxes included, is under way
+    // A serial link that was usable after the main window's load and then failed: the poll ticks try
+    // to take it back.
+    bool relinkPending = false;
+
+    MainLink() = default;
+    MainLink(const MainLink&) = delete;  // the windows' handles point into it
+    MainLink& operator=(const MainLink&) = delete;
+};
 
 // Sends one command on the open link and gives back the reply. Results: 1 a USB exchange, 0 a serial
 // exchange (or nothing sent: serial link unusable, USB device closed by a failed exchange, another
 // exchange under way), negative a failed exchange; a failure has marked the link unusable and shown its
 // message before it returns.
-int SendReceive(const std::string& command, std::string& reply);
+int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 
 // Takes a serial link back that failed after the main window's load: the port that failed is opened
 // again and the device asked for its name ("DN" holding the model tag), quietly and at most once a
 // second. True when the link is usable. Every exchange on an unusable link tries it first.
-bool Reidentify();
+bool Reidentify(MainLink& link);
 // A link that failed outside an exchange (taken back after a loader job): the port closed, the link
 // marked unusable and taken back like a failed exchange's; `message` shown unless `reported` (the
 // user has been told already).
-void LinkLostAtRunTime(const std::string& message, bool reported);
+void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported);
 // The main window closed: a lost link is no longer taken back.
-void ForgetLostLink();
+void ForgetLostLink(MainLink& link);
 
-// True while an exchange, its message boxes included, is under way.
-bool ExchangeUnderWay();
-
-// The port routines on this console's link state.
-void OpenPort();
-void ClosePort();
-void ConfigurePort();
-
-// The handle the console's windows are given: this link state, SendReceive and the port routines.
-commLink::ConsoleLink Link();
+// The handle the console's windows are given: the link's state, SendReceive and the port routines.
+commLink::ConsoleLink Link(MainLink& link);
 
 }  // namespace modVeltrunic

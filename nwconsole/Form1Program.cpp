@@ -171,7 +171,7 @@ void Form1::finishLoaderJob(QTimer* timer) {
         setup.programBoxes.push_back(Editor->OrgProgram);
     // The link was closed on the first tick; it is opened again below on every path.
     setup.closeLink = [] {};
-    setup.reopenLink = [] {};
+    setup.reopenLink = [](bool) {};
     if (kind == kClear)
         compileDecompile::ClearCodeSpace(setup);
     else if (kind == kDownload)

@@ -104,7 +104,7 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
     setup.closeLink = [this] { modTcl::ClosePort(state); };
     // The port comes back after the loader on every path. A port that cannot be had is lost: the job's
     // result has told the user, the status shows it, and the poll opens it again when it is back.
-    setup.reopenLink = [this] {
+    setup.reopenLink = [this](bool) {
         try {
             modTcl::OpenPort(state);
         } catch (const std::exception&) {

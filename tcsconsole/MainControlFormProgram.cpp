@@ -103,7 +103,7 @@ void MainControlForm::LoaderJob(bool clear) {
     setup.downloadJob = lines;
     setup.clearJob = lines;
     setup.closeLink = [this] { CloseForJob(); };
-    setup.reopenLink = [this] { ReopenAfterJob(); };
+    setup.reopenLink = [this](bool failureShown) { ReopenAfterJob(failureShown); };
     ReentryScope busy(busy_);
     if (clear)
         cd::ClearCodeSpace(setup);
@@ -121,7 +121,7 @@ void MainControlForm::UploadSAP_Click() {
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
     setup.closeLink = [this] { CloseForJob(); };
-    setup.reopenLink = [this] { ReopenAfterJob(); };
+    setup.reopenLink = [this](bool failureShown) { ReopenAfterJob(failureShown); };
     ReentryScope busy(busy_);
     cd::UploadProgram(setup);
 }
@@ -138,12 +138,12 @@ void MainControlForm::CloseForJob() {
 // The port comes back after every job, also one that failed half-way; a port that cannot be opened
 // again counts as failed, and the poll opens it again quietly. After a job that showed its failure,
 // that box was the lost link's one message.
-void MainControlForm::ReopenAfterJob() {
+void MainControlForm::ReopenAfterJob(bool failureShown) {
     try {
         commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
         platform::Sleep(100);
     } catch (const platform::ControlError& e) {
-        if (cd::LoaderJobFailureShown())
+        if (failureShown)
             link_.LossReported = true;
         PortFailed(e.what());
     }

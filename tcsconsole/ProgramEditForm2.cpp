@@ -175,7 +175,7 @@ void ProgramEditForm2::DownloadSAP_Click() {
     setup.downloadJob =
         tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, Baudrate, ComAddress);
     setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this] { tcsChild::OpenPort(MSComm1, *this); };
+    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
     cd::DownloadProgram(setup);
 }
 
@@ -191,6 +191,6 @@ void ProgramEditForm2::UploadSAP_Click() {
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
     setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this] { tcsChild::OpenPort(MSComm1, *this); };
+    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
     cd::UploadProgram(setup);
 }

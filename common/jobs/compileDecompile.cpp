@@ -12,36 +12,36 @@ namespace compileDecompile {
 
 namespace {
 
-bool failureShown = false;
-
-// Shows a result: "Done!" or its failure text.
+// Shows a result: "Done!" or its failure text. 1 success, 0 failure.
 std::int16_t ShowResult(const ResultCheck& result) {
-    failureShown = failureShown || !result.success;
     platform::MsgBox(result.success ? std::string("Done!") : result.failureText);
     return result.success ? 1 : 0;
 }
 
-// Runs the steps of a job; a run-time failure shows its description and ends the job.
+// Runs the steps of a job; a run-time failure shows its description and ends the job. False when it
+// did.
 template <typename Steps>
-void RunJob(Steps steps) {
+bool RunJob(Steps steps) {
     try {
         steps();
+        return true;
     } catch (const std::exception& e) {
-        failureShown = true;
         platform::MsgBox(e.what());
+        return false;
     }
 }
 
 // Runs a loader job with the console's link closed, and opens the link again afterwards, also when
-// a step failed.
+// a step failed. `steps` gives true when it has shown a failed result.
 template <typename Steps>
 void RunLoaderJob(const JobSetup& setup, Steps steps) {
-    failureShown = false;
-    RunJob([&] {
-        setup.closeLink();
-        steps();
-    });
-    RunJob([&] { setup.reopenLink(); });
+    bool failureShown = false;
+    if (!RunJob([&] {
+            setup.closeLink();
+            failureShown = steps();
+        }))
+        failureShown = true;
+    RunJob([&] { setup.reopenLink(failureShown); });
 }
 
 // Writes the loader's job, runs the loader and tells what its result file says.
@@ -63,10 +63,6 @@ int BoxPosition(const std::string& text, std::int64_t offset) {
 }
 
 }  // namespace
-
-bool LoaderJobFailureShown() {
-    return failureShown;
-}
 
 std::int16_t CheckResultFile(const std::string& path) {
     return ShowResult(ReadResultFile(path));
@@ -119,11 +115,11 @@ void DownloadProgram(const JobSetup& setup) {
         return;
     if (setup.beforeDownload && !setup.beforeDownload())
         return;
-    RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.downloadJob, kDownloadOut)); });
+    RunLoaderJob(setup, [&] { return ShowResult(RunLoader(setup.downloadJob, kDownloadOut)) == 0; });
 }
 
 void ClearCodeSpace(const JobSetup& setup) {
-    RunLoaderJob(setup, [&] { ShowResult(RunLoader(setup.clearJob, kDownloadOut)); });
+    RunLoaderJob(setup, [&] { return ShowResult(RunLoader(setup.clearJob, kDownloadOut)) == 0; });
 }
 
 void UploadProgram(const JobSetup& setup) {
@@ -131,7 +127,7 @@ void UploadProgram(const JobSetup& setup) {
         const ResultCheck uploaded = RunLoader(setup.uploadJob, kUploadOut);
         if (!uploaded.success) {
             ShowResult(uploaded);
-            return;
+            return true;
         }
         RemoveResultFile(kDecompileOut);
         WriteJobFile(kCompilerJobFile, setup.decompileJob);
@@ -147,7 +143,7 @@ void UploadProgram(const JobSetup& setup) {
             for (QPlainTextEdit* box : setup.programBoxes)
                 programText::SetBoxText(*box, text);
         }
-        ShowResult(decompiled);
+        return ShowResult(decompiled) == 0;
     });
 }
 

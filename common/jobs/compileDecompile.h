@@ -27,9 +27,11 @@ struct JobSetup {
     std::function<void(std::int32_t)> showLineCount;  // after a successful compile
 
     // The console's own link around a loader job: closed before the loader starts and opened again
-    // after it on every path; the reopen reports its own failure.
+    // after it on every path; the reopen reports its own failure. `failureShown`: the job has shown a
+    // failure (its result or a run-time error); a link that cannot be taken back after a failed job
+    // has been reported by that failure.
     std::function<void()> closeLink;
-    std::function<void()> reopenLink;
+    std::function<void(bool failureShown)> reopenLink;
     // A download's commands to the device (stopping its program), sent once every check that can
     // refuse the job has passed and before the link goes to the loader; false ends the job there.
     std::function<bool()> beforeDownload;
@@ -43,10 +45,6 @@ constexpr const char* kNothingUploaded = "Nothing was uploaded.";
 // Shows "Done!" for a successful result file, else its lines (the missing-file text when there is
 // none). 1 success, 0 failure.
 std::int16_t CheckResultFile(const std::string& path);
-
-// While a loader job reopens the link: the job has shown a failure (its result or a run-time error).
-// A link that cannot be taken back after a failed job has been reported by that failure.
-bool LoaderJobFailureShown();
 
 // Gives the box the focus and selects line n as LineSelection counts it in the box's CR LF text.
 void HighlightLine(std::int32_t n, QPlainTextEdit& box);

@@ -49,8 +49,9 @@ class JobRunner : public ::testing::Test {
             events.push_back("close");
             linkClosed = true;
         };
-        setup.reopenLink = [this] {
-            events.push_back("reopen");
+        // The reopen is told whether the job has shown a failure (then that was the lost link's message).
+        setup.reopenLink = [this](bool failureShown) {
+            events.push_back(failureShown ? "reopen after a shown failure" : "reopen");
             linkClosed = false;
         };
     }
@@ -172,6 +173,12 @@ TEST_F(JobRunner, AFailedLoaderRunShowsItsLinesAndReopensTheLink) {
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD FAILED!\r\nNo Response!\r\n");
     ui->expectMessage("DOWNLOAD FAILED!\r\nNo Response!\r\n");
     cd::DownloadProgram(setup);
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
+    // The next job's reopen hears only of its own failures.
+    events.clear();
+    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
+    ui->expectMessage("Done!");
+    cd::DownloadProgram(setup);
     EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
 }
 
@@ -179,14 +186,14 @@ TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
     // No loader in the folder: the start fails.
     ui->expectMessage("File not found: " + folder.exeFile("progloader"));
     cd::ClearCodeSpace(setup);
-    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
     // A loader that leaves no result, after an earlier one that did.
     events.clear();
     put("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     actions["progloader"] = [] {};
     ui->expectMessage("File " + folder.exeFile("DownloadOut.txt") + " does not exist!\r\n");
     cd::ClearCodeSpace(setup);
-    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
 }
 
 TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefusedBeforeTheDeviceIsStopped) {
@@ -268,12 +275,12 @@ TEST_F(JobRunner, AFailedUploadOrDecompileKeepsTheText) {
         cd::UploadProgram(setup);
         EXPECT_EQ(programText::BoxText(editor), "MINE\r\n") << c.shown;
         EXPECT_EQ(programText::BoxText(main), "MINE TOO\r\n") << c.shown;
-        EXPECT_EQ(events.back(), "reopen");
+        EXPECT_EQ(events.back(), "reopen after a shown failure") << c.shown;
     }
 }
 
 TEST_F(JobRunner, AFailingReopenIsReported) {
-    setup.reopenLink = [] { throw std::runtime_error("Error opening device."); };
+    setup.reopenLink = [](bool) { throw std::runtime_error("Error opening device."); };
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     ui->expectMessage("Done!").expectMessage("Error opening device.");
     cd::ClearCodeSpace(setup);

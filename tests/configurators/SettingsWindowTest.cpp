@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,28 @@ class SettingsWindow : public cfgtest::Rig {
         });
     }
     std::string Chosen(const QComboBox* list) const { return list->currentText().toStdString(); }
+    // A read of the driver that runs to its end.
+    void Read(frmMain& w) {
+        ExpectTransfer();
+        w.ReadCfgData_Click();
+    }
+    // The user picks an entry / types a text.
+    static void Choose(QComboBox* list, const char* entry) {
+        const int index = list->findText(entry);
+        ASSERT_GE(index, 0) << entry;
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    static void Type(QLineEdit* box, const char* text) {
+        box->setText(text);
+        emit box->textEdited(text);
+    }
 };
+
+const char* const kTdhUnread =
+    "Microstep, Run Current, Idle Current, Idle Time, Dir Polarity, Clock Mode, Controller/Driver, Over "
+    "Temp Shutdown and 17 more could not be read from the device; read them again or set them before "
+    "writing.";
 
 struct ListCase {
     Program program;
@@ -58,45 +80,51 @@ TEST_F(SettingsWindow, ListsHoldTheProgramsEntries) {
         EXPECT_EQ(list->count(), c.count) << c.name;
         EXPECT_EQ(list->itemText(0).toStdString(), c.first) << c.name;
         EXPECT_EQ(list->itemText(list->count() - 1).toStdString(), c.last) << c.name;
-        EXPECT_EQ(list->currentIndex(), 0) << c.name;
+        EXPECT_EQ(list->currentIndex(), -1) << c.name << " starts not read";
     }
     frmMain td(Program::Td);
     EXPECT_EQ(td.findChild<QComboBox*>("PFDSelect"), nullptr);
     EXPECT_EQ(td.windowTitle().toStdString(), "ZRN TD Configurator");
     EXPECT_EQ(td.VER->text().toStdString(), "0");
+    EXPECT_EQ(td.TargetPos[0]->text().toStdString(), "");
 }
 
-TEST_F(SettingsWindow, ReadShowsTheDriverAndMendsAnUnknownMoveType) {
+TEST_F(SettingsWindow, ReadShowsTheDriverAndAnUnknownMoveTypeAsNotRead) {
     auto& driver = Plug(cfgtest::Via::Hid).driver();
     driver.settings()[3] = 1;       // idle time 0.1 s
     driver.settings()[10 + 8] = 7;  // move type of '01'
     driver.settings()[1] = 45;      // run current 4.5 A
     frmMain w(Program::Tdh);
-    ExpectTransfer();
-    w.ReadCfgData_Click();
+    ui->expectMessage("Move Type '01' could not be read from the device.");
+    Read(w);
     EXPECT_EQ(w.IdleTimeSelect->currentIndex(), 0);
     EXPECT_EQ(Chosen(w.RunCurrentSelect), "4.5");
-    EXPECT_EQ(Chosen(w.MoveType[1]), "JOG-");
-    EXPECT_EQ(byteTransfer::DioMotionRows()[1].MoveType, 0);
+    EXPECT_EQ(w.MoveType[1]->currentIndex(), -1);
+    EXPECT_EQ(Chosen(w.MoveType[0]), "JOG-");
     EXPECT_EQ(w.TargetPos[3]->text().toStdString(), "400000");
     EXPECT_EQ(w.VER->text().toStdString(), "14");
     EXPECT_EQ(w.Temperature->text().toStdString(), "36");
 }
 
-TEST_F(SettingsWindow, ValueWithoutEntryKeepsThePreviousChoiceAndSaysSo) {
+// Also over the user's earlier choice: the list shows what the driver holds, and that is not known.
+TEST_F(SettingsWindow, ValueWithoutEntryIsShownNotReadAndIsNeverWritten) {
     auto& driver = Plug(cfgtest::Via::Hid).driver();
     driver.settings()[7] = 5;  // driver mode
     driver.settings()[9] = 3;  // PFD
     frmMain w(Program::Tdh);
-    w.DriverMode->setCurrentIndex(1);
-    ExpectTransfer();
-    ui->expectMessage(
-        "The driver sent a value with no entry in the list for: PFD, Driver Mode. The previous "
-        "choice is kept.");
-    w.ReadCfgData_Click();
-    EXPECT_EQ(Chosen(w.DriverMode), "Controller");
-    EXPECT_EQ(Chosen(w.PFDSelect), "Slow");
+    Choose(w.DriverMode, "Controller");
+    ui->expectMessage("PFD and Controller/Driver could not be read from the device.");
+    Read(w);
+    EXPECT_EQ(w.DriverMode->currentIndex(), -1);
+    EXPECT_EQ(w.PFDSelect->currentIndex(), -1);
     EXPECT_EQ(Chosen(w.MicrostepSelect), "1/16");  // the others are shown
+    ClearCommands();
+    ui->expectMessage(
+        "Controller/Driver and PFD could not be read from the device; read them again or set them before "
+        "writing.");
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(driver.writes().empty());
 }
 
 TEST_F(SettingsWindow, TdVersionGatesKeepAndDisableTheirControls) {
@@ -133,12 +161,13 @@ TEST_F(SettingsWindow, SpeedsAndPositionsAreCheckedBeforeAnythingIsSent) {
     auto& driver = Plug(cfgtest::Via::Hid).driver();
     for (const auto& c : cases) {
         frmMain w(Program::Tdh);
-        w.HighSpeed[3]->setText("99999");  // a later row is not looked at
-        w.HighSpeed[2]->setText(c.row2);
+        Read(w);
+        Type(w.HighSpeed[3], "99999");  // a later row is not looked at
+        Type(w.HighSpeed[2], c.row2);
         if (c.message) {
             ui->expectMessage(c.message);
         } else {
-            w.HighSpeed[3]->setText("1");
+            Type(w.HighSpeed[3], "1");
             ExpectTransfer();
         }
         ClearCommands();
@@ -150,14 +179,17 @@ TEST_F(SettingsWindow, SpeedsAndPositionsAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ(driver.writes()[0][10 + 16 + 6], 0x4E);
 
     frmMain w(Program::Tdh);
-    w.TargetPos[1]->setText("12x");
+    Read(w);
+    Type(w.TargetPos[1], "12x");
     ui->expectMessage("Target Pos must be a whole number from -2147483648 to 2147483647.");
     w.WriteCfgData_Click();
 }
 
 TEST_F(SettingsWindow, FailedWriteIsSaid) {
-    setUsbDevices({});
+    Plug(cfgtest::Via::Usb);
     frmMain w(Program::Tdh);
+    Read(w);
+    setUsbDevices({});
     ExpectTransfer();
     ui->expectMessage("Cannot find Torqwell configurator");
     ui->expectMessage("Error Writing Parameters!");
@@ -184,6 +216,8 @@ TEST_F(SettingsWindow, CancelledTransferIsAFailedOne) {
         auto& driver = Plug(cfgtest::Via::Usb).driver();
         driver.settings()[1] = 30;  // run current 3 A
         frmMain w(Program::Tdh);
+        if (write)
+            Read(w);
         StatusForm* shown = nullptr;
         ui->onModal([&](QDialog& d) {
             shown = &static_cast<StatusForm&>(d);
@@ -204,9 +238,12 @@ TEST_F(SettingsWindow, CancelledTransferIsAFailedOne) {
             EXPECT_TRUE(driver.writes().empty());
         } else {
             w.ReadCfgData_Click();
-            EXPECT_EQ(Chosen(w.RunCurrentSelect), "0.1");
+            EXPECT_EQ(w.RunCurrentSelect->currentIndex(), -1);
             EXPECT_EQ(w.VER->text().toStdString(), "0");
-            EXPECT_EQ(w.TargetPos[3]->text().toStdString(), "1000");
+            EXPECT_EQ(w.TargetPos[3]->text().toStdString(), "");
+            ui->expectMessage(kTdhUnread);
+            w.WriteCfgData_Click();
+            EXPECT_TRUE(driver.writes().empty());
         }
     }
 }
@@ -215,7 +252,8 @@ TEST_F(SettingsWindow, CancelledTransferIsAFailedOne) {
 TEST_F(SettingsWindow, CancelAfterTheLastByteIsNoFailedWrite) {
     auto& driver = Plug(cfgtest::Via::Hid).driver();
     frmMain w(Program::Tdh);
-    w.RunCurrentSelect->setCurrentIndex(29);  // 3.0 A
+    Read(w);
+    Choose(w.RunCurrentSelect, "3");
     ui->onModal([&](QDialog& d) {
         auto& status = static_cast<StatusForm&>(d);
         while (status.transferStep() != 1000 && status.isVisible())
@@ -230,20 +268,6 @@ TEST_F(SettingsWindow, CancelAfterTheLastByteIsNoFailedWrite) {
     EXPECT_EQ(driver.settings()[1], 30);
 }
 
-TEST_F(SettingsWindow, TdWritesOnlyAfterARead) {
-    auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
-    frmMain w(Program::Td);
-    ui->expectMessage("Please read the driver's settings first: the driver version decides what is written.");
-    w.WriteCfgData_Click();
-    EXPECT_TRUE(usbCommands().empty());
-    ExpectTransfer();
-    w.ReadCfgData_Click();
-    ExpectTransfer();
-    w.WriteCfgData_Click();
-    ASSERT_EQ(driver.writes().size(), 1u);
-    EXPECT_EQ(driver.writes()[0].size(), 41u);
-}
-
 // A parameter file whose every line differs from the window's defaults.
 std::string SampleFile(int extraLines = 0) {
     std::vector<std::string> lines = {" 2 ", " 24 ", " 3 ", " 99 ", " 1 ", " 1 ", " 2 ", " 1 "};
@@ -256,6 +280,25 @@ std::string SampleFile(int extraLines = 0) {
     for (int i = 0; i < extraLines; ++i)
         lines.push_back(" 0 ");
     return platform::joinLinesCRLF(lines);
+}
+
+TEST_F(SettingsWindow, TdWritesOnlyAfterARead) {
+    auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
+    frmMain w(Program::Td);
+    // Every setting known from a file, yet the driver's version is not.
+    const std::string in = folder.exeFile("in.par");
+    ASSERT_TRUE(platform::writeFileAtomic(in, SampleFile()));
+    ui->answerOpen(in);
+    w.OpenParam_Click();
+    ui->expectMessage("Please read the driver's settings first: the driver version decides what is written.");
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(usbCommands().empty());
+    ExpectTransfer();
+    w.ReadCfgData_Click();
+    ExpectTransfer();
+    w.WriteCfgData_Click();
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.writes()[0].size(), 41u);
 }
 
 TEST_F(SettingsWindow, ParameterFileRoundTripsByteForByte) {
@@ -295,9 +338,9 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
         std::string text;
     };
     // A control character in a position or speed text makes its line bad too.
-    const Bad cases[] = {{3, " x "},           {2, " 25 "},       {9, " 4 "},
-                         {10, " 5 "},          {1, " -1 "},       {11, std::string("5\0\t12", 5)},
-                         {12, "15\t00"},       {15, "-3\x7f"},     {24, std::string("\0", 1)}};
+    const Bad cases[] = {{3, " x "},     {2, " 25 "},    {9, " 4 "},
+                         {10, " 5 "},    {1, " -1 "},    {11, std::string("5\0\t12", 5)},
+                         {12, "15\t00"}, {15, "-3\x7f"}, {24, std::string("\0", 1)}};
     for (const auto& c : cases) {
         std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
         lines[static_cast<std::size_t>(c.line - 1)] = c.text;
@@ -308,8 +351,8 @@ TEST_F(SettingsWindow, BadParameterFileNamesItsLineAndChangesNothing) {
         ui->expectMessage("Line " + std::to_string(c.line) + " of " + in +
                           " holds no valid setting; nothing was loaded.");
         w.OpenParam_Click();
-        EXPECT_EQ(w.MicrostepSelect->currentIndex(), 0) << c.line;
-        EXPECT_EQ(w.TargetPos[0]->text().toStdString(), "1000") << c.line;
+        EXPECT_EQ(w.MicrostepSelect->currentIndex(), -1) << c.line;
+        EXPECT_EQ(w.TargetPos[0]->text().toStdString(), "") << c.line;
     }
     std::vector<std::string> lines = platform::splitLinesCR(SampleFile());
     lines.resize(23);
@@ -347,6 +390,10 @@ TEST_F(SettingsWindow, ParameterFileWithLfOrCrLineEndsLoads) {
 
 TEST_F(SettingsWindow, SaveWithoutNameOrPlaceIsSaidAndCancelIsSilent) {
     frmMain w(Program::Td);
+    const std::string in = folder.exeFile("in.par");
+    ASSERT_TRUE(platform::writeFileAtomic(in, SampleFile()));
+    ui->answerOpen(in);
+    w.OpenParam_Click();
     ui->cancelSave();
     w.SaveParam_Click();
     ui->answerSave("");
@@ -371,3 +418,138 @@ TEST_F(SettingsWindow, EmptyOrOversizedParameterFileIsSaidAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Driver {
+    Program program;
+    cfgtest::Via via;
+    CfgDriver::Profile profile;
+    int version;
+    const char* unread;     // the message of a write before any read
+    const char* microstep;  // the same once the user chose a microstep
+};
+
+const Driver kDrivers[] = {
+    {Program::Tdh, cfgtest::Via::Hid, CfgDriver::Profile::Tdh, 14, kTdhUnread,
+     "Run Current, Idle Current, Idle Time, Dir Polarity, Clock Mode, Controller/Driver, Over Temp Shutdown, "
+     "PFD and 16 more could not be read from the device; read them again or set them before writing."},
+    {Program::Td, cfgtest::Via::Usb, CfgDriver::Profile::Td, 33,
+     "Microstep, Run Current, Idle Current, Idle Time, Dir Polarity, Clock Mode, Operation Mode, Over Temp "
+     "Alarm and 16 more could not be read from the device; read them again or set them before writing.",
+     "Run Current, Idle Current, Idle Time, Dir Polarity, Clock Mode, Operation Mode, Over Temp Alarm, Move "
+     "Type '00' and 15 more could not be read from the device; read them again or set them before writing."},
+};
+
+// Settings other than the window's first entries (run current 0.4 A, 1/16 microstep on the ZRN-TD-H).
+void Prime(CfgDriver& driver) {
+    driver.settings()[0] = 3;
+    driver.settings()[1] = 4;
+    driver.settings()[4] = 1;
+}
+
+}  // namespace
+
+// A new window on a primed driver: Write before Read sends nothing and names the settings, even with
+// one of them set by the user; the driver keeps what it holds.
+TEST_F(SettingsWindow, WriteBeforeReadSendsNothingAndNamesTheSettings) {
+    for (const Driver& d : kDrivers) {
+        auto& driver = Plug(d.via, d.profile, d.version).driver();
+        Prime(driver);
+        const std::vector<std::uint8_t> held = driver.settings();
+        frmMain w(d.program);
+        ClearCommands();
+        ui->expectMessage(d.unread);
+        w.WriteCfgData_Click();
+        Choose(w.MicrostepSelect, "1/2");
+        ui->expectMessage(d.microstep);
+        w.WriteCfgData_Click();
+        EXPECT_TRUE(Commands().empty()) << d.version;
+        EXPECT_TRUE(driver.writes().empty()) << d.version;
+        EXPECT_EQ(driver.settings(), held) << d.version;
+    }
+}
+
+// After a read every setting is known: a write gives the driver back what it held, and a value the user
+// set changes that setting alone.
+TEST_F(SettingsWindow, AfterAReadWriteIsARoundTripAndTheUsersValueAloneChanges) {
+    for (const Driver& d : kDrivers) {
+        for (bool userSets : {false, true}) {
+            auto& driver = Plug(d.via, d.profile, d.version).driver();
+            Prime(driver);
+            driver.settings()[d.program == Program::Tdh ? 10 + 8 + 2 : 9 + 8 + 2] = 0x34;  // '01' target pos
+            std::vector<std::uint8_t> expected = driver.settings();
+            frmMain w(d.program);
+            Read(w);
+            EXPECT_EQ(Chosen(w.RunCurrentSelect), "0.4");
+            if (userSets) {
+                Choose(w.IdleTimeSelect, "2.5");
+                expected[3] = 25;
+            }
+            ExpectTransfer();
+            w.WriteCfgData_Click();
+            EXPECT_TRUE(ui->messages().empty()) << d.version;
+            ASSERT_EQ(driver.writes().size(), 1u) << d.version;
+            EXPECT_EQ(driver.settings(), expected) << d.version << " user " << userSets;
+        }
+    }
+}
+
+// The tester's steps: a write that was read back, the window closed and opened again, Write at once.
+TEST_F(SettingsWindow, NewWindowDoesNotWriteItsDefaultsOverTheDriver) {
+    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    {
+        frmMain first(Program::Tdh);
+        Read(first);
+        Choose(first.MicrostepSelect, "1/16");
+        Choose(first.RunCurrentSelect, "0.4");
+        ExpectTransfer();
+        first.WriteCfgData_Click();
+    }
+    frmMain again(Program::Tdh);
+    ClearCommands();
+    ui->expectMessage(kTdhUnread);
+    again.WriteCfgData_Click();
+    EXPECT_TRUE(Commands().empty());
+    Read(again);
+    EXPECT_EQ(Chosen(again.MicrostepSelect), "1/16");
+    EXPECT_EQ(Chosen(again.RunCurrentSelect), "0.4");
+}
+
+struct SaveCase {
+    int readVersion;      // 0: no read
+    const char* message;  // nullptr: the file is written
+};
+
+// Save writes a file only when every one of its 24 settings is known; a driver without accel types
+// leaves those not read.
+TEST_F(SettingsWindow, SaveWithUnreadSettingsWritesNoFile) {
+    const SaveCase cases[] = {
+        {0,
+         "Microstep, Run Current, Idle Current, Idle Time, Dir Polarity, Clock Mode, Operation Mode, Over "
+         "Temp "
+         "Alarm and 16 more could not be read from the device; read them again or set them before saving."},
+        {24,
+         "Accel Rate '00', Accel Rate '01', Accel Rate '10' and Accel Rate '11' could not be read from the "
+         "device; read them again or set them before saving."},
+        {33, nullptr},
+    };
+    for (const auto& c : cases) {
+        Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, c.readVersion ? c.readVersion : 33);
+        frmMain w(Program::Td);
+        if (c.readVersion)
+            Read(w);
+        const std::string out = folder.exeFile("def.par");
+        std::remove(out.c_str());
+        const std::size_t dialogs = ui->saveDialogs().size();
+        if (c.message) {
+            ui->expectMessage(c.message);
+        } else {
+            ui->answerSave(out);
+            ui->expectMessage("Save Parameters to file done!");
+        }
+        w.SaveParam_Click();
+        EXPECT_EQ(platform::readFile(out).has_value(), c.message == nullptr) << c.readVersion;
+        EXPECT_EQ(ui->saveDialogs().size(), dialogs + (c.message ? 0 : 1)) << c.readVersion;
+    }
+}

@@ -27,26 +27,26 @@ class ChildWindowTest : public rig::Fixture {
     // The serial link open as the main window's load leaves it.
     void openSerial() {
         namespace mv = modVeltrunic;
-        mv::state.LinkType = commLink::kLinkSerial;
-        mv::state.SerialPortNumber = 1;
-        mv::state.SerialBaud = "9600";
-        mv::state.DeviceAddress = "01";
-        mv::state.SerialPort = &port;
-        mv::ConfigurePort();
-        mv::state.LinkOpen = true;
+        hvLink.state.LinkType = commLink::kLinkSerial;
+        hvLink.state.SerialPortNumber = 1;
+        hvLink.state.SerialBaud = "9600";
+        hvLink.state.DeviceAddress = "01";
+        hvLink.state.SerialPort = &port;
+        commLink::ConfigurePort(hvLink.state);
+        hvLink.state.LinkOpen = true;
     }
 
     // The USB link open as the device choice window leaves it.
     void openUsb() {
         namespace mv = modVeltrunic;
         setUsbDevices({hv});
-        mv::state.LinkType = commLink::kLinkUsb;
-        platform::fnVeltrunicComOpen(0, mv::state.UsbHandle);
-        mv::state.LinkOpen = true;
+        hvLink.state.LinkType = commLink::kLinkUsb;
+        platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle);
+        hvLink.state.LinkOpen = true;
     }
 
     // The handle the main window gives its children.
-    commLink::ConsoleLink link() const { return modVeltrunic::Link(); }
+    commLink::ConsoleLink link() { return modVeltrunic::Link(hvLink); }
 
     // What reached the device, as on the wire ("@01PX\r") or, over USB, the commands.
     std::vector<std::string> frames() const { return usbWired() ? usbCommands() : bus.log().framesIn(); }

@@ -9,7 +9,8 @@ namespace {
 
 TEST(ChooseSetup, ShowsItsButtonsAndCloses) {
     testsupport::ScriptedUiScope ui;
-    ChooseSetup c{modVeltrunic::Link()};
+    modVeltrunic::MainLink hvLink;
+    ChooseSetup c{modVeltrunic::Link(hvLink)};
     EXPECT_EQ(c.windowTitle(), "Setup");
     EXPECT_EQ(c.Command1->text(), "Basic");
     EXPECT_EQ(c.Command2->text(), "Advanced");

@@ -6,7 +6,6 @@
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"
 
-using modVeltrunic::state;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
@@ -20,7 +19,7 @@ class StartWindow : public rig::Fixture {
 };
 
 TEST_F(StartWindow, AFreshFolderGivesTheDefaults) {
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     EXPECT_EQ(text(w.combo), "COM1");
     EXPECT_EQ(text(w.baudCom), "9600");
     EXPECT_EQ(text(w.DeviceIDCombo), "01");
@@ -35,7 +34,7 @@ TEST_F(StartWindow, AFreshFolderGivesTheDefaults) {
 }
 
 TEST_F(StartWindow, Rs485WritesTheSettingsAndShowsTheMainWindow) {
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     ui->expectMessage(kPortMessage);  // nothing on COM1
     ui->onModal();
     w.Command25->click();
@@ -45,7 +44,7 @@ TEST_F(StartWindow, Rs485WritesTheSettingsAndShowsTheMainWindow) {
 }
 
 TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     w.baudCom->setCurrentText("38400");
     w.Close->click();
     EXPECT_EQ(readExeFile("commsetup.ini"), "COM1\r\n38400\r\n01\r\n");
@@ -53,7 +52,7 @@ TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
 }
 
 TEST_F(StartWindow, UsbLeavesTheSettingsFileAlone) {
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     ui->expectMessage("Error finding USB device.");
     w.Command1->click();
     EXPECT_FALSE(readExeFile("commsetup.ini").has_value());
@@ -62,7 +61,7 @@ TEST_F(StartWindow, UsbLeavesTheSettingsFileAlone) {
 
 TEST_F(StartWindow, LoadsTheSettingsFile) {
     writeExeFile("commsetup.ini", "COM12\r\n38400\r\n07\r\n");
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     EXPECT_EQ(text(w.combo), "COM12");
     EXPECT_EQ(text(w.baudCom), "38400");
     EXPECT_EQ(text(w.DeviceIDCombo), "07");
@@ -70,7 +69,7 @@ TEST_F(StartWindow, LoadsTheSettingsFile) {
 
 TEST_F(StartWindow, UnusableValuesInTheFileFallBackToTheDefaults) {
     writeExeFile("commsetup.ini", "COM99\r\n19200\r\nxyz\r\n");
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     EXPECT_EQ(text(w.combo), "COM1");
     EXPECT_EQ(text(w.baudCom), "19200");
     EXPECT_EQ(text(w.DeviceIDCombo), "01");
@@ -78,7 +77,7 @@ TEST_F(StartWindow, UnusableValuesInTheFileFallBackToTheDefaults) {
 
 TEST_F(StartWindow, AShortFileFillsTheMissingLinesWithDefaults) {
     writeExeFile("commsetup.ini", "COM4\r\n");
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     EXPECT_EQ(text(w.combo), "COM4");
     EXPECT_EQ(text(w.baudCom), "9600");
     EXPECT_EQ(text(w.DeviceIDCombo), "01");
@@ -97,7 +96,7 @@ void PrintTo(const TypedCase& c, std::ostream* os) {
 class TypedSettings : public StartWindow, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedSettings, AreCheckedBeforeTheLinkUsesThem) {
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     w.combo->setCurrentText(GetParam().port);
     w.DeviceIDCombo->setCurrentText(GetParam().address);
     ui->allowAnyMessages();
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedSettings,
 
 TEST_F(StartWindow, Rs485ReachesThePolledMainWindow) {
     addSerialDevice(3, "05", 19200);
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     w.combo->setCurrentIndex(2);
     w.baudCom->setCurrentText("19200");
     w.DeviceIDCombo->setCurrentText("05");
@@ -136,7 +135,7 @@ TEST_F(StartWindow, Rs485AgainOpensANewMainWindowWithTheCurrentBoxes) {
     addSerialDevice(3, "05", 19200);
     addSerialDevice(3, "06", 19200);
     addSerialDevice(4, "07", 9600);
-    CommType w{modVeltrunic::Link()};
+    CommType w{hvLink};
     std::vector<std::string> linked;
     const auto record = [&](QDialog&) {
         linked.push_back(state.LinkOpen

@@ -42,7 +42,7 @@ TEST_F(DIOTest, FieldNamesAreTheHexMoveCodeAndTheFieldDigit) {
 
 TEST_F(DIOTest, LoadReadsTheEightyFieldsSilentlyAndUploadSaysSo) {
     device({"MP00=2", "MP01=1000", "MP02=5000", "MP03=100", "MP04=300", "MPF0=22", "MPF4=-7"});
-    DIO w{modVeltrunic::Link()};
+    DIO w{modVeltrunic::Link(hvLink)};
     EXPECT_THAT(sent(), ElementsAreArray(fields()));
     EXPECT_EQ(text(w.MoveType[0]), "ABS");
     EXPECT_EQ(text(w.Target[0]), "1000");
@@ -145,8 +145,8 @@ TEST_F(DIOTest, StoreAsksFirstAndReportsTheReply) {
 }
 
 TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsDoNothing) {
-    modVeltrunic::state.LinkOpen = false;
-    DIO w{modVeltrunic::Link()};
+    hvLink.state.LinkOpen = false;
+    DIO w{modVeltrunic::Link(hvLink)};
     for (QPushButton* b : {w.Download, w.Upload, w.SetSN})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_TRUE(sent().empty());
@@ -178,8 +178,8 @@ TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.dio)|*.dio");
 
     // Unlinked, nothing is read and nothing saved; a file makes every field known.
-    modVeltrunic::state.LinkOpen = false;
-    DIO fresh{modVeltrunic::Link()};
+    hvLink.state.LinkOpen = false;
+    DIO fresh{modVeltrunic::Link(hvLink)};
     ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
                                            "set them before saving."));
     QTest::mouseClick(fresh.SaveParameters, Qt::LeftButton);

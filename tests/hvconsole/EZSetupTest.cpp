@@ -111,7 +111,7 @@ TEST_F(EZSetupTest, LoadReadsTheDriverTheDirectionAndTheMoves) {
     device({"SL=1", "POL=2050", "MP01=1000"});
     hv->setDriverSettings({8, 250, 500, 50});
     passTransfer();
-    EZSetup w{modVeltrunic::Link()};
+    EZSetup w{modVeltrunic::Link(hvLink)};
     EXPECT_THAT(sent(), ElementsAreArray(concat({"EO", "SL", "SL=0", "EDIO", "RR", "R2", "DRVMS", "DRVRC",
                                                  "DRVIC", "SL=1", "EO=1", "POL", "SL"},
                                                 moveFields())));
@@ -134,7 +134,7 @@ TEST_F(EZSetupTest, TheTransferTimeIsAMinimumFromTheStartCommand) {
         w.accept();
     });
     waits.clear();
-    EZSetup w{modVeltrunic::Link()};
+    EZSetup w{modVeltrunic::Link(hvLink)};
     EXPECT_EQ(text(w.MicrostepSelect), "1600");
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_GE(waits[0], 1900);  // the rest of the 2000 ms, by the real clock
@@ -145,7 +145,7 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
     hv->setDriverResponding(false);
     passTransfer();
     ui->expectMessage(microstepDriver::kDriverError);
-    EZSetup w{modVeltrunic::Link()};
+    EZSetup w{modVeltrunic::Link(hvLink)};
     EXPECT_THAT(sent(),
                 ElementsAreArray(Commands{"EO", "SL", "EDIO", "EDIO=0", "RR", "R2", "EDIO=1", "EO=1"}));
 }
@@ -154,11 +154,11 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
 TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
     device({"SL=1"});
     for (const char* failing : {"SL=0", "EDIO"}) {
-        modVeltrunic::state.LinkOpen = true;
-        commLink::Answered(modVeltrunic::state);  // a new link: its loss is reported
+        hvLink.state.LinkOpen = true;
+        commLink::Answered(hvLink.state);  // a new link: its loss is reported
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
-        EZSetup w{modVeltrunic::Link()};
+        EZSetup w{modVeltrunic::Link(hvLink)};
         EXPECT_EQ(text(w.PCKenable), "ON") << failing;
         EXPECT_EQ(w.DIOENABLE->currentIndex(), -1) << failing;
         ui->verify();
@@ -284,7 +284,7 @@ TEST_F(EZSetupTest, AWriteWithAListNotReadIsRefused) {
         auto w = loaded();
         c.list(*w)->setCurrentIndex(-1);
         ui->expectMessage(std::string(c.name) +
-                          " could not be read from the device; read it again or set it before downloading.");
+                          " could not be read from the device; read it again or set it before writing.");
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         EXPECT_TRUE(sent().empty()) << c.name;
         ui->verify();
@@ -302,7 +302,7 @@ TEST_F(EZSetupTest, AFailedExchangeEndsTheWriteLoop) {
 
 TEST_F(EZSetupTest, CancelDuringTheLoadClosesTheChooserAndRestores) {
     device({"SL=1"});
-    ChooseSetup chooser{modVeltrunic::Link()};
+    ChooseSetup chooser{modVeltrunic::Link(hvLink)};
     chooser.show();
     cancelTransfer();
     QTest::mouseClick(chooser.Command1, Qt::LeftButton);
@@ -316,18 +316,18 @@ TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
     openUsb();
     device({"SL=1"});
     cancelTransfer();
-    EZSetup w{modVeltrunic::Link()};
+    EZSetup w{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(w.canceledAtLoad);
     EXPECT_THAT(frames(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
-    EXPECT_TRUE(modVeltrunic::state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.LinkOpen);
     std::string reply;
-    EXPECT_EQ(modVeltrunic::SendReceive("SL", reply), 1);
+    EXPECT_EQ(modVeltrunic::SendReceive(hvLink, "SL", reply), 1);
     EXPECT_EQ(reply, "1");
 }
 
 TEST_F(EZSetupTest, CancelDuringTheWriteClosesOnlyTheBasicWindow) {
     device({"EDIO=1"});
-    ChooseSetup chooser{modVeltrunic::Link()};
+    ChooseSetup chooser{modVeltrunic::Link(hvLink)};
     chooser.show();
     passTransfer();  // the load's read
     ui->onModal([this](QDialog& w) {
@@ -379,9 +379,9 @@ TEST_F(EZSetupTest, TheFileKeepsTheListTextsAndTheMovesByteForByte) {
     EXPECT_EQ(platform::readFile(path("a.ezp")), expected);
     EXPECT_EQ(ui->saveDialogs().back().filter, "EZSetup Parameters (*.ezp)|*.ezp");
 
-    modVeltrunic::state.LinkOpen = false;
+    hvLink.state.LinkOpen = false;
     ui->expectMessage("Communication Error!");  // the load's read
-    EZSetup fresh{modVeltrunic::Link()};
+    EZSetup fresh{modVeltrunic::Link(hvLink)};
     ui->answerOpen(path("a.ezp"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(text(fresh.RunCurrentSelect[1]), "16.5");

@@ -31,22 +31,23 @@ struct EscapeTest : hvtest::SetupWindowTest {
 
 TEST_F(EscapeTest, MainWindowsStayOpenChildWindowsCloseAsByTheirCloseButton) {
     ui->allowAnyMessages();
-    frmMain main(modVeltrunic::Link());
+    frmMain main(hvLink);
     const struct {
         const char* name;
         std::function<std::unique_ptr<QWidget>()> make;
         bool staysOpen;
     } rows[] = {
-        {"main window", [] { return std::make_unique<frmMain>(modVeltrunic::Link()); }, true},
-        {"start window", [] { return std::make_unique<CommType>(modVeltrunic::Link()); }, true},
+        {"main window", [this] { return std::make_unique<frmMain>(hvLink); }, true},
+        {"start window", [this] { return std::make_unique<CommType>(hvLink); }, true},
         {"USB device choice (its Cancel ends the program)",
-         [] { return std::make_unique<frmSelect>(modVeltrunic::Link()); }, true},
-        {"setup chooser", [] { return std::make_unique<ChooseSetup>(modVeltrunic::Link()); }, false},
-        {"advanced setup", [] { return std::make_unique<::Setup>(modVeltrunic::Link()); }, false},
-        {"DIO table", [] { return std::make_unique<DIO>(modVeltrunic::Link()); }, false},
-        {"terminal", [] { return std::make_unique<TerminalForm>(modVeltrunic::Link()); }, false},
-        {"variables", [] { return std::make_unique<VariableForm>(modVeltrunic::Link()); }, false},
-        {"threads", [] { return std::make_unique<MultiThread>(modVeltrunic::Link()); }, false},
+         [this] { return std::make_unique<frmSelect>(hvLink); }, true},
+        {"setup chooser", [this] { return std::make_unique<ChooseSetup>(modVeltrunic::Link(hvLink)); },
+         false},
+        {"advanced setup", [this] { return std::make_unique<::Setup>(modVeltrunic::Link(hvLink)); }, false},
+        {"DIO table", [this] { return std::make_unique<DIO>(modVeltrunic::Link(hvLink)); }, false},
+        {"terminal", [this] { return std::make_unique<TerminalForm>(modVeltrunic::Link(hvLink)); }, false},
+        {"variables", [this] { return std::make_unique<VariableForm>(modVeltrunic::Link(hvLink)); }, false},
+        {"threads", [this] { return std::make_unique<MultiThread>(modVeltrunic::Link(hvLink)); }, false},
         {"compiled view", [] { return std::make_unique<ViewCompiledForm>(); }, false},
         {"driver progress", [] { return std::make_unique<ReadingDriver>(); }, false},
         {"program editor", [&main] { return std::make_unique<ProgramEditForm>(main); }, false},
@@ -61,7 +62,7 @@ TEST_F(EscapeTest, MainWindowsStayOpenChildWindowsCloseAsByTheirCloseButton) {
 }
 
 TEST_F(EscapeTest, TheProgramEditorHandsItsTextBackAsOnClose) {
-    frmMain main(modVeltrunic::Link());
+    frmMain main(hvLink);
     programText::SetBoxText(*main.OrgProgram, "VR1=5\r\n");
     ProgramEditForm editor(main);
     editor.show();
@@ -75,7 +76,7 @@ TEST_F(EscapeTest, TheProgramEditorHandsItsTextBackAsOnClose) {
 // handed back by the editor; a loaded text untouched goes without a question.
 TEST_F(EscapeTest, TheMainWindowAsksBeforeItsUnsavedTextGoes) {
     const std::string question = "The program text has changes that were not saved. Discard them?";
-    frmMain main(modVeltrunic::Link());
+    frmMain main(hvLink);
     main.show();
     programText::SetBoxText(*main.OrgProgram, "VR1=5\r\n");
     main.Command8->click();
@@ -114,7 +115,7 @@ TEST_F(EscapeTest, TheBasicSetupClosesAsByClose) {
         for (int tick = 0; tick < 20; ++tick)
             progress.Timer1_Timer();
     });
-    EZSetup w{modVeltrunic::Link()};
+    EZSetup w{modVeltrunic::Link(hvLink)};
     w.show();
     bus.log().clear();
     QTest::keyClick(&w, Qt::Key_Escape);

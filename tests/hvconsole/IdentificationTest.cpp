@@ -5,7 +5,6 @@
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -34,7 +33,7 @@ TEST_F(Identification, ASerialPeerThatIsNotAZrnHvIsRefusedByName) {
         state.DeviceAddress = "01";
         ui->expectMessage("The device at COM1, address 01 is not a ZRN-HV: it answered \"DN\" with \"" + c.reply +
                           "\". The link was closed.");
-        frmMain::ShowModalFrom(nullptr, modVeltrunic::Link());
+        frmMain::ShowModalFrom(nullptr, hvLink);
         ui->verify();
         EXPECT_THAT(serialCommands(), ElementsAre("DN"));
         EXPECT_THAT(ui->modalWindows(), IsEmpty()) << "no main window";
@@ -50,7 +49,7 @@ TEST_F(Identification, AUsbPeerWhoseFirmwareReplyIsNotAZrnHvsIsRefusedByName) {
     f.text = "ZRN-TC-S";
     device->faults().add(f);
     ui->expectMessage("The device at USB is not a ZRN-HV: it answered \"VER\" with \"ZRN-TC-S\". The link was closed.");
-    frmMain::ShowModalFrom(nullptr, modVeltrunic::Link());
+    frmMain::ShowModalFrom(nullptr, hvLink);
     EXPECT_THAT(usbCommands(), ElementsAre("VER"));
     EXPECT_THAT(ui->modalWindows(), IsEmpty());
     EXPECT_EQ(usbCalls->closed.size(), 1u);
@@ -62,7 +61,7 @@ TEST_F(Identification, AFailedFirstExchangeOverUsbGivesOneMessage) {
     linkUsb(device);
     device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "VER"));
     ui->expectMessage("Error communication.");
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_EQ(ui->messages().size(), 1u);

@@ -20,14 +20,10 @@ class LoadedMainWindow : public rig::Fixture {
     void load(int firmware = 226) {
         device = addSerialDevice(1, "01");
         device->setFirmware(firmware);
-        modVeltrunic::state.LinkType = commLink::kLinkSerial;
-        modVeltrunic::state.SerialBaud = "9600";
-        modVeltrunic::state.SerialPortNumber = 1;
-        modVeltrunic::state.DeviceAddress = "01";
-        modVeltrunic::state.GuiVersion = "236";
-        w = std::make_unique<frmMain>(modVeltrunic::Link());
+        rig::ChooseSerial(hvLink.state);
+        w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
-        ASSERT_TRUE(modVeltrunic::state.LinkOpen);
+        ASSERT_TRUE(hvLink.state.LinkOpen);
         sent();
     }
     // The device answers `command` with `reply` (and does not carry it out).

@@ -5,7 +5,6 @@
 #include "common/core/CommandText.h"
 #include "tests/hvconsole/LoadedMainWindow.h"
 
-using modVeltrunic::state;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -333,7 +332,7 @@ TEST_F(Motion, OverUsbAClosedLinkSkipsOnlyTheProfile) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    w = std::make_unique<frmMain>(modVeltrunic::Link());
+    w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     state.LinkOpen = false;
     const size_t before = usbCommands().size();
@@ -397,7 +396,7 @@ TEST_F(Motion, AProfileSettingReadAsNoNumberIsNotWrittenBack) {
     load();
     w.reset();
     answer("HSPD", "?HSPD");
-    w = std::make_unique<frmMain>(modVeltrunic::Link());
+    w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     ASSERT_TRUE(state.LinkOpen);
     EXPECT_EQ(text(w->SetSpeed), "");

@@ -20,11 +20,11 @@ class MultiThreadTest : public hvtest::ChildWindowTest {
         for (const char* line : {"SA0=PS0", "SA1=DD100000", "SA2=XX", "SA3=PS1", "SA4=DD100000", "SA5=XX"})
             hv->command(line);
         openSerial();
-        mv::ClosePort();  // as the launcher hands the port over
-        w.ComStatus = mv::state.LinkOpen;
-        w.ComAddress = mv::state.DeviceAddress;
-        w.ComPortNumber = mv::state.SerialPortNumber;
-        w.Baudrate = mv::state.SerialBaud;
+        commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
+        w.ComStatus = hvLink.state.LinkOpen;
+        w.ComAddress = hvLink.state.DeviceAddress;
+        w.ComPortNumber = hvLink.state.SerialPortNumber;
+        w.Baudrate = hvLink.state.SerialBaud;
     }
     // Loads the window as showing it does, with its timer held so the test drives the ticks.
     void load() {
@@ -35,7 +35,7 @@ class MultiThreadTest : public hvtest::ChildWindowTest {
     std::string status(int i) const { return platform::fromQString(w.ProgStatus[i]->text()); }
     std::string index(int i) const { return platform::fromQString(w.ProgIndex[i]->text()); }
 
-    MultiThread w{modVeltrunic::Link()};
+    MultiThread w{modVeltrunic::Link(hvLink)};
 };
 
 TEST_F(MultiThreadTest, LoadOpensThePortAndSelectsProgram0) {
@@ -162,7 +162,7 @@ TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {
 
 TEST_F(MultiThreadTest, ClosingClosesThePortEitherWay) {
     for (bool titleBar : {false, true}) {
-        MultiThread t{modVeltrunic::Link()};
+        MultiThread t{modVeltrunic::Link(hvLink)};
         t.ComStatus = true;
         t.ComPortNumber = 1;
         t.Baudrate = "9600";

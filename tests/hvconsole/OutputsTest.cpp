@@ -6,7 +6,6 @@
 
 #include "tests/hvconsole/LoadedMainWindow.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -204,7 +203,7 @@ TEST_F(Outputs, SyncOutputStateComesBackInThePoll) {
 
 TEST_F(Outputs, WhileLoadingOnlyTheLatchAndSyncBoxesStayQuiet) {
     load();
-    modVeltrunic::Loading = true;
+    hvLink.Loading = true;
     w->EnableLatch->click();
     w->SyncEnableX->click();
     EXPECT_THAT(sent(), IsEmpty());
@@ -219,20 +218,20 @@ TEST_F(Outputs, TheLoadWritesBackOnlyTheMoveTableModeAndTheEnable) {
     answer("LTS", "2");
     answer("SYNS", "1");
     state.LinkType = commLink::kLinkSerial;
-    w = std::make_unique<frmMain>(modVeltrunic::Link());
+    w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     EXPECT_THAT(sent(), ElementsAre("DN", "VER", "DEC", "SSPDM", "EO", "EO=1", "ID", "VER", "DN", "HSPD",
                                     "LSPD", "ACC", "EDIO", "EDIO=1", "LTS", "SYNS"));
     EXPECT_TRUE(w->EnableLatch->isChecked());
     EXPECT_TRUE(w->SyncEnableX->isChecked());
-    EXPECT_FALSE(modVeltrunic::Loading);
+    EXPECT_FALSE(hvLink.Loading);
 }
 
 TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     device = addSerialDevice(1, "01");
     answer("EO", "?EO");
     state.LinkType = commLink::kLinkSerial;
-    w = std::make_unique<frmMain>(modVeltrunic::Link());
+    w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     EXPECT_TRUE(w->EnableStat->isChecked());
     const auto commands = sent();

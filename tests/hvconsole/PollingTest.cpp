@@ -7,7 +7,6 @@
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/PollFaults.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -25,7 +24,7 @@ class Polling : public rig::Fixture {
         state.SerialBaud = "9600";
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
-        w = std::make_unique<frmMain>(modVeltrunic::Link());
+        w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
         logged = serialCommands().size();
@@ -84,7 +83,7 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     EXPECT_TRUE(w->Timer1->isActive());
     w.reset();  // the user closes the main window and opens the link again
     device->faults().clear();
-    frmMain again{modVeltrunic::Link()};
+    frmMain again{hvLink};
     again.Form_Load();
     again.Timer1_Timer();
     EXPECT_EQ(sent().size(), 15 + kFixed.size() + 2);  // the load, its "EO=1" write-back included
@@ -105,7 +104,7 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
         if (!device) {
             load();
         } else {
-            w = std::make_unique<frmMain>(modVeltrunic::Link());
+            w = std::make_unique<frmMain>(hvLink);
             w->Form_Load();
         }
         if (c.portGone)
@@ -165,7 +164,7 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
 
     // A window that opened without a link (no ZRN-HV answered its load) stays without one.
     w.reset();
-    frmMain unlinked{modVeltrunic::Link()};
+    frmMain unlinked{hvLink};
     ui->expectMessage(::testing::StartsWith("The device at COM1, address 01 is not a ZRN-HV"));
     unlinked.Form_Load();
     ASSERT_FALSE(state.LinkOpen);
@@ -335,7 +334,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "EX"));
     ui->expectMessage("Error communication.");  // one message per lost link

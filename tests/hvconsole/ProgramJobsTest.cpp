@@ -17,7 +17,6 @@
 #include "tests/hvconsole/Rig.h"
 
 namespace cd = compileDecompile;
-using modVeltrunic::state;
 using programText::BoxText;
 using programText::SetBoxText;
 using ::testing::Contains;
@@ -58,7 +57,7 @@ class ProgramJobs : public rig::Fixture {
         loadMain();
     }
     void loadMain() {
-        main = std::make_unique<frmMain>(modVeltrunic::Link());
+        main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
     }
@@ -212,7 +211,7 @@ TEST_F(ProgramJobs, OverUsbTheChosenDeviceIsClosedAndOpenedAgain) {
     EXPECT_NE(state.UsbHandle, before);
     EXPECT_TRUE(state.LinkOpen);
     std::string reply;
-    ASSERT_EQ(modVeltrunic::SendReceive("DN", reply), 1);
+    ASSERT_EQ(modVeltrunic::SendReceive(hvLink, "DN", reply), 1);
     EXPECT_EQ(reply, "HVQ02");  // the device of the choice, not the first one
     EXPECT_EQ(readExeFile("USBHandle.ini"), "1," + std::to_string(state.UsbHandle) + "\r\n");
 }

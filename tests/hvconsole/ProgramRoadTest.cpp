@@ -18,7 +18,6 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProgramFolder.h"
 
-using modVeltrunic::state;
 using programText::BoxText;
 using programText::SetBoxText;
 
@@ -52,7 +51,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
             ASSERT_TRUE(usbDevices::OpenDevice(0, state));
             state.LinkOpen = true;
         }
-        main = std::make_unique<frmMain>(modVeltrunic::Link());
+        main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
         ASSERT_TRUE(state.LinkOpen);
     }
@@ -69,7 +68,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
         const std::string command = "SA" + std::to_string(n);
         std::string reply;
         if (state.LinkType != commLink::kLinkUsb) {
-            EXPECT_GE(modVeltrunic::SendReceive(command, reply), 0);
+            EXPECT_GE(modVeltrunic::SendReceive(hvLink, command, reply), 0);
             return reply;
         }
         platform::SerialControl probe;
@@ -99,6 +98,8 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
     std::unique_ptr<testsupport::SimProcess> sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
+    commLink::LinkState& state = hvLink.state;
     std::unique_ptr<frmMain> main;
 };
 

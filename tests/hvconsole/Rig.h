@@ -1,4 +1,4 @@
-// The console rig with ZRN-HV devices, the console's link state reset around each test.
+// The console rig with ZRN-HV devices and the console's link, a new one for each test.
 #pragma once
 
 #include <memory>
@@ -14,28 +14,35 @@ using testsupport::MakeFault;
 using testsupport::UsbCloseRecorder;
 using NamedHv = testsupport::Named<sim::HvDevice>;
 
+// The start window's RS-485 choice: COM1, 9600 baud, address 01.
+inline void ChooseSerial(commLink::LinkState& state) {
+    state.LinkType = commLink::kLinkSerial;
+    state.SerialBaud = "9600";
+    state.SerialPortNumber = 1;
+    state.DeviceAddress = "01";
+    state.GuiVersion = "236";
+}
+
 class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
   protected:
-    Fixture() { ResetConsole(); }
-    ~Fixture() override { ResetConsole(); }
-
     std::shared_ptr<sim::HvDevice> hv(const std::string& address = "01", int baud = 9600) const {
         return device(address, baud);
     }
     // The device alone on USB, opened as the device choice opens it: the link usable.
     void linkUsb(const std::shared_ptr<sim::HvDevice>& device) {
         setUsbDevices({device});
-        ASSERT_EQ(platform::fnVeltrunicComOpen(0, modVeltrunic::state.UsbHandle), 1);
-        modVeltrunic::state.LinkType = commLink::kLinkUsb;
-        modVeltrunic::state.LinkOpen = true;
+        ASSERT_EQ(platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle), 1);
+        hvLink.state.LinkType = commLink::kLinkUsb;
+        hvLink.state.LinkOpen = true;
     }
 
-  private:
-    static void ResetConsole() {
-        modVeltrunic::state = {};
-        modVeltrunic::Loading = false;
-        modVeltrunic::ForgetLostLink();
+    // An exchange on the console's link.
+    int SendReceive(const std::string& command, std::string& reply) {
+        return modVeltrunic::SendReceive(hvLink, command, reply);
     }
+
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it: a new one for each test
+    commLink::LinkState& state = hvLink.state;
 };
 
 }  // namespace rig

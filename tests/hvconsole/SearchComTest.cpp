@@ -12,7 +12,7 @@ namespace {
 
 class Search : public rig::Fixture {
   protected:
-    Search() : start(std::make_unique<CommType>(modVeltrunic::Link())) {}
+    Search() : start(std::make_unique<CommType>(hvLink)) {}
     // Runs a search, ticking the window's timer until it unloads; `inSearch` acts before each tick.
     void run(QPushButton* button, std::function<void(SearchCom&, int tick)> inSearch = {}) {
         ui->onModal([this, inSearch](QDialog& w) {

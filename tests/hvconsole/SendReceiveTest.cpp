@@ -10,8 +10,6 @@
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"
 
-using modVeltrunic::SendReceive;
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -28,7 +26,7 @@ class SerialExchange : public rig::Fixture {
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
         state.SerialPort = &port;
-        modVeltrunic::ConfigurePort();
+        commLink::ConfigurePort(hvLink.state);
         state.LinkOpen = true;
     }
     void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0,
@@ -156,7 +154,7 @@ TEST_P(Bursts, EveryCharacterRestartsTheCountOfEmptyReads) {
     state.SerialPortNumber = 1;
     state.DeviceAddress = "01";
     state.SerialPort = &port;
-    modVeltrunic::ConfigurePort();
+    commLink::ConfigurePort(hvLink.state);
     state.LinkOpen = true;
     if (GetParam().result < 0)
         ui->expectMessage("No Reply to Command: PX");

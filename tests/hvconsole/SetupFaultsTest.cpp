@@ -64,8 +64,8 @@ struct SetupFaults : hvtest::SetupWindowTest {
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     // The link as the main window takes it back after a loss.
     void linkBack() {
-        modVeltrunic::state.LinkOpen = true;
-        commLink::Answered(modVeltrunic::state);
+        hvLink.state.LinkOpen = true;
+        commLink::Answered(hvLink.state);
     }
     void passTransfers() {
         ui->onModal([this](QDialog& w) {
@@ -370,7 +370,7 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
                                           : dynamic_cast<DIO&>(*window).Download;
                 QPushButton* save = basic ? dynamic_cast<EZSetup&>(*window).SaveParameters
                                           : dynamic_cast<DIO&>(*window).SaveParameters;
-                ui->expectMessage(setting::NotReadMessage(unread));
+                ui->expectMessage(setting::NotReadMessage(unread, basic ? "writing" : "downloading"));
                 QTest::mouseClick(down, Qt::LeftButton);
                 EXPECT_THAT(sent(), ::testing::IsEmpty());
                 expectSaveRefused(save, setting::NotReadMessage(unread, "saving"), "t.dio");
@@ -407,7 +407,7 @@ TEST_F(BasicFaults, ABasicReadQueryNotOfItsFormLeavesItsListNotReadAndSendsNoGue
             fault.times = c.times;
             hv->faults().add(fault);
             passTransfers();
-            EZSetup w{modVeltrunic::Link()};
+            EZSetup w{modVeltrunic::Link(hvLink)};
             const Commands read = sent();
             EXPECT_THAT(read, ::testing::Not(::testing::Contains("EO=0")));
             if (c.name == nullptr) {
@@ -415,7 +415,7 @@ TEST_F(BasicFaults, ABasicReadQueryNotOfItsFormLeavesItsListNotReadAndSendsNoGue
             } else {
                 ui->expectMessage(std::string(c.name) +
                                   " could not be read from the device; read it again or set it before "
-                                  "downloading.");
+                                  "writing.");
             }
             bus.log().clear();
             if (c.name == nullptr) {

@@ -39,8 +39,8 @@ class SetupWindowTest : public ChildWindowTest {
 
     void SetUp() override {
         openSerial();
-        modVeltrunic::ClosePort();
-        modVeltrunic::state.FirmwareVersion = 226;
+        commLink::ClosePort(hvLink.state);
+        hvLink.state.FirmwareVersion = 226;
         platform::setSleepHook([this](int ms) {
             waits.push_back(ms);
             clock->advance(ms);
@@ -55,7 +55,7 @@ class SetupWindowTest : public ChildWindowTest {
     // A window after its load, shown, with the log and the waits cleared.
     template <class Window>
     std::unique_ptr<Window> loadedWindow() {
-        auto w = std::make_unique<Window>(modVeltrunic::Link());
+        auto w = std::make_unique<Window>(modVeltrunic::Link(hvLink));
         w->show();
         bus.log().clear();
         waits.clear();

@@ -50,7 +50,7 @@ const Commands kUpload225{"SLOAD", "DB", "SL", "SLT", "SLE", "SLA", "SLR", "DN",
 TEST_F(SetupTest, LoadOnNewFirmwareReadsEverySettingSilently) {
     device({"TOC=500", "EOBOOT=1", "DOBOOT=3", "HCA=7", "LCA=2", "EDEC=1", "IERR=0", "RZ=1", "SLOAD=2",
             "DB=3", "SL=1", "SLT=4", "SLE=900", "SLA=6", "SLR=0.5", "POL=2562", "EDIO=1", "RT=1"});
-    ::Setup w{modVeltrunic::Link()};
+    ::Setup w{modVeltrunic::Link(hvLink)};
     EXPECT_THAT(sent(), ElementsAreArray(kUpload226));
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(text(w.Watchdog), "500");
@@ -90,9 +90,9 @@ TEST_F(SetupTest, LoadOnNewFirmwareReadsEverySettingSilently) {
 
 // Settings the firmware lacks are neither read nor written back (the boot texts included).
 TEST_F(SetupTest, OldFirmwareNeitherReadsNorWritesTheSettingsItLacks) {
-    modVeltrunic::state.FirmwareVersion = 225;
+    hvLink.state.FirmwareVersion = 225;
     device({"POL=768"});  // both encoder bits: x4 wins
-    auto w = std::make_unique<::Setup>(modVeltrunic::Link());
+    auto w = std::make_unique<::Setup>(modVeltrunic::Link(hvLink));
     EXPECT_THAT(sent(), ElementsAreArray(kUpload225));
     for (QWidget* c :
          std::initializer_list<QWidget*>{w->OutPolHigh, w->OutPolLow, w->InPolHigh, w->InPolLow, w->SAPolHigh,
@@ -112,8 +112,8 @@ TEST_F(SetupTest, OldFirmwareNeitherReadsNorWritesTheSettingsItLacks) {
 
 // Nothing read: every control shows so, never a built-in default.
 TEST_F(SetupTest, LoadWithTheLinkUnusableSendsNothingAndShowsNothingAsRead) {
-    modVeltrunic::state.LinkOpen = false;
-    ::Setup w{modVeltrunic::Link()};
+    hvLink.state.LinkOpen = false;
+    ::Setup w{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(port.PortOpen());
     for (QComboBox* list : {w.baudCombo, w.DeviceIDCombo, w.MicrostepSelect, w.RunCurrentSelect,
@@ -210,7 +210,7 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     const auto commands = sent();
     EXPECT_EQ(commands.back(), "SLT=5");
     EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
-    EXPECT_FALSE(modVeltrunic::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
 
     // With the link marked unusable a second download does not start.
     bus.log().clear();
@@ -233,7 +233,7 @@ TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
         const auto commands = sent();
         EXPECT_EQ(commands.back(), refused);
         EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
-        EXPECT_TRUE(modVeltrunic::state.LinkOpen);  // a refusal is an answer: the link stays
+        EXPECT_TRUE(hvLink.state.LinkOpen);  // a refusal is an answer: the link stays
         ui->verify();
     }
 }
@@ -241,8 +241,8 @@ TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
 TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
     vanishPort(1);
     ui->expectMessage(HasSubstr("Communication Error! "));
-    ::Setup w{modVeltrunic::Link()};
-    EXPECT_FALSE(modVeltrunic::state.LinkOpen);
+    ::Setup w{modVeltrunic::Link(hvLink)};
+    EXPECT_FALSE(hvLink.state.LinkOpen);
     EXPECT_TRUE(sent().empty());
 }
 
@@ -436,8 +436,8 @@ TEST_F(ParFileTest, SavesTheWindowByteForByteAndOpensItBack) {
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.par)|*.par");
     EXPECT_TRUE(sent().empty());
 
-    modVeltrunic::state.LinkOpen = false;
-    ::Setup fresh{modVeltrunic::Link()};
+    hvLink.state.LinkOpen = false;
+    ::Setup fresh{modVeltrunic::Link(hvLink)};
     ui->answerOpen(path("a.par"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
     EXPECT_EQ(ui->openDialogs().back().initialName, "*.par");
@@ -553,13 +553,13 @@ TEST_F(SetupTest, EnterInATextBoxOpensNoWindowAndSendsNothing) {
 
 TEST_F(SetupTest, EveryWayOfClosingHandsThePortBack) {
     {
-        ::Setup w{modVeltrunic::Link()};
+        ::Setup w{modVeltrunic::Link(hvLink)};
         ASSERT_TRUE(port.PortOpen());
         QTest::mouseClick(w.Command3, Qt::LeftButton);
         EXPECT_FALSE(port.PortOpen());
     }
     {
-        ::Setup w{modVeltrunic::Link()};
+        ::Setup w{modVeltrunic::Link(hvLink)};
         w.show();
         ASSERT_TRUE(port.PortOpen());
         w.close();  // the title-bar close box
@@ -573,18 +573,18 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
         const char* failing;
         std::function<std::unique_ptr<QDialog>()> window;
     } cases[] = {
-        {"TOC", [] { return std::make_unique<::Setup>(modVeltrunic::Link()); }},
-        {"MP00", [] { return std::make_unique<DIO>(modVeltrunic::Link()); }},
-        {"EO", [] { return std::make_unique<EZSetup>(modVeltrunic::Link()); }},
+        {"TOC", [this] { return std::make_unique<::Setup>(modVeltrunic::Link(hvLink)); }},
+        {"MP00", [this] { return std::make_unique<DIO>(modVeltrunic::Link(hvLink)); }},
+        {"EO", [this] { return std::make_unique<EZSetup>(modVeltrunic::Link(hvLink)); }},
     };
     for (const auto& c : cases) {
-        modVeltrunic::state.LinkOpen = true;
-        commLink::Answered(modVeltrunic::state);  // the link as taken back
+        hvLink.state.LinkOpen = true;
+        commLink::Answered(hvLink.state);  // the link as taken back
         hv->faults().add(hvtest::silence(c.failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + c.failing);
         auto w = c.window();
         w->show();
-        ASSERT_FALSE(modVeltrunic::state.LinkOpen);
+        ASSERT_FALSE(hvLink.state.LinkOpen);
         ASSERT_TRUE(port.PortOpen());
         w->close();
         EXPECT_FALSE(port.PortOpen()) << c.failing;
@@ -595,7 +595,7 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
 }
 
 TEST_F(SetupTest, TheChoosersAdvancedButtonShowsTheWindowAndStaysOpen) {
-    ChooseSetup chooser{modVeltrunic::Link()};
+    ChooseSetup chooser{modVeltrunic::Link(hvLink)};
     chooser.show();
     bool portTaken = false;
     ui->onModal([&](QDialog& w) {

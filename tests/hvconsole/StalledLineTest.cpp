@@ -8,6 +8,7 @@
 
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
+#include "tests/hvconsole/Rig.h"
 #include "tests/support/PacedScriptLine.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -25,22 +26,11 @@ const std::map<std::string, std::string> kDevice = {
 class HvStalledLine : public ::testing::Test {
   protected:
     HvStalledLine() {
-        modVeltrunic::state = {};
-        modVeltrunic::Loading = false;
-        modVeltrunic::ForgetLostLink();
-        modVeltrunic::state.LinkType = commLink::kLinkSerial;
-        modVeltrunic::state.SerialBaud = "9600";
-        modVeltrunic::state.SerialPortNumber = 1;
-        modVeltrunic::state.DeviceAddress = "01";
-        modVeltrunic::state.GuiVersion = "236";
-        w = std::make_unique<frmMain>(modVeltrunic::Link());
+        rig::ChooseSerial(hvLink.state);
+        w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
     }
-    ~HvStalledLine() override {
-        w.reset();
-        modVeltrunic::state = {};
-        modVeltrunic::ForgetLostLink();
-    }
+    ~HvStalledLine() override { w.reset(); }
 
     void tickAndCheck() {
         w->Timer1_Timer();
@@ -58,17 +48,18 @@ class HvStalledLine : public ::testing::Test {
             EXPECT_THAT(allowed, ::testing::Contains(box->text().toStdString())) << box->objectName().toStdString();
     }
 
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
     testsupport::ScriptedUiScope ui;
     testsupport::PacedScriptLine line{9600, kDevice};
     std::unique_ptr<frmMain> w;
 };
 
 TEST_F(HvStalledLine, AStallAndItsBacklogShiftNoValue) {
-    ASSERT_TRUE(modVeltrunic::state.LinkOpen);
+    ASSERT_TRUE(hvLink.state.LinkOpen);
     ui->expectMessage("No Reply to Command: PX");  // the lost link's one message
     const auto [before, after] = line.stallRun("PX", [this] { tickAndCheck(); });
     ASSERT_GT(before, 0.0);
-    EXPECT_TRUE(modVeltrunic::state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.LinkOpen);
     EXPECT_EQ(w->Pos->text(), "1234");
     EXPECT_NEAR(after, before, before * 0.2) << before << " PX/s before, " << after << " after";
     RecordProperty("PxPerSecondBefore", std::to_string(before));

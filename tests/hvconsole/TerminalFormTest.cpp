@@ -47,21 +47,21 @@ TEST_F(TerminalFormTest, SerialReplyToAnotherAddressAndTheAddressComesBack) {
     second->setFirmware(225);
     bus.add(second);
     openSerial();
-    mv::ClosePort();  // as the launcher hands the port over
+    commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
 
-    TerminalForm t{modVeltrunic::Link()};
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(t.DeviceID->text(), "01");
     clearFrames();
     enter(t, "2", "VER");
     EXPECT_EQ(transcript(t), ">@02VER\r\n<V225\r\n");
     EXPECT_EQ(frames(), std::vector<std::string>{"@02VER\r"});
-    EXPECT_EQ(mv::state.DeviceAddress, "02");
+    EXPECT_EQ(hvLink.state.DeviceAddress, "02");
     EXPECT_TRUE(t.SendText->text().isEmpty());
 
     t.show();
     t.close();  // the title bar
-    EXPECT_EQ(mv::state.DeviceAddress, "01");
+    EXPECT_EQ(hvLink.state.DeviceAddress, "01");
     EXPECT_FALSE(port.PortOpen());
 }
 
@@ -80,24 +80,24 @@ TEST_F(TerminalFormTest, UsbCommandsAreLoggedWithoutAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.substr(0, 8));
-        TerminalForm t{modVeltrunic::Link()};
+        TerminalForm t{modVeltrunic::Link(hvLink)};
         clearFrames();
         enter(t, "01", c.command);
         EXPECT_EQ(transcript(t), c.lines);
         EXPECT_EQ(frames(), c.sent);
-        EXPECT_TRUE(mv::state.LinkOpen);
+        EXPECT_TRUE(hvLink.state.LinkOpen);
     }
 }
 
 TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     clearFrames();
     enter(t, "0", "EO=1");
     EXPECT_EQ(transcript(t), ">@00EO=1\r\n<BROADCAST SENT!\r\n");
     EXPECT_EQ(frames(), std::vector<std::string>{"@00EO=1\r"});
-    EXPECT_TRUE(mv::state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.LinkOpen);
     // The selection sits on the line end of the last line.
     const int end = t.Pad->toPlainText().size() - 1;
     EXPECT_EQ(t.Pad->textCursor().selectionStart(), end);
@@ -112,13 +112,13 @@ TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
 
 TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
     openSerial();
-    mv::ClosePort();
+    commLink::ClosePort(hvLink.state);
     hv->faults().add(silence("PX"));
-    TerminalForm t{modVeltrunic::Link()};
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     ui->expectMessage("No Reply to Command: PX");
     enter(t, "1", "PX");
     EXPECT_EQ(transcript(t), ">@01PX\r\n<NO REPLY!\r\n");
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
 
     // Later commands are logged, not sent.
     clearFrames();
@@ -128,23 +128,23 @@ TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
 }
 
 TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
-    mv::state.LinkType = 2;
-    mv::state.DeviceAddress = "01";
-    mv::state.LinkOpen = false;
+    hvLink.state.LinkType = 2;
+    hvLink.state.DeviceAddress = "01";
+    hvLink.state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");
-    TerminalForm t{modVeltrunic::Link()};
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "5", "VER");
     EXPECT_EQ(transcript(t), ">@05VER\r\n<NO REPLY!\r\n");
     EXPECT_TRUE(frames().empty());
     t.show();
     t.close();
-    EXPECT_EQ(mv::state.DeviceAddress, "01");
+    EXPECT_EQ(hvLink.state.DeviceAddress, "01");
 }
 
 TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     QWidget other;
     t.show();
     other.show();
@@ -159,14 +159,14 @@ TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
 
 TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
     openSerial();
-    mv::ClosePort();
+    commLink::ClosePort(hvLink.state);
     {
-        TerminalForm t{modVeltrunic::Link()};
+        TerminalForm t{modVeltrunic::Link(hvLink)};
         enter(t, "1", "VER");
         t.Close_Click();
     }
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(t.SendText->text().isEmpty());
     QTest::keyClick(t.SendText, Qt::Key_F1);
     EXPECT_EQ(t.SendText->text(), "VER");
@@ -183,8 +183,8 @@ TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
 
 TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     clearFrames();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "Type mismatch"},
@@ -201,7 +201,7 @@ TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
         EXPECT_TRUE(t.SendText->text().isEmpty());
         EXPECT_TRUE(transcript(t).empty());
         EXPECT_TRUE(frames().empty());
-        EXPECT_EQ(mv::state.DeviceAddress, "01");
+        EXPECT_EQ(hvLink.state.DeviceAddress, "01");
         QTest::keyClick(t.SendText, Qt::Key_F1);
         EXPECT_EQ(t.SendText->text(), "PX");
     }
@@ -219,8 +219,8 @@ TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
 
 TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "1", "VER");
     enter(t, "1", "PX");
     const std::string path = tempFile("two.txt");
@@ -235,8 +235,8 @@ TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
 
 TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     t.Pad->setPlainText("note\nmore");
     const std::string path = tempFile("typed.txt");
     ui->answerSave(path).expectMessage("Save Done!");
@@ -246,8 +246,8 @@ TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
 
 TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     const std::string empty = tempFile("empty.txt");
     const std::string later = tempFile("later.txt");
     ui->answerSave(empty).expectMessage("Save Done!");
@@ -262,8 +262,8 @@ TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
 
 TEST_F(TerminalFormTest, SaveEndsSilentlyOnCancelStarOrUnwritableName) {
     openSerial();
-    mv::ClosePort();
-    TerminalForm t{modVeltrunic::Link()};
+    commLink::ClosePort(hvLink.state);
+    TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "1", "VER");
     const std::string star = tempFile("a*.txt");
     ui->cancelSave().answerSave(star).answerSave("/nonexistent-folder/x.txt");

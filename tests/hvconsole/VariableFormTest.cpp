@@ -17,13 +17,13 @@ class VariableFormTest : public hvtest::ChildWindowTest {
   protected:
     VariableFormTest() {
         openSerial();
-        mv::ClosePort();  // as the launcher hands the port over
+        commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
     }
     static std::string box(const VariableForm& w, int k) { return platform::fromQString(w.V0[k]->text()); }
 };
 
 TEST_F(VariableFormTest, LoadTakesThePortAndStartsTheCycleAtV1) {
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(port.PortOpen());
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 10);
@@ -37,7 +37,7 @@ TEST_F(VariableFormTest, CyclesV1ToV100AndWraps) {
     hv->command("V1=11");
     hv->command("V50=-5");
     hv->command("V100=77");
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
     clearFrames();
     for (int tick = 0; tick < 100; ++tick)
@@ -58,7 +58,7 @@ TEST_F(VariableFormTest, CyclesV1ToV100AndWraps) {
 }
 
 TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
     clearFrames();
     w.CommandText->setText("V5=12");
@@ -79,7 +79,7 @@ TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
 TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
     hv->command("V2=8");
     hv->command("V3=9");
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
     for (int tick = 0; tick < 100; ++tick)
         w.Timer1_Timer();
@@ -91,14 +91,14 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
     EXPECT_EQ(box(w, 1), "");
     EXPECT_EQ(box(w, 2), "");
 }
 
 TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
     openUsb();
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
     hv->faults().add({sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""});
     ui->expectMessage("Error communication.");
@@ -109,7 +109,7 @@ TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
 }
 
 TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
     hv->faults().add(silence("V 1"));
     int ticksInside = 0;
@@ -127,7 +127,7 @@ TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
 }
 
 TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
-    VariableForm w{modVeltrunic::Link()};
+    VariableForm w{modVeltrunic::Link(hvLink)};
     ASSERT_TRUE(port.PortOpen());
     w.show();
     w.close();

@@ -14,8 +14,6 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempProgramFolder.h"
 
-using modVeltrunic::state;
-
 namespace {
 
 class AgainstZrnsim : public ::testing::Test {
@@ -45,11 +43,13 @@ class AgainstZrnsim : public ::testing::Test {
         stillLinked = state.LinkOpen;
     }
 
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
+    commLink::LinkState& state = hvLink.state;
     testsupport::TempFolder dir;
     testsupport::SimProcess sim;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
-    CommType start{modVeltrunic::Link()};
+    CommType start{hvLink};
     bool linked = false;
     bool stillLinked = false;
     std::vector<std::string> shown;

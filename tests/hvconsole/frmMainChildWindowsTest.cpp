@@ -24,16 +24,16 @@ class MainWindowTest : public hvtest::ChildWindowTest {
     // The main window loaded over the serial link, as the start window shows it.
     void loadSerial(int firmware = 226) {
         hv->setFirmware(firmware);
-        mv::state.LinkType = commLink::kLinkSerial;
-        mv::state.SerialPortNumber = 1;
-        mv::state.SerialBaud = "9600";
-        mv::state.DeviceAddress = "01";
+        hvLink.state.LinkType = commLink::kLinkSerial;
+        hvLink.state.SerialPortNumber = 1;
+        hvLink.state.SerialBaud = "9600";
+        hvLink.state.DeviceAddress = "01";
         load();
     }
     void load() {
-        main = std::make_unique<frmMain>(modVeltrunic::Link());
+        main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
-        ASSERT_TRUE(mv::state.LinkOpen);
+        ASSERT_TRUE(hvLink.state.LinkOpen);
         clearFrames();
     }
     void click(QPushButton* button) {
@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, CommandLineShowsTheReplyAndKeepsTheCommand) {
     main->SendText->setText("PX");
     click(main->Send);
     EXPECT_EQ(text(main->ReplyText), "?PX");
-    EXPECT_TRUE(mv::state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.LinkOpen);
 
     // Enter sends it again.
     main->SendText->setText("VER");
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, FailedCommandLineMarksTheLinkUnusable) {
     ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     main->SendText->setText("PX");
     click(main->Send);
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
     EXPECT_EQ(text(main->ReplyText), "before");
 }
 
@@ -126,8 +126,8 @@ TEST_P(PortHandOver, PortGoesToTheChildAndBack) {
     EXPECT_TRUE(inside);
     EXPECT_TRUE(mainPortOpen());
     EXPECT_GT(portOpenCount(1), opensBefore);
-    EXPECT_EQ(mv::state.DeviceAddress, "01");
-    EXPECT_TRUE(mv::state.LinkOpen);
+    EXPECT_EQ(hvLink.state.DeviceAddress, "01");
+    EXPECT_TRUE(hvLink.state.LinkOpen);
     expectPollingResumed();
 }
 
@@ -154,11 +154,11 @@ TEST_F(MainWindowTest, TerminalAddressComesBackAfterTheTitleBarClose) {
         terminal.DeviceID->setText("2");
         terminal.SendText->setText("VER");
         QTest::keyClick(terminal.SendText, Qt::Key_Return);
-        EXPECT_EQ(mv::state.DeviceAddress, "02");
+        EXPECT_EQ(hvLink.state.DeviceAddress, "02");
     });
     click(main->ManualTerminal);
     EXPECT_EQ(frames(), (std::vector<std::string>{"@01DN\r", "@02VER\r"}));
-    EXPECT_EQ(mv::state.DeviceAddress, "01");
+    EXPECT_EQ(hvLink.state.DeviceAddress, "01");
     expectPollingResumed();
 }
 
@@ -170,13 +170,13 @@ TEST_F(MainWindowTest, PortThatCannotBeTakenBackMarksTheLinkUnusable) {
     });
     ui->expectMessage(::testing::StartsWith("Communication Error! "));
     click(main->Command22);
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
     EXPECT_FALSE(main->PausePolling);
 }
 
 TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
     loadSerial();
-    mv::state.LinkOpen = false;
+    hvLink.state.LinkOpen = false;
     click(main->Command22);
     EXPECT_TRUE(ui->modalWindows().empty());
     EXPECT_TRUE(frames().empty());
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
 
 TEST_F(MainWindowTest, TerminalOpensOnAClosedLinkAndSaysSo) {
     loadSerial();
-    mv::state.LinkOpen = false;
+    hvLink.state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");
     ui->onModal();
     click(main->ManualTerminal);
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, SetupOpensTheChooserAlsoAfterAFailedAbort) {
     ui->onModal();
     click(main->SetupButton);
     EXPECT_EQ(ui->modalWindows().size(), 1u);
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
     EXPECT_FALSE(main->PausePolling);
 }
 
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, ThreadWindowNeedsFirmware226AndALink) {
     EXPECT_TRUE(ui->modalWindows().empty());
 
     loadSerial(226);
-    mv::state.LinkOpen = false;
+    hvLink.state.LinkOpen = false;
     main->Command23_Click();
     EXPECT_TRUE(ui->modalWindows().empty());
 }
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, CloseUnloadsAndClosesThePort) {
     click(main->Command8);
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(mainPortOpen());
-    EXPECT_FALSE(mv::state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.LinkOpen);
 }
 
 }  // namespace

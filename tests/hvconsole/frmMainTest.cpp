@@ -9,7 +9,6 @@
 #include "tests/hvconsole/Rig.h"
 #include "tests/support/Printable.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -50,7 +49,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     device->faults().add({sim::FaultKind::ErrorReply, "DEC", 0, 0, "750"});
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(serialCommands(),
                 ElementsAreArray(Concat({"DN", "VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -59,7 +58,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     for (QWidget* c : gated(w))
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(state.LinkOpen);
-    EXPECT_FALSE(modVeltrunic::Loading);
+    EXPECT_FALSE(hvLink.Loading);
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 10);
     EXPECT_EQ(state.ModelName, "ZRN-HV");
@@ -68,7 +67,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
 
 TEST_F(MainWindow, LoadOfFirmware225SkipsDecelerationAndDisablesItsControls) {
     device->setFirmware(225);
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(serialCommands(),
                 ElementsAreArray(Concat({"DN", "VER", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -88,7 +87,7 @@ TEST_F(MainWindow, LoadPutsTheSettingsIntoTheControls) {
     answer("EDIO", "1");
     answer("LTS", "2");
     answer("SYNS", "1");
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_EQ(w.ID->text().toStdString(), "ZRN-HV");
     EXPECT_EQ(w.Version->text().toStdString(), "V226");
@@ -110,7 +109,7 @@ TEST_F(MainWindow, LoadPutsTheSettingsIntoTheControls) {
 TEST_F(MainWindow, OnlyTheValueOneChecksDioAndOnlyZeroClearsEnable) {
     answer("EDIO", "2");
     answer("EO", "0");
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_FALSE(w.DIOENABLE->isChecked());
     EXPECT_FALSE(w.EnableStat->isChecked());
@@ -120,7 +119,7 @@ TEST_F(MainWindow, AnotherDeviceIsRefusedByNameAndLeftAlone) {
     answer("DN", "TCQ01");
     ui->expectMessage("The device at COM1, address 01 is not a ZRN-HV: it answered \"DN\" with \"TCQ01\". "
                       "The link was closed.");
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(serialCommands(), ElementsAre("DN"));
     EXPECT_FALSE(state.LinkOpen);
@@ -133,7 +132,7 @@ TEST_F(MainWindow, AnotherDeviceIsRefusedByNameAndLeftAlone) {
 TEST_F(MainWindow, AMissingPortIsReportedAndLeavesNoLink) {
     state.SerialPortNumber = 2;
     ui->expectMessage(kPortMessage);
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     EXPECT_FALSE(w.Timer1->isActive());
@@ -153,7 +152,7 @@ class BadLoadReplies : public MainWindow, public ::testing::WithParamInterface<B
 TEST_P(BadLoadReplies, EndTheLoadWithThePortMessage) {
     answer(GetParam().command, GetParam().reply);
     ui->expectMessage(kPortMessage);
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
     w.Timer1_Timer();  // no polling without a link
@@ -168,16 +167,16 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadLoadReplies,
 TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "HSPD"));
     ui->expectMessage("No Reply to Command: HSPD");  // one message per lost link
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_FALSE(state.LinkOpen);
-    EXPECT_TRUE(modVeltrunic::Loading);
+    EXPECT_TRUE(hvLink.Loading);
     EXPECT_EQ(serialCommands().back(), "HSPD");
 }
 
 TEST_F(MainWindow, UnloadClosesThePortAndTheLinkCanBeOpenedAgain) {
     {
-        frmMain w{modVeltrunic::Link()};
+        frmMain w{hvLink};
         w.Form_Load();
         ASSERT_TRUE(portOpen(1));
         w.Form_Unload();
@@ -185,14 +184,14 @@ TEST_F(MainWindow, UnloadClosesThePortAndTheLinkCanBeOpenedAgain) {
         EXPECT_FALSE(state.LinkOpen);
         EXPECT_EQ(state.SerialPort, nullptr);
     }
-    frmMain again{modVeltrunic::Link()};
+    frmMain again{hvLink};
     again.Form_Load();
     EXPECT_TRUE(state.LinkOpen);
     EXPECT_TRUE(portOpen(1));
 }
 
 TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&w, &escape);
@@ -201,7 +200,7 @@ TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
 }
 
 TEST_F(MainWindow, TheControlsCarryTheirNames) {
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     for (const char* name : {"SspdModeBox", "XSel",      "SynTimeX",    "Decel",       "EnableStat",
                              "ID",          "Version",   "SN",          "SetSpeed",    "LSpeed",
                              "Accel",       "DIOENABLE", "EnableLatch", "SyncEnableX", "Command23",
@@ -243,7 +242,7 @@ class About : public MainWindow, public ::testing::WithParamInterface<AboutCase>
 
 TEST_P(About, ListsWhatTheFirmwareLacks) {
     device->setFirmware(GetParam().firmware);
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     ui->expectMessage(GetParam().text);
     w.ShowAboutInfo();
@@ -266,7 +265,7 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     state.LinkType = commLink::kLinkUsb;
     state.LinkOpen = true;
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(usbCommands(),
                 ElementsAreArray(Concat({"VER", "DEC", "SSPDM", "EO", "EO=1"}, kSettingsReads)));
@@ -284,7 +283,7 @@ TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
     state.LinkOpen = true;
     usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
     ui->expectMessage("Error communication.");  // one message for the failed start
-    frmMain w{modVeltrunic::Link()};
+    frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(usbCommands(), ElementsAre("VER", "DEC"));
     EXPECT_THAT(usbCalls->closed, ElementsAre(state.UsbHandle));

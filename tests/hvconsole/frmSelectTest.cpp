@@ -10,7 +10,6 @@
 #include "hvconsole/modVeltrunic.h"
 #include "tests/hvconsole/Rig.h"
 
-using modVeltrunic::state;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -18,7 +17,7 @@ namespace {
 
 class DeviceChoice : public rig::Fixture {
   protected:
-    DeviceChoice() : start(std::make_unique<CommType>(modVeltrunic::Link())) {}
+    DeviceChoice() : start(std::make_unique<CommType>(hvLink)) {}
     // Runs the USB button; `inChoice` acts inside the device choice window, and the main window
     // follows it when `mainFollows`.
     void chooseUsb(std::function<void(frmSelect&)> inChoice, bool mainFollows = false) {
@@ -93,7 +92,7 @@ TEST_F(DeviceChoice, NoLineLooksChosenUntilTheUserTakesOne) {
         w.cmdOK->click();
     });
     std::string name;
-    ui->onModal([&](QDialog&) { modVeltrunic::Link().SendReceive("DN", name); });
+    ui->onModal([&](QDialog&) { modVeltrunic::Link(hvLink).SendReceive("DN", name); });
     start->Command1->click();
     EXPECT_EQ(name, "HVQ02");
 }

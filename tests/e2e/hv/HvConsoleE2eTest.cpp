@@ -32,12 +32,12 @@ class HvConsoleE2e : public ::testing::Test {
     void SetUp() override {
         folder.linkBatchPrograms();
         programEnd::setEndProgramHook([] {});
-        modVeltrunic::state = {};
+        hvLink.state = {};
         ui->allowAnyMessages();
     }
     void TearDown() override {
         sim.reset();
-        modVeltrunic::state = {};
+        hvLink.state = {};
         ::unsetenv("ZRN_COM1");
         ::unsetenv("ZRN_USB_DIR");
         platform::setUsbBackend(nullptr);
@@ -97,6 +97,7 @@ class HvConsoleE2e : public ::testing::Test {
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<testsupport::SimProcess> sim;
+    modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
 };
 
 TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns) {
@@ -115,8 +116,8 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Attach(row.road);
-        modVeltrunic::state = {};
-        CommType start(modVeltrunic::Link());
+        hvLink.state = {};
+        CommType start(hvLink);
         bool closedOnRequest = false;
         Connect(start, row.road, [&](frmMain& main) {
             ASSERT_TRUE(PumpUntil([&] { return Frames("PX") > 0; })) << "the console polls";
@@ -190,7 +191,7 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
 // program ends and the window says so.
 TEST_F(HvConsoleE2e, AProgramCompiledDownloadedAndRunMovesTheAxisAndEnds) {
     Attach(Road::Serial);
-    CommType start(modVeltrunic::Link());
+    CommType start(hvLink);
     Connect(start, Road::Serial, [&](frmMain& main) {
         main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nLSPD=500\nACC=100\nDEC=100\nABS\nV1 = 0\n"
                                       "WHILE V1 < 2\nX3000\nWAITX\nX0\nWAITX\nV1 = V1 + 1\nENDWHILE\nEND\n");
@@ -218,7 +219,7 @@ TEST_F(HvConsoleE2e, AProgramCompiledDownloadedAndRunMovesTheAxisAndEnds) {
 // read for a poll, and the console then polls at the rate it polled before, with one poll loop.
 TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
     Attach(Road::Serial, {"--fault", "01:delay=1500:XYZ:1"});
-    CommType start(modVeltrunic::Link());
+    CommType start(hvLink);
     Connect(start, Road::Serial, [&](frmMain& main) {
         Pump(500);
         const size_t a = Frames("PX");
@@ -233,9 +234,9 @@ TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
             return m.text == "No Reply to Command: XYZ";
         })) << MessagesSince(0);
         // The device answers again after its late reply; a loaded machine may need a few more ticks.
-        for (int tick = 0; tick < 80 && !modVeltrunic::state.LinkOpen; ++tick)
+        for (int tick = 0; tick < 80 && !hvLink.state.LinkOpen; ++tick)
             Pump(100);
-        ASSERT_TRUE(modVeltrunic::state.LinkOpen) << MessagesSince(0);
+        ASSERT_TRUE(hvLink.state.LinkOpen) << MessagesSince(0);
         const size_t b = Frames("PX");
         Pump(1500);
         const size_t after = Frames("PX") - b;
