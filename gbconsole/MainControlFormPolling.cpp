@@ -24,15 +24,13 @@ void MainControlForm::ShowComErr() {
     }
 }
 
-// The link is back: the boxes at their start texts until the polling fills them.
+// The link is back: the boxes empty until the polling fills them.
 void MainControlForm::ClearComErr() {
     if (!comErrShown_)
         return;
     comErrShown_ = false;
-    const std::pair<QLineEdit*, const char*> boxes[] = {{Pos, "0"},  {Stat, "IDLE"},   {ProgStatus, "Idle"},
-                                                        {Text1, ""}, {ProgIndex, "1"}, {curCurrent, "0"}};
-    for (const auto& [box, text] : boxes) {
-        box->setText(text);
+    for (QLineEdit* box : {Pos, Stat, ProgStatus, Text1, ProgIndex, curCurrent}) {
+        box->clear();
         box->setStyleSheet(box == Text1 ? "" : "background-color: rgb(224, 224, 224);");
     }
 }
