@@ -553,3 +553,19 @@ TEST_F(SettingsWindow, SaveWithUnreadSettingsWritesNoFile) {
         EXPECT_EQ(ui->saveDialogs().size(), dialogs + (c.message ? 0 : 1)) << c.readVersion;
     }
 }
+
+// A ZRN TD driver below version 20 has no presets: its header alone must be known to write it.
+TEST_F(SettingsWindow, TdBelowVersion20WritesWithItsHeaderRead) {
+    auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 19).driver();
+    Prime(driver);
+    frmMain w(Program::Td);
+    Read(w);
+    EXPECT_EQ(w.DriverMode->currentIndex(), -1);
+    Choose(w.RunCurrentSelect, "0.7");
+    ExpectTransfer();
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(ui->messages().empty());
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.settings()[1], 7);
+    EXPECT_EQ(driver.settings()[0], 3);
+}
