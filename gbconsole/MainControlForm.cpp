@@ -9,8 +9,9 @@
 #include "platform/Ui.h"
 
 namespace {
-QLineEdit* StatusBox(QWidget* parent, const char* name, const char* text) {
-    QLineEdit* box = controls::Display(parent, name, text);
+// A box of the device's values: empty until the polling reads them.
+QLineEdit* StatusBox(QWidget* parent, const char* name) {
+    QLineEdit* box = controls::Display(parent, name);
     box->setStyleSheet("background-color: rgb(224, 224, 224);");
     return box;
 }
@@ -77,11 +78,11 @@ QGroupBox* MainControlForm::BuildProductFrame() {
 
 // The device's boxes with their reset buttons, the switch lamps and the enable box.
 QGroupBox* MainControlForm::BuildStatusFrame() {
-    Pos = StatusBox(this, "Pos", "0");
-    Stat = StatusBox(this, "Stat", "IDLE");
-    curSpeed = StatusBox(this, "curSpeed", "0");
-    curCurrent = StatusBox(this, "curCurrent", "0");
-    MoveMode = StatusBox(this, "MoveMode", "0");
+    Pos = StatusBox(this, "Pos");
+    Stat = StatusBox(this, "Stat");
+    curSpeed = StatusBox(this, "curSpeed");
+    curCurrent = StatusBox(this, "curCurrent");
+    MoveMode = StatusBox(this, "MoveMode");
     resPos = controls::Button(this, "resPos", "R");
     clear = controls::Button(this, "clear", "C");
     NegLim = controls::NamedLamp(this, "NegLim");
@@ -132,8 +133,8 @@ QHBoxLayout* MainControlForm::BuildIoFrames() {
 }
 
 QGroupBox* MainControlForm::BuildProgramControlFrame() {
-    ProgIndex = StatusBox(this, "ProgIndex", "1");
-    ProgStatus = StatusBox(this, "ProgStatus", "Idle");
+    ProgIndex = StatusBox(this, "ProgIndex");
+    ProgStatus = StatusBox(this, "ProgStatus");
     ProgIndex->setMinimumWidth(80);
     ProgStatus->setMinimumWidth(80);
     RunProg = controls::Button(this, "RunProg", "Run");

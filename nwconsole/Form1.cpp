@@ -136,13 +136,13 @@ void Form1::BuildLayout() {
 // The counters with their reset buttons, the states and the switch lamps.
 QGroupBox* Form1::BuildStatusFrame() {
     using namespace controls;
-    Pos = TextBox(this, "Pos", "0");
-    Enc = TextBox(this, "Enc", "0");
-    delta = TextBox(this, "delta", "0");
-    Speed = TextBox(this, "Speed", "0");
-    Stat = TextBox(this, "Stat", "0");
-    MM = TextBox(this, "MM", "0");
-    PosicheckStatus = TextBox(this, "PosicheckStatus", "0");
+    Pos = TextBox(this, "Pos");
+    Enc = TextBox(this, "Enc");
+    delta = TextBox(this, "delta");
+    Speed = TextBox(this, "Speed");
+    Stat = TextBox(this, "Stat");
+    MM = TextBox(this, "MM");
+    PosicheckStatus = TextBox(this, "PosicheckStatus");
     Scv = NamedLamp(this, "Scv", kGreen);
     NegLim = NamedLamp(this, "NegLim", kGreen);
     Home = NamedLamp(this, "Home", kGreen);
@@ -179,9 +179,9 @@ QGroupBox* Form1::BuildStatusFrame() {
 // The latch state, the latched position and encoder count, the latch input and its switch.
 QGroupBox* Form1::BuildLatchFrame() {
     using namespace controls;
-    Text1 = TextBox(this, "Text1", "OFF");
-    Text2 = TextBox(this, "Text2", "0");
-    Text3 = TextBox(this, "Text3", "0");
+    Text1 = TextBox(this, "Text1");
+    Text2 = TextBox(this, "Text2");
+    Text3 = TextBox(this, "Text3");
     LatchIn = NamedLamp(this, "LatchIn", kGreen);
     EnableLatch = Check(this, "EnableLatch", "Enable");
     connect(EnableLatch, &QCheckBox::clicked, this, [this] { EnableLatch_Click(); });
@@ -289,8 +289,8 @@ QGroupBox* Form1::BuildOnTheFlyFrame() {
 
 // The program threads: state, index and the run buttons of the command table.
 QGroupBox* Form1::BuildProgramFrame() {
-    ProgStatus = controls::TextBox(this, "ProgStatus", "Idle");
-    ProgIndex = controls::TextBox(this, "ProgIndex", "1");
+    ProgStatus = controls::TextBox(this, "ProgStatus");
+    ProgIndex = controls::TextBox(this, "ProgIndex");
     RunProg = Button("RunProg");
     StopProg = Button("StopProg");
     PauseProg = Button("PauseProg");
@@ -370,8 +370,8 @@ void Form1::Form_Load() {
     for (int i = 0; i <= 7; ++i)
         SspdModeBox->addItem(QString::number(i));
     SspdModeBox->setCurrentIndex(0);
-    // A peer that is not the device sends the user back to the start window.
-    if (ConnectDevice() == Connection::Refused)
+    // A peer that cannot be reached or is not the device sends the user back to the start window.
+    if (ConnectDevice() != Connection::Linked)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -381,6 +381,7 @@ Form1::Connection Form1::ConnectDevice() {
         // No gated button may use a link that is not open.
         s.LinkOpen = false;
         platform::MsgBox("Error opening socket!");
+        ShowUnknownStatus();
         return Connection::OpenFailed;
     }
     ReentryScope busy(busy_);

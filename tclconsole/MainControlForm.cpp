@@ -128,7 +128,6 @@ void MainControlForm::FillLists() {
     for (const char* s : {"<", "=", ">"})
         XSel->addItem(s);
     XSel->setCurrentText("=");
-    MoveMode->setText("ABS");
     for (int id = 1; id <= 99; ++id) {
         SelectedDeviceID->addItem(toQString(serialSettingsText::TwoDigits(id)));
         DeviceIDComboTerminal->addItem(toQString(serialSettingsText::TwoDigits(id)));
@@ -292,11 +291,24 @@ void MainControlForm::Timer1_Timer() {
     if (!state.LinkOpen)
         return;
     AutoResponseOn = ar == "1";
-    if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase))
+    if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase)) {
+        ShowTickResult(false);  // a reply of another form fails the tick as a silent one does
         return;
+    }
     AuxPhase = AuxPhase % 8 + 1;
-    if (state.LinkOpen)
+    if (state.LinkOpen) {
         commLink::PollTickAnswered(state, 8);
+        ShowTickResult(true);
+    }
+}
+
+// The lamp says what the last tick found; the link stays as it is.
+void MainControlForm::ShowTickResult(bool answered) {
+    const char* text = answered ? "Successful" : "Error";
+    if (ComStatusDisplay->text() == text)
+        return;
+    ComStatusDisplay->setText(text);
+    ComStatusDisplay->setStyleSheet(answered ? kGreen : kRed);
 }
 
 // One rotating group; false when the tick ends in it.

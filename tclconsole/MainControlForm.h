@@ -173,6 +173,7 @@ class MainControlForm : public QDialog {
 
     // The window (MainControlForm.cpp).
     void ShowFailure();         // the failed exchange's display
+    void ShowTickResult(bool answered);  // the lamp after a poll tick
     void ShowIdentityFailed();  // "???", "0"
     void SetLinked(bool linked, const char* text);
     void FillLists();

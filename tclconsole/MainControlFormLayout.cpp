@@ -85,15 +85,16 @@ Lamp* MainControlForm::NewLamp(const char* name, QColor lit) {
 
 // The counters with their reset buttons, the states, and the switch lamps below them.
 QGroupBox* MainControlForm::BuildStatusFrame() {
+    // The device's values: empty until the poll has read them.
     using controls::TextBox;
-    Pos = TextBox(this, "Pos", "0");
-    Enc = TextBox(this, "Enc", "0");
-    delta = TextBox(this, "delta", "0");
-    Speed = TextBox(this, "Speed", "0");
-    Stat = TextBox(this, "Stat", "0");
-    PosicheckStatus = TextBox(this, "PosicheckStatus", "0");
-    MoveMode = TextBox(this, "MoveMode", "0");
-    CurCurrent = TextBox(this, "CurCurrent", "0");
+    Pos = TextBox(this, "Pos");
+    Enc = TextBox(this, "Enc");
+    delta = TextBox(this, "delta");
+    Speed = TextBox(this, "Speed");
+    Stat = TextBox(this, "Stat");
+    PosicheckStatus = TextBox(this, "PosicheckStatus");
+    MoveMode = TextBox(this, "MoveMode");
+    CurCurrent = TextBox(this, "CurCurrent");
     const QColor green(0, 128, 0);
     PosLim = NewLamp("PosLim", green);
     Home = NewLamp("Home", green);
@@ -207,9 +208,9 @@ QGroupBox* MainControlForm::BuildOnTheFlyFrame() {
 
 QGroupBox* MainControlForm::BuildLatchFrame() {
     EnableLatch = controls::Check(this, "EnableLatch", "Enable");
-    LatchStat = controls::TextBox(this, "LatchStat", "OFF");
-    LatchPos = controls::TextBox(this, "LatchPos", "0");
-    LatchEnc = controls::TextBox(this, "LatchEnc", "0");
+    LatchStat = controls::TextBox(this, "LatchStat");
+    LatchPos = controls::TextBox(this, "LatchPos");
+    LatchEnc = controls::TextBox(this, "LatchEnc");
     LatchIn = NewLamp("LatchIn", QColor(0, 0, 255));
     auto* frame = controls::Frame(this, "Latch");
     QGridLayout* g = GridOf(frame);
@@ -230,7 +231,7 @@ QGroupBox* MainControlForm::BuildSyncFrame() {
     SyncEnable = controls::Check(this, "SyncEnable", "Enable (DO2)");
     XSel = controls::Combo(this, "XSel", false);
     SyncPos = controls::TextBox(this, "SyncPos", "0");
-    SyncStat = controls::TextBox(this, "SyncStat", "OFF");
+    SyncStat = controls::TextBox(this, "SyncStat");
     auto* frame = controls::Frame(this, "Sync Output");
     QGridLayout* g = GridOf(frame);
     g->addWidget(SyncEnable, 0, 0, 1, 2);
@@ -280,8 +281,8 @@ QGroupBox* MainControlForm::BuildDioFrame() {
 }
 
 QGroupBox* MainControlForm::BuildProgramControlFrame() {
-    ProgStatus = controls::TextBox(this, "ProgStatus", "Idle");
-    ProgIndex = controls::TextBox(this, "ProgIndex", "1");
+    ProgStatus = controls::TextBox(this, "ProgStatus");
+    ProgIndex = controls::TextBox(this, "ProgIndex");
     MakeButtons({{&RunProg, "RunProg", "Run"},
                  {&PauseProg, "PauseProg", "Pause"},
                  {&ContProg, "ContProg", "Cont"},

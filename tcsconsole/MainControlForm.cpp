@@ -77,19 +77,20 @@ void MainControlForm::BuildLayout() {
 QGroupBox* MainControlForm::BuildStatusFrame() {
     QGridLayout* g = nullptr;
     QGroupBox* status = Frame(this, "Status", g);
-    Pos = controls::TextBox(status, "Pos", "0");
-    EncPos = controls::TextBox(status, "EncPos", "0");
-    Current = controls::TextBox(status, "Current", "0");
-    Stat = controls::TextBox(status, "Stat", "IDLE");
+    // The device's values: empty until the poll reads them.
+    Pos = controls::TextBox(status, "Pos", "");
+    EncPos = controls::TextBox(status, "EncPos", "");
+    Current = controls::TextBox(status, "Current", "");
+    Stat = controls::TextBox(status, "Stat", "");
     MoveMode = controls::TextBox(status, "MoveMode", "");
     ResetPos = controls::Button(status, "ResetPos", "R");
     ResetEncoder = controls::Button(status, "ResetEncoder", "R");
     clear = controls::Button(status, "clear", "C");
-    Enc = controls::TextBox(status, "Enc", "0");
-    Speed = controls::TextBox(status, "Speed", "0");
-    CurCurrent = controls::TextBox(status, "CurCurrent", "0");
-    PosicheckStatus = controls::TextBox(status, "PosicheckStatus", "0");
-    delta = controls::TextBox(status, "delta", "0");
+    Enc = controls::TextBox(status, "Enc", "");
+    Speed = controls::TextBox(status, "Speed", "");
+    CurCurrent = controls::TextBox(status, "CurCurrent", "");
+    PosicheckStatus = controls::TextBox(status, "PosicheckStatus", "");
+    delta = controls::TextBox(status, "delta", "");
     for (QLineEdit* box :
          {Pos, EncPos, Current, Stat, MoveMode, Enc, Speed, CurCurrent, PosicheckStatus, delta}) {
         box->setReadOnly(true);
@@ -204,8 +205,8 @@ QGridLayout* MainControlForm::BuildMotionButtons(QGroupBox* control) {
 QGroupBox* MainControlForm::BuildProgramControlFrame() {
     QGridLayout* g = nullptr;
     QGroupBox* program = Frame(this, "Program Control", g);
-    ProgStatus = controls::TextBox(program, "ProgStatus", "Idle");
-    ProgIndex = controls::TextBox(program, "ProgIndex", "1");
+    ProgStatus = controls::TextBox(program, "ProgStatus", "");
+    ProgIndex = controls::TextBox(program, "ProgIndex", "");
     ProgStatus->setReadOnly(true);
     ProgIndex->setReadOnly(true);
     ProgStatus->setMaximumWidth(110);
@@ -270,7 +271,7 @@ QGroupBox* MainControlForm::BuildDoFrame() {
 QGroupBox* MainControlForm::BuildLatchFrame() {
     QGridLayout* g = nullptr;
     QGroupBox* latch = Frame(this, "Latch Input", g);
-    LatchStat = controls::TextBox(latch, "LatchStat", "OFF");
+    LatchStat = controls::TextBox(latch, "LatchStat", "");
     LatchPos = controls::TextBox(latch, "LatchPos", "");
     LatchEnc = controls::TextBox(latch, "LatchEnc", "");
     CaptionRow(g, latch, 0, 0, "Status", LatchStat);
@@ -285,7 +286,7 @@ QGroupBox* MainControlForm::BuildLatchFrame() {
 QGroupBox* MainControlForm::BuildSyncFrame() {
     QGridLayout* g = nullptr;
     QGroupBox* sync = Frame(this, "Sync Output", g);
-    SyncStat = controls::TextBox(sync, "SyncStat", "OFF");
+    SyncStat = controls::TextBox(sync, "SyncStat", "");
     SyncPos = controls::TextBox(sync, "SyncPos", "0");
     SyncEqual = Option(sync, "SyncEqual", "=");
     SyncLessThan = Option(sync, "SyncLessThan", "<");

@@ -210,6 +210,7 @@ class MainControlForm : public QDialog {
     void IdentifyAtLoad();
     void ApplyFirmwareGates();
     void SetStatus(const char* text, int red, int green, int blue);
+    void ShowTickResult(bool answered);  // the lamp after a poll tick
     void ShowLinkLost();  // "???", "=" selected, sync position 0
     void TimedOut();      // a silent device
     // The port failed at run time: closed, the link unusable, one message per lost link.

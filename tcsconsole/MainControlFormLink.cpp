@@ -254,12 +254,24 @@ void MainControlForm::Timer1_Timer() {
             LookForDevice();
         return;
     }
-    // The tick ends at the first exchange that did not work.
-    if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram()))
+    // The tick ends at the first exchange that did not work; a reply of another form fails it as a
+    // silent one does.
+    if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram())) {
+        if (link_.LinkOpen)
+            ShowTickResult(false);
         return;
+    }
     commLink::PollTickAnswered(link_, 1);
+    ShowTickResult(true);
     if (DemoOn_)
         DemoMove();
+}
+
+// The lamp after a poll tick; the link stays as it is.
+void MainControlForm::ShowTickResult(bool answered) {
+    const char* text = answered ? "Communication OK" : "No Communication";
+    if (ComStatusDisplay->text() != QLatin1String(text))
+        SetStatus(text, answered ? 0 : 255, answered ? 255 : 0, 0);
 }
 
 // Each value is shown only when its exchange worked and its reply is a number: false at the first

@@ -55,7 +55,7 @@ TEST_F(DeviceChoice, NoDeviceOfTheModel) {
     EXPECT_FALSE(window->linkOpen());
     EXPECT_FALSE(window->Timer1->isActive());
     window->Timer1_Timer();
-    EXPECT_EQ(window->Pos->text(), "0") << "a tick without a start-up shows no COM ERR";
+    EXPECT_EQ(window->Pos->text(), "") << "a tick without a start-up shows no COM ERR";
 }
 
 TEST_F(DeviceChoice, OkWithNothingSelectedStaysInTheWindow) {
@@ -184,7 +184,7 @@ TEST_F(DeviceChoice, TheChoiceComesBackAfterALostLinkAndItsCancelEndsNothing) {
     });
     w.UploadPar->click();
     ASSERT_TRUE(w.linkOpen());
-    EXPECT_EQ(w.Pos->text(), "0");
+    EXPECT_EQ(w.Pos->text(), "") << "not read yet";
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST"));
     EXPECT_NE(w.Pos->text(), "COM ERR");
 

@@ -234,18 +234,26 @@ TEST_F(NwMainWindow, DatumScurveAndOutputToggles) {
     EXPECT_EQ(commands(), Strings{}) << "after a failed reading";
 }
 
-TEST_F(NwMainWindow, AFailedOpenLeavesTheGatedButtonsDeadAndAboutSilent) {
+// No link, no main window: one message, back at the start window, nothing shown as the device's.
+TEST_F(NwMainWindow, AFailedOpenStaysAtTheStartWindow) {
     ui->expectMessage("Error opening socket!");
-    Form1* main = connect("127.0.0.1", "5002");
-    ASSERT_NE(main, nullptr);
+    QPointer<Form1> main = connect("127.0.0.1", "5002");
+    ASSERT_FALSE(main.isNull());
+    for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->PosicheckStatus, main->Text1,
+                           main->Text2, main->ProgStatus, main->ProgIndex})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(start->mainWindow(), nullptr);
     EXPECT_FALSE(start->net().state.LinkOpen);
     EXPECT_TRUE(commands().empty());
-    QTest::mouseClick(main->Button("Command13"), Qt::LeftButton);
-    main->Help_Click();
-    main->Timer1_Timer();
-    EXPECT_TRUE(commands().empty());
-    ui->expectMessage("Comm Error! No resposne to command: SR=1.");
-    QTest::mouseClick(main->Button("RunProg"), Qt::LeftButton);
+    ui->verify();
+    // The device's own port links on the next try.
+    Form1* linked = connect();
+    ASSERT_NE(linked, nullptr);
+    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_EQ(commands(), kLoad);
 }
 
 TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
@@ -380,6 +388,27 @@ TEST_P(NwPartialFault, OnThePositionQuery) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NwPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
+
+// The position query fails from the first tick on: before it and after it, no box shows a value the
+// device did not give.
+TEST_P(NwPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
+    const testsupport::PollFault fault = GetParam();
+    ASSERT_EQ(nw->command("PX=4321"), "OK");
+    nw->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    ui->allowAnyMessages();
+    Form1* main = connect();
+    ASSERT_NE(main, nullptr);
+    const auto boxes = {main->Pos,  main->Enc,   main->delta,      main->Speed,     main->Stat, main->MM,
+                        main->PosicheckStatus, main->Text2, main->Text3, main->ProgStatus, main->ProgIndex};
+    for (QLineEdit* box : boxes)
+        EXPECT_EQ(box->text(), "") << "before the first tick: " << box->objectName().toStdString();
+    main->Timer1_Timer();
+    EXPECT_EQ(main->Pos->text(), std::string(fault.kind) == "lf" ? "4321" : "");
+    if (fault.failsOnSerial) {
+        for (QLineEdit* box : boxes)
+            EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    }
+}
 
 // Replies are read without the CR and LF around them: a ZRN-HV answering with CRs is not taken.
 TEST_F(NwMainWindow, APeerWhoseRepliesEndInACarriageReturnIsStillKnown) {

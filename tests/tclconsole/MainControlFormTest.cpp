@@ -59,7 +59,7 @@ TEST_F(MainWindow, LoadOfALinkedDevice) {
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->XSel->currentText(), "=");
     EXPECT_EQ(w->SelectedDeviceID->currentText(), "01");
-    EXPECT_EQ(Text(w->MoveMode), "ABS");
+    EXPECT_EQ(Text(w->MoveMode), "") << "not read yet";
     EXPECT_EQ(Text(w->Decel), "300");
 }
 
@@ -171,6 +171,28 @@ TEST_P(TclPartialFault, OnThePositionQuery) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TclPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
+
+// The position query fails from the start: no box shows a value it never read, and the lamp says the
+// tick failed, for a reply of another form as for a silent one.
+TEST_P(TclPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
+    const testsupport::PollFault fault = GetParam();
+    ASSERT_EQ(tcl->command("PX=4321"), "OK");
+    tcl->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    ui->allowAnyMessages();
+    auto w = load();
+    for (int i = 0; i < 10; ++i) {
+        platform::Sleep(100);
+        w->Timer1_Timer();
+    }
+    const bool answered = std::string(fault.kind) == "lf";  // a number and a line feed is a number
+    EXPECT_EQ(Text(w->ComStatusDisplay), answered ? "Successful" : "Error");
+    EXPECT_EQ(Text(w->Pos), answered ? "4321" : "");
+    if (answered)
+        return;
+    for (QLineEdit* box : {w->delta, w->Speed, w->Stat, w->PosicheckStatus, w->MoveMode, w->CurCurrent,
+                           w->LatchStat, w->LatchPos, w->LatchEnc, w->SyncStat, w->ProgStatus, w->ProgIndex})
+        EXPECT_EQ(Text(box), "") << box->objectName().toStdString();
+}
 
 TEST_F(MainWindow, APortThatIsNotThereLeavesTheWindowWithoutPolling) {
     start.SerialPortNumber = 7;

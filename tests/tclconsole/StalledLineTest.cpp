@@ -51,16 +51,16 @@ class TclStalledLine : public ::testing::Test {
         main->Timer1_Timer();
         expectOwnValues();
     }
-    // Every box shows its own command's value or its design-time content.
+    // Every box shows its own command's value or nothing (not read yet).
     void expectOwnValues() {
         const std::pair<QLineEdit*, std::vector<std::string>> boxes[] = {
-            {main->Enc, {"0", "4321"}},         {main->Pos, {"0", "1234"}},
-            {main->ProgIndex, {"1", "7"}},      {main->delta, {"0", "11"}},
-            {main->Speed, {"0", "2500"}},       {main->LatchPos, {"0", "333"}},
-            {main->LatchEnc, {"0", "444"}},     {main->LatchStat, {"OFF", "ON"}},
-            {main->SyncStat, {"OFF", "WAITING"}}, {main->CurCurrent, {"0", "600"}},
-            {main->Stat, {"0", "CONST"}},       {main->PosicheckStatus, {"0", "MOVING"}},
-            {main->ProgStatus, {"Idle", "Paused"}}, {main->MoveMode, {"ABS", "INC"}},
+            {main->Enc, {"", "4321"}},         {main->Pos, {"", "1234"}},
+            {main->ProgIndex, {"", "7"}},      {main->delta, {"", "11"}},
+            {main->Speed, {"", "2500"}},       {main->LatchPos, {"", "333"}},
+            {main->LatchEnc, {"", "444"}},     {main->LatchStat, {"", "ON"}},
+            {main->SyncStat, {"", "WAITING"}}, {main->CurCurrent, {"", "600"}},
+            {main->Stat, {"", "CONST"}},       {main->PosicheckStatus, {"", "MOVING"}},
+            {main->ProgStatus, {"", "Paused"}}, {main->MoveMode, {"", "INC"}},
         };
         for (const auto& [box, allowed] : boxes)
             EXPECT_THAT(allowed, ::testing::Contains(box->text().toStdString())) << box->objectName().toStdString();

@@ -368,6 +368,30 @@ TEST_P(TcsPartialFault, OnThePositionQuery) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TcsPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
 
+// The position query fails from the start: no box shows a value it never read, and the lamp says the
+// tick failed, for a reply of another form as for a silent one.
+TEST_P(TcsPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
+    const testsupport::PollFault fault = GetParam();
+    auto d = addDevice("01", 9600, 317);
+    ASSERT_EQ(d->command("PX=4321"), "OK");
+    d->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
+    ui->allowAnyMessages();
+    auto main = loadMain();
+    for (int i = 0; i < 10; ++i) {
+        platform::Sleep(100);
+        main->Timer1_Timer();
+    }
+    const bool answered = std::string(fault.kind) == "lf";  // a number and a line feed is a number
+    EXPECT_EQ(status(*main), answered ? "Communication OK" : "No Communication");
+    EXPECT_EQ(main->Pos->text(), answered ? "4321" : "");
+    if (answered)
+        return;
+    for (QLineEdit* box : {main->EncPos, main->Stat, main->MoveMode, main->Enc, main->Speed, main->CurCurrent,
+                           main->PosicheckStatus, main->delta, main->ProgStatus, main->ProgIndex, main->LatchStat,
+                           main->SyncStat})
+        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+}
+
 TEST_F(TcsMain, NothingIsPolledWhilePaused) {
     addDevice();
     auto main = loadMain();

@@ -70,8 +70,18 @@ TEST_F(TcsPanel, EachButtonSendsItsCommands) {
         {main->OffScurve, {"SCV=0"}},
     };
     for (const auto& [button, expected] : cases) {
+        if (button == main->OnScurve)
+            main->Timer1_Timer();  // the S-curve buttons act only on a state read as IDLE
         EXPECT_EQ(after([&] { click(button); }), expected) << button->objectName().toStdString();
         device->command("ABORT");
+    }
+}
+
+// A state never read is not taken for IDLE: the S-curve buttons send nothing.
+TEST_F(TcsPanel, SCurveWaitsForAStateRead) {
+    for (QPushButton* button : {main->OnScurve, main->OffScurve}) {
+        ui->expectMessage("Cannot set while running!");
+        EXPECT_EQ(after([&] { click(button); }), Frames{}) << button->objectName().toStdString();
     }
 }
 
