@@ -7,6 +7,7 @@
 
 #include "common/link/ConsoleLink.h"
 #include "common/link/LinkState.h"
+#include "common/link/UsbDevices.h"
 
 namespace modVeltrunic {
 
@@ -18,12 +19,8 @@ constexpr int kUsbTimeoutMs = 5000;
 constexpr int kProbeTimeoutMs = 250;
 
 // The library's waits of one probe: short while it lives, the usual ones again after it.
-class ProbeWaits {
-  public:
-    ProbeWaits();
-    ~ProbeWaits();
-    ProbeWaits(const ProbeWaits&) = delete;
-    ProbeWaits& operator=(const ProbeWaits&) = delete;
+struct ProbeWaits : usbDevices::ProbeWaits {
+    ProbeWaits() : usbDevices::ProbeWaits(kProbeTimeoutMs, kUsbTimeoutMs) {}
 };
 
 // The link state before a device is chosen: USB, handle 1, the model and its code space.

@@ -283,12 +283,13 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     return SendReceive(command, reply) >= 0 && state.LinkOpen;
 }
 
-// A lost serial link is taken back quietly, at most once a second, before the tick polls. A tick
+// A lost link is taken back quietly, at most once a second, before the tick polls. A tick
 // whose every query was answered counts towards the full cycle after which a loss is reported again.
 void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
-    if (!state.LinkOpen && !modVeltrunic::Reidentify(main_))
+    std::optional<usbDevices::ProbeWaits> probeWaits;  // a USB probe's tick waits briefly for each reply
+    if (!state.LinkOpen && !modVeltrunic::Reidentify(main_, probeWaits))
         return;
     ReentryScope busy(busy_);
     PollStatus();

@@ -1,16 +1,12 @@
 #include "frmSelect.h"
 
-#include "common/windows/ChoiceWindows.h"
 #include "common/link/UsbDevices.h"
+#include "common/windows/ChoiceWindows.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 #include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
-
-namespace {
-constexpr int kUsbTimeoutMs = 5000;
-}
 
 frmSelect::frmSelect(modVeltrunic::MainLink& link, QWidget* parent)
     : UsbChoiceWindow(parent), main_(link), state(link.state) {
@@ -40,7 +36,8 @@ void frmSelect::cmdOK_Click() {
         platform::MsgBox("Please select a Veltrunic device first.");
         return;
     }
-    state.UsbResult = platform::fnVeltrunicComSetTimeouts(kUsbTimeoutMs, kUsbTimeoutMs);
+    state.UsbResult =
+        platform::fnVeltrunicComSetTimeouts(modVeltrunic::kUsbTimeoutMs, modVeltrunic::kUsbTimeoutMs);
     hide();
     if (!usbDevices::OpenDevice(*index, state)) {
         // The program goes on: back to the start window, where the user can try again.

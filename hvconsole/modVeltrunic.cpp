@@ -34,7 +34,7 @@ int Fail(MainLink& link, const std::string& message, const std::string& command,
     return -1;
 }
 
-bool Relink(MainLink& link);
+bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits = nullptr);
 
 // Nothing more goes to a device whose exchange failed until it is opened again.
 void CloseUsbDevice(commLink::LinkState& state) {
@@ -118,7 +118,7 @@ bool IdentifyUsb(MainLink& link) {
     return false;
 }
 
-bool Relink(MainLink& link) {
+bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
     commLink::LinkState& state = link.state;
     const bool usb = state.LinkType == commLink::kLinkUsb;
     if (state.LinkOpen && !(usb && state.UsbClosedByFailure))
@@ -127,6 +127,8 @@ bool Relink(MainLink& link) {
         return false;
     if (!commLink::ProbeDue(state))
         return false;
+    if (usb && probeWaits != nullptr)
+        probeWaits->emplace(kProbeTimeoutMs, kUsbTimeoutMs);
     if (!(usb ? IdentifyUsb(link) : IdentifySerial(link)))
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.
@@ -136,11 +138,11 @@ bool Relink(MainLink& link) {
 }
 }  // namespace
 
-bool Reidentify(MainLink& link) {
+bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits) {
     if (link.exchangeUnderWay)
         return link.state.LinkOpen;
     ReentryScope scope(link.exchangeUnderWay);
-    return Relink(link);
+    return Relink(link, &probeWaits);
 }
 
 void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported) {

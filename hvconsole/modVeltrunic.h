@@ -2,13 +2,19 @@
 // or RS-485.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/link/ConsoleLink.h"
+#include "common/link/UsbDevices.h"
 
 namespace modVeltrunic {
 
 constexpr const char* kModelTag = "HVQ";
+constexpr int kUsbTimeoutMs = 5000;
+// A lost USB link's probe waits no longer than this for each reply: a device taken back answers at
+// once, and between probes the window stays free to be closed.
+constexpr int kProbeTimeoutMs = 250;
 
 // The link the console's start window, device choice and main window share: the link state the
 // windows are handed and what one exchange leaves for the next.
@@ -33,8 +39,9 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 // Takes a link back that failed after the main window's load: the serial port that failed, or the USB
 // device the device choice opened (the same index and product string), is opened again and the device
 // asked for its name ("DN" holding the model tag), quietly and at most once a second. True when the
-// link is usable. Every exchange on an unusable link tries it first.
-bool Reidentify(MainLink& link);
+// link is usable. Every exchange on an unusable link tries it first. A USB probe that is made leaves
+// the library's short waits in `probeWaits` for the rest of the poll's tick.
+bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits);
 // A link that failed outside an exchange (taken back after a loader job): the port closed, the link
 // marked unusable and taken back like a failed exchange's; `message` shown unless `reported` (the
 // user has been told already).

@@ -8,6 +8,7 @@
 #include "common/core/BitHelpers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
+#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 namespace usbDevices {
@@ -113,6 +114,14 @@ bool OpenDevice(int index, commLink::LinkState& link) {
         link.UsbProduct = ProductString(index);
     }
     return opened;
+}
+
+ProbeWaits::ProbeWaits(int probeMs, int usualMs) : usualMs_(usualMs) {
+    platform::fnVeltrunicComSetTimeouts(probeMs, probeMs);
+}
+
+ProbeWaits::~ProbeWaits() {
+    platform::fnVeltrunicComSetTimeouts(usualMs_, usualMs_);
 }
 
 bool ReopenChosenDevice(commLink::LinkState& link) {

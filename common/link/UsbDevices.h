@@ -36,6 +36,19 @@ bool OpenDevice(int index, commLink::LinkState& link);
 // product (or none). The caller identifies the device and keeps the tries to once a second.
 bool ReopenChosenDevice(commLink::LinkState& link);
 
+// The library's waits while a lost link's probe lives: `probeMs` for each reply, so that a device that
+// keeps failing does not hold the window, then `usualMs` again.
+class ProbeWaits {
+  public:
+    ProbeWaits(int probeMs, int usualMs);
+    ~ProbeWaits();
+    ProbeWaits(const ProbeWaits&) = delete;
+    ProbeWaits& operator=(const ProbeWaits&) = delete;
+
+  private:
+    int usualMs_;
+};
+
 // Writes "index,handle" into USBHandle.ini, replacing the index's line or appending one.
 bool RecordHandle(int index, platform::UsbHandleT handle);
 

@@ -460,7 +460,9 @@ class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<Us
         const long long start = platform::MonotonicMs();
         for (int i = 0; i < seconds * 10; ++i) {
             platform::Sleep(100);
+            const long long before = platform::MonotonicMs();
             w->Timer1_Timer();
+            longestTick = std::max(longestTick, platform::MonotonicMs() - before);
         }
         return platform::MonotonicMs() - start;
     }
@@ -468,6 +470,7 @@ class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<Us
 
     std::unique_ptr<frmMain> w;
     size_t logged = 0;
+    long long longestTick = 0;
 };
 
 TEST_P(UsbLinkBack, OnThePositionQuery) {
@@ -478,7 +481,9 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
     ASSERT_EQ(device->command("PX=4321"), "OK");
     ui->allowAnyMessages();
     device->faults().add(sim::parseFault(c.fault));
-    const long long elapsed = tick(10);
+    long long elapsed = tick(1);
+    longestTick = 0;  // the loss itself waited the library's usual time-out
+    elapsed += tick(9);
     const size_t boxes = c.fails ? 1 : 0;
     EXPECT_EQ(ui->messages().size(), boxes);
     if (c.fails)
@@ -490,6 +495,7 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
         EXPECT_LE(probes, elapsed / 1000 + 1) << "at most one probe a second";
         EXPECT_LE(frames.size(), static_cast<size_t>(probes) * (kFixed.size() + 1)) << "only probes";
         EXPECT_EQ(pos(), "") << "the position was not read";
+        EXPECT_LE(longestTick, 1000) << "a probe's tick waits briefly for each reply: Close is handled";
     }
     if (once) {
         EXPECT_TRUE(state.LinkOpen) << "taken back while the fault lasts no more";
