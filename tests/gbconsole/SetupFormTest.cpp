@@ -6,6 +6,7 @@
 #include "platform/Sleep.h"
 #include "tests/gbconsole/GbFixture.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -138,29 +139,21 @@ TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadAndClosesNothing) {
 // them, sending nothing. Upload again takes the link back, once the main window has the device again
 // after a failed exchange, and the download then writes what was read.
 TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
-    struct Case {
-        const char* query;
-        sim::FaultKind kind;
-        const char* text;
-        const char* message;
-        const char* unread;  // a setting the download names
-    } cases[] = {
+    const testsupport::SetupFault cases[] = {
         {"SLOAD", sim::FaultKind::Garbage, "\x81\x82?", "Communication Error", "Auto Run 0"},
         {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
         {"DL", sim::FaultKind::ErrorReply, "?DL", "Communication Error", "Polarity"},
         {"POL", sim::FaultKind::UsbEmptyReply, "", "Communication Error!", "Polarity"},
         {"CUR", sim::FaultKind::Silence, "", "Communication Error!", "Polarity"},
     };
-    for (const Case& c : cases) {
+    for (const testsupport::SetupFault& c : cases) {
         SCOPED_TRACE(c.query);
         setup.reset();
         polling(116);
         for (const char* set : {"POL=37", "LCA=12", "HCA=34", "DOBOOT=2", "EOBOOT=1", "SLOAD=3", "DL=1",
                                 "CUR=1200", "ACR=300", "ICN=20"})
             ASSERT_EQ(gbDevice->command(set), "OK") << set;
-        sim::Fault fault = gbtest::MakeFault(c.kind, c.query, 1);
-        fault.text = c.text;
-        gbDevice->faults().add(fault);
+        gbDevice->faults().add(c.fault());
         setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = true;
         ui->expectMessage(c.message);

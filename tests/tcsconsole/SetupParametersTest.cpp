@@ -9,6 +9,7 @@
 #include "tcsconsole/SetupParameters.h"
 #include "tests/tcsconsole/TcsRig.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 using Frames = std::vector<std::string>;
 using ::testing::StartsWith;
@@ -197,13 +198,7 @@ TEST_F(TcsSetup, AfterABadReplyUploadReadsAgainAndDownWritesWhatWasRead) {
         ASSERT_EQ(device->command(set), "OK") << set;
     const Frames written = {"CURR=700", "CURI=300", "MS=4",     "POL=5",    "DN",  "DL=1",
                             "SLOAD= 3", "HCA=34",   "LCA=12",   "DOBOOT=2", "DB",  "RT=1"};
-    struct Case {
-        const char* query;
-        sim::FaultKind kind;
-        const char* text;
-        const char* message;
-        const char* unread;  // a setting the download names
-    } cases[] = {
+    const testsupport::SetupFault cases[] = {
         {"HCA", sim::FaultKind::EmptyReply, "", "No Response!", "HCA"},
         {"CURR", sim::FaultKind::Silence, "", "No Reply to Command: CURR", "Run, Idle"},
         {"DB", sim::FaultKind::EmptyReply, "", "No Response!", "Baud Rate"},
@@ -211,11 +206,9 @@ TEST_F(TcsSetup, AfterABadReplyUploadReadsAgainAndDownWritesWhatWasRead) {
         {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
         {"DN", sim::FaultKind::ErrorReply, "?DN", "Communication Error", "Device ID"},
     };
-    for (const Case& c : cases) {
+    for (const testsupport::SetupFault& c : cases) {
         SCOPED_TRACE(c.query);
-        sim::Fault fault = testsupport::MakeFault(c.kind, c.query, 1);
-        fault.text = c.text;
-        device->faults().add(fault);
+        device->faults().add(c.fault());
         ui->expectMessage(c.message);
         auto w = open(322);
         ui->verify();
@@ -305,9 +298,7 @@ TEST_F(TcsSetup, AnUnreadSettingIsNeverWrittenBack) {
          "read from the device; read them again or set them before downloading."},
     };
     for (const Case& c : cases) {
-        sim::Fault fault = testsupport::MakeFault(c.kind, c.query, 1);
-        fault.text = c.text;
-        device->faults().add(fault);
+        device->faults().add(c.fault());
         if (*c.uploadMessage)
             ui->expectMessage(c.uploadMessage);
         auto w = open(322);
