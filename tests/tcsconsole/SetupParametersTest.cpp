@@ -298,7 +298,9 @@ TEST_F(TcsSetup, AnUnreadSettingIsNeverWrittenBack) {
          "read from the device; read them again or set them before downloading."},
     };
     for (const Case& c : cases) {
-        device->faults().add(c.fault());
+        sim::Fault fault = testsupport::MakeFault(c.kind, c.query, 1);
+        fault.text = c.text;
+        device->faults().add(fault);
         if (*c.uploadMessage)
             ui->expectMessage(c.uploadMessage);
         auto w = open(322);
