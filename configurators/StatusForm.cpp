@@ -420,6 +420,7 @@ bool StatusForm::ReadField(int field) {
             MicroStepSetting = b;
             if (b < 0 || b > (tdh ? 7 : 3)) {
                 MicroStepSetting = 3;
+                MicroStepDefaulted = true;
                 platform::MsgBox("MicrostepSetting Range Read Error.  Setting to default 1/16 microstep.");
             }
             break;
@@ -429,6 +430,7 @@ bool StatusForm::ReadField(int field) {
             (run ? RunCurrentSetting : IdleCurrentSetting) = b;
             if (b < (tdh ? 0 : 1) || b > (tdh ? 45 : 25)) {
                 (run ? RunCurrentSetting : IdleCurrentSetting) = run ? 3 : 2;
+                (run ? RunCurrentDefaulted : IdleCurrentDefaulted) = true;
                 platform::MsgBox(run ? "Run Current Range Error.  Setting to default 300mA."
                                      : "Idle Current Range Error.  Setting to default 200mA.");
             }
@@ -438,6 +440,7 @@ bool StatusForm::ReadField(int field) {
             IdleTimeSetting = b;
             if (b < 1 || b > 100) {
                 IdleTimeSetting = 1;
+                IdleTimeDefaulted = true;
                 platform::MsgBox("Idle Time Range Error.  Setting to default 100msec.");
             }
             break;
@@ -445,6 +448,7 @@ bool StatusForm::ReadField(int field) {
             DirPolSetting = b;
             if (b < 0 || b > 1) {
                 DirPolSetting = 0;
+                DirPolDefaulted = true;
                 platform::MsgBox("Direction Polarity Range Error.  Setting to default CW.");
             }
             break;

@@ -59,6 +59,12 @@ class StatusForm : public QDialog {
     std::int16_t DriverMode = 0;
     std::int16_t AlarmDisable = 0;
     std::int16_t PFDSetting = 0;
+    // A read value out of range, replaced by its default: not the driver's value.
+    bool MicroStepDefaulted = false;
+    bool RunCurrentDefaulted = false;
+    bool IdleCurrentDefaulted = false;
+    bool IdleTimeDefaulted = false;
+    bool DirPolDefaulted = false;
 
     void StatusTimer_Timer();
     void Cancel_Click();

@@ -300,9 +300,10 @@ void frmMain::DisableDioControls() {
     SetDioEnabled(false, false);
 }
 
-// Selects the entry read; a value with no entry shows the list as not read and is named in `unknown`.
-bool frmMain::Select(QComboBox* list, int index, std::vector<std::string>& unknown) {
-    if (index >= 0 && index < list->count()) {
+// Selects the entry read; a value with no entry (or one the read replaced by its default) shows the list
+// as not read and is named in `unknown`.
+bool frmMain::Select(QComboBox* list, int index, std::vector<std::string>& unknown, bool defaulted) {
+    if (!defaulted && index >= 0 && index < list->count()) {
         list->setCurrentIndex(index);
         settings_.Mark(list, setting::Origin::Read);
         return true;
@@ -327,12 +328,12 @@ void frmMain::ReadCfgData_Click() {
 
 void frmMain::ShowRead(const StatusForm& s) {
     std::vector<std::string> unknown;
-    Select(MicrostepSelect, s.MicroStepSetting, unknown);
-    Select(RunCurrentSelect, s.RunCurrentSetting - 1, unknown);
-    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, unknown);
-    Select(IdleTimeSelect, s.IdleTimeSetting - 1, unknown);
+    Select(MicrostepSelect, s.MicroStepSetting, unknown, s.MicroStepDefaulted);
+    Select(RunCurrentSelect, s.RunCurrentSetting - 1, unknown, s.RunCurrentDefaulted);
+    Select(IdleCurrentSelect, s.IdleCurrentSetting - 1, unknown, s.IdleCurrentDefaulted);
+    Select(IdleTimeSelect, s.IdleTimeSetting - 1, unknown, s.IdleTimeDefaulted);
     Select(ClockModeSelect, s.ClockModeSetting, unknown);
-    Select(DirPolSelect, s.DirPolSetting, unknown);
+    Select(DirPolSelect, s.DirPolSetting, unknown, s.DirPolDefaulted);
     VER->setText(QString::number(s.VersionSetting));
     Temperature->setText(QString::number(s.Temperature));
     const int version = s.VersionSetting;

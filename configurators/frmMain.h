@@ -80,7 +80,7 @@ class frmMain : public QWidget, public configurator::DioControlSets {
     std::vector<const QWidget*> WrittenSettings() const;
     std::vector<const QWidget*> SavedSettings() const;
     void SetDioEnabled(bool enabled, bool accel);
-    bool Select(QComboBox* list, int index, std::vector<std::string>& unknown);
+    bool Select(QComboBox* list, int index, std::vector<std::string>& unknown, bool defaulted = false);
     std::array<QComboBox*, 8> SettingLists() const;
 
     configurator::Program program_;

@@ -1,5 +1,7 @@
 // The main window's status polling: position and program counter on every tick, then one group of
 // further reads in turn; the boxes of a lost link.
+#include <optional>
+
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
@@ -47,9 +49,10 @@ void MainControlForm::Timer1_Timer() {
         commLink::PollFailed(state);
         commLink::ReportLost(state, "Communication Error!");
     }
+    std::optional<modVeltrunic::ProbeWaits> probeWaits;  // the probe's tick waits briefly for each reply
     if (!LinkOpen) {
         ShowComErr();
-        if (PausePolling || !TakeLinkBack())
+        if (PausePolling || !TakeLinkBack(probeWaits))
             return;
     }
     if (PausePolling)
@@ -67,11 +70,12 @@ void MainControlForm::Timer1_Timer() {
     }
 }
 
-// A lost link's probe: the device opened again and identified, then the boxes at their start texts.
+// A lost link's probe: the device opened again and identified, then the boxes emptied.
 // A link refused by its identity stays as it is until the user asks for a new device choice.
-bool MainControlForm::TakeLinkBack() {
+bool MainControlForm::TakeLinkBack(std::optional<modVeltrunic::ProbeWaits>& probeWaits) {
     if (!modVeltrunic::LinkLostEarlier(state) || !commLink::ProbeDue(state))
         return false;
+    probeWaits.emplace();
     ReentryScope busy(busy_);
     if (!modVeltrunic::Reidentify(state, kIdentity))
         return false;

@@ -14,6 +14,14 @@ namespace {
 constexpr const char* kLostMessage = "Communication Error!";
 }  // namespace
 
+ProbeWaits::ProbeWaits() {
+    platform::fnVeltrunicComSetTimeouts(kProbeTimeoutMs, kProbeTimeoutMs);
+}
+
+ProbeWaits::~ProbeWaits() {
+    platform::fnVeltrunicComSetTimeouts(kUsbTimeoutMs, kUsbTimeoutMs);
+}
+
 commLink::LinkState NewLinkState() {
     commLink::LinkState s;
     s.LinkType = commLink::kLinkUsb;

@@ -13,6 +13,18 @@ namespace modVeltrunic {
 constexpr const char* kModelTag = "GBQ";
 constexpr const char* kIdentity = "ZRN-GB-A-USB  ";  // the "ID" reply of this model, two spaces included
 constexpr int kUsbTimeoutMs = 5000;
+// A lost link's probe waits no longer than this for each reply: a device taken back answers at once,
+// and between probes the window stays free to be closed.
+constexpr int kProbeTimeoutMs = 250;
+
+// The library's waits of one probe: short while it lives, the usual ones again after it.
+class ProbeWaits {
+  public:
+    ProbeWaits();
+    ~ProbeWaits();
+    ProbeWaits(const ProbeWaits&) = delete;
+    ProbeWaits& operator=(const ProbeWaits&) = delete;
+};
 
 // The link state before a device is chosen: USB, handle 1, the model and its code space.
 commLink::LinkState NewLinkState();

@@ -569,3 +569,30 @@ TEST_F(SettingsWindow, TdBelowVersion20WritesWithItsHeaderRead) {
     EXPECT_EQ(driver.settings()[1], 7);
     EXPECT_EQ(driver.settings()[0], 3);
 }
+
+// A read value out of range that the transfer replaced by its default is no value of the driver.
+TEST_F(SettingsWindow, ReadValueOutOfRangeIsShownNotReadAndIsNeverWritten) {
+    auto& driver = Plug(cfgtest::Via::Usb, CfgDriver::Profile::Td, 33).driver();
+    driver.settings()[0] = 9;  // microstep
+    driver.settings()[3] = 0;  // idle time
+    frmMain w(Program::Td);
+    ui->expectMessage("MicrostepSetting Range Read Error.  Setting to default 1/16 microstep.");
+    ui->expectMessage("Idle Time Range Error.  Setting to default 100msec.");
+    ui->expectMessage("Microstep and Idle Time could not be read from the device.");
+    Read(w);
+    EXPECT_EQ(w.MicrostepSelect->currentIndex(), -1);
+    EXPECT_EQ(w.IdleTimeSelect->currentIndex(), -1);
+    EXPECT_EQ(Chosen(w.RunCurrentSelect), "0.9");
+    ui->expectMessage(
+        "Microstep and Idle Time could not be read from the device; read them again or set them before "
+        "writing.");
+    w.WriteCfgData_Click();
+    EXPECT_TRUE(driver.writes().empty());
+    Choose(w.MicrostepSelect, "1/4");
+    Choose(w.IdleTimeSelect, "0.2");
+    ExpectTransfer();
+    w.WriteCfgData_Click();
+    ASSERT_EQ(driver.writes().size(), 1u);
+    EXPECT_EQ(driver.settings()[0], 2);
+    EXPECT_EQ(driver.settings()[3], 2);
+}

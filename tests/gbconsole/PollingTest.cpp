@@ -223,12 +223,28 @@ TEST_P(GbPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
     EXPECT_EQ(w.Pos->text(), "COM ERR");
     EXPECT_EQ(w.curSpeed->text(), "") << "never read";
     EXPECT_EQ(w.MoveMode->text(), "");
+    // The probes wait briefly for each reply: between them the window is free and closes at once.
+    long long longestProbe = 0;
+    for (int i = 0; i < 30; ++i) {
+        platform::Sleep(100);
+        const long long before = clock->nowMs();
+        tick();
+        longestProbe = std::max<long long>(longestProbe, clock->nowMs() - before);
+    }
+    if (std::string(fault.kind) == "silence")
+        EXPECT_GT(longestProbe, 0) << "a probe waited";
+    EXPECT_LE(longestProbe, 2 * modVeltrunic::kProbeTimeoutMs + 100);
     gbDevice->faults().clear();
     platform::Sleep(1000);
     tick();  // taken back: PX and SPC read, the motor status group
     EXPECT_EQ(w.Pos->text(), "4321");
     for (QLineEdit* box : {w.curCurrent, w.ProgStatus, w.Text1})
         EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    // Linked again: a reply takes the usual time-out.
+    gbDevice->faults().add(sim::parseFault("delay=1000:PX:1"));
+    tick();
+    EXPECT_EQ(w.Pos->text(), "4321");
+    EXPECT_TRUE(w.linkOpen());
 }
 
 // Replies lose the line feed a device puts after them: the firmware, the identity and the values read.

@@ -400,3 +400,22 @@ TEST_P(PartialFault, OnThePositionQuery) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
+
+// The first query of the poll fails from the start: a box shows only what the device said.
+TEST_P(PartialFault, OnTheFirstQueryFromTheStartNoBoxShowsAValueNeverRead) {
+    const testsupport::PollFault fault = GetParam();
+    load();
+    ASSERT_EQ(device->command("INC"), "OK");
+    ui->allowAnyMessages();
+    device->faults().add(sim::parseFault(std::string(fault.kind) + ":MM"));
+    for (int i = 0; i < 10; ++i) {
+        platform::Sleep(100);
+        w->Timer1_Timer();
+    }
+    EXPECT_EQ(text(w->MM), std::string(fault.kind) == "lf" ? "INC" : "");
+    if (!fault.failsOnSerial)
+        return;
+    for (QLineEdit* box : {w->Pos, w->Enc, w->delta, w->Speed, w->Stat, w->PosicheckStatus, w->ProgStatus,
+                           w->ProgIndex, w->LatchStat, w->LatchPos, w->LatchEnc, w->SyncStat, w->AI1, w->AI2})
+        EXPECT_EQ(text(box), "") << box->objectName().toStdString();
+}
