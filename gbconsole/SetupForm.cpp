@@ -229,6 +229,7 @@ std::string SetupForm::SendReceive(const std::string& command) {
 }
 
 void SetupForm::Form_Load() {
+    linkedAtLoad_ = ComStatus;
     if (!ComStatus) {
         platform::MsgBox("Communication not open!");
         return;
@@ -240,15 +241,21 @@ void SetupForm::Form_Load() {
     Upload_Click();
 }
 
-// A reply that cannot be decoded ends the read: the link is no more used by this window. The handle
-// stays open, since the main window polls on it. A lost link has said so already.
+// A reply that cannot be decoded ends the read, its setting and those after it not read; it is no lost
+// link. A lost link has said so already; a later click takes it again once the main window has it back.
 void SetupForm::Upload_Click() {
-    if (!ComStatus)
+    if (!TakeLink()) {
+        platform::MsgBox("Communication not open!");
         return;
-    if (!ReadSettings() && ComStatus) {
-        platform::MsgBox("Communication Error");
-        ComStatus = false;
     }
+    if (!ReadSettings() && ComStatus)
+        platform::MsgBox("Communication Error");
+}
+
+bool SetupForm::TakeLink() {
+    if (!ComStatus && linkedAtLoad_)
+        ComStatus = link_.state->LinkOpen && !link_.state->UsbClosedByFailure;
+    return ComStatus;
 }
 
 // Every setting by the name the user knows; each starts not read.
@@ -365,12 +372,12 @@ int SetupForm::PolarityWord() const {
 // window's exchange, each ranged one checked first. The first refused or failed write ends it before
 // "STORE". Settings of features the last read found missing are not sent.
 void SetupForm::Command4_Click() {
-    if (!ComStatus) {
+    if (!settings_.AllKnown(Needed()) || !FieldsHoldNumbers())
+        return;
+    if (!TakeLink()) {
         platform::MsgBox("Communication not open!");
         return;
     }
-    if (!settings_.AllKnown(Needed()) || !FieldsHoldNumbers())
-        return;
     std::vector<std::string> skipped;
     if (!WriteSettings() || !WriteRangedFields(skipped) || !Write("STORE"))
         return;

@@ -109,6 +109,10 @@ class SetupForm : public QDialog {
     };
     std::array<PolarityRow, 7> Rows() const;
     bool ReadSettings();  // false: a reply could not be decoded
+    // After a failed exchange, the link again once the main window has it back (only when the window
+    // had it at load): ComStatus.
+    bool TakeLink();
+    bool linkedAtLoad_ = false;
     void SetPolarity(int word);
     int PolarityWord() const;
     gbSetupFile::Values Values() const;

@@ -252,6 +252,7 @@ std::string SetupParameters::SendReceive(const std::string& command) {
 void SetupParameters::Form_Load() {
     tcsChild::OpenPort(MSComm1, *this);
     tcsChild::LinkAtLoad(port_, MSComm1, *this);
+    openerLinked_ = ComStatus;
     FillList(DeviceIDCombo, setupLists::DeviceIdItems());
     FillList(baudCombo, setupLists::BaudItems());
     FillList(RunCurrentSelect, tcsSetup::CurrentItems());
@@ -265,6 +266,10 @@ bool SetupParameters::LinkReady() {
         platform::MsgBox("Communication port not open!");
         return false;
     }
+    // A failed exchange of this window is no lost link for the next click: it takes the link again
+    // (a failed port once it opens again).
+    if (!ComStatus && openerLinked_ && commLink::ReopenFailedPort(port_))
+        ComStatus = true;
     if (!ComStatus) {
         platform::MsgBox("Communication with device not open!");
         return false;
@@ -305,7 +310,7 @@ setupRun::Exchange SetupParameters::RunExchange() {
 }
 
 // Each setting as the firmware has it, its reply into its control, which then counts as read.
-std::vector<setupRun::Step> SetupParameters::UploadSteps() {
+std::vector<SetupParameters::UploadStep> SetupParameters::UploadSteps() {
     // A list's setting: the reply is taken when the list holds it.
     const auto listEntry = [this](QComboBox* box) {
         return [this, box](const std::string& reply) { return settings_.ShowEntry(box, reply); };
@@ -333,54 +338,71 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps() {
             return true;
         });
     };
-    std::vector<setupRun::Step> steps = {
-        {"DN",
-         [this](const std::string& reply) {
-             return tcsStatus::IsModelName(reply) &&
-                    settings_.ShowEntry(DeviceIDCombo, tcsStatus::AddressOfName(reply));
-         }},
-        {"CURR", listEntry(RunCurrentSelect)},
-        {"CURI", listEntry(IdleCurrentSelect)},
-        {"MS", listEntry(Microstep)},
-        {"POL", number([this](int n) {
-             SetPolarityRows(tcsSetup::PolarityRows(n));
-             settings_.Mark(polarity_, setting::Origin::Read);
-         })},
+    std::vector<UploadStep> steps = {
+        {{"DN",
+          [this](const std::string& reply) {
+              return tcsStatus::IsModelName(reply) &&
+                     settings_.ShowEntry(DeviceIDCombo, tcsStatus::AddressOfName(reply));
+          }},
+         {DeviceIDCombo}},
+        {{"CURR", listEntry(RunCurrentSelect)}, {RunCurrentSelect}},
+        {{"CURI", listEntry(IdleCurrentSelect)}, {IdleCurrentSelect}},
+        {{"MS", listEntry(Microstep)}, {Microstep}},
+        {{"POL", number([this](int n) {
+              SetPolarityRows(tcsSetup::PolarityRows(n));
+              settings_.Mark(polarity_, setting::Origin::Read);
+          })},
+         {polarity_}},
     };
     if (MainFirmware() >= kDlGate)
-        steps.push_back({"DL", number([this](int n) { settings_.ShowCheck(DisableLimit, n != 0); })});
+        steps.push_back(
+            {{"DL", number([this](int n) { settings_.ShowCheck(DisableLimit, n != 0); })}, {DisableLimit}});
     if (MainFirmware() >= kGate) {
         for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}})
-            steps.push_back(boxSetting(query, box));
+            steps.push_back({boxSetting(query, box), {box}});
     }
-    steps.push_back({"SLOAD", number([this](int n) {
-                         settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
-                         if (MainFirmware() >= kGate)
-                             settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
-                     })});
-    steps.push_back({"DB", [this](const std::string& reply) {
-                         const numbers::WholeNumber code = numbers::toInt16(reply);
-                         if (!code)
-                             return false;
-                         const std::string baud = setupLists::BaudText(code.value);
-                         if (!baud.empty())  // another code leaves the list as it is
-                             settings_.ShowEntry(baudCombo, baud);
-                         return true;
-                     }});
-    steps.push_back({"RT", number([this](int n) { settings_.ShowCheck(RT, n == 1); })});
+    std::vector<QWidget*> autoRuns = {Autostart};
+    if (MainFirmware() >= kGate)
+        autoRuns.push_back(Autostart1);
+    steps.push_back({{"SLOAD", number([this](int n) {
+                          settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
+                          if (MainFirmware() >= kGate)
+                              settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
+                      })},
+                     autoRuns});
+    steps.push_back({{"DB",
+                      [this](const std::string& reply) {
+                          const numbers::WholeNumber code = numbers::toInt16(reply);
+                          if (!code)
+                              return false;
+                          const std::string baud = setupLists::BaudText(code.value);
+                          if (!baud.empty())  // another code leaves the list as it is
+                              settings_.ShowEntry(baudCombo, baud);
+                          return true;
+                      }},
+                     {baudCombo}});
+    steps.push_back({{"RT", number([this](int n) { settings_.ShowCheck(RT, n == 1); })}, {RT}});
     return steps;
 }
 
-// The upload ends at the first exchange that failed, or at a reply that its control cannot take, as a
-// failure of the link.
+// The upload ends at the first exchange that failed (reported by the exchange), or at a reply that its
+// control cannot take ("Communication Error"; the link stays): that setting and those after it are not
+// read.
 void SetupParameters::UploadPar_Click() {
     if (!LinkReady())
         return;
     GreyByFirmware();
+    const std::vector<UploadStep> upload = UploadSteps();
+    std::vector<setupRun::Step> steps;
+    for (const UploadStep& step : upload)
+        steps.push_back(step.step);
     const setupRun::Policy stop{setupRun::OnRefused::Stop,
                                 [](const std::string&, const std::string&) { return "Communication Error"; },
-                                [this] { ComStatus = false; }};
-    setupRun::Run(UploadSteps(), RunExchange(), stop);
+                                {}};
+    const setupRun::Result result = setupRun::Run(steps, RunExchange(), stop);
+    for (std::size_t i = result.at; i < upload.size(); ++i)
+        for (QWidget* control : upload[i].controls)
+            settings_.MarkNotRead(control);
 }
 
 // ---- download
@@ -490,12 +512,11 @@ std::vector<setupRun::Step> SetupParameters::DownloadSteps(
     return steps;
 }
 
-// The download ends at the first write that failed or that the device refused.
+// Settings not read are named and nothing is sent; then the writes, ending at the first that failed or
+// that the device refused.
 void SetupParameters::DownloadPar_Click() {
-    if (!LinkReady())
-        return;
     std::map<const QLineEdit*, std::int32_t> value;
-    if (!settings_.AllKnown(Needed()) || !FieldsValid(value))
+    if (!settings_.AllKnown(Needed()) || !FieldsValid(value) || !LinkReady())
         return;
     setupRun::Policy refused;  // the run stops there; the link stays
     refused.message = [](const std::string& command, const std::string& reply) {

@@ -84,7 +84,12 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     // The upload and the download as tables of steps on the window's exchange.
     setupRun::Exchange RunExchange();
     void GreyByFirmware();
-    std::vector<setupRun::Step> UploadSteps();
+    // An upload step and the settings its reply fills.
+    struct UploadStep {
+        setupRun::Step step;
+        std::vector<QWidget*> controls;
+    };
+    std::vector<UploadStep> UploadSteps();
     // The fields checked before a download; the numbers of the text boxes into `numbers`.
     bool FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers);
     std::vector<setupRun::Step> DownloadSteps(const std::map<const QLineEdit*, std::int32_t>& value);
@@ -99,6 +104,7 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     std::vector<const QWidget*> Needed() const;
     void Unload();
     bool unloaded_ = false;
+    bool openerLinked_ = false;  // the opener's link was usable: a click may take it again
     QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
     setting::Controls settings_;
     commLink::LinkState port_;  // the window's own port as its link

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include "gbconsole/SetupForm.h"
+#include "platform/Sleep.h"
 #include "tests/gbconsole/GbFixture.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -120,7 +122,7 @@ TEST_F(Setup, PolarityWords) {
     }
 }
 
-TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadWithoutClosingTheMainWindowsHandle) {
+TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadAndClosesNothing) {
     polling();
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "DN", 1, "GBQ5"));
     setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
@@ -128,17 +130,64 @@ TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadWithoutClosingTheMainWindowsHa
     usbCalls->closed.clear();
     ui->expectMessage("Communication Error");
     setup->Form_Load();
-    EXPECT_FALSE(setup->ComStatus);
+    EXPECT_TRUE(setup->ComStatus) << "no lost link";
     EXPECT_THAT(usbCalls->closed, IsEmpty());
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the main window polls on";
+}
+
+// One bad reply at the load: its setting (and those read after it) not read, and the download names
+// them, sending nothing. Upload again takes the link back, once the main window has the device again
+// after a failed exchange, and the download then writes what was read.
+TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
+    const testsupport::SetupFault cases[] = {
+        {"SLOAD", sim::FaultKind::Garbage, "\x81\x82?", "Communication Error", "Auto Run 0"},
+        {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
+        {"DL", sim::FaultKind::ErrorReply, "?DL", "Communication Error", "Polarity"},
+        {"POL", sim::FaultKind::UsbEmptyReply, "", "Communication Error!", "Polarity"},
+        {"CUR", sim::FaultKind::Silence, "", "Communication Error!", "Polarity"},
+    };
+    for (const testsupport::SetupFault& c : cases) {
+        SCOPED_TRACE(c.query);
+        setup.reset();
+        polling(116);
+        for (const char* set : {"POL=37", "LCA=12", "HCA=34", "DOBOOT=2", "EOBOOT=1", "SLOAD=3", "DL=1",
+                                "CUR=1200", "ACR=300", "ICN=20"})
+            ASSERT_EQ(gbDevice->command(set), "OK") << set;
+        gbDevice->faults().add(c.fault());
+        setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
+        setup->ComStatus = true;
+        ui->expectMessage(c.message);
+        setup->Form_Load();
+        ui->verify();
+        ui->expectMessage(testing::HasSubstr(c.unread));
+        EXPECT_THAT(download(), IsEmpty());
+        ui->verify();
+        if (!setup->ComStatus) {  // the main window takes the device back first, a second on
+            tick();
+            platform::Sleep(1000);
+            tick();
+            ASSERT_TRUE(window->linkOpen());
+        }
+        setup->Upload->click();
+        ui->verify();
+        EXPECT_TRUE(setup->ComStatus);
+        EXPECT_EQ(setup->RunCurrent->text(), "1200");
+        ui->expectMessage("Parameters Downloaded!");
+        EXPECT_THAT(download(), ElementsAre("DN=GBQ01", "POL= 37", "LCA=12", "HCA=34", "DOBOOT=2", "EOBOOT=1",
+                                            "SLOAD= 3", "DL=1", "CUR=1200", "ACR=300", "ICN=20", "STORE"));
+        ui->verify();
+    }
 }
 
 TEST_F(Setup, WithoutALinkNothingIsSent) {
     ui->expectMessage("Communication not open!");
     auto& s = open(316, false);
     EXPECT_EQ(s.DN->count(), 0);
-    ui->expectMessage("Communication not open!");
+    ui->expectMessage(testing::HasSubstr("could not be read from the device"));
     EXPECT_THAT(download(), IsEmpty());
+    ui->expectMessage("Communication not open!");
+    s.Upload->click();
+    EXPECT_THAT(sent(), IsEmpty());
 }
 
 TEST_F(Setup, TheDownloadsBytes) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "common/core/CommandText.h"
+#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
 #include "tests/tcsconsole/TcsRig.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 using Frames = std::vector<std::string>;
 using ::testing::StartsWith;
@@ -80,9 +82,8 @@ TEST_F(TcsSetup, AnUploadValueOutsideTheListsFails) {
     ui->expectMessage("Communication Error");
     auto w = open(322);
     EXPECT_EQ(commands(), (Frames{"DN", "CURR"}));
-    EXPECT_FALSE(w->ComStatus);
-    ui->expectMessage("Communication with device not open!");
-    w->UploadPar_Click();
+    EXPECT_TRUE(w->ComStatus) << "no lost link";
+    EXPECT_EQ(w->RunCurrentSelect->currentText(), "");
 }
 
 TEST_F(TcsSetup, WithoutPortOrLinkTheUploadSaysSoAndSendsNothing) {
@@ -171,7 +172,7 @@ TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
 }
 
 // A reply that is not of its setting's form ends the upload at that setting: one message, nothing
-// more asked, and the link counts as lost.
+// more asked, and the link stays.
 TEST_F(TcsSetup, AnUploadReplyNotOfItsFormEndsTheUploadThere) {
     const Frames all = {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"};
     for (const char* query : {"DN", "POL", "DL", "SLOAD", "DB", "RT"}) {
@@ -183,7 +184,48 @@ TEST_F(TcsSetup, AnUploadReplyNotOfItsFormEndsTheUploadThere) {
         auto w = open(322);
         const auto end = std::find(all.begin(), all.end(), query) + 1;
         EXPECT_EQ(commands(), Frames(all.begin(), end)) << query;
-        EXPECT_FALSE(w->ComStatus) << query;
+        EXPECT_TRUE(w->ComStatus) << query;
+        ui->verify();
+        w->Close_Click();
+    }
+}
+
+// One bad reply at the load: its setting is not read and a download names it, sending nothing; the
+// next Upload takes the link again and reads everything, and the download writes back what was read.
+TEST_F(TcsSetup, AfterABadReplyUploadReadsAgainAndDownWritesWhatWasRead) {
+    for (const char* set : {"CURR=700", "CURI=300", "MS=4", "POL=5", "DL=1", "LCA=12", "HCA=34", "DOBOOT=2",
+                            "SLOAD=3", "RT=1"})
+        ASSERT_EQ(device->command(set), "OK") << set;
+    const Frames written = {"CURR=700", "CURI=300", "MS=4",     "POL=5",    "DN",  "DL=1",
+                            "SLOAD= 3", "HCA=34",   "LCA=12",   "DOBOOT=2", "DB",  "RT=1"};
+    const testsupport::SetupFault cases[] = {
+        {"HCA", sim::FaultKind::EmptyReply, "", "No Response!", "HCA"},
+        {"CURR", sim::FaultKind::Silence, "", "No Reply to Command: CURR", "Run, Idle"},
+        {"DB", sim::FaultKind::EmptyReply, "", "No Response!", "Baud Rate"},
+        {"SLOAD", sim::FaultKind::Garbage, "\xfe\x01", "Communication Error", "Auto Run 0"},
+        {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
+        {"DN", sim::FaultKind::ErrorReply, "?DN", "Communication Error", "Device ID"},
+    };
+    for (const testsupport::SetupFault& c : cases) {
+        SCOPED_TRACE(c.query);
+        device->faults().add(c.fault());
+        ui->expectMessage(c.message);
+        auto w = open(322);
+        ui->verify();
+        clearLog();
+        ui->expectMessage(testing::HasSubstr(c.unread));
+        w->DownloadPar_Click();
+        EXPECT_TRUE(frames().empty());
+        ui->verify();
+        w->UploadPar_Click();  // the fault is gone: silent
+        ui->verify();
+        EXPECT_TRUE(w->ComStatus);
+        EXPECT_EQ(w->RunCurrentSelect->currentText(), "700");
+        EXPECT_EQ(w->HCA->text(), "34");
+        clearLog();
+        ui->expectMessage("Download Done!");
+        w->DownloadPar_Click();
+        EXPECT_EQ(commands(), written);
         ui->verify();
         w->Close_Click();
     }
@@ -249,9 +291,11 @@ TEST_F(TcsSetup, AnUnreadSettingIsNeverWrittenBack) {
         {sim::FaultKind::ErrorReply, "DOBOOT", "TCQ05", "", &SetupParameters::DOBOOT,
          "DO Boot could not be read from the device; read it again or set it before downloading."},
         {sim::FaultKind::EmptyReply, "HCA", "", "No Response!", &SetupParameters::HCA,
-         "Communication with device not open!"},
+         "Auto Run 0, Baud Rate, Append name to response, Auto Run 1, HCA and DO Boot could not be read "
+         "from the device; read them again or set them before downloading."},
         {sim::FaultKind::Silence, "LCA", "", "No Reply to Command: LCA", &SetupParameters::LCA,
-         "Communication with device not open!"},
+         "Auto Run 0, Baud Rate, Append name to response, Auto Run 1, LCA, HCA and DO Boot could not be "
+         "read from the device; read them again or set them before downloading."},
     };
     for (const Case& c : cases) {
         sim::Fault fault = testsupport::MakeFault(c.kind, c.query, 1);
@@ -289,8 +333,8 @@ TEST_F(TcsSetup, ABoxTextThatIsNoNumberSendsNothing) {
     }
 }
 
-// A port that fails in the setup window is closed, reported once, and the link counts as lost: later
-// clicks give the console's own word and write nothing.
+// A port that fails in the setup window is closed and reported once; while it cannot be opened again
+// later clicks give the console's own word and write nothing.
 TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
     auto w = open(322);
     vanishPort(1);
@@ -299,8 +343,11 @@ TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
     w->UploadPar_Click();
     EXPECT_FALSE(w->ComStatus);
     EXPECT_FALSE(portOpen(1));
-    ui->expectMessage("Communication with device not open!");
+    ui->expectMessage(testing::HasSubstr("could not be read from the device"));
     w->DownloadPar_Click();
+    platform::Sleep(1100);
+    ui->expectMessage("Communication with device not open!");
+    w->UploadPar_Click();
     EXPECT_TRUE(frames().empty());
     w->Close_Click();
 }
