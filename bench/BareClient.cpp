@@ -113,6 +113,10 @@ int main(int argc, char* argv[]) {
     ::cfmakeraw(&t);
     ::cfsetspeed(&t, speedOf(baud));
     ::tcsetattr(fd, TCSANOW, &t);
+    // The input starts empty, as a console's port does: a reply left for the program before (ended in
+    // the middle of an exchange) is no reply of this client's, and reading it would keep every later
+    // frame one reply ahead of its own.
+    ::tcflush(fd, TCIFLUSH);
     std::size_t bytes = 0;
     std::string reply;
     const double cpuStart = processorSeconds();

@@ -103,11 +103,15 @@ std::vector<const QWidget*> frmMain::SavedSettings() const {
 
 // A ZRN TD driver takes the header alone below version 20 and no accel types below kAccelVersion;
 // before a read its version is not known and every setting is needed.
+bool frmMain::TakesFrom(int version) const {
+    if (program_ == Program::Tdh || !readDone_)
+        return true;
+    return numbers::toInt16(platform::fromQString(VER->text())).value >= version;
+}
+
 std::vector<const QWidget*> frmMain::WrittenSettings() const {
-    const bool tdh = program_ == Program::Tdh;
-    const int version = readDone_ ? numbers::toInt16(platform::fromQString(VER->text())).value : 0;
-    const bool rows = tdh || !readDone_ || version >= 20;
-    const bool accel = tdh || !readDone_ || version >= configurator::kAccelVersion;
+    const bool rows = TakesFrom(20);
+    const bool accel = TakesFrom(configurator::kAccelVersion);
     std::vector<const QWidget*> written = {MicrostepSelect, RunCurrentSelect, IdleCurrentSelect,
                                            IdleTimeSelect,  DirPolSelect,     ClockModeSelect};
     if (!rows)
@@ -365,7 +369,7 @@ void frmMain::WriteCfgData_Click() {
             "Please read the driver's settings first: the driver version decides what is written.");
         return;
     }
-    const bool rowsWritten = std::find(written.begin(), written.end(), HighSpeed[0]) != written.end();
+    const bool rowsWritten = TakesFrom(20);
     std::array<std::int32_t, 4> speeds{}, positions{};
     for (int r = 0; rowsWritten && r < 4; ++r) {
         numbers::WholeNumber speed = numbers::toInt32(platform::fromQString(HighSpeed[r]->text()));
@@ -423,8 +427,10 @@ void frmMain::WriteCfgData_Click() {
         platform::MsgBox("Error Writing Parameters!");
         return;
     }
-    // The run may have written another driver mode than chosen (Auto Run on an older driver).
-    DriverMode->setCurrentIndex(status.DriverMode);
+    // The run may have written another driver mode than chosen (Auto Run on an older driver); a driver
+    // that takes the header alone was given none.
+    if (rowsWritten)
+        DriverMode->setCurrentIndex(status.DriverMode);
 }
 
 void frmMain::cmdExit_Click() {

@@ -76,6 +76,9 @@ class frmMain : public QWidget, public configurator::DioControlSets {
     void FillLists();
     void RegisterSettings();
     void ShowRead(const StatusForm& status);
+    // Whether the driver takes the settings that came with firmware `version`: always on a ZRN TD-H, and
+    // before a read, while the version is not known.
+    bool TakesFrom(int version) const;
     // The settings a write sends to this driver (by its version once read), or a save puts in the file.
     std::vector<const QWidget*> WrittenSettings() const;
     std::vector<const QWidget*> SavedSettings() const;

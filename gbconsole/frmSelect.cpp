@@ -9,7 +9,7 @@
 frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again)
     : UsbChoiceWindow(mainWindow),
       link_(std::move(link)),
-      state(*link_.state),
+      state(link_.link()),
       mainWindow_(mainWindow),
       again_(again) {
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::OpenSelectedDevice);

@@ -16,7 +16,7 @@ constexpr const char* kLostMessage = "Communication Error!";
 
 commLink::LinkState NewLinkState() {
     commLink::LinkState s;
-    s.LinkType = commLink::kLinkUsb;
+    commLink::SetLinkType(s, commLink::kLinkUsb);
     s.UsbHandle = 1;
     s.ModelName = "ZRN-GB";
     s.CodeSpaceLines = "1275";

@@ -106,7 +106,7 @@ void CommType::CheckSerialBoxes() {
 }
 
 void CommType::Command1_Click() {
-    state.LinkType = commLink::kLinkUsb;
+    modVeltrunic::SetLinkType(main_, commLink::kLinkUsb);
     frmSelect select(main_, this);
     if (select.Form_Load())
         platform::ShowModal(select);
@@ -115,7 +115,7 @@ void CommType::Command1_Click() {
 void CommType::Command25_Click() {
     CheckSerialBoxes();
     SaveCommSettings();
-    state.LinkType = commLink::kLinkSerial;
+    modVeltrunic::SetLinkType(main_, commLink::kLinkSerial);
     state.SerialBaud = fromQString(baudCom->currentText());
     state.DeviceAddress = fromQString(DeviceIDCombo->currentText());
     state.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
-#include "common/link/ConsoleLink.h"
 
 #include "common/windows/SearchCom.h"
 #include "hvconsole/modVeltrunic.h"

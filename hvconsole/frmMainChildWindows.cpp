@@ -67,8 +67,8 @@ void frmMain::ManualTerminal_Click() {
     SendReceive("DN", reply);
     ShowChildWindow([this, &reply] {
         auto terminal = std::make_unique<TerminalForm>(link_, this);
-        if (state.LinkType == commLink::kLinkUsb) {
-            // The reply is the model tag and the two-digit address.
+        if (!link_.FramesCarryAddress()) {
+            // The device's own address, not one to change: the reply is the model tag and the address.
             terminal->DeviceID->setText(toQString(reply.size() > 3 ? reply.substr(3, 5) : std::string()));
             terminal->DeviceID->setEnabled(false);
         }

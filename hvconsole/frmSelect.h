@@ -2,7 +2,6 @@
 // the main window.
 #pragma once
 
-#include "common/link/ConsoleLink.h"
 #include "common/windows/UsbChoiceWindow.h"
 #include "hvconsole/modVeltrunic.h"
 

@@ -11,12 +11,11 @@ namespace modVeltrunic {
 
 namespace {
 
-linkFrame::SerialRules SerialRules(MainLink& link) {
-    static const std::vector<linkFrame::CommandWait> waits = linkFrame::StandardWaits(1000);
+linkFrame::SerialRules SerialRules(bool& unsettled) {
     linkFrame::SerialRules r;
-    r.waits = waits;
+    r.waits = linkFrame::StandardWaits(1000);
     r.readBroadcast = false;
-    r.unsettled = &link.state.LineUnsettled;  // a stalled device's backlog is drained before the next frame
+    r.unsettled = &unsettled;
     return r;
 }
 
@@ -66,7 +65,7 @@ int SendReceiveSerial(MainLink& link, const std::string& command, std::string& r
     if (state.SerialPort == nullptr)
         return Fail(link, "Communication Error! no serial control", command);
     const linkFrame::Reply r =
-        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, SerialRules(link));
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, command, link.serialRules);
     switch (r.status) {
         case linkFrame::ReplyStatus::Broadcast:
             reply.clear();
@@ -92,7 +91,7 @@ bool IdentifySerial(MainLink& link) {
     if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
-        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", SerialRules(link));
+        linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", link.serialRules);
     if (r.status == linkFrame::ReplyStatus::Failed) {
         commLink::PortLost(state);
         return false;
@@ -138,6 +137,13 @@ bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
 }
 }  // namespace
 
+MainLink::MainLink() : serialRules(SerialRules(state.LineUnsettled)), exchange(SendReceiveSerial) {}
+
+void SetLinkType(MainLink& link, int linkType) {
+    commLink::SetLinkType(link.state, linkType);
+    link.exchange = linkType == commLink::kLinkUsb ? SendReceiveUsb : SendReceiveSerial;
+}
+
 bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits) {
     if (link.exchangeUnderWay)
         return link.state.LinkOpen;
@@ -164,8 +170,7 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply) 
         return 0;
     ReentryScope scope(link.exchangeUnderWay);
     const std::string clean = commandText::RemoveControlCharacters(command);
-    return link.state.LinkType == commLink::kLinkUsb ? SendReceiveUsb(link, clean, reply)
-                                                     : SendReceiveSerial(link, clean, reply);
+    return link.exchange(link, clean, reply);
 }
 
 commLink::ConsoleLink Link(MainLink& link) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/link/ConsoleLink.h"
+#include "common/link/LinkFrame.h"
 #include "common/link/UsbDevices.h"
 
 namespace modVeltrunic {
@@ -25,11 +26,20 @@ struct MainLink {
     // A link that was usable after the main window's load and then failed: the poll ticks try to take
     // it back.
     bool relinkPending = false;
+    // The serial frame's rules, made once: the usual waits (1000 ms after "SR"), nothing read after a
+    // frame to every device, and the line's own flag, so a stalled device's backlog is drained first.
+    const linkFrame::SerialRules serialRules;
+    // One exchange on the transport the link was opened on (SetLinkType); serial until then.
+    int (*exchange)(MainLink& link, const std::string& command, std::string& reply);
 
-    MainLink() = default;
+    MainLink();
     MainLink(const MainLink&) = delete;  // the windows' handles point into it
     MainLink& operator=(const MainLink&) = delete;
 };
+
+// The link opens as `linkType` (commLink::kLinkUsb or kLinkSerial): the state's type and transport
+// set and the link's exchange chosen.
+void SetLinkType(MainLink& link, int linkType);
 
 // Sends one command on the open link and gives back the reply. Results: 1 a USB exchange, 0 a serial
 // exchange (or nothing sent: link unusable and not taken back, another exchange under way), negative a

@@ -366,7 +366,7 @@ void Form1::Form_Load() {
     s.ModelName = "ZRN-NW";
     EditorOpen = false;
     s.CodeSpaceLines = "7650";
-    s.LinkType = commLink::kLinkEthernet;
+    commLink::SetLinkType(s, commLink::kLinkEthernet);
     for (int i = 0; i <= 7; ++i)
         SspdModeBox->addItem(QString::number(i));
     SspdModeBox->setCurrentIndex(0);

@@ -173,6 +173,8 @@ class TtyBackend : public SerialBackend {
         return static_cast<int>(std::clamp<long long>(gone, 1, pauses));
     }
 
+    bool waitSeesWaitingInput() const override { return true; }
+
     void setDtr(bool on) override {
         // Pseudo-terminals have no modem lines; a refused DTR change is not an error.
         int bits = TIOCM_DTR;

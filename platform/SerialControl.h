@@ -35,6 +35,9 @@ class SerialBackend {
     // when no byte waits). This default waits one pause (platform::Sleep) and gives 1; a port that can
     // tell when a byte comes blocks on it instead.
     virtual int waitForInput(int pauseMs, int pauses);
+    // True when waitForInput returns at once, counting no pause, while a byte is waiting: a reader may
+    // then wait before its first read instead of reading first. The default's wait does not look.
+    virtual bool waitSeesWaitingInput() const { return false; }
     virtual void setDtr(bool on) = 0;
     virtual void applySettings(const SerialSettings& s) = 0;
 };
@@ -75,6 +78,8 @@ class SerialControl {
     std::string DiscardInput();
     // The pauses after an empty read: see SerialBackend::waitForInput.
     int waitForInput(int pauseMs, int pauses = 1);
+    // See SerialBackend::waitSeesWaitingInput; false while the port is closed.
+    bool waitSeesWaitingInput() const { return backend_ != nullptr && backend_->waitSeesWaitingInput(); }
 
   private:
     std::string settings_ = "9600,N,8,1";

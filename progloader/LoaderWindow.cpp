@@ -52,6 +52,14 @@ void LoaderWindow::refresh(const progloader::RunDisplay& display) {
     }
 }
 
+void LoaderWindow::setVisible(bool visible) {
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        ensurePolished();
+        layout_->activate();
+    }
+    QDialog::setVisible(visible);
+}
+
 void LoaderWindow::paintNow() {
     if (isVisible())
         repaint();

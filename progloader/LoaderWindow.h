@@ -34,6 +34,9 @@ class LoaderWindow : public QDialog, public progloader::RunHost {
     virtual bool resultWritten() const = 0;
 
   protected:
+    // The layout sets the window's size limits before the window is made, so the window system gets
+    // them with the window instead of as a change after it.
+    void setVisible(bool visible) override;
     void setBar(QProgressBar* bar, long long value, long long maximum);
     // Esc or the title bar's close box end the run as Cancel does.
     void reject() override;

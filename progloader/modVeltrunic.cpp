@@ -27,6 +27,11 @@ bool startsWith(const std::string& s, const char* prefix) {
 
 }  // namespace
 
+LoaderLink::LoaderLink(const LoaderJob& job) : job_(job) {
+    serialRules_.waits = linkFrame::StandardWaits(1000);
+    serialRules_.maxEmptyReads = kMaxEmptyReads;
+}
+
 bool LoaderLink::sixByteReplies() const {
     return HasSixByteReplies(job_.ModelName) || UploadsRecords(job_.ModelName);
 }
@@ -68,15 +73,12 @@ std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::stri
                                            const std::function<void()>& whileSending) {
     if (!state.LinkOpen || state.SerialPort == nullptr)
         return failExchange("Communication Error!");
-    linkFrame::SerialRules rules;
-    rules.waits = linkFrame::StandardWaits(1000);
-    rules.maxEmptyReads = kMaxEmptyReads;
-    rules.whileOnLine = whileSending;
+    serialRules_.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
-    if (sixByteReplies() && job_.LoaderOperation == kOperationUpload)
-        rules.replyLength = kRecordBytes;
+    serialRules_.replyLength = sixByteReplies() && job_.LoaderOperation == kOperationUpload ? kRecordBytes : 0;
     const linkFrame::Reply r =
-        linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, rules);
+        linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, serialRules_);
+    serialRules_.whileOnLine = nullptr;
     if (r.status == linkFrame::ReplyStatus::Failed)
         return failExchange("Communication Error! " + r.failure);
     if (r.status == linkFrame::ReplyStatus::Silent) {

@@ -9,6 +9,7 @@
 
 #include "common/core/BitHelpers.h"
 #include "common/core/CommandText.h"
+#include "common/link/LinkFrame.h"
 #include "common/link/LinkState.h"
 #include "platform/VeltrunicCom.h"
 
@@ -62,7 +63,7 @@ std::string UsbModelTag(const std::string& model, UsbWindow window);  // "" when
 // The USB or serial link of one job: its state and the exchanges on it.
 class LoaderLink {
   public:
-    explicit LoaderLink(const LoaderJob& job) : job_(job) {}
+    explicit LoaderLink(const LoaderJob& job);
     LoaderLink(const LoaderLink&) = delete;
     LoaderLink& operator=(const LoaderLink&) = delete;
 
@@ -95,6 +96,8 @@ class LoaderLink {
     bool sixByteReplies() const;
 
     const LoaderJob& job_;
+    // The loader's serial exchange rules, made once: each exchange sets only what is its own.
+    linkFrame::SerialRules serialRules_;
 };
 
 // A file name, command or reply as a failure line quotes it.

@@ -29,15 +29,19 @@ Bus::Reply Bus::exchange(const std::string& frame, int baud, const std::string& 
     auto stamped = [&](std::int64_t us, LoggedFrame::Direction direction, const std::string& bytes) {
         return LoggedFrame{us / 1000, channel, direction, bytes, baud, us};
     };
-    LoggedFrame in = stamped(heard, LoggedFrame::Direction::In, frame);
     Reply reply = answer(frame, baud);
+    const bool logged = log_->wanted();
     if (reply.bytes.empty()) {
-        log_->add(std::move(in));
+        if (logged)
+            log_->add(stamped(heard, LoggedFrame::Direction::In, frame));
         return reply;
     }
     const std::int64_t done =
         replyDone ? replyDone(reply.bytes.size(), reply.delayMs) : heard + std::int64_t{reply.delayMs} * 1000;
-    log_->add({std::move(in), stamped(done, LoggedFrame::Direction::Out, reply.bytes)});
+    if (logged) {
+        log_->add(stamped(heard, LoggedFrame::Direction::In, frame),
+                  stamped(done, LoggedFrame::Direction::Out, reply.bytes));
+    }
     return reply;
 }
 
@@ -61,27 +65,36 @@ Bus::Reply Bus::answer(const std::string& frame, int baud) {
             reply.vanish = true;
         if (r.silent || r.vanish)
             continue;
-        reply.bytes += r.text + "\r" + (r.trailingLf ? "\n" : "");
+        reply.bytes += r.text;
+        reply.bytes += r.trailingLf ? "\r\n" : "\r";
         reply.delayMs = std::max(reply.delayMs, r.delayMs);
     }
     return reply;
 }
 
-std::vector<std::string> FrameSplitter::feed(const std::string& bytes) {
+std::vector<std::string> FrameSplitter::feed(std::string_view bytes) {
     std::vector<std::string> frames;
-    for (char c : bytes) {
-        if (c == '\r') {
-            if (!overflow_)
-                frames.push_back(pending_ + c);
-            pending_.clear();
-            overflow_ = false;
-        } else if (!overflow_) {
-            pending_ += c;
-            if (pending_.size() >= kMaxFrame) {
+    while (!bytes.empty()) {
+        const std::size_t cr = bytes.find('\r');
+        const std::string_view part = bytes.substr(0, cr == std::string_view::npos ? bytes.size() : cr);
+        if (!overflow_) {
+            if (pending_.size() + part.size() >= kMaxFrame) {
+                // Grown past the limit without its CR: dropped up to the CR that ends it.
                 pending_.clear();
                 overflow_ = true;
+            } else {
+                pending_ += part;
             }
         }
+        if (cr == std::string_view::npos)
+            break;
+        if (!overflow_) {
+            pending_ += '\r';
+            frames.push_back(std::move(pending_));
+        }
+        pending_.clear();
+        overflow_ = false;
+        bytes.remove_prefix(cr + 1);
     }
     return frames;
 }

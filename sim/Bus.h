@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/Clock.h"
@@ -58,7 +59,7 @@ class FrameSplitter {
   public:
     static constexpr std::size_t kMaxFrame = 4096;
 
-    std::vector<std::string> feed(const std::string& bytes);
+    std::vector<std::string> feed(std::string_view bytes);
 
   private:
     std::string pending_;

@@ -1,11 +1,20 @@
 // Time of the simulated devices: real time in zrnsim, a hand-driven clock in tests.
 #pragma once
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 
 namespace sim {
+
+// The monotonic clock in nanoseconds: what the serving thread's waits and the log file's deadlines run on.
+inline std::int64_t monotonicNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 class Clock {
   public:

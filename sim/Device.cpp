@@ -1,5 +1,6 @@
 #include "Device.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,8 +16,7 @@ Device::Device(std::shared_ptr<Clock> clock, std::string address, int baud)
 
 void Device::on(const std::string& word, Handler handler) {
     handlers_[word] = std::move(handler);
-    if (word.size() > longestWord_)
-        longestWord_ = word.size();
+    byFirst_.clear();
 }
 
 void Device::setting(const std::string& word, long long& value, long long min, long long max) {
@@ -67,6 +67,7 @@ void Device::hasWords(const std::vector<std::string>& words) {
             throw std::logic_error("no handler for the command word " + word);
     }
     words_ = std::set<std::string>(words.begin(), words.end());
+    byFirst_.clear();
 }
 
 std::optional<long long> Device::parseNumber(const std::string& text) {
@@ -90,16 +91,33 @@ void Device::update() {
     advanceTo(clock_->nowMs());
 }
 
+void Device::indexWords() {
+    byFirst_.assign(256, {});
+    for (const auto& [word, handler] : handlers_) {
+        if (!word.empty())
+            byFirst_[static_cast<unsigned char>(word[0])].push_back(
+                {word, &handler, words_.empty() || words_.count(word) > 0});
+    }
+    for (auto& words : byFirst_) {
+        std::sort(words.begin(), words.end(),
+                  [](const Word& a, const Word& b) { return a.text.size() > b.text.size(); });
+    }
+}
+
+// The longest registered word that begins the command takes it.
 std::string Device::dispatch(const std::string& text) {
-    for (std::size_t len = std::min(longestWord_, text.size()); len > 0; --len) {
-        auto it = handlers_.find(text.substr(0, len));
-        if (it == handlers_.end())
-            continue;
-        if (!words_.empty() && words_.count(it->first) == 0)
-            return "?" + it->first;
-        if (auto reply = it->second(text.substr(len)))
-            return *reply;
-        break;
+    if (byFirst_.empty())
+        indexWords();
+    if (!text.empty()) {
+        for (const Word& word : byFirst_[static_cast<unsigned char>(text[0])]) {
+            if (word.text.size() > text.size() || text.compare(0, word.text.size(), word.text) != 0)
+                continue;
+            if (!word.known)
+                return "?" + word.text;
+            if (auto reply = (*word.handler)(text.substr(word.text.size())))
+                return *reply;
+            break;
+        }
     }
     return "?" + text;
 }

@@ -94,7 +94,15 @@ class Device {
     static const std::string kOk;
 
   private:
+    // A registered word as dispatch() looks for it.
+    struct Word {
+        std::string text;
+        const Handler* handler;
+        bool known;  // one of the model's command words
+    };
+
     std::string dispatch(const std::string& text);
+    void indexWords();
 
     std::shared_ptr<Clock> clock_;
     std::string address_;
@@ -102,8 +110,10 @@ class Device {
     long long replyPrefix_ = 0;
     FaultSet faults_;
     std::map<std::string, Handler> handlers_;
-    std::size_t longestWord_ = 0;
     std::set<std::string> words_;  // empty: every registered word
+    // The registered words by their first character, each list longest first; empty until a command
+    // needs it, emptied when a word is registered.
+    std::vector<std::vector<Word>> byFirst_;
     std::string productOverride_;
     mutable std::recursive_mutex mutex_;
 };

@@ -5,27 +5,34 @@
 namespace sim {
 
 void FrameLog::add(LoggedFrame frame) {
-    std::vector<LoggedFrame> frames;
-    frames.push_back(std::move(frame));
-    add(std::move(frames));
+    addFrames(&frame, 1);
 }
 
-void FrameLog::add(std::vector<LoggedFrame> frames) {
-    std::function<void(const std::string&)> sink;
-    {
-        std::lock_guard lock(mutex_);
-        sink = sink_;
-    }
-    if (sink) {
-        std::string lines;
-        for (const LoggedFrame& frame : frames)
-            lines += (lines.empty() ? "" : "\n") + formatLine(frame);
-        sink(lines);
-    }
+void FrameLog::add(LoggedFrame first, LoggedFrame second) {
+    LoggedFrame frames[] = {std::move(first), std::move(second)};
+    addFrames(frames, 2);
+}
+
+// Takes the frames (they are moved from).
+void FrameLog::addFrames(LoggedFrame* frames, std::size_t count) {
     std::lock_guard lock(mutex_);
+    if (sink_) {
+        text_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                text_ += '\n';
+            appendLine(text_, frames[i]);
+        }
+        sink_(text_);
+    }
     if (keep_)
-        entries_.insert(entries_.end(), std::make_move_iterator(frames.begin()),
-                        std::make_move_iterator(frames.end()));
+        entries_.insert(entries_.end(), std::make_move_iterator(frames),
+                        std::make_move_iterator(frames + count));
+}
+
+bool FrameLog::wanted() const {
+    std::lock_guard lock(mutex_);
+    return keep_ || sink_;
 }
 
 std::vector<LoggedFrame> FrameLog::entries() const {
@@ -82,32 +89,66 @@ std::string commandOfFrame(const std::string& bytes) {
     return text;
 }
 
-std::string FrameLog::formatLine(const LoggedFrame& frame) {
-    char head[64];
-    if (frame.timeUs >= 0) {
-        std::snprintf(head, sizeof head, "%lld.%06lld ", static_cast<long long>(frame.timeUs / 1'000'000),
-                      static_cast<long long>(frame.timeUs % 1'000'000));
-    } else {
-        std::snprintf(head, sizeof head, "%lld.%03lld ", static_cast<long long>(frame.timeMs / 1000),
-                      static_cast<long long>(frame.timeMs % 1000));
+namespace {
+
+// Appends `value` (not negative) in decimal, at least `width` digits.
+void appendNumber(std::string& out, long long value, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += digits[--n];
+}
+
+// Seconds and their fraction to `places` digits: "12.000345 ".
+void appendStamp(std::string& out, long long count, long long perSecond, int places) {
+    if (count < 0) {
+        char head[64];
+        std::snprintf(head, sizeof head, "%lld.%0*lld ", count / perSecond, places, count % perSecond);
+        out += head;
+        return;
     }
-    std::string line = head + frame.channel;
-    line += frame.direction == LoggedFrame::Direction::In ? " < " : " > ";
+    appendNumber(out, count / perSecond, 1);
+    out += '.';
+    appendNumber(out, count % perSecond, places);
+    out += ' ';
+}
+
+}  // namespace
+
+void FrameLog::appendLine(std::string& out, const LoggedFrame& frame) {
+    if (frame.timeUs >= 0)
+        appendStamp(out, frame.timeUs, 1'000'000, 6);
+    else
+        appendStamp(out, frame.timeMs, 1000, 3);
+    out += frame.channel;
+    out += frame.direction == LoggedFrame::Direction::In ? " < " : " > ";
+    static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : frame.bytes) {
         if (c == '\r') {
-            line += "<CR>";
+            out += "<CR>";
         } else if (c == '\n') {
-            line += "<LF>";
+            out += "<LF>";
         } else if (c < 32 || c == 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", c);
-            line += hex;
+            const char code[] = {'<', hex[c >> 4], hex[c & 15], '>'};
+            out.append(code, sizeof code);
         } else {
-            line += static_cast<char>(c);
+            out += static_cast<char>(c);
         }
     }
-    if (frame.baud > 0)
-        line += " (" + std::to_string(frame.baud) + ")";
+    if (frame.baud > 0) {
+        out += " (";
+        appendNumber(out, frame.baud, 1);
+        out += ')';
+    }
+}
+
+std::string FrameLog::formatLine(const LoggedFrame& frame) {
+    std::string line;
+    appendLine(line, frame);
     return line;
 }
 

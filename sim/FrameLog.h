@@ -22,8 +22,8 @@ struct LoggedFrame {
 class FrameLog {
   public:
     void add(LoggedFrame frame);
-    // Frames that belong together (a frame and its reply): they reach the sink in one call.
-    void add(std::vector<LoggedFrame> frames);
+    // A frame and its reply: they reach the sink in one call.
+    void add(LoggedFrame first, LoggedFrame second);
     std::vector<LoggedFrame> entries() const;
     void clear();
 
@@ -37,17 +37,24 @@ class FrameLog {
     // One line per frame: seconds (to the microsecond where the frame's stamp has it, else to the
     // millisecond), channel, "<" in or ">" out, the bytes with control characters as <CR>,
     // <LF> or <xx>. Every added frame is also passed to the sink (zrnsim writes its log file that way);
-    // frames added together go as one text, their lines joined by LF.
+    // frames added together go as one text, their lines joined by LF. The sink is called with the log
+    // held: it must not call the log back.
     static std::string formatLine(const LoggedFrame& frame);
+    static void appendLine(std::string& out, const LoggedFrame& frame);  // formatLine() added to `out`
     void setSink(std::function<void(const std::string& line)> sink);
     // Off: frames only go to the sink, so a simulator that runs for days does not grow without end.
     void setKeepEntries(bool keep);
+    // Added frames go somewhere (they are kept, or there is a sink).
+    bool wanted() const;
 
   private:
+    void addFrames(LoggedFrame* frames, std::size_t count);
+
     mutable std::mutex mutex_;
     bool keep_ = true;
     std::vector<LoggedFrame> entries_;
     std::function<void(const std::string&)> sink_;
+    std::string text_;  // the sink's text (its room kept for the next frames)
 };
 
 // The command text of a received frame: a serial frame loses "@", its address and the trailing CR.

@@ -1,58 +1,74 @@
 #include "FrameLogFile.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "sim/Clock.h"
 
 namespace sim {
 
-FrameLogFile::FrameLogFile(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {
-    if (file_)
-        writer_ = std::thread([this] { run(); });
-}
+namespace {
+
+constexpr std::int64_t kFlushNs = std::int64_t{FrameLogFile::kFlushMs} * 1'000'000;
+
+}  // namespace
+
+FrameLogFile::FrameLogFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
 
 FrameLogFile::~FrameLogFile() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    changed_.notify_all();
-    if (writer_.joinable())
-        writer_.join();
+    writeOut(held_);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void FrameLogFile::setOnHeld(std::function<void()> onHeld) {
+    std::lock_guard lock(mutex_);
+    onHeld_ = std::move(onHeld);
 }
 
 void FrameLogFile::add(const std::string& lines) {
-    bool wake;
+    std::function<void()> tell;
     {
         std::lock_guard lock(mutex_);
+        if (held_.empty()) {
+            heldSinceNs_ = monotonicNs();
+            tell = onHeld_;
+        }
         held_ += lines;
         held_ += '\n';
-        wake = idle_;
-        idle_ = false;
     }
-    if (wake)
-        changed_.notify_all();
+    if (tell)
+        tell();
 }
 
-// Sleeps until lines come; while they keep coming, writes out what has come every kFlushMs, and sleeps
-// again once a round brought none. So a busy line wakes it kFlushMs apart, and nobody wakes it but the
-// first line after a quiet spell.
-void FrameLogFile::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return closing_ || !idle_; });
-        if (!closing_)
-            changed_.wait_for(lock, std::chrono::milliseconds(kFlushMs), [this] { return closing_; });
-        std::string out;
-        out.swap(held_);
-        idle_ = out.empty();
-        const bool last = closing_;
-        lock.unlock();
-        file_ << out << std::flush;
-        lock.lock();
-        if (last) {
-            file_ << held_ << std::flush;  // what came while the last lines were written
-            return;
-        }
+std::int64_t FrameLogFile::writeDue(std::int64_t nowNs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (held_.empty())
+            return -1;
+        if (nowNs - heldSinceNs_ < kFlushNs / 2)
+            return heldSinceNs_ + kFlushNs;
+        out_.swap(held_);
     }
+    writeOut(out_);
+    return -1;
+}
+
+// Writes the text and empties it; the file keeps what it could take.
+void FrameLogFile::writeOut(std::string& text) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.clear();
 }
 
 }  // namespace sim

@@ -19,7 +19,7 @@ GbDevice::GbDevice(std::shared_ptr<Clock> clock, std::string address, int baud)
     name_ = tag_ + this->address();
     id_ = kId;
     firmware_ = 316;
-    readsProgram_ = false;  // its store holds its own model's codes
+    words_ = &programCode::GbWords();
     storeLines_ = kStoreLines;
     di_ = 0;
     // "V0" to "V49"; no blank before the number.

@@ -307,10 +307,6 @@ std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string&
                 break;
             }
             t = Thread();
-            if (!readsProgram_) {
-                t.state = programLines() == 0 ? 4 : 1;
-                break;
-            }
             // Thread n runs program n.
             if (auto start = programStart(&t == &threads_[0] ? 0 : 1)) {
                 t.pc = *start;
@@ -611,13 +607,17 @@ std::optional<std::string> HvDevice::storedLine(long long index) const {
     return it->second;
 }
 
-std::optional<long long> HvDevice::programStart(long long program) const {
-    const std::string marker = "PS" + std::to_string(program);
+std::optional<long long> HvDevice::findLine(const std::string& text) const {
     for (const auto& [index, line] : store_) {
-        if (line == marker)
-            return index + 1;
+        if (line == text)
+            return index;
     }
     return std::nullopt;
+}
+
+std::optional<long long> HvDevice::programStart(long long program) const {
+    const auto marker = findLine("PS" + std::to_string(program));
+    return marker ? std::optional<long long>(*marker + 1) : std::nullopt;
 }
 
 std::optional<long long> HvDevice::operand(long long index) {
@@ -634,7 +634,7 @@ std::optional<long long> HvDevice::operand(long long index) {
         return line->value;
     if (line->kind != Kind::Instruction)
         return std::nullopt;
-    const auto word = programCode::HvWord(line->opcode);
+    const auto word = programCode::WordOf(*words_, line->opcode);
     if (!word || word->form != programCode::Word::Form::Read)
         return std::nullopt;
     return parseNumber(perform(word->word));
@@ -643,14 +643,6 @@ std::optional<long long> HvDevice::operand(long long index) {
 void HvDevice::runLine(Thread& t) {
     using Kind = programCode::Line::Kind;
     using Form = programCode::Word::Form;
-    if (!readsProgram_) {
-        const long long lines = programLines();
-        if (lines == 0)
-            t.state = 4;
-        else
-            t.pc = (t.pc + 1) % lines;
-        return;
-    }
     const auto text = storedLine(t.pc);
     const auto line = text ? programCode::Decode(*text) : std::nullopt;
     if (!line) {
@@ -665,7 +657,7 @@ void HvDevice::runLine(Thread& t) {
     long long next = t.pc + 1;
     switch (line->kind) {
         case Kind::Instruction: {
-            const auto word = programCode::HvWord(line->opcode);
+            const auto word = programCode::WordOf(*words_, line->opcode);
             if (!word)
                 return fail();
             if (word->form == Form::Read || std::string(word->word).empty())
@@ -745,13 +737,11 @@ void HvDevice::runLine(Thread& t) {
             next = t.pc + line->value;
             break;
         case Kind::Call: {
-            const std::string marker = "SS" + std::to_string(line->value);
-            const auto it = std::find_if(store_.begin(), store_.end(),
-                                         [&marker](const auto& entry) { return entry.second == marker; });
-            if (it == store_.end() || t.returns.size() >= 32)
+            const auto sub = findLine("SS" + std::to_string(line->value));
+            if (!sub || t.returns.size() >= 32)
                 return fail();
             t.returns.push_back(next);
-            next = it->first + 1;
+            next = *sub + 1;
             break;
         }
         case Kind::Return:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/Device.h"
+#include "sim/ProgramCode.h"
 
 namespace sim {
 
@@ -102,13 +103,14 @@ class HvDevice : public Device {
     std::optional<std::string> threadCommand(Thread& t, const std::string& rest);
     // A thread's program: the line after "PS" and the program's number; nothing when the store has none.
     std::optional<long long> programStart(long long program) const;
-    // One step of a running thread, at its line; runs the stored compiled line (a model that does not read
-    // its lines only moves the thread on).
+    // One step of a running thread, at its line; runs the stored compiled line by the model's word table.
     void runLine(Thread& t);
     // The number an operand line stands for: a variable, a constant or a register read.
     std::optional<long long> operand(long long index);
     // The stored line at that index, as the thread reads it.
-    std::optional<std::string> storedLine(long long index) const;
+    virtual std::optional<std::string> storedLine(long long index) const;
+    // The first line of the store that holds exactly that text; nothing when none does.
+    virtual std::optional<long long> findLine(const std::string& text) const;
     // The model's own variables, all 0, in place of the ZRN-HV's.
     void useVariables(VariableRules rules);
     // Where variable n sits in vars_; nothing outside the model's variables.
@@ -145,9 +147,9 @@ class HvDevice : public Device {
     long long lts_ = 0, ltp_ = 0, lte_ = 0;
     long long syns_ = 0, sync_ = 1, synp_ = 0, synt_ = 0;
 
-    // Programs. A model whose store holds other codes than the ZRN-HV's only steps its threads round.
+    // Programs: the threads carry out the stored lines with the model's instruction codes.
     std::array<Thread, 2> threads_;
-    bool readsProgram_ = true;
+    const programCode::WordTable* words_ = &programCode::HvWords();
     VariableRules varRules_ = kHvVariables;
     std::vector<long long> vars_ = std::vector<long long>(kHvVariables.count);
     std::map<int, std::string> store_;

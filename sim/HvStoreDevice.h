@@ -7,11 +7,13 @@
 
 namespace sim {
 
-// What such a model keeps: store lines, lines a page, its variables.
+// What such a model keeps: store lines, lines a page, its variables, and the instruction codes its
+// threads carry out.
 struct StoreLayout {
     long long storeLines;
     int pageLines;
     VariableRules variables;
+    const programCode::WordTable* words;
 };
 
 class HvStoreDevice : public HvDevice {
@@ -23,6 +25,8 @@ class HvStoreDevice : public HvDevice {
     HvStoreDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry,
                   StoreLayout layout);
     long long programLines() const override;
+    std::optional<std::string> storedLine(long long index) const override;
+    std::optional<long long> findLine(const std::string& text) const override;
 
   private:
     ProgramStore programs_;

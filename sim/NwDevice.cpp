@@ -15,7 +15,7 @@ bool isIpv4(const std::string& text) {
 
 NwDevice::NwDevice(std::shared_ptr<Clock> clock, std::string address, HvGeometry geometry)
     : HvStoreDevice(std::move(clock), std::move(address), 9600, geometry,
-                    {kStoreLines, kPageLines, kHvVariables}) {
+                    {kStoreLines, kPageLines, kHvVariables, &programCode::NoWords()}) {
     id_ = "ZRN-NW";
     di_ = 0;  // inputs read 1 when active
     firmware_ = kFirmware;

@@ -105,11 +105,11 @@ std::optional<Line> Decode(const std::string& text) {
     return withNumber(it->second, rest);
 }
 
-std::optional<Word> HvWord(int opcode) {
+const WordTable& HvWords() {
     using F = Word::Form;
     // The ZRN-HV's codes, each with the command word the device answers on its link. Words the model keeps
     // nothing for (thread control, device name, driver transfers, TAR) are Plain "" and pass.
-    static const std::map<int, Word> words = {
+    static const WordTable words = {
         {84, {"HSPD", F::Set}},     {85, {"HSPD", F::Set, true}},   {83, {"HSPD", F::Read}},
         {128, {"LSPD", F::Set}},    {129, {"LSPD", F::Set, true}},  {127, {"LSPD", F::Read}},
         {2, {"ACC", F::Set}},       {3, {"ACC", F::Set, true}},     {1, {"ACC", F::Read}},
@@ -147,8 +147,36 @@ std::optional<Word> HvWord(int opcode) {
         {246, {"ABS", F::Plain}},   {247, {"INC", F::Plain}},       {4, {"STORE", F::Plain}},
         {11, {"", F::Plain}},
     };
-    auto it = words.find(opcode);
-    if (it == words.end())
+    return words;
+}
+
+const WordTable& GbWords() {
+    using F = Word::Form;
+    static const WordTable words = {
+        {84, {"HSPD", F::Set}}, {85, {"HSPD", F::Set, true}}, {83, {"HSPD", F::Read}},
+        {95, {"H+", F::Plain}}, {172, {"STOP", F::Plain}},    {0, {"ABORT", F::Plain}},
+    };
+    return words;
+}
+
+const WordTable& TclWords() {
+    // The ZRN-GB's codes and its own for DEC=.
+    static const WordTable words = [] {
+        WordTable w = GbWords();
+        w.emplace(12, Word{"DEC", Word::Form::Set});
+        return w;
+    }();
+    return words;
+}
+
+const WordTable& NoWords() {
+    static const WordTable words;
+    return words;
+}
+
+std::optional<Word> WordOf(const WordTable& table, int opcode) {
+    auto it = table.find(opcode);
+    if (it == table.end())
         return std::nullopt;
     return it->second;
 }

@@ -1,8 +1,10 @@
-// The compiled program lines a ZRN-HV keeps in its store, as its program threads read them: one line a
-// step, in the text forms the device takes ("&84$2000", "VR1", "JW2$2", "PS0", "XX" ...). The device's own
+// The compiled program lines a device of the ZRN-HV family keeps in its store, as its program threads read
+// them: one line a step, in the text forms the device takes ("&84$2000", "VR1", "JW2$2", "PS0", "XX" ...).
+// Every model reads the same forms; only the instruction codes behind "&" are its own. The device's own
 // reading, kept apart from the compiler so that the simulator stays a check on it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,7 +39,7 @@ struct Line {
 // The line as the device reads it; nothing for a line it cannot read.
 std::optional<Line> Decode(const std::string& text);
 
-// What an instruction of the ZRN-HV does, as the command the device answers on its link.
+// What an instruction does, as the command the device answers on its link.
 struct Word {
     enum class Form {
         Set,      // "WORD=" value (a variable slot: the variable's value)
@@ -50,8 +52,17 @@ struct Word {
     Form form;
     bool variable = false;  // the value names a variable
 };
-// The ZRN-HV's instruction of that opcode; nothing for one it does not have.
-std::optional<Word> HvWord(int opcode);
+// A model's instructions by opcode. A code the table lacks is one the device cannot read.
+using WordTable = std::map<int, Word>;
+const WordTable& HvWords();
+// The ZRN-TC-L and the ZRN-GB: the codes known of them.
+const WordTable& TclWords();
+const WordTable& GbWords();
+// A model none of whose codes are known: the ZRN-TC-S (its three known codes each name two instructions)
+// and the ZRN-NW (none are given). Its programs run everything but "&" lines.
+const WordTable& NoWords();
+// The table's instruction of that opcode; nothing for one it does not have.
+std::optional<Word> WordOf(const WordTable& table, int opcode);
 
 // The comparison and the operation a line's code names; nothing for a code outside them (a division by
 // zero, too).

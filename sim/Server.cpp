@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,7 +22,18 @@ namespace sim {
 
 namespace usbsocket = platform::usbsocket;
 
-struct Server::Pty {
+// What the thread waits on: the events of one wake-up are served in the order of kind, then of watching
+// (the wake pipe, the terminals, the listeners, the clients).
+struct Server::Source {
+    enum class Kind { Wake, Pty, Listener, Client };
+    explicit Source(Kind k) : kind(k) {}
+    virtual ~Source() = default;
+    Kind kind;
+    std::uint64_t place = 0;
+};
+
+struct Server::Pty : Source {
+    Pty() : Source(Kind::Pty) {}
     Bus* bus = nullptr;
     std::string link, channel;
     int master = -1, slave = -1;  // the slave stays open here so the master never sees a hang-up
@@ -53,13 +65,15 @@ struct Server::Pty {
     }
 };
 
-struct Server::UsbDevice {
+struct Server::UsbDevice : Source {
+    UsbDevice() : Source(Kind::Listener) {}
     std::shared_ptr<Device> device;
     std::string path, channel;
     int listener = -1;
 };
 
-struct Server::Client {
+struct Server::Client : Source {
+    Client() : Source(Kind::Client) {}
     UsbDevice* device = nullptr;
     int fd = -1;
     bool opened = false;  // holds the device
@@ -104,11 +118,22 @@ std::int64_t byteTimeNs(int baud) {
     return baud > 0 ? (10'000'000'000LL + baud - 1) / baud : 0;
 }
 
-// The monotonic clock the timer and the sleeps run on.
-std::int64_t nowNs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+// Waits on the epoll descriptor to the nanosecond. A kernel (or a sandbox) without epoll_pwait2 gets a
+// ppoll on the descriptor, then the events it has.
+int waitEvents(int epoll, epoll_event* events, int max, const timespec* timeout, bool& plain) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
+    if (!plain) {
+        const int n = ::epoll_pwait2(epoll, events, max, timeout, nullptr);
+        if (n >= 0 || (errno != ENOSYS && errno != EPERM))
+            return n;
+        plain = true;
+    }
+#else
+    plain = true;
+#endif
+    pollfd p{epoll, POLLIN, 0};
+    const int ready = ::ppoll(&p, 1, timeout, nullptr);
+    return ready <= 0 ? ready : ::epoll_wait(epoll, events, max, 0);
 }
 
 timespec at(std::int64_t ns) {
@@ -126,6 +151,10 @@ void sleepUntil(std::int64_t ns) {
 // about one in twenty comes before the moment (and sleeps again to it).
 constexpr std::int64_t kLeadStartNs = 20'000, kLeadMinNs = 0, kLeadMaxNs = 200'000;
 constexpr std::int64_t kLeadUpNs = 500, kLeadDownNs = 19 * kLeadUpNs;
+
+// Side work waits while a reply's last byte is due this soon, and is done right after it; but not for
+// longer than kSideLateNs since it was last done, so that replies sent back to back do not hold it off.
+constexpr std::int64_t kSideMarginNs = 2'000'000, kSideLateNs = 20'000'000;
 
 // Bytes that have come over a paced line wait at most this long for the next burst: a reply that has
 // come whole by then is written once, at its last byte; a longer one in bursts this far apart. Well
@@ -146,18 +175,43 @@ void replaceLink(const std::string& target, const std::string& link) {
 
 }  // namespace
 
-Server::Server(std::shared_ptr<FrameLog> usbLog) : usbLog_(std::move(usbLog)), leadNs_(kLeadStartNs) {
+Server::Server(std::shared_ptr<FrameLog> usbLog)
+    : usbLog_(std::move(usbLog)),
+      wakeSource_(std::make_unique<Source>(Source::Kind::Wake)),
+      leadNs_(kLeadStartNs) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("pipe failed");
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) {
+        ::close(wakeRead_);
+        ::close(wakeWrite_);
+        throw std::runtime_error("epoll failed");
+    }
+    watch(wakeRead_, *wakeSource_);
 }
 
 Server::~Server() {
     stop();
+    ::close(epoll_);
     ::close(wakeRead_);
     ::close(wakeWrite_);
+}
+
+void Server::watch(int fd, Source& source) {
+    source.place = sources_++;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.ptr = &source;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0)
+        throw std::runtime_error(std::string("cannot watch a descriptor: ") + std::strerror(errno));
+}
+
+void Server::unwatch(int fd) {
+    if (fd >= 0)
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
 }
 
 void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::string& channel) {
@@ -183,8 +237,9 @@ void Server::addSerialPort(Bus& bus, const std::string& linkPath, const std::str
     ::tcsetattr(pty->slave, TCSANOW, &t);
     ::fcntl(pty->master, F_SETFL, ::fcntl(pty->master, F_GETFL) | O_NONBLOCK);
     // Read once, so every stamp on this line counts from the same moment.
-    pty->busClockNs = bus.clock().nowUs() * 1000 - nowNs();
+    pty->busClockNs = bus.clock().nowUs() * 1000 - monotonicNs();
     try {
+        watch(pty->master, *pty);
         replaceLink(slavePath, linkPath);
     } catch (...) {
         pty->link.clear();
@@ -214,6 +269,12 @@ void Server::addUsbDevice(std::shared_ptr<Device> device, const std::string& soc
             ::close(dev->listener);
         throw std::runtime_error("cannot serve " + socketPath + ": " + why);
     }
+    try {
+        watch(dev->listener, *dev);
+    } catch (...) {
+        ::close(dev->listener);
+        throw;
+    }
     usb_.push_back(std::move(dev));
 }
 
@@ -229,6 +290,11 @@ void Server::wake() {
     [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &c, 1);
 }
 
+void Server::nudge() {
+    if (servingThread_.load() != std::this_thread::get_id())
+        wake();
+}
+
 void Server::stop() {
     if (thread_.joinable()) {
         {
@@ -239,8 +305,10 @@ void Server::stop() {
         wake();
         thread_.join();
     }
-    for (auto& c : clients_)
+    for (auto& c : clients_) {
+        unwatch(c->fd);
         ::close(c->fd);
+    }
     clients_.clear();
     for (auto& p : ptys_)
         closePty(*p);
@@ -276,6 +344,7 @@ void Server::closePty(Pty& pty) {
         ::unlink(pty.link.c_str());
     pty.link.clear();
     dropPending(pty.master);
+    unwatch(pty.master);
     if (pty.master >= 0)
         ::close(pty.master);
     if (pty.slave >= 0)
@@ -288,12 +357,14 @@ void Server::closeUsb(UsbDevice& dev) {
     if (!dev.path.empty())
         ::unlink(dev.path.c_str());
     dev.path.clear();
+    unwatch(dev.listener);
     if (dev.listener >= 0)
         ::close(dev.listener);
     dev.listener = -1;
     for (auto& c : clients_) {
         if (c->device == &dev && c->fd >= 0) {
             dropPending(c->fd);
+            unwatch(c->fd);
             ::close(c->fd);
             c->fd = -1;
         }
@@ -309,9 +380,9 @@ void Server::servePty(Pty& pty) {
         return;
     termios t{};
     int baud = ::tcgetattr(pty.master, &t) == 0 ? baudOf(::cfgetospeed(&t)) : 0;
-    const std::int64_t now = nowNs();
+    const std::int64_t now = monotonicNs();
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
-    const std::string bytes(buffer, static_cast<std::size_t>(n));
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
     if (byteNs == 0) {
         hear(pty, bytes, baud, now, now);
         return;
@@ -329,32 +400,37 @@ void Server::servePty(Pty& pty) {
 
 // The devices hear bytes that came at `baud` and are complete at `atNs` (now is `nowNs`); replies are
 // queued on the line.
-void Server::hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
+void Server::hear(Pty& pty, std::string_view bytes, int baud, std::int64_t atNs, std::int64_t nowNs) {
+    struct Line {
+        Pty& pty;
+        std::int64_t atNs, nowNs, byteNs;
+        std::int64_t stampNs;  // what a moment on the monotonic clock is on the bus clock's
+        std::int64_t start = 0;
+        std::int64_t stampUs(std::int64_t ns) const { return (ns + stampNs + 500) / 1000; }
+    };
     const std::int64_t byteNs = paced_ ? byteTimeNs(baud) : 0;
     // A paced line's stamps all count from one reading of the bus clock, so that they keep the line's
     // time to the microsecond; an unpaced one's from the bus clock now (a test's hand-driven clock).
-    const std::int64_t busNowNs = byteNs > 0 ? 0 : pty.bus->clock().nowUs() * 1000 - nowNs;
-    auto stampUs = [&](std::int64_t ns) {
-        return (ns + (byteNs > 0 ? pty.busClockNs : busNowNs) + 500) / 1000;
-    };
+    Line line{pty, atNs, nowNs, byteNs,
+              byteNs > 0 ? pty.busClockNs : pty.bus->clock().nowUs() * 1000 - nowNs};
     // A reply goes out from the frame's end (and its delay), once the reply before it has gone out and the
     // line is free; it is logged when its last byte is due.
-    std::int64_t start = 0;
-    auto replyDone = [&](std::size_t size, int delayMs) {
-        const std::int64_t length = static_cast<std::int64_t>(size) * byteNs;
-        start = pty.take(std::max(atNs + delayMs * std::int64_t{1'000'000}, pty.outFreeNs), length, nowNs);
-        return stampUs(start + length);
+    const Bus::ReplyDone replyDone = [&line](std::size_t size, int delayMs) {
+        const std::int64_t length = static_cast<std::int64_t>(size) * line.byteNs;
+        line.start = line.pty.take(
+            std::max(line.atNs + delayMs * std::int64_t{1'000'000}, line.pty.outFreeNs), length, line.nowNs);
+        return line.stampUs(line.start + length);
     };
     for (const std::string& frame : pty.splitter.feed(bytes)) {
-        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, stampUs(atNs), replyDone);
+        Bus::Reply reply = pty.bus->exchange(frame, baud, pty.channel, line.stampUs(atNs), replyDone);
         if (reply.vanish) {
             closePty(pty);
             return;
         }
         if (reply.bytes.empty())
             continue;
-        pty.outFreeNs = start + static_cast<std::int64_t>(reply.bytes.size()) * byteNs;
-        queue({start, pty.master, std::move(reply.bytes), byteNs});
+        pty.outFreeNs = line.start + static_cast<std::int64_t>(reply.bytes.size()) * byteNs;
+        queue({line.start, pty.master, std::move(reply.bytes), byteNs});
     }
 }
 
@@ -366,6 +442,12 @@ void Server::acceptClient(UsbDevice& dev) {
     auto client = std::make_unique<Client>();
     client->device = &dev;
     client->fd = fd;
+    try {
+        watch(fd, *client);
+    } catch (const std::runtime_error&) {
+        ::close(fd);
+        return;
+    }
     clients_.push_back(std::move(client));
 }
 
@@ -376,6 +458,7 @@ void Server::serveClient(Client& client) {
         return;
     if (n <= 0) {
         dropPending(client.fd);
+        unwatch(client.fd);
         ::close(client.fd);
         client.fd = -1;
         return;
@@ -404,7 +487,7 @@ void Server::serveClient(Client& client) {
             return;
         std::string message(buffer, 5);
         message.append(reinterpret_cast<const char*>(answer.block.data()), answer.block.size());
-        queue({nowNs() + answer.delayMs * std::int64_t{1'000'000}, client.fd, std::move(message)});
+        queue({monotonicNs() + answer.delayMs * std::int64_t{1'000'000}, client.fd, std::move(message)});
         return;
     }
     if (!reply.empty())
@@ -487,29 +570,52 @@ void Server::takeRequests() {
         closeChannel(channel);
 }
 
-// Waits for a terminal or socket to have something, or for `due`, an absolute moment: the poll's time-out
-// runs to it from the moment the poll starts. An exact moment is met by waking a lead ahead of it, so the
+// Waits for a terminal or socket to have something, or for `due`, an absolute moment: the wait's time-out
+// runs to it from the moment the wait starts. An exact moment is met by waking a lead ahead of it, so the
 // wake-up's own lateness does not count; a wake-up that still comes early sleeps again to the moment,
 // never writes before it.
-void Server::waitFor(const Due& due) {
+const std::vector<Server::Source*>& Server::waitFor(const Due& due) {
     const std::int64_t lead = leadNs_;
     const std::int64_t wakeAt = due.atNs < 0 ? -1 : due.exact ? due.atNs - lead : due.atNs;
     timespec timeout{};
     if (wakeAt >= 0)
-        timeout = at(std::max<std::int64_t>(0, wakeAt - nowNs()));
-    const int ready = ::ppoll(fds_.data(), fds_.size(), wakeAt >= 0 ? &timeout : nullptr, nullptr);
+        timeout = at(std::max<std::int64_t>(0, wakeAt - monotonicNs()));
+    epoll_event events[16];
+    const int ready = waitEvents(epoll_, events, 16, wakeAt >= 0 ? &timeout : nullptr, plainWait_);
+    ready_.clear();
+    for (int i = 0; i < ready; ++i)
+        ready_.push_back(static_cast<Source*>(events[i].data.ptr));
+    if (ready_.size() > 1) {
+        std::sort(ready_.begin(), ready_.end(), [](const Source* a, const Source* b) {
+            return a->kind != b->kind ? a->kind < b->kind : a->place < b->place;
+        });
+    }
     if (ready != 0 || !due.exact)
-        return;
-    const std::int64_t now = nowNs();
+        return ready_;
+    const std::int64_t now = monotonicNs();
     if (now < due.atNs) {
         leadNs_ = std::max(kLeadMinNs, lead - kLeadDownNs);
         sleepUntil(due.atNs);
     } else {
         leadNs_ = std::min(kLeadMaxNs, lead + kLeadUpNs);
     }
+    return ready_;
+}
+
+// The side work, unless a reply's last byte is due within the margin: then it waits for the round that
+// sends it.
+void Server::doSideWork(std::int64_t now) {
+    if (!sideWork_)
+        return;
+    const Due next = nextDue();
+    if (next.exact && next.atNs - now < kSideMarginNs && now - sideDoneNs_ < kSideLateNs)
+        return;
+    sideDoneNs_ = now;
+    sideDueNs_ = sideWork_(now);
 }
 
 void Server::run() {
+    servingThread_ = std::this_thread::get_id();
     // A reply's last byte is due to the microsecond: wake on time, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (true) {
@@ -525,42 +631,45 @@ void Server::run() {
             std::remove_if(clients_.begin(), clients_.end(), [](const auto& c) { return c->fd < 0; }),
             clients_.end());
 
-        fds_.clear();
-        fds_.push_back({wakeRead_, POLLIN, 0});
-        for (auto& p : ptys_) {
-            if (p->master >= 0)
-                fds_.push_back({p->master, POLLIN, 0});
+        Due due = nextDue();
+        // The side work's moment, unless a reply's last byte is due close after it (the side work then
+        // follows that).
+        const std::int64_t sideAt = sideDueNs_ < 0 ? -1 : std::max(sideDueNs_, monotonicNs());
+        if (sideAt >= 0 && (due.atNs < 0 || sideAt < due.atNs) &&
+            !(due.exact && due.atNs - sideAt < kSideMarginNs)) {
+            due = {sideAt, false};
         }
-        for (auto& d : usb_) {
-            if (d->listener >= 0)
-                fds_.push_back({d->listener, POLLIN, 0});
-        }
-        for (auto& c : clients_)
-            fds_.push_back({c->fd, POLLIN, 0});
-        waitFor(nextDue());
-        for (const pollfd& p : fds_) {
-            if (p.revents == 0)
-                continue;
-            if (p.fd == wakeRead_) {
-                char drain[64];
-                while (::read(wakeRead_, drain, sizeof drain) > 0) {
+        for (Source* source : waitFor(due)) {
+            switch (source->kind) {
+                case Source::Kind::Wake: {
+                    char drain[64];
+                    while (::read(wakeRead_, drain, sizeof drain) > 0) {
+                    }
+                    break;
                 }
-                continue;
-            }
-            for (auto& t : ptys_) {
-                if (t->master == p.fd)
-                    servePty(*t);
-            }
-            for (auto& d : usb_) {
-                if (d->listener == p.fd)
-                    acceptClient(*d);
-            }
-            for (std::size_t i = 0; i < clients_.size(); ++i) {
-                if (clients_[i]->fd == p.fd)
-                    serveClient(*clients_[i]);
+                case Source::Kind::Pty: {
+                    auto& pty = static_cast<Pty&>(*source);
+                    if (pty.master >= 0)
+                        servePty(pty);
+                    break;
+                }
+                case Source::Kind::Listener: {
+                    auto& dev = static_cast<UsbDevice&>(*source);
+                    if (dev.listener >= 0)
+                        acceptClient(dev);
+                    break;
+                }
+                case Source::Kind::Client: {
+                    auto& client = static_cast<Client&>(*source);
+                    if (client.fd >= 0)
+                        serveClient(client);
+                    break;
+                }
             }
         }
-        sendDue(nowNs());
+        const std::int64_t now = monotonicNs();
+        sendDue(now);
+        doSideWork(now);
     }
 }
 

@@ -12,15 +12,18 @@
 // short reply goes in one write at its last byte. The last byte of a reply, which ends a program's wait,
 // leaves on time: the thread sleeps to an absolute deadline a learned lead before it, the lead set so that
 // few wake-ups come early; an early one sleeps again to the moment.
+//
+// The thread can do side work (zrnsim writes its log file so) in its rounds: work that names the moment
+// it is next due and is never done just before a reply's last byte, only after it.
 #pragma once
-
-#include <poll.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,15 @@ class Server {
     // On by default; off, bytes pass as fast as the machine allows. Set before start().
     void setPaced(bool paced) { paced_ = paced; }
 
+    // Side work, done by the serving thread: called with the monotonic clock's time in nanoseconds when
+    // it is due (and after any round the thread was woken for), it does what is due and gives the moment
+    // it is next due (-1: not until nudged). Set before start().
+    using SideWork = std::function<std::int64_t(std::int64_t nowNs)>;
+    void setSideWork(SideWork work) { sideWork_ = std::move(work); }
+    // The side work has something new (from another thread): the serving thread asks it again soon.
+    // Nothing to do on the serving thread itself, which asks after every round.
+    void nudge();
+
     void start();  // runs the serving thread
     // Ends the thread, closes every terminal and socket and removes the links and socket files.
     void stop();
@@ -57,6 +69,7 @@ class Server {
     FrameLog& usbLog() const { return *usbLog_; }
 
   private:
+    struct Source;
     struct Pty;
     struct UsbDevice;
     struct Client;
@@ -70,14 +83,18 @@ class Server {
     void run();
     void wake();
     void takeRequests();
-    void waitFor(const Due& due);
+    void watch(int fd, Source& source);
+    void unwatch(int fd);
+    // Waits as waitFor() says; gives the sources that have something, in the order they are served.
+    const std::vector<Source*>& waitFor(const Due& due);
+    void doSideWork(std::int64_t nowNs);
     void servePty(Pty& pty);
     void acceptClient(UsbDevice& dev);
     void serveClient(Client& client);
     void closePty(Pty& pty);
     void closeUsb(UsbDevice& dev);
     void closeChannel(const std::string& channel);
-    void hear(Pty& pty, const std::string& bytes, int baud, std::int64_t atNs, std::int64_t nowNs);
+    void hear(Pty& pty, std::string_view bytes, int baud, std::int64_t atNs, std::int64_t nowNs);
     void queue(Pending pending);
     void dropPending(int fd);
     void sendDue(std::int64_t nowNs);
@@ -88,7 +105,15 @@ class Server {
     std::vector<std::unique_ptr<UsbDevice>> usb_;
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<Pending> pending_;  // in the order they are due
-    std::vector<pollfd> fds_;
+    int epoll_ = -1;                // every terminal, listener and client, and the wake pipe
+    std::unique_ptr<Source> wakeSource_;
+    std::uint64_t sources_ = 0;  // how many sources were ever watched: the next one's place
+    std::vector<Source*> ready_;
+    bool plainWait_ = false;  // the kernel has no epoll_pwait2: ppoll on the epoll descriptor
+    SideWork sideWork_;
+    std::int64_t sideDueNs_ = -1;
+    std::int64_t sideDoneNs_ = 0;  // when the side work was last asked
+    std::atomic<std::thread::id> servingThread_{};
     std::int64_t leadNs_;  // how early the thread wakes for an exact moment
     std::vector<std::string> vanishRequests_;
     std::mutex requestMutex_;

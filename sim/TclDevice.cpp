@@ -21,7 +21,8 @@ int threadNumber(const std::string& rest) {
 }  // namespace
 
 TclDevice::TclDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry, {kStoreLines, kPageLines, {100}}) {
+    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry,
+                    {kStoreLines, kPageLines, {100}, &programCode::TclWords()}) {
     tag_ = "TCQ";
     name_ = tag_ + this->address();
     id_ = "Torqwell-TC";

@@ -5,7 +5,8 @@
 namespace sim {
 
 TcsDevice::TcsDevice(std::shared_ptr<Clock> clock, std::string address, int baud, HvGeometry geometry)
-    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry, {kStoreLines, kPageLines, {32}}) {
+    : HvStoreDevice(std::move(clock), std::move(address), baud, geometry,
+                    {kStoreLines, kPageLines, {32}, &programCode::NoWords()}) {
     tag_ = "TCQ";
     name_ = tag_ + this->address();
     id_ = "ZRN-TC-S Stepper Controller";

@@ -88,7 +88,7 @@ void MainControlForm::ReadSyncSettings() {
 }
 
 void MainControlForm::Form_Load() {
-    state.LinkType = commLink::kLinkSerial;
+    commLink::SetLinkType(state, commLink::kLinkSerial);
     EditorOpen = false;
     state.ModelName = "ZRN-TC-L";
     state.CodeSpaceLines = "1275";

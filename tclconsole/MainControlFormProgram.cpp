@@ -102,14 +102,16 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
         CompiledTotal->setText(platform::toQString(numbers::plainText(n)));
     };
     setup.closeLink = [this] { modTcl::ClosePort(state); };
-    // The port comes back after the loader on every path. A port that cannot be had is lost: the job's
-    // result has told the user, the status shows it, and the poll opens it again when it is back.
-    setup.reopenLink = [this](bool) {
+    // The port comes back after the loader on every path. A port that cannot be had is lost, and the poll
+    // opens it again when it is back; after a job that showed its failure, that box was the loss's one
+    // message.
+    setup.reopenLink = [this](bool failureShown) {
         try {
             modTcl::OpenPort(state);
-        } catch (const std::exception&) {
-            commLink::PortLost(state);
-            state.LossReported = true;
+        } catch (const std::exception& e) {
+            if (failureShown)
+                state.LossReported = true;
+            commLink::PortFailed(state, e.what());
         }
     };
     return setup;

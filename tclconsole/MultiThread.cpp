@@ -16,7 +16,7 @@ consoleWindows::ThreadSettings Settings() {
 
 MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::MultiThread(
-          link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
+          link.WithExchange([state = &link.link()](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
               return state->LinkOpen ? 0 : -1;
           }),

@@ -61,7 +61,7 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), state(*link_.state) {
+    : QDialog(parent), link_(std::move(link)), state(link_.link()) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();

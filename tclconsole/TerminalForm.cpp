@@ -6,7 +6,7 @@
 
 TerminalForm::TerminalForm(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::TerminalForm(
-          link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
+          link.WithExchange([state = &link.link()](const std::string& command, std::string& reply) {
               return Exchange(*state, command, reply);
           }),
           Settings(), parent) {

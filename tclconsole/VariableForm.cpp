@@ -24,13 +24,13 @@ consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
 
 VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::VariableForm(
-          link.WithExchange([state = link.state](const std::string& command, std::string& reply) {
+          link.WithExchange([state = &link.link()](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
               if (!state->LinkOpen)
                   reply.clear();  // no answer: the box shows no value
               return state->LinkOpen ? 0 : -1;
           }),
-          Settings(link.state), parent) {
+          Settings(&link.link()), parent) {
     setObjectName("VariableForm");
 }
 

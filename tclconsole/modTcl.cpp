@@ -13,10 +13,13 @@ namespace modTcl {
 
 namespace {
 
-linkFrame::SerialRules MainRules() {
-    linkFrame::SerialRules rules;
-    rules.waits = linkFrame::StandardWaits(1000);
-    rules.stripPrefix = false;  // stripped here, on the whole reply an auto-response line may have begun
+const linkFrame::SerialRules& MainRules() {
+    static const linkFrame::SerialRules rules = [] {
+        linkFrame::SerialRules r;
+        r.waits = linkFrame::StandardWaits(1000);
+        r.stripPrefix = false;  // stripped here, on the whole reply an auto-response line may have begun
+        return r;
+    }();
     return rules;
 }
 
@@ -50,7 +53,7 @@ std::optional<std::string> Filtered(const std::string& reply) {
 // One frame and its reply; false when the device stayed silent. Throws platform::ControlError.
 bool Exchange(platform::SerialControl& port, const std::string& address, const std::string& command,
               bool autoResponseOn, std::string& reply) {
-    static const linkFrame::SerialRules rules = MainRules();
+    const linkFrame::SerialRules& rules = MainRules();
     linkFrame::WriteFrame(port, address, command);
     linkFrame::WaitAfter(rules.waits, command);
     std::string text;
@@ -165,7 +168,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
 }
 
 void OpenPort(commLink::LinkState& state) {
-    if (state.LinkOpen && state.LinkType == commLink::kLinkSerial && state.SerialPort != nullptr &&
+    if (state.LinkOpen && state.Transport.windowsSharePort && state.SerialPort != nullptr &&
         !state.SerialPort->PortOpen())
         state.SerialPort->setPortOpen(true);
 }

@@ -30,7 +30,7 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields) {
 }
 
 void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const LinkFields& fields) {
-    link.LinkType = commLink::kLinkSerial;
+    commLink::SetLinkType(link, commLink::kLinkSerial);
     link.LinkOpen = fields.ComPortStatus;
     link.DeviceAddress = fields.ComAddress;
     link.SerialPortNumber = fields.ComPortNumber;

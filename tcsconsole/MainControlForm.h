@@ -24,6 +24,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/MotionButtons.h"
+#include "common/link/LinkFrame.h"
 #include "common/link/LinkState.h"
 #include "common/controls/PanelCommands.h"
 #include "platform/SerialControl.h"
@@ -247,6 +248,10 @@ class MainControlForm : public QDialog {
     // The link: LinkOpen (the device answers), the port and its failure, the device's firmware version,
     // the one lost-link message shared with the child windows.
     commLink::LinkState link_;
+    // The frame rules of the window's exchange, made once: the usual waits (200 ms more after "SR") and
+    // the line's flag.
+    static linkFrame::SerialRules ExchangeRules(commLink::LinkState& link);
+    const linkFrame::SerialRules exchangeRules_ = ExchangeRules(link_);
     bool DemoOn_ = false;
     std::int16_t DemoStep = 0;
     std::string PanelPreviousCommand_;

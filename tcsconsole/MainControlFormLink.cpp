@@ -25,16 +25,20 @@ std::string Reading(const std::string& reply) {
 
 // ---- the exchange
 
+linkFrame::SerialRules MainControlForm::ExchangeRules(commLink::LinkState& link) {
+    linkFrame::SerialRules rules;
+    rules.waits = linkFrame::StandardWaits(200);
+    rules.unsettled = &link.LineUnsettled;
+    return rules;
+}
+
 bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     ReentryScope busy(busy_);
     reply.assign(1, '0');
     if (link_.PortFailed)
         return false;  // nothing more goes to a port that failed
-    linkFrame::SerialRules rules;
-    rules.waits = linkFrame::StandardWaits(200);
-    rules.unsettled = &link_.LineUnsettled;
-    const linkFrame::Reply r =
-        linkFrame::SerialExchange(MSComm1, ComAddress, commandText::RemoveControlCharacters(command), rules);
+    const std::string clean = commandText::RemoveControlCharacters(command);
+    const linkFrame::Reply r = linkFrame::SerialExchange(MSComm1, ComAddress, clean, exchangeRules_);
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             reply = r.text;
@@ -112,7 +116,7 @@ void MainControlForm::ShowAddress(const std::string& address) {
 // be opened.
 bool MainControlForm::OpenLink() {
     link_ = commLink::LinkState{};
-    link_.LinkType = commLink::kLinkSerial;
+    commLink::SetLinkType(link_, commLink::kLinkSerial);
     link_.SerialPort = &MSComm1;
     link_.SerialPortNumber = ComPortNumber;
     link_.SerialBaud = Baudrate;

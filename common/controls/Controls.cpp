@@ -91,18 +91,27 @@ QWidget* LampRow(Lamp* lamp, const char* caption) {
     return row;
 }
 
+namespace {
+// The control's text against the bytes it would be given, compared as Latin-1 with no copy made.
+bool Same(const QString& shown, const std::string& text) {
+    return shown == QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
 // A box that already shows the text, its cursor at the end and nothing to undo, is left as it is: setting
 // it again changes nothing but repaints it, and a poll sets most boxes to the same text every tick.
 void SetText(QLineEdit* box, const std::string& text) {
-    const QString shown = platform::toQString(text);
-    if (box->text() == shown && box->cursorPosition() == shown.size() && !box->hasSelectedText() &&
+    const QString shown = box->text();
+    if (Same(shown, text) && box->cursorPosition() == shown.size() && !box->hasSelectedText() &&
         !box->isModified() && !box->isUndoAvailable() && !box->isRedoAvailable())
         return;
-    box->setText(shown);
+    box->setText(platform::toQString(text));
 }
 
+// A label keeps a text it already shows (setText would compare it too, after a copy).
 void SetText(QLabel* label, const std::string& text) {
-    label->setText(platform::toQString(text));
+    if (!Same(label->text(), text))
+        label->setText(platform::toQString(text));
 }
 
 }  // namespace controls

@@ -11,22 +11,12 @@ namespace {
 constexpr const char* kOverflow = "Overflow";
 constexpr const char* kDivisionByZero = "Division by zero";
 
-enum class Combine { And, Or };
-
-std::int32_t combine24(std::int32_t a, std::int32_t b, Combine how) {
-    std::int64_t result = 0;
-    std::int64_t ra = a, rb = b;
-    for (int k = 23; k >= 0; --k) {
-        const std::int64_t weight = std::int64_t{1} << k;
-        const std::int64_t qa = ra / weight;  // truncates toward zero
-        const std::int64_t qb = rb / weight;
-        ra -= qa * weight;
-        rb -= qb * weight;
-        const bool setA = qa == 1, setB = qb == 1;
-        if (how == Combine::And ? (setA && setB) : (setA || setB))
-            result += weight;
-    }
-    return static_cast<std::int32_t>(result);
+// The bits the digit-by-digit reading sees: none in a negative value; bits 0-22 as they are; bit 23 only
+// when the quotient by 2^23 is exactly 1 (a value of 2^24 or more loses it and everything above).
+std::int32_t digits24(std::int32_t v) {
+    if (v < 0)
+        return 0;
+    return (v & 0x7FFFFF) | ((v >> 23) == 1 ? 0x800000 : 0);
 }
 
 // 2^n as a double; beyond the double range the power itself overflows.
@@ -48,11 +38,11 @@ std::int32_t toInt32(double x) {
 }  // namespace
 
 std::int32_t BitAnd24(std::int32_t a, std::int32_t b) {
-    return combine24(a, b, Combine::And);
+    return digits24(a) & digits24(b);
 }
 
 std::int32_t BitOr24(std::int32_t a, std::int32_t b) {
-    return combine24(a, b, Combine::Or);
+    return digits24(a) | digits24(b);
 }
 
 std::int32_t shiftLeft(std::int32_t value, std::int32_t n) {

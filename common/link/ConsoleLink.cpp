@@ -14,11 +14,22 @@ Exchange OrNone(Exchange exchange) {
 std::function<void()> OrNothing(std::function<void()> routine) {
     return routine ? std::move(routine) : [] {};
 }
+std::function<bool()> OrNever(std::function<bool()> underWay) {
+    return underWay ? std::move(underWay) : [] { return false; };
+}
 }  // namespace
+
+ConsoleLink::ConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
+                         std::function<void()> closePort, std::function<bool()> exchangeUnderWay)
+    : state_(&state),
+      sendReceive_(OrNone(std::move(exchange))),
+      openPort_(OrNothing(std::move(openPort))),
+      closePort_(OrNothing(std::move(closePort))),
+      exchangeUnderWay_(OrNever(std::move(exchangeUnderWay))) {}
 
 ConsoleLink ConsoleLink::WithExchange(Exchange exchange) const {
     ConsoleLink other = *this;
-    other.SendReceive = OrNone(std::move(exchange));
+    other.sendReceive_ = OrNone(std::move(exchange));
     return other;
 }
 
@@ -30,16 +41,8 @@ ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<b
 
 ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
                             std::function<void()> closePort, std::function<bool()> exchangeUnderWay) {
-    ConsoleLink link;
-    link.state = &state;
-    link.SendReceive = OrNone(std::move(exchange));
-    link.OpenPort = OrNothing(std::move(openPort));
-    link.ClosePort = OrNothing(std::move(closePort));
-    if (exchangeUnderWay)
-        link.ExchangeUnderWay = std::move(exchangeUnderWay);
-    else
-        link.ExchangeUnderWay = [] { return false; };
-    return link;
+    return ConsoleLink(state, std::move(exchange), std::move(openPort), std::move(closePort),
+                       std::move(exchangeUnderWay));
 }
 
 }  // namespace commLink

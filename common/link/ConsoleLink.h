@@ -14,25 +14,48 @@ namespace commLink {
 // console's way; 0 or more is the console's own result (1 after USB, 0 after serial in most).
 using Exchange = std::function<int(const std::string& command, std::string& reply)>;
 
-struct ConsoleLink {
-    LinkState* state = nullptr;
-    Exchange SendReceive;
-    std::function<void()> OpenPort;          // takes the serial port for the window; may throw ControlError
-    std::function<void()> ClosePort;         // hands it back
-    std::function<bool()> ExchangeUnderWay;  // an exchange (its messages included) is under way
+class ConsoleLink;
+// A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.
+ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay = {});
+// A handle on `state` with port routines of its own (a console's or a window's own port, or none).
+ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
+                            std::function<void()> closePort, std::function<bool()> exchangeUnderWay = {});
 
-    LinkState& link() const { return *state; }
-    bool Serial() const { return state->LinkType == kLinkSerial; }
-    bool Usb() const { return state->LinkType == kLinkUsb; }
-    // A USB link that a failed exchange has closed: a timer tick must not try it again (each try
-    // would show another message). A serial link marked unusable sends nothing by itself.
-    bool UsbLinkLost() const { return Usb() && !state->LinkOpen; }
+// Only MakeConsoleLink makes a handle (WithExchange copies one), and every routine of it is callable: an
+// exchange not given sends nothing and fails (-1, empty reply), port routines not given do nothing, and
+// no exchange is ever under way when none is said to be.
+class ConsoleLink {
+  public:
+    LinkState& link() const { return *state_; }
+    int SendReceive(const std::string& command, std::string& reply) const {
+        return sendReceive_(command, reply);
+    }
+    void OpenPort() const { openPort_(); }    // takes the serial port for the window; may throw ControlError
+    void ClosePort() const { closePort_(); }  // hands it back
+    bool ExchangeUnderWay() const { return exchangeUnderWay_(); }  // an exchange (its messages included)
+
+    // What the link's transport means for a window (LinkTransport, set with the link's type).
+    bool FramesCarryAddress() const { return state_->Transport.framesCarryAddress; }
+    bool WindowsSharePort() const { return state_->Transport.windowsSharePort; }
+    // A failed exchange has closed the link: a timer tick must not try it again (each try would show
+    // another message). A link that a failure only marks unusable sends nothing by itself.
+    bool ClosedByFailure() const { return state_->Transport.failureClosesLink && !state_->LinkOpen; }
+
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;
+
+  private:
+    ConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
+                std::function<void()> closePort, std::function<bool()> exchangeUnderWay);
+    friend ConsoleLink MakeConsoleLink(LinkState&, Exchange, std::function<void()>, std::function<void()>,
+                                       std::function<bool()>);
+
+    LinkState* state_;
+    Exchange sendReceive_;
+    std::function<void()> openPort_;
+    std::function<void()> closePort_;
+    std::function<bool()> exchangeUnderWay_;
 };
-// Every function of a handle made by MakeConsoleLink is callable: an exchange not given sends nothing
-// and fails (-1, empty reply), port routines not given do nothing, and no exchange is ever under way
-// when none is said to be.
 
 // The link fields a child window gets from its opener before it loads, where the window sets up a
 // serial port of its own.
@@ -43,11 +66,5 @@ struct ChildLinkFields {
     std::string ComAddress = "01";
     std::string Baudrate = "9600";
 };
-
-// A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.
-ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay = {});
-// A handle on `state` with port routines of its own (a console's or a window's own port, or none).
-ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
-                            std::function<void()> closePort, std::function<bool()> exchangeUnderWay = {});
 
 }  // namespace commLink

@@ -1,5 +1,6 @@
 #include "LinkFrame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -11,11 +12,9 @@
 namespace linkFrame {
 
 namespace {
-bool AnyOf(const std::vector<std::string>& texts, const std::function<bool(const std::string&)>& fits) {
-    for (const auto& t : texts)
-        if (fits(t))
-            return true;
-    return false;
+template <typename Fits>
+bool AnyOf(const std::vector<std::string>& texts, const Fits& fits) {
+    return std::any_of(texts.begin(), texts.end(), fits);
 }
 
 std::string Stripped(const std::string& text, bool strip) {
@@ -51,8 +50,10 @@ Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const C
     Reply reply;
     try {
         int emptyReads = 0;
+        bool waitFirst = rules.emptyReadPauseMs > 0 && port.waitSeesWaitingInput();
         for (;;) {
-            const std::string c = port.Input();
+            const std::string c = waitFirst ? std::string() : port.Input();
+            waitFirst = false;
             if (c.empty()) {
                 // The pauses left before the limit are waited in one, ending when a character comes.
                 emptyReads += port.waitForInput(rules.emptyReadPauseMs, rules.maxEmptyReads + 1 - emptyReads);

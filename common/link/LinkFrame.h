@@ -80,7 +80,8 @@ void WriteFrame(platform::SerialControl& port, const std::string& address, const
 // The waits that apply to the command.
 void WaitAfter(const std::vector<CommandWait>& waits, const std::string& command);
 // Reads one reply; the CR that ends it is dropped, and a reply of no fixed length loses the CR and LF
-// at its ends.
+// at its ends. On a port whose wait ends at once, counting no pause, for a waiting byte, the reading
+// begins with a wait: a read before it could only find nothing right after a frame.
 Reply ReadReply(platform::SerialControl& port, const SerialRules& rules, const CharacterWatch& watch = {});
 // Reads and drops what the device still sends until the line has been quiet for as long as a reply may
 // take to start (the rules' empty-read limit), at most kMaxDrainBytes: a stalled device's backlog is

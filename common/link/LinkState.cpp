@@ -7,7 +7,7 @@ namespace commLink {
 
 namespace {
 bool SerialLinkUsable(const LinkState& link) {
-    return link.LinkOpen && link.LinkType == kLinkSerial && link.SerialPort != nullptr;
+    return link.LinkOpen && link.Transport.windowsSharePort && link.SerialPort != nullptr;
 }
 
 // True when a second has passed since `last` (or it never was), and `last` becomes now.
@@ -31,6 +31,14 @@ void CloseQuietly(platform::SerialControl* port) {
 }
 }  // namespace
 
+void SetLinkType(LinkState& link, int linkType) {
+    static constexpr LinkTransport kSerial{true, true, false};
+    static constexpr LinkTransport kUsb{false, false, true};
+    static constexpr LinkTransport kEthernet{false, false, false};
+    link.LinkType = linkType;
+    link.Transport = linkType == kLinkSerial ? kSerial : linkType == kLinkUsb ? kUsb : kEthernet;
+}
+
 void OpenPort(LinkState& link) {
     if (!SerialLinkUsable(link) || link.SerialPort->PortOpen())
         return;
@@ -45,7 +53,7 @@ void ClosePort(LinkState& link) {
 }
 
 void ReleasePort(LinkState& link) {
-    if (link.LinkType == kLinkSerial)
+    if (link.Transport.windowsSharePort)
         CloseQuietly(link.SerialPort);
 }
 

@@ -12,9 +12,22 @@ constexpr int kLinkUsb = 1;
 constexpr int kLinkSerial = 2;
 constexpr int kLinkEthernet = 3;
 
+// What the windows sharing a link need to know of its transport; one for each transport, set with the
+// link's type when the link opens (SetLinkType). A link not yet opened has none of these.
+struct LinkTransport {
+    // Each frame carries the device address: a window shows it and may change it, puts back the
+    // console's address as it closes, and the terminal echoes ">@", the address and the command.
+    bool framesCarryAddress = false;
+    // The windows share the console's port: a window takes it as it opens and hands it back as it closes.
+    bool windowsSharePort = false;
+    // A failed exchange closes the link (the device handle), not only marks it unusable.
+    bool failureClosesLink = false;
+};
+
 struct LinkState {
-    bool LinkOpen = false;  // the link is usable
-    int LinkType = 0;       // kLinkUsb, kLinkSerial, kLinkEthernet
+    bool LinkOpen = false;    // the link is usable
+    int LinkType = 0;         // kLinkUsb, kLinkSerial, kLinkEthernet (SetLinkType)
+    LinkTransport Transport;  // what LinkType means for the windows (SetLinkType)
     std::string SerialBaud = "9600";
     std::string DeviceAddress = "01";  // "00" addresses every device
     int SerialPortNumber = 1;
@@ -46,13 +59,17 @@ struct LinkState {
     bool LineUnsettled = false;
 };
 
-// Open the port of SerialPort when the link is usable, serial and the port closed (a second try when it
-// still reads closed). Failures of the control reach the caller as platform::ControlError.
+// The link opens as `linkType` (kLinkUsb, kLinkSerial, kLinkEthernet): LinkType and its Transport set.
+void SetLinkType(LinkState& link, int linkType);
+
+// Open the port of SerialPort when the link is usable, its windows share the port and it is closed (a
+// second try when it still reads closed). Failures of the control reach the caller as ControlError.
 void OpenPort(LinkState& link);
-// Close the port of SerialPort when the link is usable, serial and the port open.
+// Close the port of SerialPort when the link is usable, its windows share the port and it is open.
 void ClosePort(LinkState& link);
-// Hand a child window's port back as the window closes: close it when it is open on a serial link, also
-// when a failed exchange has marked the link unusable on the way. A port that is gone counts as closed.
+// Hand a child window's port back as the window closes: close it when it is open on a link whose windows
+// share the port, also when a failed exchange has marked the link unusable on the way. A port that is
+// gone counts as closed.
 void ReleasePort(LinkState& link);
 // Set SerialPort up from SerialBaud and SerialPortNumber and open it.
 void ConfigurePort(LinkState& link);

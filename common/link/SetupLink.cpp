@@ -8,15 +8,15 @@
 namespace setupLink {
 
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply) {
-    if (!link.state->LinkOpen) {
+    if (!link.link().LinkOpen) {
         platform::MsgBox("Communication Error!");
         return false;
     }
-    if (link.SendReceive(command, reply) >= 0 && link.state->LinkOpen)
+    if (link.SendReceive(command, reply) >= 0 && link.link().LinkOpen)
         return true;
     // Lost on the way: one message per lost link, the exchange's own when it showed one.
-    link.state->LinkOpen = false;
-    commLink::ReportLost(*link.state, "Communication Error!");
+    link.link().LinkOpen = false;
+    commLink::ReportLost(link.link(), "Communication Error!");
     return false;
 }
 
@@ -48,12 +48,12 @@ void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        commLink::PortFailed(*link.state, e.what());
+        commLink::PortFailed(link.link(), e.what());
     }
 }
 
 void ReleasePort(const commLink::ConsoleLink& link) {
-    commLink::ReleasePort(*link.state);
+    commLink::ReleasePort(link.link());
 }
 
 }  // namespace setupLink

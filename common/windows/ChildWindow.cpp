@@ -22,9 +22,9 @@ void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
         link.OpenPort();
     } catch (const platform::ControlError& e) {
         // Reported the way ReportLost does, through the opener's own message routine.
-        commLink::PortLost(*link.state);
-        const bool first = !link.state->LossReported;
-        link.state->LossReported = true;
+        commLink::PortLost(link.link());
+        const bool first = !link.link().LossReported;
+        link.link().LossReported = true;
         if (first && !platform::MessageOpen())
             message(std::string("Communication Error! ") + e.what());
     }

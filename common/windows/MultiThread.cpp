@@ -132,8 +132,7 @@ void MultiThread::showEvent(QShowEvent* event) {
 void MultiThread::Form_Load() {
     loaded_ = true;
     if ((settings_.port == ThreadPort::OnComPortStatus ? ComPortStatus : ComStatus) &&
-        link_.link().LinkType == commLink::kLinkSerial && link_.link().SerialPort &&
-        !link_.link().SerialPort->PortOpen()) {
+        link_.WindowsSharePort() && link_.link().SerialPort && !link_.link().SerialPort->PortOpen()) {
         try {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
@@ -160,7 +159,7 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
 void MultiThread::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || link_.ExchangeUnderWay() || link_.UsbLinkLost())
+    if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
     ReentryScope busy(busy_);
     if (std::holds_alternative<CountersThenStates>(settings_.reading)) {

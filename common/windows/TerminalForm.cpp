@@ -105,18 +105,17 @@ void TerminalForm::Form_Load() {
         Pad->clear();
         return;
     }
-    if (link_.link().LinkType == commLink::kLinkSerial) {
+    if (link_.FramesCarryAddress()) {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
         // Kept whatever the link's state, so closing always puts back the main window's address.
         SavedDeviceAddress = link_.link().DeviceAddress;
     }
     SendText->clear();
     Pad->clear();
-    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial) {
-        link_.OpenPort();
-    } else if (!(link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkUsb)) {
+    if (!link_.link().LinkOpen)
         platform::MsgBox("Communication port not open!");
-    }
+    else if (link_.WindowsSharePort())
+        link_.OpenPort();
 }
 
 bool TerminalForm::eventFilter(QObject* watched, QEvent* event) {
@@ -174,9 +173,11 @@ void TerminalForm::SendCommandLine() {
             return;
         }
         const std::string address = MakeAddress(platform::fromQString(DeviceID->text()), settings_);
-        const bool usb = link_.link().LinkType == commLink::kLinkUsb;
-        terminalWindow::AppendPadText(*Pad, (usb ? command : ">@" + address + command) + "\r\n");
-        if (!usb)
+        // Frames without the address: the command echoed and its reply shown as they are, the address
+        // left alone.
+        const bool addressedFrames = link_.FramesCarryAddress();
+        terminalWindow::AppendPadText(*Pad, (addressedFrames ? ">@" + address + command : command) + "\r\n");
+        if (addressedFrames)
             link_.link().DeviceAddress = address;
         if (std::holds_alternative<SixteenBitAddress>(settings_.address) && !link_.link().LinkOpen) {
             terminalWindow::AppendPadText(*Pad, "<" + kUnlinkedReply + "\r\n");
@@ -194,7 +195,7 @@ void TerminalForm::SendCommandLine() {
         if (silent) {
             terminalWindow::AppendPadText(*Pad, reply + kNoReply + "\r\n");
             SelectTranscriptEnd();
-        } else if (usb) {
+        } else if (!addressedFrames) {
             terminalWindow::AppendPadText(*Pad, reply + "\r\n");
         } else if (link_.link().DeviceAddress == "00") {
             terminalWindow::AppendPadText(*Pad, kBroadcastSent + "\r\n");
@@ -262,10 +263,10 @@ void TerminalForm::Close_Click() {
 void TerminalForm::done(int result) {
     if (!closed_) {
         closed_ = true;
-        if (link_.link().LinkType == commLink::kLinkSerial) {
+        if (link_.FramesCarryAddress())
             link_.link().DeviceAddress = SavedDeviceAddress;
+        if (link_.WindowsSharePort())
             link_.ClosePort();
-        }
     }
     QDialog::done(result);
 }

@@ -110,7 +110,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
 }
 
 void VariableForm::Form_Load() {
-    if (link_.link().LinkOpen && link_.link().LinkType == commLink::kLinkSerial)
+    if (link_.link().LinkOpen && link_.WindowsSharePort())
         link_.OpenPort();
     if (DeviceID != nullptr) {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
@@ -123,7 +123,7 @@ void VariableForm::Form_Load() {
 void VariableForm::Timer1_Timer() {
     childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
-    if (busy_ || link_.ExchangeUnderWay() || link_.UsbLinkLost())
+    if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
     if (std::holds_alternative<WholeTableATick>(settings_.reading))
         ReadWholeTable();
@@ -238,7 +238,7 @@ void VariableForm::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (link_.link().LinkType == commLink::kLinkSerial)
+        if (link_.WindowsSharePort())
             link_.ClosePort();
     }
     QDialog::done(result);

@@ -291,6 +291,12 @@ int main(int argc, char** argv) {
     std::string hidDir = o.dir + "/hid";
     sim::Server server(log);
     server.setPaced(o.paced);
+    if (logFile) {
+        // The serving thread writes the log file in its rounds; a line logged on another thread (TCP)
+        // tells it a deadline stands.
+        logFile->setOnHeld([&server] { server.nudge(); });
+        server.setSideWork([&logFile](std::int64_t nowNs) { return logFile->writeDue(nowNs); });
+    }
     std::vector<std::string> lines;
     try {
         for (auto& [port, bus] : buses) {

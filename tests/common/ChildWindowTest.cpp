@@ -13,7 +13,7 @@ namespace {
 class HandOver : public ::testing::Test {
   protected:
     HandOver() {
-        state.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(state, commLink::kLinkSerial);
         state.SerialPortNumber = 2;
         state.SerialPort = &port;
         commLink::ConfigurePort(state);

@@ -14,7 +14,7 @@ class PortRoutines : public ::testing::Test {
   protected:
     PortRoutines() {
         link.LinkOpen = true;
-        link.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(link, commLink::kLinkSerial);
         link.SerialBaud = "19200";
         link.SerialPortNumber = 4;
         link.SerialPort = &port;
@@ -66,7 +66,7 @@ class PortRoutinesIdle : public PortRoutines, public ::testing::WithParamInterfa
 TEST_P(PortRoutinesIdle, DoNothingUnlessTheSerialLinkIsUsable) {
     commLink::ConfigurePort(link);
     link.LinkOpen = GetParam().linkOpen;
-    link.LinkType = GetParam().linkType;
+    commLink::SetLinkType(link, GetParam().linkType);
     commLink::ClosePort(link);
     EXPECT_TRUE(port.PortOpen());
     port.setPortOpen(false);

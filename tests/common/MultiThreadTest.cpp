@@ -30,7 +30,7 @@ namespace {
 class Threads : public ::testing::Test {
   protected:
     Threads() {
-        state.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(state, commLink::kLinkSerial);
         state.SerialPortNumber = 2;
         state.SerialPort = &port;
         state.LinkOpen = true;

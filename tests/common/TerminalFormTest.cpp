@@ -32,20 +32,19 @@ namespace {
 class Terminal : public ::testing::Test {
   protected:
     Terminal() {
-        state.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(state, commLink::kLinkSerial);
         state.LinkOpen = true;
         state.DeviceAddress = "01";
     }
     std::unique_ptr<TerminalForm> window(TerminalSettings settings) {
-        commLink::ConsoleLink link{&state,
-                                   [this](const std::string& command, std::string& reply) {
-                                       sent.push_back(command);
-                                       reply = replies[command];
-                                       return silent.count(command) ? -1 : 0;
-                                   },
-                                   [] {},
-                                   [] {},
-                                   {}};
+        const commLink::ConsoleLink link = commLink::MakeConsoleLink(
+            state,
+            [this](const std::string& command, std::string& reply) {
+                sent.push_back(command);
+                reply = replies[command];
+                return silent.count(command) ? -1 : 0;
+            },
+            [] {}, [] {});
         return std::make_unique<TerminalForm>(link, settings);
     }
     void enter(TerminalForm& w, const std::string& address, const std::string& command) {
@@ -106,7 +105,7 @@ TEST_F(Terminal, ASixteenBitAddressKeepsItsDigitsAndSendsNothingWhileUnlinked) {
 }
 
 TEST_F(Terminal, WithoutAddressesTheCommandGoesOutAsTyped) {
-    state.LinkType = commLink::kLinkEthernet;
+    commLink::SetLinkType(state, commLink::kLinkEthernet);
     auto w = window({.address = NoAddress{}});
     EXPECT_EQ(labels(*w), (std::vector<std::string>{"IP:", "Cmd:"}));
     enter(*w, "10.0.0.5", "PX");

@@ -497,7 +497,7 @@ TEST_F(SettingsWindow, AfterAReadWriteIsARoundTripAndTheUsersValueAloneChanges) 
 
 // The tester's steps: a write that was read back, the window closed and opened again, Write at once.
 TEST_F(SettingsWindow, NewWindowDoesNotWriteItsDefaultsOverTheDriver) {
-    auto& driver = Plug(cfgtest::Via::Hid).driver();
+    Plug(cfgtest::Via::Hid);
     {
         frmMain first(Program::Tdh);
         Read(first);
@@ -568,6 +568,7 @@ TEST_F(SettingsWindow, TdBelowVersion20WritesWithItsHeaderRead) {
     ASSERT_EQ(driver.writes().size(), 1u);
     EXPECT_EQ(driver.settings()[1], 7);
     EXPECT_EQ(driver.settings()[0], 3);
+    EXPECT_EQ(w.DriverMode->currentIndex(), -1) << "a mode this driver has not is still shown unread";
 }
 
 // A read value out of range that the transfer replaced by its default is no value of the driver.

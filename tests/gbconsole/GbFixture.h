@@ -34,7 +34,7 @@ class Fixture : public testsupport::ConsoleRig<sim::GbDevice> {
     ~Fixture() override { window.reset(); }
 
     // The link state of the main window's run.
-    commLink::LinkState& state() const { return *window->Link().state; }
+    commLink::LinkState& state() const { return window->Link().link(); }
 
     std::shared_ptr<sim::GbDevice> gb(const std::string& address = "01") const { return device(address); }
     std::shared_ptr<OtherDevice> other(const std::string& product) const {

@@ -231,8 +231,9 @@ TEST_P(GbPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
         tick();
         longestProbe = std::max<long long>(longestProbe, clock->nowMs() - before);
     }
-    if (std::string(fault.kind) == "silence")
+    if (std::string(fault.kind) == "silence") {
         EXPECT_GT(longestProbe, 0) << "a probe waited";
+    }
     EXPECT_LE(longestProbe, 2 * modVeltrunic::kProbeTimeoutMs + 100);
     gbDevice->faults().clear();
     platform::Sleep(1000);

@@ -26,8 +26,7 @@ class ChildWindowTest : public rig::Fixture {
 
     // The serial link open as the main window's load leaves it.
     void openSerial() {
-        namespace mv = modVeltrunic;
-        hvLink.state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         hvLink.state.SerialPortNumber = 1;
         hvLink.state.SerialBaud = "9600";
         hvLink.state.DeviceAddress = "01";
@@ -38,9 +37,8 @@ class ChildWindowTest : public rig::Fixture {
 
     // The USB link open as the device choice window leaves it.
     void openUsb() {
-        namespace mv = modVeltrunic;
         setUsbDevices({hv});
-        hvLink.state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle);
         hvLink.state.LinkOpen = true;
     }

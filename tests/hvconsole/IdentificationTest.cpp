@@ -28,7 +28,7 @@ TEST_F(Identification, ASerialPeerThatIsNotAZrnHvIsRefusedByName) {
         device->faults().clear();
         device->faults().add(f);
         clearLogs();
-        state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
         ui->expectMessage("The device at COM1, address 01 is not a ZRN-HV: it answered \"DN\" with \"" + c.reply +

@@ -20,7 +20,7 @@ class LoadedMainWindow : public rig::Fixture {
     void load(int firmware = 226) {
         device = addSerialDevice(1, "01");
         device->setFirmware(firmware);
-        rig::ChooseSerial(hvLink.state);
+        rig::ChooseSerial(hvLink);
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
         ASSERT_TRUE(hvLink.state.LinkOpen);

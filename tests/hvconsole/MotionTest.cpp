@@ -330,7 +330,7 @@ TEST_F(Motion, OverUsbAClosedLinkSkipsOnlyTheProfile) {
     auto usbDevice = hv("01");
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
-    state.LinkType = commLink::kLinkUsb;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
     state.LinkOpen = true;
     w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();

@@ -217,7 +217,7 @@ TEST_F(Outputs, TheLoadWritesBackOnlyTheMoveTableModeAndTheEnable) {
     answer("EDIO", "1");
     answer("LTS", "2");
     answer("SYNS", "1");
-    state.LinkType = commLink::kLinkSerial;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
     w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     EXPECT_THAT(sent(), ElementsAre("DN", "VER", "DEC", "SSPDM", "EO", "EO=1", "ID", "VER", "DN", "HSPD",
@@ -230,7 +230,7 @@ TEST_F(Outputs, TheLoadWritesBackOnlyTheMoveTableModeAndTheEnable) {
 TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     device = addSerialDevice(1, "01");
     answer("EO", "?EO");
-    state.LinkType = commLink::kLinkSerial;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
     w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
     EXPECT_TRUE(w->EnableStat->isChecked());

@@ -23,7 +23,7 @@ class Polling : public rig::Fixture {
   protected:
     void load() {
         device = addSerialDevice(1, "01");
-        state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         state.SerialBaud = "9600";
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
@@ -335,7 +335,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     auto device = hv("01");
     setUsbDevices({device});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
-    state.LinkType = commLink::kLinkUsb;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
     state.LinkOpen = true;
     frmMain w{hvLink};
     w.Form_Load();
@@ -442,7 +442,7 @@ class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<Us
     void load(const std::shared_ptr<sim::HvDevice>& device) {
         setUsbDevices({device});
         ASSERT_TRUE(usbDevices::OpenDevice(0, state));
-        state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         state.LinkOpen = true;
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
@@ -486,8 +486,9 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
     elapsed += tick(9);
     const size_t boxes = c.fails ? 1 : 0;
     EXPECT_EQ(ui->messages().size(), boxes);
-    if (c.fails)
+    if (c.fails) {
         EXPECT_EQ(ui->messages().front().text, "Error communication.");
+    }
     const auto frames = sent();
     const auto probes = std::count(frames.begin(), frames.end(), "DN");
     if (c.fails && !once) {

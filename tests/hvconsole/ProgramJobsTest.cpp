@@ -41,7 +41,7 @@ class ProgramJobs : public rig::Fixture {
     // The main window after its load over RS-485 at COM1, address 01.
     void loadSerial() {
         device = addSerialDevice(1);
-        state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         state.SerialPortNumber = 1;
         state.SerialBaud = "9600";
         state.DeviceAddress = "01";
@@ -51,7 +51,7 @@ class ProgramJobs : public rig::Fixture {
     void loadUsb(int chosen) {
         usbDevicesOnBus = {hv("01"), hv("02")};
         setUsbDevices({usbDevicesOnBus[0], usbDevicesOnBus[1]});
-        state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         ASSERT_TRUE(usbDevices::OpenDevice(chosen, state));
         state.LinkOpen = true;
         loadMain();

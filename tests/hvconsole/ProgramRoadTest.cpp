@@ -43,7 +43,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
             ::setenv(name, sim->env(name).c_str(), 1);
         folder.linkBatchPrograms();
         state = {};
-        state.LinkType = GetParam();
+        modVeltrunic::SetLinkType(hvLink, GetParam());
         state.SerialPortNumber = 1;
         state.SerialBaud = "115200";
         state.DeviceAddress = "01";

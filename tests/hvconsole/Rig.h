@@ -15,8 +15,9 @@ using testsupport::UsbCloseRecorder;
 using NamedHv = testsupport::Named<sim::HvDevice>;
 
 // The start window's RS-485 choice: COM1, 9600 baud, address 01.
-inline void ChooseSerial(commLink::LinkState& state) {
-    state.LinkType = commLink::kLinkSerial;
+inline void ChooseSerial(modVeltrunic::MainLink& link) {
+    modVeltrunic::SetLinkType(link, commLink::kLinkSerial);
+    commLink::LinkState& state = link.state;
     state.SerialBaud = "9600";
     state.SerialPortNumber = 1;
     state.DeviceAddress = "01";
@@ -32,7 +33,7 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
     void linkUsb(const std::shared_ptr<sim::HvDevice>& device) {
         setUsbDevices({device});
         ASSERT_EQ(platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle), 1);
-        hvLink.state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         hvLink.state.LinkOpen = true;
     }
 

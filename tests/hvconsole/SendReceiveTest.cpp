@@ -21,7 +21,7 @@ class SerialExchange : public rig::Fixture {
   protected:
     SerialExchange() {
         device = addSerialDevice(1, "01");
-        state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         state.SerialBaud = "9600";
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
@@ -149,7 +149,7 @@ TEST_P(Bursts, EveryCharacterRestartsTheCountOfEmptyReads) {
     platform::setSerialOpener(
         [script](int, const platform::SerialSettings&, bool) { return std::make_unique<BurstPort>(script); });
     platform::SerialControl port;
-    state.LinkType = commLink::kLinkSerial;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
     state.SerialBaud = "9600";
     state.SerialPortNumber = 1;
     state.DeviceAddress = "01";
@@ -290,7 +290,7 @@ class UsbExchange : public rig::Fixture {
         device = hv("01");
         setUsbDevices({device});
         EXPECT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
-        state.LinkType = commLink::kLinkUsb;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         state.LinkOpen = true;
     }
     std::shared_ptr<sim::HvDevice> device;

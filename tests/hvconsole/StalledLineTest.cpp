@@ -26,7 +26,7 @@ const std::map<std::string, std::string> kDevice = {
 class HvStalledLine : public ::testing::Test {
   protected:
     HvStalledLine() {
-        rig::ChooseSerial(hvLink.state);
+        rig::ChooseSerial(hvLink);
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
     }

@@ -128,7 +128,7 @@ TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
 }
 
 TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
-    hvLink.state.LinkType = 2;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
     hvLink.state.DeviceAddress = "01";
     hvLink.state.LinkOpen = false;
     ui->expectMessage("Communication port not open!");

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/link/UsbDevices.h"
 #include "hvconsole/VariableForm.h"
+#include "platform/Sleep.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/ChildWindowFixture.h"
 
@@ -107,6 +109,62 @@ TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
         w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"V 1"});
 }
+
+// A failed exchange over USB closes the device: the window's ticks leave it alone (the main window's poll
+// takes it back once the window is closed). Over RS-485 the failure only marks the link unusable, and a
+// tick a second later asks the device for its name and goes on with the cycle.
+struct LostLinkTick {
+    const char* name;
+    bool usb;
+    sim::Fault fault;
+    std::string message;
+    std::vector<std::string> failed;       // what the failing tick sent
+    std::vector<std::string> secondLater;  // what a tick a second later sends
+};
+void PrintTo(const LostLinkTick& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VariableFormLostLink : public VariableFormTest, public ::testing::WithParamInterface<LostLinkTick> {};
+
+TEST_P(VariableFormLostLink, TicksAfterTheFailure) {
+    const LostLinkTick& c = GetParam();
+    if (c.usb) {
+        // As the device choice opens it, so it could be opened again.
+        setUsbDevices({hv});
+        ASSERT_TRUE(usbDevices::OpenDevice(0, hvLink.state));
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
+        hvLink.state.LinkOpen = true;
+    }
+    VariableForm w{modVeltrunic::Link(hvLink)};
+    w.Timer1->stop();
+    hv->faults().add(c.fault);
+    ui->expectMessage(c.message);
+    clearFrames();
+    w.Timer1_Timer();
+    EXPECT_EQ(frames(), c.failed);
+    ASSERT_FALSE(hvLink.state.LinkOpen);
+
+    platform::Sleep(1100);
+    clearFrames();
+    w.Timer1_Timer();
+    EXPECT_EQ(frames(), c.secondLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, VariableFormLostLink,
+                         ::testing::Values(LostLinkTick{"Serial",
+                                                        false,
+                                                        silence("V 1", 1),
+                                                        "No Reply to Command: V 1",
+                                                        {"@01V 1\r"},
+                                                        {"@01DN\r", "@01V 2\r"}},
+                                           LostLinkTick{"Usb",
+                                                        true,
+                                                        {sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""},
+                                                        "Error communication.",
+                                                        {"V 1"},
+                                                        {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
     VariableForm w{modVeltrunic::Link(hvLink)};

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/windows/TerminalWindow.h"
 #include "hvconsole/MultiThread.h"
 #include "hvconsole/TerminalForm.h"
 #include "hvconsole/frmMain.h"
@@ -24,7 +25,7 @@ class MainWindowTest : public hvtest::ChildWindowTest {
     // The main window loaded over the serial link, as the start window shows it.
     void loadSerial(int firmware = 226) {
         hv->setFirmware(firmware);
-        hvLink.state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         hvLink.state.SerialPortNumber = 1;
         hvLink.state.SerialBaud = "9600";
         hvLink.state.DeviceAddress = "01";
@@ -204,6 +205,76 @@ TEST_F(MainWindowTest, TerminalOverUsbShowsTheDeviceAddressFixed) {
     click(main->ManualTerminal);
     EXPECT_EQ(frames(), std::vector<std::string>{"DN"});
 }
+
+// The terminal on each link the start window opens: over RS-485 each frame carries the address, so the
+// box is the user's to change, the echo names it and the console's address comes back at the close;
+// over USB the box shows the device's own address, the echo and the frame are the bare command and the
+// console's address is never written.
+struct TerminalLink {
+    const char* name;
+    bool usb;
+    const char* typedAddress;  // typed into the address box; nullptr: the box is left as it is
+    bool boxEnabled;
+    std::string transcript;
+    std::vector<std::string> sent;
+    const char* addressInside;  // the console's address after the command, the window still open
+};
+void PrintTo(const TerminalLink& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalOnEachLink : public MainWindowTest, public ::testing::WithParamInterface<TerminalLink> {};
+
+TEST_P(TerminalOnEachLink, EchoAddressAndPortFollowTheLink) {
+    const TerminalLink& c = GetParam();
+    if (c.usb) {
+        openUsb();
+        hvLink.state.DeviceAddress = "07";  // left by an earlier serial choice
+        load();
+    } else {
+        auto second = std::make_shared<sim::HvDevice>(clock, "02", 9600);
+        bus.add(second);
+        loadSerial();
+    }
+    const std::string consoleAddress = hvLink.state.DeviceAddress;
+    const int opensBefore = portOpenCount(1);
+    ui->onModal([&](QDialog& child) {
+        auto& terminal = static_cast<TerminalForm&>(child);
+        EXPECT_EQ(text(terminal.DeviceID), "01");
+        EXPECT_EQ(terminal.DeviceID->isEnabled(), c.boxEnabled);
+        // A serial terminal takes the port the main window handed over: it is opened again.
+        EXPECT_EQ(main->MSComm1.PortOpen(), !c.usb);
+        EXPECT_EQ(portOpenCount(1) - opensBefore, c.usb ? 0 : 1);
+        if (c.typedAddress != nullptr)
+            terminal.DeviceID->setText(c.typedAddress);
+        clearFrames();
+        terminal.SendText->setText("DN");
+        QTest::keyClick(terminal.SendText, Qt::Key_Return);
+        EXPECT_EQ(terminalWindow::PadText(*terminal.Pad), c.transcript);
+        EXPECT_EQ(frames(), c.sent);
+        EXPECT_EQ(hvLink.state.DeviceAddress, c.addressInside);
+        terminal.Close->click();
+    });
+    click(main->ManualTerminal);
+    EXPECT_EQ(ui->modalWindows().size(), 1u);
+    EXPECT_EQ(hvLink.state.DeviceAddress, consoleAddress);
+    EXPECT_EQ(main->MSComm1.PortOpen(), !c.usb);
+    EXPECT_EQ(portOpenCount(1) - opensBefore, c.usb ? 0 : 2) << "handed back to the main window";
+    EXPECT_TRUE(hvLink.state.LinkOpen);
+    if (!c.usb) {
+        // The main window's poll goes to its own device again.
+        clearFrames();
+        main->Timer1_Timer();
+        ASSERT_FALSE(frames().empty());
+        EXPECT_EQ(frames().front().rfind("@01", 0), 0u) << frames().front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TerminalOnEachLink,
+    ::testing::Values(TerminalLink{"Serial", false, "2", true, ">@02DN\r\n<HVQ02\r\n", {"@02DN\r"}, "02"},
+                      TerminalLink{"Usb", true, nullptr, false, "DN\r\n<HVQ01\r\n", {"DN"}, "07"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The setup button's idle checks: what each answer sends and whether the chooser opens.
 struct SetupCase {

@@ -22,7 +22,7 @@ class MainWindow : public rig::Fixture {
   protected:
     MainWindow() {
         device = addSerialDevice(1, "01");
-        state.LinkType = commLink::kLinkSerial;
+        modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
         state.SerialBaud = "9600";
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
@@ -263,7 +263,7 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     auto usbDevice = hv("02");
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
-    state.LinkType = commLink::kLinkUsb;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
     state.LinkOpen = true;
     frmMain w{hvLink};
     w.Form_Load();
@@ -279,7 +279,7 @@ TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
     auto usbDevice = hv("02");
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
-    state.LinkType = commLink::kLinkUsb;
+    modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
     state.LinkOpen = true;
     usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
     ui->expectMessage("Error communication.");  // one message for the failed start

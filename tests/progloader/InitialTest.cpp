@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -215,3 +217,28 @@ TEST(CompilerFormTest, Controls) {
 }
 
 }  // namespace
+
+// Both windows take their size limits from their layout when they are made: the window system has
+// nothing to complain about when they open, and they open at their layout's size.
+TEST(LoaderWindowTest, OpensAtItsLayoutSizeWithoutAWarning) {
+    static std::vector<std::string> warnings;
+    const modVeltrunic::LoaderJob job;
+    modVeltrunic::LoaderLink link(job);
+    DownloadForm download(job, link);
+    CompilerForm upload(job, link);
+    for (QDialog* w : {static_cast<QDialog*>(&download), static_cast<QDialog*>(&upload)}) {
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    warnings.push_back(text.toStdString());
+            });
+        w->show();
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(warnings, std::vector<std::string>{}) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), 420) << w->objectName().toStdString();
+        EXPECT_EQ(w->size(), w->sizeHint().expandedTo(w->minimumSize())) << w->objectName().toStdString();
+        w->hide();
+    }
+}

@@ -111,6 +111,8 @@ TEST_F(GbFixture, ThreadsRunTheStoreOf1275Lines) {
     EXPECT_EQ(ask("SA1274=123456"), "OK");
     EXPECT_EQ(ask("SA1275=123456"), "?SA1275=123456");
     EXPECT_EQ(ask("SA1274"), "123456");
+    for (const char* line : {"SA1271=PS1", "SA1272=DD10000", "SA1273=XX"})
+        ASSERT_EQ(ask(line), "OK");
     EXPECT_EQ(ask("SR1=1"), "OK");
     clock->advance(100);
     EXPECT_EQ(ask("SASTAT1"), "1");

@@ -1,9 +1,13 @@
-// The ZRN-HV's program threads carry out the compiled lines of its store: moves, homes, waits, delays,
-// variable writes, loops, calls and END.
+// The program threads of the ZRN-HV family carry out the compiled lines of their store: moves, homes,
+// waits, delays, variable writes, loops, calls and END, each model with its own instruction codes.
 #include <gtest/gtest.h>
 
+#include "sim/GbDevice.h"
 #include "sim/HvDevice.h"
+#include "sim/NwDevice.h"
 #include "sim/ProgramCode.h"
+#include "sim/TclDevice.h"
+#include "sim/TcsDevice.h"
 
 namespace {
 
@@ -114,6 +118,84 @@ TEST_F(ProgramFixture, RunsProgramsToTheirEnd) {
         EXPECT_EQ(say("PX"), std::to_string(c.position));
         EXPECT_EQ(device.variable(1), c.v1);
         EXPECT_EQ(device.variable(2), c.v2);
+    }
+}
+
+// The other models on their own codes: each program is downloaded as a loader writes it (page by page)
+// and runs on thread 0 until it ends: its state, position and V1 then, and one more reply.
+TEST(ModelPrograms, EachModelRunsItsOwnCodes) {
+    enum class Model { Tcl, Tcs, Gb, Nw };
+    struct Case {
+        const char* name;
+        Model model;
+        std::vector<std::string> first;  // commands before the run
+        std::vector<std::string> lines;
+        long long state, position, v1;
+        std::pair<std::string, std::string> asked;  // a command and its reply at the end
+    };
+    const std::vector<std::string> whileTo10 = {"PS0", "CV0", "VR1", "AM", "VR1", "CV10", "JW2$2", "JR6", "CV1",
+                                                "VR1", "VR1", "OX1", "JM-6", "XX"};
+    const std::vector<std::string> ifThree = {"PS0", "CV3", "VR1", "AM", "VR1", "CV3", "JI3$2", "JR5", "CV7",
+                                              "VR2", "AM", "JO4", "CV9", "VR2", "AM", "EI0", "XX"};
+    const Case cases[] = {
+        {"TC-L: speed and a home in the plus direction", Model::Tcl, {"X-3000"},
+         {"PS0", "&84$4000", "&95$0", "WX0", "XX"}, 0, 0, 0, {"HSPD", "4000"}},
+        {"TC-L: its own DEC= and a speed read", Model::Tcl, {},
+         {"PS0", "&12$450", "&83$0", "VR1", "AM", "XX"}, 0, 0, 1000, {"DEC", "450"}},
+        {"TC-L: a WHILE loop", Model::Tcl, {}, whileTo10, 0, 0, 10, {"SPC 0", "13"}},
+        {"TC-L: IF on a variable", Model::Tcl, {}, ifThree, 0, 0, 3, {"V2", "7"}},
+        {"TC-L: the ZRN-HV's DEC= code is not its own", Model::Tcl, {}, {"PS0", "&35$450", "XX"}, 4, 0, 0,
+         {"DEC", "300"}},
+        {"TC-S: a wait on a move, a call", Model::Tcs, {"X2000"},
+         {"PS0", "WX0", "GS2", "XX", "SS2", "CV1", "VR1", "AM", "SE"}, 0, 2000, 1, {"SPC", "3"}},
+        {"TC-S: a REPEAT loop and a delay", Model::Tcs, {},
+         {"PS0", "RP0", "CV1", "VR1", "VR1", "OX1", "VR1", "CV5", "JU2$-7", "DD300", "XX"}, 0, 0, 5,
+         {"SASTAT", "0"}},
+        {"TC-S: IF on a variable takes the ELSE", Model::Tcs, {"V1=4"},
+         {"PS0", "VR1", "CV3", "JI3$2", "JR5", "CV7", "VR2", "AM", "JO4", "CV9", "VR2", "AM", "EI0", "XX"},
+         0, 0, 4, {"V2", "9"}},
+        {"TC-S: an instruction it has no code for", Model::Tcs, {}, {"PS0", "&84$2000", "XX"}, 4, 0, 0,
+         {"HSPD", "1000"}},
+        {"GB: speed from a variable and a home", Model::Gb, {"X-3000", "V1=2500"},
+         {"PS0", "&85$1", "&95$0", "WX0", "XX"}, 0, 0, 2500, {"HSPD", "2500"}},
+        {"GB: a WHILE loop", Model::Gb, {}, whileTo10, 0, 0, 10, {"SPC0", "13"}},
+        {"GB: IF on a variable", Model::Gb, {}, ifThree, 0, 0, 3, {"V2", "7"}},
+        {"GB: the ZRN-TC-L's DEC= code is not its own", Model::Gb, {}, {"PS0", "&12$450", "XX"}, 4, 0, 0,
+         {"SPC0", "1"}},
+        {"NW: a WHILE loop", Model::Nw, {}, whileTo10, 0, 0, 10, {"SPC0", "13"}},
+        {"NW: a wait on a move, a call", Model::Nw, {"X2000"},
+         {"PS0", "WX0", "GS2", "XX", "SS2", "CV1", "VR1", "AM", "SE"}, 0, 2000, 1, {"SPC", "3"}},
+        {"NW: an instruction it has no code for", Model::Nw, {}, {"PS0", "&84$2000", "XX"}, 4, 0, 0,
+         {"HSPD", "1000"}},
+    };
+    const auto clock = std::make_shared<sim::ManualClock>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<sim::HvDevice> device;
+        std::size_t pageLines = 85;
+        switch (c.model) {
+            case Model::Tcl: device = std::make_unique<sim::TclDevice>(clock); break;
+            case Model::Tcs: device = std::make_unique<sim::TcsDevice>(clock); break;
+            case Model::Gb: device = std::make_unique<sim::GbDevice>(clock); break;
+            case Model::Nw:
+                device = std::make_unique<sim::NwDevice>(clock);
+                pageLines = sim::NwDevice::kPageLines;
+                break;
+        }
+        auto say = [&device](const std::string& command) { return device->command(command); };
+        for (const std::string& command : c.first)
+            ASSERT_EQ(say(command), "OK") << command;
+        clock->advance(20000);  // a move of the first commands has ended
+        for (std::size_t i = 0; i < pageLines; ++i)
+            ASSERT_EQ(say("SA" + std::to_string(i) + "=" + (i < c.lines.size() ? c.lines[i] : "")), "OK");
+        ASSERT_EQ(say("SR=1"), "OK");
+        EXPECT_EQ(say("SASTAT"), "1") << "running";
+        for (int ms = 0; ms < 60000 && say("SASTAT") == "1"; ms += 10)
+            clock->advance(10);
+        EXPECT_EQ(say("SASTAT"), std::to_string(c.state));
+        EXPECT_EQ(say("PX"), std::to_string(c.position));
+        EXPECT_EQ(say("V1"), std::to_string(c.v1));
+        EXPECT_EQ(say(c.asked.first), c.asked.second) << c.asked.first;
     }
 }
 

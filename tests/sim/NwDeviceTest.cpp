@@ -85,12 +85,12 @@ TEST_F(NwFixture, DriverTransferStatusIsZeroUntilDoneThenOneOrTwo) {
 TEST_F(NwFixture, StoreTakesPagesOf170UpTo7650LinesAndRunsThreadsFromIt) {
     EXPECT_EQ(ask("SR0=1"), "OK");
     EXPECT_EQ(ask("SASTAT0"), "4");  // nothing to run
-    EXPECT_EQ(ask("SA0=&12$30"), "OK");
+    EXPECT_EQ(ask("SA0=PS1"), "OK");
     for (int n = 1; n < 169; ++n)
         ask("SA" + std::to_string(n) + "=");
     EXPECT_EQ(ask("SA0"), "");  // its page is not complete yet
     ask("SA169=");
-    EXPECT_EQ(ask("SA0"), "&12$30");
+    EXPECT_EQ(ask("SA0"), "PS1");
     EXPECT_EQ(ask("SA1"), "");
     EXPECT_EQ(ask("SA7649="), "OK");
     EXPECT_EQ(ask("SA7650="), "?SA7650=");

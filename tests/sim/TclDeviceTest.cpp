@@ -84,16 +84,21 @@ TEST_F(TclFixture, ThreadsAndVariablesInTheWindowsQueryForms) {
 }
 
 TEST_F(TclFixture, StoreTakesPagesOf85UpTo1275Lines) {
-    EXPECT_EQ(ask("SA0=&12$30"), "OK");
-    EXPECT_EQ(ask("SA0"), "");  // its page is not complete yet
-    for (int n = 1; n < 85; ++n)
+    EXPECT_EQ(ask("SA0=PS0"), "OK");
+    EXPECT_EQ(ask("SA1=&12$30"), "OK");
+    EXPECT_EQ(ask("SA2=XX"), "OK");
+    EXPECT_EQ(ask("SA1"), "");  // its page is not complete yet
+    for (int n = 3; n < 85; ++n)
         ask("SA" + std::to_string(n) + "=");
-    EXPECT_EQ(ask("SA0"), "&12$30");
+    EXPECT_EQ(ask("SA1"), "&12$30");
     EXPECT_EQ(ask("SA1274="), "OK");
     EXPECT_EQ(ask("SA1275="), "?SA1275=");
-    EXPECT_EQ(tcl->storedLines().size(), 1u);
+    EXPECT_EQ(tcl->storedLines().size(), 3u);
     EXPECT_EQ(ask("SR=1"), "OK");
     EXPECT_EQ(ask("SASTAT 0"), "1");
+    clock->advance(100);
+    EXPECT_EQ(ask("SASTAT 0"), "0") << "ended";
+    EXPECT_EQ(ask("DEC"), "30") << "the stored line ran";
 }
 
 // The auto-response lines go out on the line in front of the next reply, each ended by CR.

@@ -13,6 +13,7 @@ class PacedScriptLine::Port : public platform::SerialBackend {
     void write(const std::string& bytes) override { line_.receive(bytes); }
     int readByte() override { return line_.readByte(); }
     int waitForInput(int pauseMs, int pauses) override { return line_.waitForInput(pauseMs, pauses); }
+    bool waitSeesWaitingInput() const override { return true; }
     void setDtr(bool) override {}
     void applySettings(const platform::SerialSettings&) override {}
 

@@ -84,6 +84,40 @@ TEST_F(Tools, JobFilesByteForByte) {
     EXPECT_FALSE(main->PausePolling);
 }
 
+// The adapter is pulled during the job: the port cannot be opened again. One message for the loss, and
+// after a job that showed its failure that box is the one message.
+TEST_F(Tools, APortThatCannotBeOpenedAfterTheJobIsLostWithOneMessage) {
+    const struct {
+        const char* result;
+        Strings messages;
+    } rows[] = {
+        {"DOWNLOAD SUCCESS!\r\n", {"Done!", "Communication Error! "}},
+        {"DOWNLOAD FAILED!\r\nNo Reply to Command: SA0=A\r\n",
+         {"DOWNLOAD FAILED!\r\nNo Reply to Command: SA0=A\r\n"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.result);
+        restorePort(1);
+        main = std::make_unique<MainControlForm>(tclrig::StartLink());
+        main->Form_Load();
+        main->Timer1->stop();
+        programText::SetBoxText(*main->OrgProgram, "MOVE X 100\r\n");
+        writeExeFile("CompileOut.txt", "&01$000005\r\n\r\n");
+        results = {{"DownloadOut.txt", row.result}};
+        cd::setProgramStarter([this](const std::string& path) {
+            vanishPort(1);
+            return start(path);
+        });
+        for (const auto& m : row.messages)
+            ui->expectMessage(::testing::StartsWith(m));
+        main->DownloadSAP->click();
+        ui->verify();
+        EXPECT_FALSE(main->State().LinkOpen);
+        EXPECT_TRUE(main->State().PortFailed) << "the poll opens it again once it is back";
+        EXPECT_FALSE(main->PausePolling);
+    }
+}
+
 TEST_F(Tools, ACompileFailureSelectsTheLine) {
     programText::SetBoxText(*main->OrgProgram, "A\r\nB\r\nC\r\n");
     results = {{"CompileOut.txt", "Failed Compile!\r\nUnknown Command!\r\nLine: 2\r\n"}};

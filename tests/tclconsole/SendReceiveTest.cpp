@@ -12,7 +12,7 @@ struct SendReceiveRig : tclrig::Fixture {
     modTcl::MainLink line;
     int failures = 0;
     SendReceiveRig() {
-        line.state.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(line.state, commLink::kLinkSerial);
         line.state.SerialPort = &port;
         line.state.LinkOpen = true;
         modTcl::ConfigurePort(line.state);

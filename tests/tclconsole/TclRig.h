@@ -24,7 +24,7 @@ inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, con
 // What the start window hands the main window: COM1, 9600 baud, address 01, the program's version.
 inline commLink::LinkState StartLink() {
     commLink::LinkState start;
-    start.LinkType = commLink::kLinkSerial;
+    commLink::SetLinkType(start, commLink::kLinkSerial);
     start.DeviceAddress = "01";
     start.SerialBaud = "9600";
     start.SerialPortNumber = 1;
@@ -66,7 +66,7 @@ class Fixture : public testsupport::ConsoleRig<sim::TclDevice> {
 class HandedOver : public Fixture {
   protected:
     HandedOver() {
-        state.LinkType = commLink::kLinkSerial;
+        commLink::SetLinkType(state, commLink::kLinkSerial);
         state.SerialPort = &port;
         state.LinkOpen = true;
         modTcl::ConfigurePort(state);

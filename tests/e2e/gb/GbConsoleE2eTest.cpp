@@ -59,9 +59,9 @@ TEST_F(GbConsoleE2e, CompileDownloadUploadAndEraseOnTheSecondDevice) {
     });
     window->Form_Load();
     ASSERT_TRUE(window->linkOpen());
-    EXPECT_EQ(window->Link().state->UsbDeviceIndex, 2);
+    EXPECT_EQ(window->Link().link().UsbDeviceIndex, 2);
     EXPECT_EQ(exeFile("USBHandle.ini"),
-              "2," + std::to_string(window->Link().state->UsbHandle) + "\r\n1,7\r\n")
+              "2," + std::to_string(window->Link().link().UsbHandle) + "\r\n1,7\r\n")
         << "the stale handle's line replaced after the second open";
     window->Timer1_Timer();
 

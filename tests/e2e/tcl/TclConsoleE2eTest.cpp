@@ -94,6 +94,33 @@ bool RunUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+// A program as a user runs it from the main window: compiled, downloaded and run, it counts, takes the
+// axis home from where it was moved by hand and ends; the window shows each.
+TEST_F(TclConsoleE2e, AProgramCompiledDownloadedAndRunHomesTheAxisAndEnds) {
+    testsupport::SimProcess sim(folder.path(), kDevice);
+    ASSERT_TRUE(sim.ready());
+    sim.exportEnv();
+    MainControlForm main(start);
+    main.show();
+    main.Form_Load();
+    ASSERT_EQ(main.ComStatusDisplay->text(), "Successful");
+    ASSERT_EQ(main.SendReceive("X-3000"), "OK");
+    ASSERT_TRUE(RunUntil([&] { return main.Pos->text() == "-3000"; }, 10000)) << "moved by hand";
+
+    programText::SetBoxText(*main.OrgProgram, "PRG 0\r\nHSPD=3000\r\nV1 = 0\r\nWHILE V1 < 3\r\nV1 = V1 + 1\r\n"
+                                              "DELAY=1000\r\nENDWHILE\r\nHOMEX+\r\nWAITX\r\nEND\r\n");
+    ui->expectMessage("Done!");
+    main.CompileAll->click();
+    ui->expectMessage("Done!");
+    main.DownloadSAP->click();
+    main.RunProg->click();
+    EXPECT_TRUE(RunUntil([&] { return main.ProgStatus->text() == "Running"; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return main.ProgStatus->text() == "Idle"; }, 20000)) << "the program ends";
+    EXPECT_TRUE(RunUntil([&] { return main.Pos->text() == "0"; }, 3000)) << "at home";
+    EXPECT_EQ(main.SendReceive("V 1"), "3");
+    EXPECT_EQ(main.SendReceive("HSPD"), "3000");
+}
+
 // The device goes away while the console works and comes back.
 class TclLostLink : public TclConsoleE2e {
   protected:
