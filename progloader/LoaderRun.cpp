@@ -154,7 +154,7 @@ void LoaderRun::unloadLink() {
 }
 
 void LoaderRun::show(bool now) {
-    constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
+    constexpr auto kRefreshPeriod = std::chrono::milliseconds(500);
     const auto t = std::chrono::steady_clock::now();
     if (!now && display_.label == shownLabel_ && t - shownAt_ < kRefreshPeriod)
         return;

@@ -73,8 +73,9 @@ class LoaderRun {
     // Writes the result file: false when it could not be written.
     virtual bool writeResult() = 0;
 
-    // Shows the display: a new phase text at once, otherwise at most five times a second, which is as
-    // often as anyone reads a progress bar; `now` shows it whatever the time and paints it at once.
+    // Shows the display: a new phase text at once, otherwise at most twice a second: a progress bar is
+    // read a few times a second, and each paint of the window's anti-aliased bars costs more processor
+    // time than several exchanges at 9,600 baud. `now` shows it whatever the time and paints it at once.
     void show(bool now = false);
     // Yields to the window system; false when the run ended meanwhile (Cancel).
     bool yieldNow();
