@@ -12,7 +12,6 @@ namespace sim {
 namespace {
 
 constexpr std::int64_t kFlushNs = std::int64_t{FrameLogFile::kFlushMs} * 1'000'000;
-constexpr std::int64_t kEarliestWriteNs = std::int64_t{FrameLogFile::kEarliestWriteMs} * 1'000'000;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ std::int64_t FrameLogFile::writeDue(std::int64_t nowNs) {
         std::lock_guard lock(mutex_);
         if (held_.empty())
             return -1;
-        if (nowNs - heldSinceNs_ < kEarliestWriteNs)
+        if (nowNs - heldSinceNs_ < kFlushNs / 2)
             return heldSinceNs_ + kFlushNs;
         out_.swap(held_);
     }

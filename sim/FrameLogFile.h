@@ -1,8 +1,8 @@
 // The frame log written to a file for people and other programs to read: lines are gathered and written
 // out together, at the latest kFlushMs after the first of them, and all that is left when it closes. The
-// writing is pumped by a thread that wakes anyway (zrnsim's serving thread, in its rounds): from
-// kEarliestWriteMs on, any round writes them, so a busy line costs about one write per kFlushMs and no
-// wake-up of its own.
+// writing is pumped by a thread that wakes anyway (zrnsim's serving thread, in its rounds): once half that
+// time has passed, any round writes them, so a busy line costs a write every few dozen milliseconds and
+// no wake-up of its own.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ namespace sim {
 class FrameLogFile {
   public:
     static constexpr int kFlushMs = 50;
-    // A busy line's rounds come a few milliseconds apart: one of them falls between this and kFlushMs.
-    static constexpr int kEarliestWriteMs = 40;
 
     // Opens (truncates) the file; false from isOpen() when it cannot be written.
     explicit FrameLogFile(const std::string& path);
@@ -29,7 +27,7 @@ class FrameLogFile {
     void add(const std::string& lines);
     // Called on the adding thread when lines come and none were held: the pump has a new deadline.
     void setOnHeld(std::function<void()> onHeld);
-    // The pump, on one thread: writes out the held lines once the first of them came kEarliestWriteMs or more
+    // The pump, on one thread: writes out the held lines once the first of them came kFlushMs / 2 or more
     // before `nowNs` (the monotonic clock's nanoseconds); gives the latest moment they are due out, -1 when
     // none are held.
     std::int64_t writeDue(std::int64_t nowNs);

@@ -16,7 +16,6 @@ namespace {
 using sim::monotonicNs;
 
 constexpr std::int64_t kFlushNs = std::int64_t{sim::FrameLogFile::kFlushMs} * 1'000'000;
-constexpr std::int64_t kEarliestNs = std::int64_t{sim::FrameLogFile::kEarliestWriteMs} * 1'000'000;
 
 // A log line as the file's readers (people, the bench, the tests) parse it: stamp, channel, direction,
 // the bytes with control characters spelled out, the baud.
@@ -35,7 +34,7 @@ TEST(FrameLog, LinesShowTheStampChannelDirectionBytesAndBaud) {
         EXPECT_EQ(sim::FrameLog::formatLine(row.frame), row.line);
 }
 
-// Written at the first round from the earliest write time after the first line, and due by the bound at the latest.
+// Written at the first round from half the bound after the first line, and due by the bound at the latest.
 TEST(FrameLogFile, HoldsLinesUntilTheFirstIsDueThenWritesThemInOrder) {
     testsupport::TempFolder dir;
     const std::string path = dir.path() + "/frames.log";
@@ -47,12 +46,12 @@ TEST(FrameLogFile, HoldsLinesUntilTheFirstIsDueThenWritesThemInOrder) {
     file.add("1.000 COM1 < @01DN<CR>\n1.006 COM1 > HVQ01<CR>");
     file.add("1.010 COM1 < @01PX<CR>");
     const std::int64_t after = monotonicNs();
-    const std::int64_t due = file.writeDue(before + kEarliestNs - 1);
+    const std::int64_t due = file.writeDue(before + kFlushNs / 2 - 1);
     EXPECT_GE(due, before + kFlushNs);
     EXPECT_LE(due, after + kFlushNs);
     EXPECT_EQ(platform::readFile(path).value_or("?"), "");
 
-    EXPECT_EQ(file.writeDue(after + kEarliestNs), -1);
+    EXPECT_EQ(file.writeDue(after + kFlushNs / 2), -1);
     EXPECT_EQ(platform::readFile(path).value_or(""),
               "1.000 COM1 < @01DN<CR>\n1.006 COM1 > HVQ01<CR>\n1.010 COM1 < @01PX<CR>\n");
 }
