@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
+#include "tests/support/PtyDevice.h"
 
 using linkFrame::ReplyStatus;
 
@@ -53,18 +53,9 @@ class LineFrame : public ::testing::Test {
     // The device: once a whole frame (up to its CR) has come, `answer` runs on the master side.
     void deviceAnswers(std::function<void()> answer) {
         device_ = std::thread([this, answer] {
-            std::string got;
-            const auto deadline = Clock::now() + std::chrono::seconds(5);
-            while ((got.empty() || got.back() != '\r') && Clock::now() < deadline) {
-                pollfd p{master_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0)
-                    continue;
-                char buf[64];
-                const ssize_t n = ::read(master_, buf, sizeof buf);
-                if (n > 0)
-                    got.append(buf, static_cast<size_t>(n));
-            }
-            frame_ = got;
+            frame_ = testsupport::ReadDeviceSide(
+                master_, [](const std::string& got) { return !got.empty() && got.back() == '\r'; },
+                std::chrono::seconds(5));
             answer();
         });
     }

@@ -115,6 +115,38 @@ TEST_F(Terminal, WithoutAddressesTheCommandGoesOutAsTyped) {
     EXPECT_EQ(state.DeviceAddress, "01");
 }
 
+// Opening an addressed window: on a link whose windows share the port it takes the port; only a link that
+// is not usable says the port is not open (an open USB link says nothing).
+TEST_F(Terminal, OpeningTakesTheSharedPortAndWarnsOnlyOfAnUnusableLink) {
+    struct Row {
+        int linkType;
+        bool open;
+        int portsTaken;
+        bool warned;
+    };
+    const Row rows[] = {
+        {commLink::kLinkSerial, true, 1, false},
+        {commLink::kLinkUsb, true, 0, false},
+        {commLink::kLinkSerial, false, 0, true},
+        {commLink::kLinkUsb, false, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "link type " << row.linkType << (row.open ? " open" : " closed"));
+        commLink::SetLinkType(state, row.linkType);
+        state.LinkOpen = row.open;
+        int taken = 0;
+        const std::size_t before = ui->messages().size();
+        if (row.warned)
+            ui->expectMessage("Communication port not open!");
+        TerminalForm w(
+            commLink::MakeConsoleLink(
+                state, [](const std::string&, std::string&) { return 0; }, [&taken] { ++taken; }, [] {}),
+            {.address = TwoDigitAddress{}});
+        EXPECT_EQ(taken, row.portsTaken);
+        EXPECT_EQ(ui->messages().size() - before, row.warned ? 1u : 0u);
+    }
+}
+
 TEST_F(Terminal, ASilenceShowsWhatCameBeforeItWhereTheWindowKeepsIt) {
     replies["PX"] = "12";
     silent = {"PX"};

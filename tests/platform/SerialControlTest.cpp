@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/SerialControl.h"
+#include "tests/support/PtyDevice.h"
 
 using platform::ControlError;
 using platform::SerialControl;
@@ -47,18 +47,9 @@ class PtyPort : public ::testing::Test {
 
     // Everything the control wrote that reaches the device within the time limit.
     std::string deviceReads(size_t expected) {
-        std::string got;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (got.size() < expected && Clock::now() < deadline) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[256];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
+        return testsupport::ReadDeviceSide(
+            master_, [expected](const std::string& got) { return got.size() >= expected; },
+            std::chrono::seconds(2));
     }
 
     void deviceSends(const std::string& bytes) {
