@@ -1,6 +1,6 @@
 // common/ is built in rooms, each on those before it: core, link, controls, jobs, windows. No file of a room
-// includes a header of a room after it, however the include is written, and nothing core/ includes, directly or
-// through the headers it includes, is a Qt header.
+// includes a header of a room after it, however the include is written, and nothing core/ includes, directly
+// or through the headers it includes, is a Qt header.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -89,7 +89,8 @@ std::vector<std::string> Breaks(const fs::path& top) {
             const auto target = Resolve(top, file, inc.name);
             const std::string to = target ? RoomOf(common, *target) : "";
             if (!to.empty() && rank(to) > rank(room))
-                breaks.push_back(file.lexically_relative(common).string() + ":" + std::to_string(inc.line) + " includes " + inc.name + " of " + to + "/");
+                breaks.push_back(file.lexically_relative(common).string() + ":" + std::to_string(inc.line) +
+                                 " includes " + inc.name + " of " + to + "/");
         }
         if (room != "core")
             continue;
@@ -101,8 +102,9 @@ std::vector<std::string> Breaks(const fs::path& top) {
             open.pop_back();
             for (const Include& inc : Includes(at)) {
                 if (!inc.quoted && IsQtHeader(inc.name)) {
-                    breaks.push_back(file.lexically_relative(common).string() + " reaches <" + inc.name + "> at " +
-                                     at.lexically_relative(top).string() + ":" + std::to_string(inc.line));
+                    breaks.push_back(file.lexically_relative(common).string() + " reaches <" + inc.name +
+                                     "> at " + at.lexically_relative(top).string() + ":" +
+                                     std::to_string(inc.line));
                 } else if (inc.quoted) {
                     const auto next = Resolve(top, at, inc.name);
                     if (next && seen.insert(*next).second)
@@ -127,8 +129,8 @@ TEST(CommonRooms, TheSuiteKeepsTheRooms) {
     EXPECT_TRUE(breaks.empty()) << Lines(breaks);
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(top / "common"))
-        files += entry.is_regular_file() && !RoomOf(fs::weakly_canonical(top / "common"),
-                                                    fs::weakly_canonical(entry.path())).empty();
+        files += entry.is_regular_file() &&
+                 !RoomOf(fs::weakly_canonical(top / "common"), fs::weakly_canonical(entry.path())).empty();
     EXPECT_GT(files, 20) << "the rooms were found";
 }
 
@@ -160,7 +162,8 @@ TEST(CommonRooms, EachWayOfWritingAnIncludeIsChecked) {
          {{"common/core/A.cpp", "#include <vector>\n#include <QString>\n"}},
          {"core/A.cpp reaches <QString> at common/core/A.cpp:2"}},
         {"a Qt header reached through a header of another folder",
-         {{"common/core/A.h", "#include \"platform/P.h\"\n"}, {"platform/P.h", "#include <QtCore/qstring.h>\n"}},
+         {{"common/core/A.h", "#include \"platform/P.h\"\n"},
+          {"platform/P.h", "#include <QtCore/qstring.h>\n"}},
          {"core/A.h reaches <QtCore/qstring.h> at platform/P.h:1"}},
         {"Qt headers in a room after core",
          {{"common/link/B.cpp", "#include <QString>\n#include <qglobal.h>\n"}},
