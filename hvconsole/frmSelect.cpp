@@ -14,14 +14,14 @@ frmSelect::frmSelect(modVeltrunic::MainLink& link, QWidget* parent)
 }
 
 bool frmSelect::Form_Load() {
-    state.LinkOpen = false;
+    state.Unlinked();
     state.UsbHandle = 1;
     if (EnumerateDevices())
         return true;
     // No device: back to the start window, where the user can try again or choose RS-485.
     hide();
     platform::MsgBox("Error finding USB device.");
-    state.LinkOpen = false;
+    state.Unlinked();
     return false;
 }
 
@@ -35,10 +35,10 @@ void frmSelect::cmdOK_Click() {
             break;
         case Opening::Failed:
             // The program goes on: back to the start window, where the user can try again.
-            state.LinkOpen = false;
+            state.Unlinked();
             break;
         case Opening::Opened:
-            state.LinkOpen = true;
+            state.Linked();
             frmMain::ShowModalFrom(this, main_);
             break;
     }
