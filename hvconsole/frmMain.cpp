@@ -134,6 +134,7 @@ void frmMain::LoadLink() {
         state.ExchangeFailed();  // said by the exchange
         return;
     }
+    nameChecked_ = true;
     if (reply.find(modVeltrunic::kModelTag) != std::string::npos)
         state.DeviceIdentified();
     else
@@ -154,7 +155,7 @@ bool frmMain::ReadSettings() {
     std::string reply;
     const int result = SendReceive("VER", reply);
     const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
-    if (result >= 0 && !state.Transport().serialControl && !version) {
+    if (result >= 0 && !nameChecked_ && !version) {
         // Where the load asked for no name (USB), the firmware reply identifies the device.
         state.CloseAtUnload();
         RefusePeer("VER", reply);
