@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/core/JobFiles.h"
 #include "modVeltrunic.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
@@ -93,14 +94,19 @@ void applyJobLine(LoaderJob& job, const std::string& line) {
 
 LoaderJob ReadLoaderJob() {
     LoaderJob job;
-    const std::string path = platform::ProgramFolder() + "/progloader_setup.txt";
+    const std::string path = platform::ProgramFolder() + "/" + compileDecompile::kLoaderJobFile;
     if (path.find('*') != std::string::npos || !platform::fileExists(path))
         return job;
-    auto text = platform::readFile(path);
-    if (!text)
+    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxJobFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        job.JobFileFound = true;
+        job.JobError = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxJobFileBytes, "job file");
+        return job;
+    }
+    if (file.result != platform::BoundedRead::Read)
         return job;
     job.JobFileFound = true;
-    ApplyLoaderJob(job, *text);
+    ApplyLoaderJob(job, file.bytes);
     return job;
 }
 

@@ -37,6 +37,11 @@ std::string JobPath(const std::string& name) {
     return platform::ExeFolder() + "/" + name;
 }
 
+std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what) {
+    return "File " + path + " is larger than " + std::to_string(bound) + " bytes, more than any " + what +
+           ": it was not read.";
+}
+
 std::vector<std::string> InputLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string line;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
 
@@ -45,10 +46,15 @@ JobReadResult ReadCompilerJob(CompilerState& state) {
     const std::string path = folderPath(state, kJobFileName);
     if (!fileUsable(path))
         return result;
-    const auto text = platform::readFile(path);
-    if (!text)
+    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxJobFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        result.found = true;
+        result.unread = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxJobFileBytes, "job file");
         return result;
-    result = applyCompilerJob(state, *text);
+    }
+    if (file.result != platform::BoundedRead::Read)
+        return result;
+    result = applyCompilerJob(state, file.bytes);
     result.found = true;
     return result;
 }
@@ -164,10 +170,16 @@ LoadedProgram loadCompiledFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
     if (!fileUsable(path))
         return {};
-    const auto bytes = platform::readFile(path);
-    if (!bytes)
+    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxCompiledFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        LoadedProgram refused;
+        refused.unread =
+            compileDecompile::FileTooLargeText(path, compileDecompile::kMaxCompiledFileBytes, "compiled program");
+        return refused;
+    }
+    if (file.result != platform::BoundedRead::Read)
         return {};
-    return loadCompiledBytes(state.jobModel, *bytes, state.window);
+    return loadCompiledBytes(state.jobModel, file.bytes, state.window);
 }
 
 LoadedProgram loadCompiledBytes(const std::string& model, const std::string& bytes,
