@@ -261,9 +261,9 @@ std::int16_t DownloadRun::LoadDownloadFile() {
         }
     }
     if (file.result == platform::BoundedRead::TooLarge) {
-        LastErrorText() =
-            compileDecompile::FileTooLargeText(named, compileDecompile::kMaxCompiledFileBytes, "compiled program") +
-            " Nothing was sent.";
+        LastErrorText() = compileDecompile::FileTooLargeText(named, compileDecompile::kMaxCompiledFileBytes,
+                                                             "compiled program") +
+                          " Nothing was sent.";
         return -1;
     }
     if (file.result != platform::BoundedRead::Read) {
@@ -273,7 +273,8 @@ std::int16_t DownloadRun::LoadDownloadFile() {
     }
     const std::string& bytes = file.bytes;
     if (HoldsFailedCompile(bytes)) {
-        LastErrorText() = "File " + named + " holds a failed compile (" + FailureLines(bytes) + "). Nothing was sent.";
+        LastErrorText() =
+            "File " + named + " holds a failed compile (" + FailureLines(bytes) + "). Nothing was sent.";
         return -1;
     }
     try {
@@ -288,8 +289,8 @@ std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes) {
     const bool binary = ReadsBinaryRecords(job_.ModelName);
     display_.currentTaskMax = static_cast<long long>(bytes.size());
     std::string line;
-    bool open = false;             // bytes read since the last line end
-    long long yieldedAt = -1;      // the line count at the last yield
+    bool open = false;         // bytes read since the last line end
+    long long yieldedAt = -1;  // the line count at the last yield
     const auto overflow = [this] {
         if (LineCount <= kMaxLines)
             return false;

@@ -1,6 +1,6 @@
 #include "Initial.h"
 
-#include <cstdio>
+#include <unistd.h>
 
 #include "CompilerForm.h"
 #include "DownloadForm.h"
@@ -27,7 +27,7 @@ bool writeJobFailure(const LoaderJob& job, const std::string& reason) {
 void replaceEarlierResult(const LoaderJob& job) {
     const char* name = job.LoaderOperation == kOperationUpload ? "UploadOut.txt" : "DownloadOut.txt";
     if (!writeJobFailure(job, "progloader ended before the run was over."))
-        std::remove((platform::ProgramFolder() + "/" + name).c_str());
+        ::unlink((platform::ProgramFolder() + "/" + name).c_str());  // a file only, never a folder
 }
 
 template <typename Window>

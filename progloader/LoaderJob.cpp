@@ -94,19 +94,12 @@ void applyJobLine(LoaderJob& job, const std::string& line) {
 
 LoaderJob ReadLoaderJob() {
     LoaderJob job;
-    const std::string path = platform::ProgramFolder() + "/" + compileDecompile::kLoaderJobFile;
-    if (path.find('*') != std::string::npos || !platform::fileExists(path))
-        return job;
-    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxJobFileBytes);
-    if (file.result == platform::BoundedRead::TooLarge) {
-        job.JobFileFound = true;
-        job.JobError = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxJobFileBytes, "job file");
-        return job;
-    }
-    if (file.result != platform::BoundedRead::Read)
-        return job;
-    job.JobFileFound = true;
-    ApplyLoaderJob(job, file.bytes);
+    const compileDecompile::JobFileText file =
+        compileDecompile::ReadJobFileText(platform::ProgramFolder() + "/" + compileDecompile::kLoaderJobFile);
+    job.JobFileFound = file.found;
+    job.JobError = file.unread;
+    if (file.found && file.unread.empty())
+        ApplyLoaderJob(job, file.text);
     return job;
 }
 

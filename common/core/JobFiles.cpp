@@ -42,6 +42,21 @@ std::string FileTooLargeText(const std::string& path, std::size_t bound, const s
            ": it was not read.";
 }
 
+JobFileText ReadJobFileText(const std::string& path) {
+    JobFileText job;
+    if (path.find('*') != std::string::npos || !platform::fileExists(path))
+        return job;
+    platform::BoundedRead file = platform::readFileBounded(path, kMaxJobFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        job.found = true;
+        job.unread = FileTooLargeText(path, kMaxJobFileBytes, "job file");
+    } else if (file.result == platform::BoundedRead::Read) {
+        job.found = true;
+        job.text = std::move(file.bytes);
+    }
+    return job;
+}
+
 std::vector<std::string> InputLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string line;

@@ -33,6 +33,14 @@ inline constexpr std::size_t kMaxCompiledFileBytes = 100000000;
 // The failure text of a file above its bound: "File <path> is larger than <bound> bytes, more than
 // any <what>: it was not read."
 std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what);
+// A batch program's job file as read: found when it exists, its text when it is no larger than
+// kMaxJobFileBytes; a larger one is not read and `unread` says why. A path holding "*" names none.
+struct JobFileText {
+    bool found = false;
+    std::string text;
+    std::string unread;
+};
+JobFileText ReadJobFileText(const std::string& path);
 
 // A text file's lines as a line-by-line reader gives them: a line ends at CR or CR LF, the line end
 // is not part of it, an LF that does not follow a CR stays inside the line, and a last line without

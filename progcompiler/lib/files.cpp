@@ -43,19 +43,11 @@ void writeDecompileFailure(CompilerState& state, const std::string& message) {
 
 JobReadResult ReadCompilerJob(CompilerState& state) {
     JobReadResult result;
-    const std::string path = folderPath(state, kJobFileName);
-    if (!fileUsable(path))
-        return result;
-    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxJobFileBytes);
-    if (file.result == platform::BoundedRead::TooLarge) {
-        result.found = true;
-        result.unread = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxJobFileBytes, "job file");
-        return result;
-    }
-    if (file.result != platform::BoundedRead::Read)
-        return result;
-    result = applyCompilerJob(state, file.bytes);
-    result.found = true;
+    const compileDecompile::JobFileText file = compileDecompile::ReadJobFileText(folderPath(state, kJobFileName));
+    if (file.found && file.unread.empty())
+        result = applyCompilerJob(state, file.text);
+    result.found = file.found;
+    result.unread = file.unread;
     return result;
 }
 
@@ -173,8 +165,8 @@ LoadedProgram loadCompiledFile(const CompilerState& state) {
     platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxCompiledFileBytes);
     if (file.result == platform::BoundedRead::TooLarge) {
         LoadedProgram refused;
-        refused.unread =
-            compileDecompile::FileTooLargeText(path, compileDecompile::kMaxCompiledFileBytes, "compiled program");
+        refused.unread = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxCompiledFileBytes,
+                                                            "compiled program");
         return refused;
     }
     if (file.result != platform::BoundedRead::Read)

@@ -227,7 +227,8 @@ TEST_F(DeviceTruth, DownloadJobs) {
         {"record with CR over USB", "KVX-44F", Link::Usb, download, records, "DOWNLOAD SUCCESS!\r\n",
          allRecords, 85},
         {"failed compile", "KVX-43", Link::Serial, download, failedCompile, refusedCompile, none, 0},
-        {"failed compile, record model", "KVX-44F", Link::Usb, download, failedCompile, refusedCompile, none, 0},
+        {"failed compile, record model", "KVX-44F", Link::Usb, download, failedCompile, refusedCompile, none,
+         0},
         {"failed compile over TCP", "KVX-43", Link::Tcp, download, failedCompile, refusedCompile, none, 0},
         {"file name with *", "KVX-43", Link::Serial, "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:Compile*.txt\r\n",
          "A1\r\n\r\n", "DOWNLOAD FAILED!\r\nInvalid file name in job file: FIL:Compile*.txt\r\n", none, 0},
@@ -330,7 +331,8 @@ TEST_F(DeviceTruth, EarlierResultIsGoneWhileTheRunIsUnderWay) {
             compiled("PS0\r\nXX\r\n\r\n");
             ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/" + c.file, c.earlier));
             std::string seen;
-            run(wired, "LIN:1785\r\nOPE:" + std::string(c.operation) + "\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n",
+            run(wired,
+                "LIN:1785\r\nOPE:" + std::string(c.operation) + "\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n",
                 [&] { seen = result(c.file); });
             EXPECT_EQ(seen, c.underWay) << where;
             EXPECT_EQ(result(c.file), c.after) << where;

@@ -192,7 +192,8 @@ TEST_F(DownloadTest, FileFailures) {
         {"Oth\rer\n.txt", 0, "", missing},
         {std::string(1000000, 'x'), 0, "",
          "DOWNLOAD FAILED!\r\nFile " + folder + "/" + std::string(64, 'x') + " does not exist!\r\n"},
-        {longName, 1, "\r", "DOWNLOAD FAILED!\r\nFile " + folder + "/" + cut + " holds no compiled line!\r\n"},
+        {longName, 1, "\r",
+         "DOWNLOAD FAILED!\r\nFile " + folder + "/" + cut + " holds no compiled line!\r\n"},
         {"CompileOut.txt", 3000001, "\r", "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
         {"CompileOut.txt", 3000001, "A\n", "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
         // The most lines a file may hold: read whole, then too long for the device.

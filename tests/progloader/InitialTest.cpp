@@ -58,7 +58,8 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
         std::string upload;
     };
     const std::string tooLarge =
-        "File " + folder.path() + "/progloader_setup.txt is larger than 65536 bytes, more than any job file: it "
+        "File " + folder.path() +
+        "/progloader_setup.txt is larger than 65536 bytes, more than any job file: it "
         "was not read.";
     const Case cases[] = {
         {std::nullopt, "DOWNLOAD FAILED!\r\nCould not find configuration file\r\n",
