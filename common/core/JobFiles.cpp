@@ -37,6 +37,26 @@ std::string JobPath(const std::string& name) {
     return platform::ExeFolder() + "/" + name;
 }
 
+std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what) {
+    return "File " + path + " is larger than " + std::to_string(bound) + " bytes, more than any " + what +
+           ": it was not read.";
+}
+
+JobFileText ReadJobFileText(const std::string& path) {
+    JobFileText job;
+    if (path.find('*') != std::string::npos || !platform::fileExists(path))
+        return job;
+    platform::BoundedRead file = platform::readFileBounded(path, kMaxJobFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        job.found = true;
+        job.unread = FileTooLargeText(path, kMaxJobFileBytes, "job file");
+    } else if (file.result == platform::BoundedRead::Read) {
+        job.found = true;
+        job.text = std::move(file.bytes);
+    }
+    return job;
+}
+
 std::vector<std::string> InputLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string line;

@@ -212,6 +212,32 @@ TEST_F(HvConsoleE2e, AProgramCompiledDownloadedAndRunMovesTheAxisAndEnds) {
     });
 }
 
+// A program that calls a SUB it does not hold (the compiler takes it, the device reports the call when
+// it runs) comes back from the device as it went down: the upload shows the call, with a comment line
+// that names it, and the text compiles to the same lines again.
+TEST_F(HvConsoleE2e, AnUploadedCallOfASubTheProgramDoesNotHoldIsShownWithANote) {
+    Attach(Road::Serial);
+    CommType start(hvLink);
+    Connect(start, Road::Serial, [&](frmMain& main) {
+        main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nGOSUB 7\nEND\n");
+        main.CompileAll->click();
+        main.DownloadSAP->click();
+        ASSERT_EQ(Frames("SA2=GS7"), 1u) << "downloaded";
+        main.OrgProgram->setPlainText("OLD\n");
+        main.UploadSAP->click();
+        const std::string shown = main.OrgProgram->toPlainText().toStdString();
+        EXPECT_THAT(shown,
+                    ::testing::HasSubstr("PRG 0\nHSPD=4000\nGOSUB 7\n"
+                                         "; GOSUB 7 calls SUB 7, which this program does not hold\nEND\n"));
+        const size_t downloads = Frames("SA2=GS7");
+        main.CompileAll->click();
+        main.DownloadSAP->click();
+        EXPECT_EQ(Frames("SA2=GS7"), downloads + 1) << "the shown text compiles to the same lines";
+        EXPECT_EQ(Frames("SA3=XX"), 2u);
+        main.Command8->click();
+    });
+}
+
 // A reply 1.5 s late: the link is lost once and taken back by the poll ticks, the late reply is never
 // read for a poll, and the console then polls at the rate it polled before, with one poll loop.
 TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
