@@ -105,6 +105,7 @@ void MainControlForm::Form_Load() {
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
             SetLinked(false, "Error!");
+            commLink::PollFailed(state);  // a refused identity: the poll probes once a second
             platform::MsgBox("No Communication with device!");
             SelectedDeviceID->setCurrentText(toQString(state.DeviceAddress));
             ShowIdentityFailed();
@@ -186,6 +187,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         SetLinked(false, "Error");
+        commLink::PollFailed(state);
         platform::MsgBox("No Communication with the device at address " + state.DeviceAddress);
         ShowIdentityFailed();
         return;
@@ -251,6 +253,7 @@ void MainControlForm::Reidentify() {
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
         ID->setText("???");
+        commLink::PollFailed(state);  // the next probe a second from now
         return;
     }
     modTcl::SettleBeforeNextFrame(link_);
@@ -260,6 +263,7 @@ void MainControlForm::Reidentify() {
         if (state.LinkOpen)
             ShowFailure();
         state.LinkOpen = false;
+        commLink::PollFailed(state);
         modTcl::SettleBeforeNextFrame(link_);
         return;
     }
@@ -267,10 +271,10 @@ void MainControlForm::Reidentify() {
     AuxPhase = 1;
 }
 
-// Back to back while polling; calm while a child window or a job has the port, or a failed port waits
-// to be opened again.
+// Back to back while polling; calm while a child window or a job has the port, or the link waits for
+// its next probe.
 void MainControlForm::PaceTimer() {
-    childWindow::PaceTimer(*Timer1, PausePolling || state.PortFailed, 1, kIdleTickMs);
+    childWindow::PaceTimer(*Timer1, PausePolling || state.PortFailed || !state.LinkOpen, 1, kIdleTickMs);
 }
 
 void MainControlForm::Timer1_Timer() {

@@ -52,19 +52,19 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     result = Outcome::NotSent;
     if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortFailed))
         return "";
+    const std::string clean = commandText::RemoveControlCharacters(command);
     auto show = [&](const std::string& text) {
         if (!exchange.report)
             return;
         if (exchange.lossLink == nullptr) {
             platform::MsgBox(text);
         } else if (exchange.reportOnce) {
-            commLink::ReportLost(*exchange.lossLink, text);
+            commLink::ReportLost(*exchange.lossLink, text, clean);
         } else {
             exchange.lossLink->LossReported = true;
             platform::MsgBox(text);
         }
     };
-    const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = exchange.waits;
     if (exchange.ownPort)
@@ -89,9 +89,25 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
         return "0";
     }
     result = Outcome::Answered;
-    if (exchange.lossLink)
+    if (exchange.lossLink && exchange.reportOnce)
+        commLink::CommandAnswered(*exchange.lossLink, clean);
+    else if (exchange.lossLink)
         commLink::Answered(*exchange.lossLink);
     return r.text;
+}
+
+std::string PollSendReceive(platform::SerialControl& port, LinkFields& fields, commLink::LinkState& ownPort,
+                            commLink::LinkState& lossLink, const std::string& command, bool needsLink,
+                            Outcome& outcome) {
+    if (fields.ComPortStatus && commLink::ReopenFailedPort(ownPort)) {
+        ownPort.LinkOpen = true;
+        fields.ComStatus = true;
+    }
+    ExchangeRules rules{{}, needsLink, true};
+    rules.ownPort = &ownPort;
+    rules.lossLink = &lossLink;
+    rules.reportOnce = true;
+    return SendReceive(port, fields, command, rules, &outcome);
 }
 
 std::string CommandLineAddress(const std::string& box) {

@@ -210,7 +210,7 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();
     ui->verify();
     EXPECT_FALSE(portOpen(1));
-    EXPECT_EQ(x->Timer1->interval(), tcsChild::kFailedPortTickMs);  // no spinning meanwhile
+    EXPECT_EQ(x->Timer1->interval(), childWindow::kCalmTickMs);  // no spinning meanwhile
     clearLog();
     for (int tick = 0; tick < 5; ++tick)
         x->Timer1_Timer();
