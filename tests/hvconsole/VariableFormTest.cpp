@@ -9,6 +9,7 @@
 #include "platform/Sleep.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/ChildWindowFixture.h"
+#include "tests/support/ChildPollFaults.h"
 
 namespace mv = modVeltrunic;
 using hvtest::silence;
@@ -192,5 +193,21 @@ TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
     EXPECT_FALSE(port.PortOpen());
     EXPECT_FALSE(w.Timer1->isActive());
 }
+
+// One variable answered with a fault while the others answer, over RS-485.
+class VariableFormPoll : public VariableFormTest,
+                         public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(VariableFormPoll, OneFaultyQuery) {
+    VariableForm w{link()};
+    w.Timer1->stop();
+    auto device = testsupport::VariablesDevice(hv, 1, 100, [this] { return bus.log().commandsIn(); });
+    device.faulty = "V 5";
+    device.faultyBox = 4;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(w, 100), device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, VariableFormPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

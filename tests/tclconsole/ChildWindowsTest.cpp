@@ -12,6 +12,7 @@
 #include "tclconsole/MultiThread.h"
 #include "tclconsole/TerminalForm.h"
 #include "tclconsole/VariableForm.h"
+#include "tests/support/ChildPollFaults.h"
 #include "tests/tclconsole/TclRig.h"
 
 namespace {
@@ -243,5 +244,29 @@ TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {
         EXPECT_TRUE(portOpen());
     }
 }
+
+// One query answered with a fault while the others answer, on the main window's link.
+class ChildPoll : public Child, public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
+    VariableForm w(link());
+    w.Timer1->stop();
+    auto device = testsupport::VariablesDevice(tcl, 0, 100, [this] { return commands(); });
+    device.faulty = "V 5";
+    device.faultyBox = 5;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(w, 100), device);
+}
+
+TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
+    MultiThread w(link());
+    auto window = testsupport::ThreadsWindow(w);
+    w.Timer1->stop();
+    auto device = testsupport::ThreadsDevice(tcl, [this] { return commands(); });
+    device.faulty = "SPC 0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

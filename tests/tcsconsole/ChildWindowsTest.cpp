@@ -10,6 +10,7 @@
 #include "tcsconsole/TerminalForm.h"
 #include "tcsconsole/VariableForm.h"
 #include "tcsconsole/XThreadForm.h"
+#include "tests/support/ChildPollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using Frames = std::vector<std::string>;
@@ -285,5 +286,30 @@ TEST_F(TcsChildren, TheThreadsWindowNeedsFirmware322) {
     main->XThread_Click();
     EXPECT_TRUE(ui->modalWindows().empty());
 }
+
+// One query answered with a fault while the others answer, on the window's own port.
+class TcsChildPoll : public TcsChildren, public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(TcsChildPoll, VariablesThroughOneFaultyQuery) {
+    auto v = open<VariableForm>();
+    v->Timer1->stop();
+    auto poll = testsupport::VariablesDevice(device, 0, VariableForm::kVariables, [this] { return commands(); });
+    poll.faulty = "V5";
+    poll.faultyBox = 5;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(*v, VariableForm::kVariables),
+                                   poll);
+}
+
+TEST_P(TcsChildPoll, ThreadsThroughOneFaultyQuery) {
+    auto x = open<XThreadForm>();
+    auto window = testsupport::ThreadsWindow(*x);
+    x->Timer1->stop();
+    auto poll = testsupport::ThreadsDevice(device, [this] { return commands(); });
+    poll.faulty = "SPC0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, poll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TcsChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace
