@@ -66,7 +66,7 @@ TEST_F(ChildWindows, ThreadStatesAndCounters) {
     const std::size_t before = usbCommands().size();
     form.Timer1_Timer();
     EXPECT_THAT(commandsSince(before), ElementsAre("SPC0", "SPC1", "SASTAT0", "SASTAT1"));
-    EXPECT_EQ(form.ProgIndex0->text(), "?SPC0");
+    EXPECT_EQ(form.ProgIndex0->text(), "") << "an error reply is no counter; none was read yet";
     EXPECT_EQ(form.ProgIndex1->text(), "17");
     EXPECT_EQ(form.ProgStatus0->text(), "Idle");
     EXPECT_EQ(form.ProgStatus1->text(), "Errored");

@@ -79,7 +79,8 @@ TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@01\r"});
 }
 
-TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
+// The values read stay in their boxes; nothing more goes out until the probe a second later.
+TEST_F(VariableFormTest, LostLinkKeepsTheValuesReadAndSendsNothingMoreMeanwhile) {
     hv->command("V2=8");
     hv->command("V3=9");
     VariableForm w{modVeltrunic::Link(hvLink)};
@@ -95,8 +96,8 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
         w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
     EXPECT_FALSE(hvLink.state.LinkOpen);
-    EXPECT_EQ(box(w, 1), "");
-    EXPECT_EQ(box(w, 2), "");
+    EXPECT_EQ(box(w, 1), "8");
+    EXPECT_EQ(box(w, 2), "9");
 }
 
 TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {

@@ -112,37 +112,45 @@ TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
         expected.push_back("V" + std::to_string(n));
     EXPECT_EQ(commands(), expected);
     EXPECT_EQ(v->V0[7]->text(), "-12");
-    EXPECT_EQ(v->V0[3]->text(), "$01P5");
+    EXPECT_EQ(v->V0[3]->text(), "") << "a line the device sent on its own is no value";
     EXPECT_EQ(v->V0[4]->text(), "77");
     EXPECT_EQ(v->V0[31]->text(), "0");
 }
 
-// A lost device is reported once and empties every box; each later tick looks for it with one quiet
-// query, and the whole table is read again once it answers.
-TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesEmptyAndThePollComesBack) {
+// A lost device is reported once; the boxes keep what was read. The poll asks again a second later,
+// quietly, from the variable after the one that failed, and reads the whole table again once a round
+// is answered.
+TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesKeepTheirValuesAndThePollComesBack) {
     auto v = open<VariableForm>();
     device->command("V20=7");
     v->Timer1_Timer();
     ASSERT_EQ(v->V0[20]->text(), "7");
-    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2"));
     clearLog();
     ui->expectMessage("No Reply to Command: V2");
     v->Timer1_Timer();
-    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V0", 2));
     EXPECT_FALSE(v->ComStatus);
     EXPECT_EQ(commands(), (Frames{"V0", "V1", "V2"}));
-    for (int n = 0; n < VariableForm::kVariables; ++n)
-        EXPECT_EQ(v->V0[n]->text(), "") << n;
-    for (int tick = 0; tick < 2; ++tick) {
-        clearLog();
-        v->Timer1_Timer();  // quiet
-        EXPECT_EQ(commands(), Frames{"V0"}) << tick;
-    }
+    EXPECT_EQ(v->V0[20]->text(), "7");
+    EXPECT_EQ(v->V0[2]->text(), "0");
     clearLog();
+    v->Timer1_Timer();  // not a second since the failure
+    EXPECT_TRUE(commands().empty());
+    device->command("V20=8");
+    platform::Sleep(1000);
+    v->Timer1_Timer();  // quiet
+    ASSERT_EQ(commands().size(), 32u);
+    EXPECT_EQ(commands().front(), "V3");
+    EXPECT_EQ(commands().back(), "V2");
+    EXPECT_EQ(v->V0[20]->text(), "8");
+    device->faults().clear();
+    platform::Sleep(1000);
     v->Timer1_Timer();
     EXPECT_TRUE(v->ComStatus);
+    clearLog();
+    v->Timer1_Timer();
     EXPECT_EQ(commands().size(), 32u);
-    EXPECT_EQ(v->V0[20]->text(), "7");
+    EXPECT_EQ(commands().front(), "V0");
     // The command line still sends, to the address box's device.
     v->DeviceID->setText("1");
     v->SendText->setText("V5=9");
@@ -194,11 +202,17 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     ui->expectMessage("No Reply to Command: SPC0");
     x->Timer1_Timer();
     clearLog();
+    x->Timer1_Timer();  // not a second since the failure
+    EXPECT_TRUE(commands().empty());
+    platform::Sleep(1000);
     x->Timer1_Timer();  // quiet
-    EXPECT_EQ(commands(), Frames{"SPC0"});
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
+    EXPECT_EQ(x->ProgIndex0->text(), "") << "never read";
     clearLog();
+    platform::Sleep(1000);
     x->Timer1_Timer();
-    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    x->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
 }
 
@@ -220,8 +234,8 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();  // not a second since the failure
     EXPECT_TRUE(frames().empty());
     platform::Sleep(1000);
-    x->Timer1_Timer();
-    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    x->Timer1_Timer();  // from the query after the one that failed
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
     EXPECT_EQ(x->Timer1->interval(), 1);  // the poll's own pace again
     x->Command1->click();
     EXPECT_FALSE(portOpen(1));
