@@ -137,6 +137,35 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "AR", "EX", "PX", "SPC", "DX", "PS"}));
 }
 
+// A connect refused on an identity reply of another form: the identity is asked for again once a
+// second, not on every tick, and the link comes back with the device.
+TEST_F(MainWindow, ARefusedIdentityIsAskedForOnceASecond) {
+    const std::pair<FaultKind, const char*> replies[] = {
+        {FaultKind::ErrorReply, ""}, {FaultKind::Garbage, ""}, {FaultKind::Garbage, "ZRN-HV"}};
+    for (const auto& [kind, text] : replies) {
+        SCOPED_TRACE(text);
+        tcl->faults().clear();
+        tcl->faults().add(MakeFault(kind, "ID", text));
+        ui->expectMessage("No Communication with device!");
+        auto w = loaded();
+        const long long end = platform::MonotonicMs() + 5000;
+        while (platform::MonotonicMs() < end) {
+            w->Timer1_Timer();
+            platform::Sleep(1);
+        }
+        const Strings sent = commands();
+        const auto identities = std::count(sent.begin(), sent.end(), "ID");
+        EXPECT_GE(identities, 3);
+        EXPECT_LE(identities, 5);
+        EXPECT_EQ(w->Timer1->interval(), 100) << "no spinning meanwhile";
+        tcl->faults().clear();
+        platform::Sleep(1000);
+        w->Timer1_Timer();
+        EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+        EXPECT_EQ(w->Timer1->interval(), 1);
+    }
+}
+
 // One poll query keeps failing while the rest of the device answers: the status says so without a
 // message box, the device is asked for once a second, a tick waits one time-out at most, and the poll
 // is back when the fault ends.

@@ -186,6 +186,34 @@ TEST_F(TcsMain, LoadOnAPortThatDoesNotExist) {
     EXPECT_EQ(main->ID->text(), "???");
 }
 
+// A connect refused on a name or version reply of another form: the device is looked for again once
+// a second, not on every tick, and found when it answers as this model.
+TEST_F(TcsMain, ARefusedIdentityIsLookedForOnceASecond) {
+    auto d = addDevice();
+    const std::pair<const char*, const char*> replies[] = {{"DN", "?DN"}, {"DN", "\x7f~%"}, {"VER", "?VER"}};
+    for (const auto& [command, reply] : replies) {
+        SCOPED_TRACE(reply);
+        d->faults().clear();
+        answer(d, command, reply);
+        ui->expectMessage("No Communication with device!");
+        auto main = loadMain();
+        clearLog();
+        const long long end = platform::MonotonicMs() + 5000;
+        while (platform::MonotonicMs() < end) {
+            main->Timer1_Timer();
+            platform::Sleep(1);
+        }
+        const Frames sent = commands();
+        const auto names = std::count(sent.begin(), sent.end(), "DN");
+        EXPECT_GE(names, 3);
+        EXPECT_LE(names, 5);
+        d->faults().clear();
+        platform::Sleep(1000);
+        main->Timer1_Timer();
+        EXPECT_EQ(status(*main), "Communication OK");
+    }
+}
+
 TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {
     auto d = addDevice();
     d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
