@@ -24,6 +24,7 @@
 #include "platform/Sleep.h"
 #include "sim/Fault.h"
 #include "sim/HvDevice.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedUi.h"
 
 namespace testsupport {
@@ -67,24 +68,6 @@ struct ChildPollDevice {
     std::size_t faultyBox = 0;  // its box's place in `shown`
     std::set<sim::FaultKind> failing = {sim::FaultKind::Silence, sim::FaultKind::EmptyReply};
 };
-
-// Ticks until `done` holds or `ms` of the program's time have gone by; a tick that took no time is
-// followed by a 1 ms wait, as the timer's interval is. `after` runs after each tick.
-inline bool TickFor(const ChildPollWindow& w, long long ms, const std::function<bool()>& done = {},
-                    const std::function<void()>& after = {}) {
-    const long long end = platform::MonotonicMs() + ms;
-    for (int n = 0; n < 200000 && platform::MonotonicMs() < end; ++n) {
-        const long long before = platform::MonotonicMs();
-        w.tick();
-        if (after)
-            after();
-        if (done && done())
-            return true;
-        if (platform::MonotonicMs() == before)
-            platform::Sleep(1);
-    }
-    return done && done();
-}
 
 // The shared windows as the run sees them; `beside` runs after each of the window's ticks (a main
 // window polling on behind it).
@@ -168,7 +151,7 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
                               const ChildPollDevice& d) {
     ui.allowAnyMessages();
     d.setValues(0);
-    ASSERT_TRUE(TickFor(w, 5000, [&] { return w.shown() == d.expected(0); }))
+    ASSERT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == d.expected(0); }))
         << ::testing::PrintToString(w.shown());
     ASSERT_TRUE(ui.messages().empty());
 
@@ -192,9 +175,9 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     };
     const std::size_t faultyAtStart = d.framesOf(d.faulty);
     const long long start = platform::MonotonicMs();
-    EXPECT_TRUE(TickFor(w, 20000, [&] { return w.shown() == faulted; }, ownValues))
+    EXPECT_TRUE(TickFor(w.tick, 20000, [&] { return w.shown() == faulted; }, ownValues))
         << ::testing::PrintToString(w.shown());
-    TickFor(w, 5000, {}, ownValues);  // it stays so
+    TickFor(w.tick, 5000, {}, ownValues);  // it stays so
     EXPECT_EQ(w.shown(), faulted);
     EXPECT_EQ(foreign, "");
     // A loss is said once; a reply of another form is no loss.
@@ -208,12 +191,12 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
 
     // The device answers again: the box shows its value.
     d.clearFaults();
-    EXPECT_TRUE(TickFor(w, 5000, [&] { return w.shown() == after; })) << ::testing::PrintToString(w.shown());
+    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; })) << ::testing::PrintToString(w.shown());
     EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
 
     // Closed while the query fails again: at once.
     d.addFault(f);
-    TickFor(w, 1500);
+    TickFor(w.tick, 1500);
     w.close();
     EXPECT_TRUE(w.closed());
 }

@@ -7,6 +7,7 @@
 
 #include "tclconsole/MainControlForm.h"
 #include "platform/Sleep.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tclconsole/TclRig.h"
 
@@ -148,11 +149,7 @@ TEST_F(MainWindow, ARefusedIdentityIsAskedForOnceASecond) {
         tcl->faults().add(MakeFault(kind, "ID", text));
         ui->expectMessage("No Communication with device!");
         auto w = loaded();
-        const long long end = platform::MonotonicMs() + 5000;
-        while (platform::MonotonicMs() < end) {
-            w->Timer1_Timer();
-            platform::Sleep(1);
-        }
+        testsupport::TickFor([&w] { w->Timer1_Timer(); }, 5000);
         const Strings sent = commands();
         const auto identities = std::count(sent.begin(), sent.end(), "ID");
         EXPECT_GE(identities, 3);

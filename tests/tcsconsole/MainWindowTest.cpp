@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/Sleep.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
 
@@ -198,11 +199,7 @@ TEST_F(TcsMain, ARefusedIdentityIsLookedForOnceASecond) {
         ui->expectMessage("No Communication with device!");
         auto main = loadMain();
         clearLog();
-        const long long end = platform::MonotonicMs() + 5000;
-        while (platform::MonotonicMs() < end) {
-            main->Timer1_Timer();
-            platform::Sleep(1);
-        }
+        testsupport::TickFor([&main] { main->Timer1_Timer(); }, 5000);
         const Frames sent = commands();
         const auto names = std::count(sent.begin(), sent.end(), "DN");
         EXPECT_GE(names, 3);
