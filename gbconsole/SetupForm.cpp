@@ -254,7 +254,7 @@ void SetupForm::Upload_Click() {
 
 bool SetupForm::TakeLink() {
     if (!ComStatus && linkedAtLoad_)
-        ComStatus = link_.link().LinkOpen && !link_.link().UsbClosedByFailure;
+        ComStatus = link_.link().Open() && !link_.link().PortClosedByFailure();
     return ComStatus;
 }
 

@@ -57,7 +57,7 @@ void DIO::Upload_Click() {
 }
 
 void DIO::upload() {
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         return;
     const bool done = moveTable::Read(
         link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
@@ -67,7 +67,7 @@ void DIO::upload() {
 
 // Nothing goes out while a field is not read.
 void DIO::Download_Click() {
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         return;
     if (!settings_.AllKnown(rowControls()) || !rowNumbersValid())
         return;
@@ -77,7 +77,7 @@ void DIO::Download_Click() {
 }
 
 void DIO::SetSN_Click() {
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         return;
     setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
         return setupLink::Exchange(link_, command, reply);

@@ -186,7 +186,7 @@ bool EZSetup::waitForDriver() {
 // A cancelled transfer: what the read switched off goes back on while the port is still held,
 // then the port is released and the window closes without the Close button's commands.
 void EZSetup::closeCancelled() {
-    if (switchedOff_ && link_.link().LinkOpen)
+    if (switchedOff_ && link_.link().Open())
         microstepDriver::Restore(link_, *switchedOff_);
     cancelled_ = true;
     reject();
@@ -316,7 +316,7 @@ void EZSetup::Command1_Click() {
 }
 
 void EZSetup::done(int result) {
-    if (!cancelled_ && link_.link().LinkOpen) {
+    if (!cancelled_ && link_.link().Open()) {
         std::string reply;
         link_.SendReceive("EO=1", reply);
         link_.SendReceive("CLR", reply);

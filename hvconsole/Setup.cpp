@@ -391,7 +391,7 @@ std::vector<Setup::UploadStep> Setup::uploadSteps() {
 }
 
 void Setup::upload() {
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         return;
     if (!newFirmware()) {
         // The firmware has none of these: not read, not written.
@@ -488,7 +488,7 @@ std::vector<setupRun::Step> Setup::downloadSteps() {
 // Nothing goes out while a setting it writes is not read; then the writes in order, the first failed
 // or refused one ending the download before "STORE".
 void Setup::DownloadPar_Click() {
-    if (!link_.link().LinkOpen) {
+    if (!link_.link().Open()) {
         platform::MsgBox("Communication Error!");
         return;
     }

@@ -490,7 +490,7 @@ void Setup::Command1_Click() {
 
 // A driver transfer on a lost link ends quietly: the link's message has been shown.
 bool Setup::endTransferOnLostLink() {
-    if (!link_.link().PortFailed)
+    if (!link_.link().PortClosedByFailure())
         return false;
     Timer1->stop();
     Timer2->stop();

@@ -293,11 +293,11 @@ void SetupParameters::RegisterSettings() {
 }
 
 void SetupParameters::Form_Load() {
-    if (state.LinkOpen) {
+    if (state.Open()) {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            commLink::PortFailed(state, e.what());
+            state.PortFailed(e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -330,7 +330,7 @@ std::string SetupParameters::SendReceive(const std::string& command) {
 }
 
 void SetupParameters::UploadPar_Click() {
-    if (!state.LinkOpen) {
+    if (!state.Open()) {
         platform::MsgBox(kNotOpen);
         return;
     }
@@ -342,7 +342,7 @@ void SetupParameters::UploadPar_Click() {
 setupRun::Exchange SetupParameters::Exchange() {
     return [this](const std::string& command, std::string& reply) {
         reply = SendReceive(command);
-        return state.LinkOpen;
+        return state.Open();
     };
 }
 
@@ -358,7 +358,7 @@ bool SetupParameters::Upload() {
     const setupRun::Policy notANumber{
         setupRun::OnRefused::Stop,
         [](const std::string&, const std::string&) { return "Communication Error"; },
-        [this] { state.LinkOpen = false; }};
+        [this] { state.ExchangeFailed(); }};
     return setupRun::Run(steps, Exchange(), notANumber).done();
 }
 
@@ -491,19 +491,19 @@ bool SetupParameters::CheckIdentity(const setupRun::Exchange& exchange) {
         return false;
     if (reply == modTcl::kProductId)
         return true;
-    state.LinkOpen = false;
+    state.Unlinked();
     platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
     return false;
 }
 
 void SetupParameters::SetSN_Click() {
-    if (!state.LinkOpen) {
+    if (!state.Open()) {
         platform::MsgBox(kNotOpen);
         return;
     }
     setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
         reply = SendReceive(command);
-        return state.LinkOpen;
+        return state.Open();
     });
 }
 
@@ -521,7 +521,7 @@ void SetupParameters::ReleasePort() {
     if (released_)
         return;
     released_ = true;
-    if (state.LinkOpen)
+    if (state.Open())
         link_.ClosePort();
 }
 
@@ -629,7 +629,7 @@ void SetupParameters::SaveParameters_Click() {
 }
 
 void SetupParameters::DownloadPar_Click() {
-    if (!state.LinkOpen) {
+    if (!state.Open()) {
         platform::MsgBox(kNotOpen);
         return;
     }
@@ -637,7 +637,7 @@ void SetupParameters::DownloadPar_Click() {
         if (Download())
             platform::MsgBox("Download Done!");
     } catch (const NotANumber&) {
-        state.LinkOpen = false;
+        state.ExchangeFailed();
         platform::MsgBox("Communication Error");
     }
 }

@@ -30,8 +30,11 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields) {
 }
 
 void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const LinkFields& fields) {
-    commLink::SetLinkType(link, commLink::kLinkSerial);
-    link.LinkOpen = fields.ComPortStatus;
+    link.SetLinkType(commLink::kLinkSerial);
+    if (fields.ComPortStatus)
+        link.Linked();
+    else
+        link.Unlinked();
     link.DeviceAddress = fields.ComAddress;
     link.SerialPortNumber = fields.ComPortNumber;
     link.SerialBaud = fields.Baudrate;
@@ -50,7 +53,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     Outcome dummy;
     Outcome& result = outcome ? *outcome : dummy;
     result = Outcome::NotSent;
-    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortFailed))
+    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortClosedByFailure()))
         return "";
     const std::string clean = commandText::RemoveControlCharacters(command);
     auto show = [&](const std::string& text) {
@@ -59,9 +62,9 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
         if (exchange.lossLink == nullptr) {
             platform::MsgBox(text);
         } else if (exchange.reportOnce) {
-            commLink::ReportLost(*exchange.lossLink, text, clean);
+            exchange.lossLink->ReportLost(text, clean);
         } else {
-            exchange.lossLink->LossReported = true;
+            exchange.lossLink->LossShown();
             platform::MsgBox(text);
         }
     };
@@ -73,7 +76,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     result = Outcome::Failed;
     if (r.status == linkFrame::ReplyStatus::Failed) {
         if (exchange.ownPort)
-            commLink::PortLost(*exchange.ownPort);
+            exchange.ownPort->PortLost();
         fields.ComStatus = false;
         show("Communication Error! " + r.failure);
         return "";
@@ -90,17 +93,17 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     }
     result = Outcome::Answered;
     if (exchange.lossLink && exchange.reportOnce)
-        commLink::CommandAnswered(*exchange.lossLink, clean);
+        exchange.lossLink->CommandAnswered(clean);
     else if (exchange.lossLink)
-        commLink::Answered(*exchange.lossLink);
+        exchange.lossLink->Answered();
     return r.text;
 }
 
 std::string PollSendReceive(platform::SerialControl& port, LinkFields& fields, commLink::LinkState& ownPort,
                             commLink::LinkState& lossLink, const std::string& command, bool needsLink,
                             Outcome& outcome) {
-    if (fields.ComPortStatus && commLink::ReopenFailedPort(ownPort)) {
-        ownPort.LinkOpen = true;
+    if (fields.ComPortStatus && ownPort.ReopenFailedPort()) {
+        ownPort.Linked();  // as at the load: the window's port is open
         fields.ComStatus = true;
     }
     ExchangeRules rules{{}, needsLink, true};

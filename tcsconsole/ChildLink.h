@@ -43,7 +43,7 @@ struct ExchangeRules {
     bool needsLink = true;                      // false: sends whatever ComStatus says
     bool report = true;                         // false: a failure is not shown (a retry after one that was)
     // The window's own port as a link: a failed port is closed (commLink::PortLost) and nothing is
-    // written to it until commLink::ReopenFailedPort has opened it again.
+    // written to it until LinkState::ReopenFailedPort has opened it again.
     commLink::LinkState* ownPort = nullptr;
     // The link state the windows of the program share for the lost-link message: a failure is shown
     // only when it is the first of a loss (reportOnce, the polling windows: the loss ends when the
@@ -73,8 +73,8 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
 
 // The exchange of the polling windows (variables, program threads) on their own port: no waits, and a
 // lost device reported once per loss on `lossLink`. A port that failed is opened again quietly, at most
-// once a second (commLink::ReopenFailedPort); while the opener's port was open, the window's port is
-// then usable again (`ownPort`'s LinkOpen) and the device is asked whatever ComStatus said. Without
+// once a second (LinkState::ReopenFailedPort); while the opener's port was open, the window's port is
+// then usable again (`ownPort` linked) and the device is asked whatever ComStatus said. Without
 // `needsLink` the frame goes out also when the opener's port was not open.
 std::string PollSendReceive(platform::SerialControl& port, LinkFields& fields, commLink::LinkState& ownPort,
                             commLink::LinkState& lossLink, const std::string& command, bool needsLink,

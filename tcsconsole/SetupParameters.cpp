@@ -268,7 +268,7 @@ bool SetupParameters::LinkReady() {
     }
     // A failed exchange of this window is no lost link for the next click: it takes the link again
     // (a failed port once it opens again).
-    if (!ComStatus && openerLinked_ && commLink::ReopenFailedPort(port_))
+    if (!ComStatus && openerLinked_ && port_.ReopenFailedPort())
         ComStatus = true;
     if (!ComStatus) {
         platform::MsgBox("Communication with device not open!");

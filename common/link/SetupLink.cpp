@@ -8,15 +8,15 @@
 namespace setupLink {
 
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply) {
-    if (!link.link().LinkOpen) {
+    if (!link.link().Open()) {
         platform::MsgBox("Communication Error!");
         return false;
     }
-    if (link.SendReceive(command, reply) >= 0 && link.link().LinkOpen)
+    if (link.SendReceive(command, reply) >= 0 && link.link().Open())
         return true;
     // Lost on the way: one message per lost link, the exchange's own when it showed one.
-    link.link().LinkOpen = false;
-    commLink::ReportLost(link.link(), "Communication Error!");
+    link.link().ExchangeFailed();
+    link.link().ReportLost("Communication Error!");
     return false;
 }
 
@@ -48,12 +48,12 @@ void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        commLink::PortFailed(link.link(), e.what());
+        link.link().PortFailed(e.what());
     }
 }
 
 void ReleasePort(const commLink::ConsoleLink& link) {
-    commLink::ReleasePort(link.link());
+    link.link().ReleasePort();
 }
 
 }  // namespace setupLink

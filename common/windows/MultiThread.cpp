@@ -138,7 +138,7 @@ void MultiThread::Form_Load() {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
             ComStatus = false;
-            commLink::PortFailed(link_.link(), e.what());
+            link_.link().PortFailed(e.what());
         }
     }
     ProgSel0->setChecked(true);
@@ -150,10 +150,10 @@ int MultiThread::Exchange(const std::string& command, std::string& reply) {
     const int result = link_.SendReceive(command, reply);
     if (result >= 0 || settings_.failureMessage.empty())
         return result;
-    if (link_.link().LinkOpen)
+    if (link_.link().Open())
         platform::MsgBox(settings_.failureMessage);
     else
-        commLink::ReportLost(link_.link(), settings_.failureMessage);  // one message per lost link
+        link_.link().ReportLost(settings_.failureMessage);  // one message per lost link
     return result;
 }
 
@@ -178,7 +178,7 @@ childWindow::QueryOutcome MultiThread::ReadQuery(int query) {
     const int thread = inTurn ? query / 2 : query % 2;
     const bool counter = inTurn ? query % 2 == 1 : query < 2;
     std::string reply;
-    const bool usable = link_.link().LinkOpen;
+    const bool usable = link_.link().Open();
     const int result = Exchange((counter ? "SPC" : "SASTAT") + ThreadSuffix(thread), reply);
     const childWindow::QueryOutcome outcome = childWindow::OutcomeOf(link_.link(), usable, result);
     if (counter)
@@ -285,8 +285,8 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().LinkOpen)
-            commLink::ReleasePort(link_.link());
+        if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().Open())
+            link_.link().ReleasePort();
     }
     QDialog::done(result);
 }

@@ -6,15 +6,15 @@ namespace childWindow {
 
 QueryOutcome OutcomeOf(const commLink::LinkState& link, bool usableBefore, int result) {
     if (usableBefore)
-        return result < 0 || !link.LinkOpen ? QueryOutcome::Failed : QueryOutcome::Answered;
-    return result >= 0 && link.LinkOpen ? QueryOutcome::Answered : QueryOutcome::Unanswered;
+        return result < 0 || !link.Open() ? QueryOutcome::Failed : QueryOutcome::Answered;
+    return result >= 0 && link.Open() ? QueryOutcome::Answered : QueryOutcome::Unanswered;
 }
 
 PollRound::PollRound(int count, int perTick)
     : count_(std::max(count, 1)), perTick_(std::clamp(perTick, 1, std::max(count, 1))) {}
 
 void PollRound::Tick(commLink::LinkState& link, const std::function<QueryOutcome(int query)>& read) {
-    if (link.LinkOpen && !commLink::ProbeDue(link))
+    if (link.Open() && !link.ProbeDue())
         return;
     for (int n = 0; n < perTick_; ++n) {
         const int query = next_;
@@ -26,14 +26,14 @@ void PollRound::Tick(commLink::LinkState& link, const std::function<QueryOutcome
         next_ = (query + 1) % count_;
         if (outcome == QueryOutcome::Failed) {
             failing_ = true;
-            commLink::PollFailed(link);
+            link.PollFailed();
             return;
         }
     }
     if (perTick_ == count_)
         next_ = 0;  // a whole round each tick starts at its first query again
     failing_ = false;
-    commLink::PollTickAnswered(link, count_ / perTick_);
+    link.PollTickAnswered(count_ / perTick_);
 }
 
 void PollRound::Restart() {

@@ -30,12 +30,12 @@ class PollRound {
     // `count` queries in a round, `perTick` of them (1 to count) on each tick.
     PollRound(int count, int perTick);
 
-    // One tick on `link`: nothing while the link is usable and a probe is not due (commLink::ProbeDue;
+    // One tick on `link`: nothing while the link is usable and a probe is not due (LinkState::ProbeDue;
     // an unusable link's exchange probes by itself); then `read(query)` for the queries from the next
     // one on, round the table, until perTick of them have been answered. The tick ends at a query that
-    // was not answered: after a failed one the poll only probes (commLink::PollFailed) and goes on after
+    // was not answered: after a failed one the poll only probes (LinkState::PollFailed) and goes on after
     // it; an unanswered one is asked again. A tick answered in full counts towards a full cycle
-    // (commLink::PollTickAnswered), after which the next loss is reported again.
+    // (LinkState::PollTickAnswered), after which the next loss is reported again.
     void Tick(commLink::LinkState& link, const std::function<QueryOutcome(int query)>& read);
     // The next tick begins the round at its first query.
     void Restart();

@@ -112,7 +112,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
 }
 
 void VariableForm::Form_Load() {
-    if (link_.link().LinkOpen && link_.WindowsSharePort())
+    if (link_.link().Open() && link_.WindowsSharePort())
         link_.OpenPort();
     if (DeviceID != nullptr) {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
@@ -149,7 +149,7 @@ bool VariableForm::RecallsCommand() const {
 }
 
 childWindow::QueryOutcome VariableForm::Ask(const std::string& query, std::string& reply) {
-    const bool usable = link_.link().LinkOpen;
+    const bool usable = link_.link().Open();
     reply.clear();
     const int result = link_.SendReceive(query, reply);
     return childWindow::OutcomeOf(link_.link(), usable, result);
@@ -223,7 +223,7 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
         try {
             addressed->send(platform::fromQString(DeviceID->text()), command);
         } catch (const platform::ControlError& e) {
-            commLink::PortFailed(link_.link(), e.what());
+            link_.link().PortFailed(e.what());
         } catch (const std::exception& e) {
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }

@@ -165,7 +165,7 @@ TEST_F(SetupRun, AStepOfItsOwnSendsThroughTheRunsExchangeAndCanEndIt) {
 
 TEST_F(SetupRun, OnAConsoleLinkALostLinkIsReportedOnceAndNothingMoreIsSent) {
     commLink::LinkState state;
-    state.LinkOpen = true;
+    state.Linked();
     int exchanges = 0;
     const auto link = commLink::MakeConsoleLink(state, [&](const std::string&, std::string& reply) {
         ++exchanges;
@@ -179,7 +179,7 @@ TEST_F(SetupRun, OnAConsoleLinkALostLinkIsReportedOnceAndNothingMoreIsSent) {
     EXPECT_EQ(r.at, 1u);
     EXPECT_EQ(exchanges, 2);
     EXPECT_EQ(lca, "300");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     // A second run on the link marked unusable sends nothing.
     ui->expectMessage("Communication Error!");
     EXPECT_EQ(setupRun::Run({number("LCA", lca)}, setupRun::LinkExchange(link)).end, Result::End::LinkFailed);

@@ -27,7 +27,7 @@ namespace {
 // command it got in `sent`.
 class Variables : public ::testing::Test {
   protected:
-    Variables() { state.LinkOpen = true; }
+    Variables() { state.Linked(); }
     std::unique_ptr<VariableForm> window(VariableSettings settings) {
         settings.count = 4;
         auto w = std::make_unique<VariableForm>(
@@ -125,12 +125,12 @@ TEST_F(Variables, OnAnUnusableLinkTheBoxesNotReadEmptyAndTheSameVariableIsAskedA
     replies = {{"V 1", {"5"}}, {"V 2", {"6"}}};
     auto w = window({});
     w->Timer1_Timer();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     w->Timer1_Timer();
     EXPECT_EQ(text(w->V0[0]), "5");
     for (int k = 1; k < 4; ++k)
         EXPECT_EQ(text(w->V0[k]), "") << k;
-    state.LinkOpen = true;
+    state.DeviceIdentified();
     w->Timer1_Timer();
     EXPECT_EQ(sent, (std::vector<std::string>{"V 1", "V 2", "V 2"}));
     EXPECT_EQ(text(w->V0[1]), "6");

@@ -145,7 +145,7 @@ TEST_F(DIOTest, StoreAsksFirstAndReportsTheReply) {
 }
 
 TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsDoNothing) {
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     DIO w{modVeltrunic::Link(hvLink)};
     for (QPushButton* b : {w.Download, w.Upload, w.SetSN})
         QTest::mouseClick(b, Qt::LeftButton);
@@ -178,7 +178,7 @@ TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.dio)|*.dio");
 
     // Unlinked, nothing is read and nothing saved; a file makes every field known.
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     DIO fresh{modVeltrunic::Link(hvLink)};
     ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
                                            "set them before saving."));

@@ -64,8 +64,8 @@ struct SetupFaults : hvtest::SetupWindowTest {
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     // The link as the main window takes it back after a loss.
     void linkBack() {
-        hvLink.state.LinkOpen = true;
-        commLink::Answered(hvLink.state);
+        hvLink.state.Linked();
+        hvLink.state.Answered();
     }
     void passTransfers() {
         ui->onModal([this](QDialog& w) {

@@ -98,7 +98,7 @@ TEST_F(Child, TerminalRecallAcrossOpeningsAndUnlinked) {
         w.reject();  // Escape: the port goes back too
         EXPECT_FALSE(portOpen());
     }
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     TerminalForm w(link());
     w.SendText_KeyPress(112);
@@ -137,7 +137,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V 1", {}, 1));
     bool unlinkedFirst = false;
     ui->expectMessage(::testing::Truly([&](const std::string& text) {
-        unlinkedFirst = !state.LinkOpen;
+        unlinkedFirst = !state.Open();
         w.Timer1_Timer();  // a tick while the message is open does nothing
         return text == "No Reply to Command: V 1";
     }));
@@ -152,7 +152,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     w.Timer1_Timer();  // asked again quietly: the device answers, the link is usable again
     EXPECT_EQ(w.V0[2]->text(), "42");
     EXPECT_EQ(frames().size(), 2u);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
@@ -167,7 +167,7 @@ TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V6=1", {}, 1));
     w.CommandText->setText("V6=1");
     w.CommandText_KeyPress(13);  // a silence is not reported and the link stays usable
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     ui->expectMessage("Communication Error! Type mismatch");
     w.DeviceID->setText("");
     w.CommandText->setText("V7=1");
@@ -220,7 +220,7 @@ TEST_F(Child, ThreadsAfterALostLink) {
     tcl->setThreadState(0, 4, 8);
     ui->expectMessage("No Reply to Command: SASTAT 0");
     w.Timer1_Timer();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
     EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");      // no answer is shown as no state
     EXPECT_EQ(w.ProgIndex[0]->text(), "7");
@@ -228,7 +228,7 @@ TEST_F(Child, ThreadsAfterALostLink) {
     EXPECT_EQ(frames().size(), 1u);
     platform::Sleep(1000);
     w.Timer1_Timer();  // asked again quietly, from the query after the failed one
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r", "@01SASTAT 0\r"}));
     EXPECT_EQ(w.ProgStatus[0]->text(), "Errored");
     EXPECT_EQ(w.ProgIndex[0]->text(), "8");

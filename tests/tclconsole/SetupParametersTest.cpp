@@ -49,7 +49,7 @@ TEST_F(Setup, UploadPerFirmwareFillsTheControls) {
 
     state.FirmwareVersion = 331;
     clearLog();
-    modTcl::ClosePort(state);
+    state.ClosePort();
     auto old = open();
     Strings at331;
     for (const auto& c : kUpload339) {
@@ -68,21 +68,21 @@ TEST_F(Setup, UploadFailures) {
     tcl->faults().add(MakeFault(FaultKind::Garbage, "ID", "Torqwell-TC ", 1));
     ui->expectMessage("ID does not match: Torqwell-TC ");
     auto w = open();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(commands().back(), "ID");
 
-    state.LinkOpen = true;
+    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
     ui->expectMessage("Communication Error");
     w->UploadPar->click();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(commands().back(), "POL");
 
     ui->expectMessage("Communication port not open!");
     w->UploadPar->click();
 
-    state.LinkOpen = true;
+    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Silence, "SLT", {}, 1));
     ui->expectMessage("No Reply to Command: SLT");
@@ -105,9 +105,9 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state.LinkOpen = true;
-        state.LossReported = false;
-        modTcl::ClosePort(state);
+        state.Linked();
+        state.Answered();  // a new start: the next loss is reported
+        state.ClosePort();
         tcl->faults().clear();
         tcl->faults().add(c.fault);
         if (c.message)
@@ -117,7 +117,7 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
         if (!c.message) {
             EXPECT_EQ(w->IdleCurrent->text(), "500");  // the upload went on
         }
-        state.LinkOpen = true;  // the device answers again
+        state.Linked();  // the device answers again
         clearLog();
         ui->expectMessage(::testing::StartsWith(c.message ? "Run, Idle, Time, " : "Run could not be read"));
         w->DownloadPar->click();
@@ -188,9 +188,9 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
     Prime(*tcl);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " " + std::to_string(static_cast<int>(c.kind)));
-        state.LinkOpen = true;
-        state.LossReported = false;
-        modTcl::ClosePort(state);
+        state.Linked();
+        state.Answered();  // a new start: the next loss is reported
+        state.ClosePort();
         tcl->faults().clear();
         tcl->faults().add(MakeFault(c.kind, c.query, c.text, 1));
         if (c.uploadMessage)
@@ -201,7 +201,7 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
         if (!c.uploadMessage) {
             EXPECT_EQ(w->RZ->checkState(), Qt::Checked) << "the upload read the others";
         }
-        state.LinkOpen = true;  // the device answers again
+        state.Linked();  // the device answers again
         clearLog();
         ui->expectMessage(
             ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
@@ -266,7 +266,7 @@ TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
 }
 
 TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     auto w = open();
     EXPECT_FALSE(portOpen());
@@ -323,9 +323,9 @@ TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
     ui->expectMessage("No Reply to Command: SLA=10");
     w->DownloadPar->click();
     EXPECT_EQ(commands().back(), "SLA=10");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 
-    state.LinkOpen = true;
+    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::ErrorReply, "POL=0", {}, 1));
     ui->expectMessage("The device refused POL=0: ?POL=0");
