@@ -277,7 +277,8 @@ void MainControlForm::Reidentify() {
 // Back to back while polling; calm while a child window or a job has the port, or the link waits for
 // its next probe.
 void MainControlForm::PaceTimer() {
-    childWindow::PaceTimer(*Timer1, PausePolling || state.PortClosedByFailure() || !state.Open(), 1, kIdleTickMs);
+    childWindow::PaceTimer(*Timer1, PausePolling || state.PortClosedByFailure() || !state.Open(), 1,
+                           kIdleTickMs);
 }
 
 void MainControlForm::Timer1_Timer() {

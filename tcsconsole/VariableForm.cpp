@@ -35,8 +35,8 @@ VariableForm::VariableForm(QWidget* parent)
 
 std::string VariableForm::SendReceive(const std::string& command, bool* answered) {
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
-    const std::string reply =
-        tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_, command, true, outcome);
+    const std::string reply = tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_,
+                                                        command, true, outcome);
     const bool ok = outcome == tcsChild::Outcome::Answered;
     if (answered)
         *answered = ok;

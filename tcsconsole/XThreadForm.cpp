@@ -54,8 +54,8 @@ void XThreadForm::Form_Load() {
 
 std::string XThreadForm::SendReceive(const std::string& command, bool* answered) {
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
-    const std::string reply =
-        tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_, command, false, outcome);
+    const std::string reply = tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_,
+                                                        command, false, outcome);
     if (answered)
         *answered = outcome == tcsChild::Outcome::Answered;
     return outcome == tcsChild::Outcome::NotSent ? "0" : reply;

@@ -48,7 +48,7 @@ struct VariableSettings {
     VariableReading reading = OneVariableATick{};
     VariableCommandLine commandLine = CommandThroughLink{};
     int firstVariable = 1;       // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
-    int intervalMs = 10;  // the poll timer; childWindow::kCalmTickMs while the poll is failing
+    int intervalMs = 10;         // the poll timer; childWindow::kCalmTickMs while the poll is failing
     // The frames' captions; the boxes are shared out evenly among them, in order.
     std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
     std::string note = "";                       // a line under the frames ("" for none)
@@ -85,7 +85,7 @@ class VariableForm : public QDialog {
 
     void Form_Load();
     void Timer1_Timer();
-    void PollNextVariable();  // one tick's reading, as the settings say
+    void PollNextVariable();                 // one tick's reading, as the settings say
     void CommandText_KeyPress(int keyCode);  // 112 F1, 13 Enter
     void Close_Click();
     void Timer2_Timer();

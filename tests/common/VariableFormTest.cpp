@@ -74,8 +74,8 @@ TEST_F(Variables, ABoxShowsOnlyANumber) {
     const struct Case {
         const char* reply;
         const char* shown;  // after "12" was read
-    } cases[] = {{"-3", "-3"}, {" 17", " 17"}, {"?V 1", "12"}, {"?", "12"},
-                 {"$1,5", "12"}, {"", "12"}, {"\x7f~%\xfe", "12"}, {"OK", "12"}};
+    } cases[] = {{"-3", "-3"},   {" 17", " 17"}, {"?V 1", "12"},       {"?", "12"},
+                 {"$1,5", "12"}, {"", "12"},     {"\x7f~%\xfe", "12"}, {"OK", "12"}};
     for (const Case& c : cases) {
         replies = {{"V 1", {"12", c.reply}}, {"V 2", {c.reply}}};
         auto w = window({});

@@ -119,13 +119,14 @@ TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
     auto& main = polling();
     VariableForm form(main.Link(), &main);
     form.Timer1->stop();
-    auto device = On(testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables,
-                                                  [this] { return usbCommands(); }),
-                     "V5");
+    auto device = On(
+        testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables, [this] { return usbCommands(); }),
+        "V5");
     device.faultyBox = 5;
     testsupport::RunOneFaultyQuery(
         *ui, GetParam(),
-        testsupport::VariablesWindow(form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); }), device);
+        testsupport::VariablesWindow(form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); }),
+        device);
 }
 
 TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
@@ -134,7 +135,8 @@ TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
     auto window = testsupport::ThreadsWindow(form, [&main] { main.Timer1_Timer(); });
     form.Timer1->stop();
     testsupport::RunOneFaultyQuery(
-        *ui, GetParam(), window, On(testsupport::ThreadsDevice(gbDevice, [this] { return usbCommands(); }), "SPC0"));
+        *ui, GetParam(), window,
+        On(testsupport::ThreadsDevice(gbDevice, [this] { return usbCommands(); }), "SPC0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),

@@ -15,8 +15,8 @@
 #include <QPointer>
 #include <QRadioButton>
 
-#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
+#include "common/jobs/compileDecompile.h"
 #include "nwconsole/MultiThread.h"
 #include "nwconsole/ProgramEditForm.h"
 #include "nwconsole/Setup.h"

@@ -85,10 +85,9 @@ inline ChildPollWindow VariablesWindow(consoleWindows::VariableForm& w, int coun
                     texts.push_back(w.V0[k]->text().toStdString());
                 return texts;
             },
-            [&w] { w.Close->click(); },
-            [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
+            [&w] { w.Close->click(); }, [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
 }
-// The boxes in the order ThreadBoxes gives.
+// The boxes in the order ThreadsDevice gives: the counters, then the states.
 inline ChildPollWindow ThreadsWindow(consoleWindows::MultiThread& w, std::function<void()> beside = {}) {
     w.show();
     return {[&w, beside] {
@@ -97,13 +96,11 @@ inline ChildPollWindow ThreadsWindow(consoleWindows::MultiThread& w, std::functi
                     beside();
             },
             [&w] {
-                return std::vector<std::string>{w.ProgIndex[0]->text().toStdString(),
-                                                w.ProgIndex[1]->text().toStdString(),
-                                                w.ProgStatus[0]->text().toStdString(),
-                                                w.ProgStatus[1]->text().toStdString()};
+                return std::vector<std::string>{
+                    w.ProgIndex[0]->text().toStdString(), w.ProgIndex[1]->text().toStdString(),
+                    w.ProgStatus[0]->text().toStdString(), w.ProgStatus[1]->text().toStdString()};
             },
-            [&w] { w.Command1->click(); },
-            [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
+            [&w] { w.Command1->click(); }, [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
 }
 
 // A device of the family whose variables `first` to `first + count - 1` are polled: in the n-th set
@@ -175,7 +172,8 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     };
     const std::size_t faultyAtStart = d.framesOf(d.faulty);
     const long long start = platform::MonotonicMs();
-    EXPECT_TRUE(TickFor(w.tick, 20000, [&] { return w.shown() == faulted; }, ownValues))
+    EXPECT_TRUE(TickFor(
+        w.tick, 20000, [&] { return w.shown() == faulted; }, ownValues))
         << ::testing::PrintToString(w.shown());
     TickFor(w.tick, 5000, {}, ownValues);  // it stays so
     EXPECT_EQ(w.shown(), faulted);
@@ -191,7 +189,8 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
 
     // The device answers again: the box shows its value.
     d.clearFaults();
-    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; })) << ::testing::PrintToString(w.shown());
+    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; }))
+        << ::testing::PrintToString(w.shown());
     EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
 
     // Closed while the query fails again: at once.

@@ -222,14 +222,15 @@ TEST_F(Child, ThreadsAfterALostLink) {
     w.Timer1_Timer();
     EXPECT_FALSE(state.Open());
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
-    EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");      // no answer is shown as no state
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");     // no answer is shown as no state
     EXPECT_EQ(w.ProgIndex[0]->text(), "7");
     w.Timer1_Timer();  // not a second since the failure: nothing goes out
     EXPECT_EQ(frames().size(), 1u);
     platform::Sleep(1000);
     w.Timer1_Timer();  // asked again quietly, from the query after the failed one
     EXPECT_TRUE(state.Open());
-    EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r", "@01SASTAT 0\r"}));
+    EXPECT_EQ(frames(),
+              (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r", "@01SASTAT 0\r"}));
     EXPECT_EQ(w.ProgStatus[0]->text(), "Errored");
     EXPECT_EQ(w.ProgIndex[0]->text(), "8");
     w.Command1->click();

@@ -5,8 +5,8 @@
 #include <QSignalBlocker>
 #include <QTest>
 
-#include "tclconsole/MainControlForm.h"
 #include "platform/Sleep.h"
+#include "tclconsole/MainControlForm.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tclconsole/TclRig.h"

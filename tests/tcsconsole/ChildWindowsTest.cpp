@@ -212,7 +212,8 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     platform::Sleep(1000);
     x->Timer1_Timer();
     x->Timer1_Timer();
-    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    EXPECT_EQ(commands(),
+              (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
 }
 
@@ -307,11 +308,12 @@ class TcsChildPoll : public TcsChildren, public ::testing::WithParamInterface<te
 TEST_P(TcsChildPoll, VariablesThroughOneFaultyQuery) {
     auto v = open<VariableForm>();
     v->Timer1->stop();
-    auto poll = testsupport::VariablesDevice(device, 0, VariableForm::kVariables, [this] { return commands(); });
+    auto poll =
+        testsupport::VariablesDevice(device, 0, VariableForm::kVariables, [this] { return commands(); });
     poll.faulty = "V5";
     poll.faultyBox = 5;
-    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(*v, VariableForm::kVariables),
-                                   poll);
+    testsupport::RunOneFaultyQuery(*ui, GetParam(),
+                                   testsupport::VariablesWindow(*v, VariableForm::kVariables), poll);
 }
 
 TEST_P(TcsChildPoll, ThreadsThroughOneFaultyQuery) {
