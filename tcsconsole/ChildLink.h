@@ -42,12 +42,12 @@ struct ExchangeRules {
     std::vector<linkFrame::CommandWait> waits;  // none for the variables and threads windows
     bool needsLink = true;                      // false: sends whatever ComStatus says
     bool report = true;                         // false: a failure is not shown (a retry after one that was)
-    // The window's own port as a link: a failed port is closed (commLink::PortLost) and nothing is
-    // written to it until LinkState::ReopenFailedPort has opened it again.
+    // The window's own port as a link: a failed port is closed (LinkState::PortLost) and nothing is
+    // written to it until LinkState::NewStartByUser or ReopenFailedPort has opened it.
     commLink::LinkState* ownPort = nullptr;
     // The link state the windows of the program share for the lost-link message: a failure is shown
     // only when it is the first of a loss (reportOnce, the polling windows: the loss ends when the
-    // command that failed is answered, commLink::CommandAnswered), or shown and counted as that report
+    // command that failed is answered, LinkState::CommandAnswered), or shown and counted as that report
     // (a click's own message), and then any answer lets the next loss be shown.
     commLink::LinkState* lossLink = nullptr;
     bool reportOnce = false;

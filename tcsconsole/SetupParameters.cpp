@@ -266,9 +266,9 @@ bool SetupParameters::LinkReady() {
         platform::MsgBox("Communication port not open!");
         return false;
     }
-    // A failed exchange of this window is no lost link for the next click: it takes the link again
-    // (a failed port once it opens again).
-    if (!ComStatus && openerLinked_ && port_.ReopenFailedPort())
+    // A failed exchange of this window is no lost link for the next click: it is a new start of the link
+    // (a failed port opened again at once).
+    if (!ComStatus && openerLinked_ && port_.NewStartByUser())
         ComStatus = true;
     if (!ComStatus) {
         platform::MsgBox("Communication with device not open!");

@@ -66,18 +66,8 @@ std::string ProgramFileBytes(const std::string& text) {
     std::string walked = text;
     if (!walked.empty() && walked.back() != '\n')
         walked += "\r\n";
-    std::string bytes;
-    bytes.reserve(walked.size());
-    for (char c : walked) {
-        if (c == '\r')
-            bytes += "\r\n";
-        else if (c != '\n')
-            bytes += c;
-    }
     // Characters after the last CR are not written (a text ending in a bare LF).
-    const std::size_t lastLineEnd = bytes.rfind('\n');
-    bytes.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-    return bytes;
+    return platform::joinLinesCRLF(platform::completeLinesCR(walked));
 }
 
 void WriteJobBytes(const std::string& name, const std::string& bytes) {

@@ -11,7 +11,7 @@
 //       steps.push_back({"IERR", [this](const std::string& r) { return showState(IERR, r); }});
 //   const setupRun::Policy stop{setupRun::OnRefused::Stop,
 //                               [](const std::string&, const std::string&) { return "Communication Error"; },
-//                               [] { state.LinkOpen = false; }};
+//                               [] { state.ExchangeFailed(); }};
 //   if (setupRun::Run(steps, setupRun::LinkExchange(link_), stop))
 //       platform::MsgBox("Settings uploaded!");
 //

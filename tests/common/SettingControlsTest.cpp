@@ -19,21 +19,10 @@ using setting::Origin;
 
 namespace {
 
-TEST(SettingOrigin, AValueNotReadHoldsNothing) {
-    EXPECT_FALSE(setting::Value<int>().get());
-    EXPECT_FALSE(setting::Value<int>(5, Origin::NotRead).get());
-    EXPECT_FALSE(setting::Value<int>::FromReply(std::nullopt).known());
-    const auto read = setting::Value<int>::FromReply(9522);
-    EXPECT_EQ(read.origin(), Origin::Read);
-    EXPECT_EQ(read.get(), 9522);
-    EXPECT_EQ(setting::Value<std::string>("2", Origin::File).origin(), Origin::File);
-}
-
 TEST(SettingOrigin, TheRefusalNamesTheSettingsNotReadInTheirOrder) {
-    EXPECT_FALSE(setting::Refusal({{"POL", true}, {"IERR", true}}));
-    EXPECT_EQ(setting::Refusal({{"POL", false}, {"IERR", true}}),
+    EXPECT_EQ(setting::NotReadMessage({"POL"}),
               "POL could not be read from the device; read it again or set it before downloading.");
-    EXPECT_EQ(setting::Refusal({{"POL", false}, {"IERR", true}, {"RZ", false}, {"RT", false}}, "saving"),
+    EXPECT_EQ(setting::NotReadMessage({"POL", "RZ", "RT"}, "saving"),
               "POL, RZ and RT could not be read from the device; read them again or set them before saving.");
     // A long list is cut after eight names; nine are all named.
     std::vector<std::string> names;

@@ -133,8 +133,9 @@ inline ChildPollDevice ThreadsDevice(std::shared_ptr<sim::HvDevice> device,
                                      std::function<std::vector<std::string>()> commands) {
     ChildPollDevice d = VariablesDevice(device, 0, 0, std::move(commands));
     d.setValues = [device](int set) {
-        device->setThreadState(0, set == 0 ? 2 : 4, set == 0 ? 10 : 20);
-        device->setThreadState(1, set == 0 ? 4 : 2, set == 0 ? 11 : 21);
+        using State = sim::HvDevice::ThreadState;
+        device->setThreadState(0, set == 0 ? State::Paused : State::Errored, set == 0 ? 10 : 20);
+        device->setThreadState(1, set == 0 ? State::Errored : State::Paused, set == 0 ? 11 : 21);
     };
     d.expected = [](int set) {
         return set == 0 ? std::vector<std::string>{"10", "11", "Paused", "Errored"}

@@ -212,12 +212,12 @@ TEST_F(Child, ThreadsAfterALostLink) {
     MultiThread w(link());
     w.Form_Load();
     w.Timer1->stop();
-    tcl->setThreadState(0, 2, 7);
+    tcl->setThreadState(0, sim::HvDevice::ThreadState::Paused, 7);
     w.Timer1_Timer();
     ASSERT_EQ(w.ProgStatus[0]->text(), "Paused");
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Silence, "SASTAT 0", {}, 1));
-    tcl->setThreadState(0, 4, 8);
+    tcl->setThreadState(0, sim::HvDevice::ThreadState::Errored, 8);
     ui->expectMessage("No Reply to Command: SASTAT 0");
     w.Timer1_Timer();
     EXPECT_FALSE(state.Open());

@@ -31,7 +31,7 @@ class HvConsoleE2e : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.linkBatchPrograms();
-        programEnd::setEndProgramHook([] {});
+        programEnd::setEndProgramHook([this] { ++programEnds; });
         hvLink.state = {};
         ui->allowAnyMessages();
     }
@@ -42,7 +42,6 @@ class HvConsoleE2e : public ::testing::Test {
         ::unsetenv("ZRN_USB_DIR");
         platform::setUsbBackend(nullptr);
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
     }
 
     static std::vector<std::string> Options(Road road, std::vector<std::string> more = {}) {
@@ -97,6 +96,7 @@ class HvConsoleE2e : public ::testing::Test {
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<testsupport::SimProcess> sim;
+    int programEnds = 0;  // EndProgram calls
     modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
 };
 
@@ -179,7 +179,7 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
             EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > before; }));
             main.Command8->click();
         });
-        EXPECT_FALSE(programEnd::EndRequested());
+        EXPECT_EQ(programEnds, 0);
         sim.reset();
     }
 }
