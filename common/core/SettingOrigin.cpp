@@ -24,15 +24,4 @@ std::string NotReadMessage(const std::vector<std::string>& names, const std::str
            (one ? "it" : "them") + " before " + action + ".";
 }
 
-std::optional<std::string> Refusal(const std::vector<Named>& settings, const std::string& action) {
-    std::vector<std::string> names;
-    for (const Named& s : settings) {
-        if (!s.known)
-            names.push_back(s.name);
-    }
-    if (names.empty())
-        return std::nullopt;
-    return NotReadMessage(names, action);
-}
-
 }  // namespace setting

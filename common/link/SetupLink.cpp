@@ -1,6 +1,7 @@
 #include "SetupLink.h"
 
 #include "common/link/LinkState.h"
+#include "common/link/UsbDevices.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -42,6 +43,36 @@ bool Refused(const std::string& reply) {
 std::string RefusedMessage(const std::string& command, const std::string& reply) {
     return "The device refused \"" + commandText::Quoted(command) + "\": \"" + commandText::Quoted(reply) +
            "\". Nothing more was sent.";
+}
+
+namespace {
+bool TakeAgain(commLink::LinkState& state) {
+    const bool usb = state.LinkType == commLink::kLinkUsb;
+    if (state.LinkOpen && !(usb && state.UsbClosedByFailure))
+        return true;
+    // Only a link that a failure made unusable is taken again.
+    if (state.LinkType == 0 || !(state.LossReported || state.PortFailed || state.UsbClosedByFailure))
+        return false;
+    if (usb) {
+        if (state.UsbClosedByFailure && !usbDevices::ReopenChosenDevice(state))
+            return false;
+    } else if (state.PortFailed) {
+        state.LastReopenMs = -1;  // the user's click: at once, not at the probe's pace
+        if (!commLink::ReopenFailedPort(state))
+            return false;
+    }
+    state.LinkOpen = true;
+    commLink::Answered(state);
+    return true;
+}
+}  // namespace
+
+bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable) {
+    if (TakeAgain(link.link()))
+        return true;
+    if (!unusable.empty())
+        platform::MsgBox(unusable);
+    return false;
 }
 
 void OpenPort(const commLink::ConsoleLink& link) {

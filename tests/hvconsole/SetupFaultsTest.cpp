@@ -257,10 +257,10 @@ TEST_F(AdvancedFaults, AfterADriverReadThatFailedTheWriteSendsNothing) {
                 ui->expectMessage(::testing::StartsWith(std::string("Driver values not in the lists: ") + d.command));
             QTest::mouseClick(w->Command1, Qt::LeftButton);
             ui->verify();
-            // A lost link leaves all four not read.
+            // A lost link leaves that one and those after it not read.
             std::vector<std::string> unread;
             for (const Driver& other : kDriver)
-                if (LosesTheLink(f) || &other == &d)
+                if (&other == &d || (LosesTheLink(f) && &other > &d))
                     unread.push_back(other.name);
             linkBack();
             bus.log().clear();
