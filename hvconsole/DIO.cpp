@@ -48,6 +48,7 @@ DIO::DIO(commLink::ConsoleLink link, QWidget* parent)
 
 void DIO::Form_Load() {
     QuietUpload = true;
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     upload();
     QuietUpload = false;

@@ -156,6 +156,7 @@ void EZSetup::ConnectButtons() {
 }
 
 void EZSetup::Form_Load() {
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     setupControls::FillList(MicrostepSelect, basicSetupFile::StepItems());
     for (auto* list : RunCurrentSelect)

@@ -314,6 +314,7 @@ std::vector<const QWidget*> Setup::driverSettings() const {
 
 void Setup::Form_Load() {
     setupControls::FillList(baudCombo, setupLists::BaudItems());
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     // The driver lists show nothing until the driver is read.
     setupControls::FillList(MicrostepSelect, setupLists::MicrostepItems());
