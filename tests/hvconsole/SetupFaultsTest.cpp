@@ -143,7 +143,7 @@ TEST_F(AdvancedFaults, WithNoFaultDownWritesBackExactlyWhatTheDeviceHeld) {
 }
 
 // Each query of the load, each fault: the setting shows not read; Down and Save name it and nothing
-// goes out. After a lost link the settings from that query on are not read.
+// goes out. After a lost link the settings from that query on are not read, and the rest are read.
 TEST_F(AdvancedFaults, ASettingTheLoadCouldNotReadIsNeverWrittenBack) {
     for (std::size_t at = 0; at < kAdvancedLoad.size(); ++at) {
         const Query& q = kAdvancedLoad[at];
@@ -159,7 +159,7 @@ TEST_F(AdvancedFaults, ASettingTheLoadCouldNotReadIsNeverWrittenBack) {
             std::vector<std::string> unread;
             for (std::size_t i = at; i < (LosesTheLink(f) ? kAdvancedLoad.size() : at + 1); ++i)
                 unread.insert(unread.end(), kAdvancedLoad[i].names.begin(), kAdvancedLoad[i].names.end());
-            linkBack();
+            // Also with the link still lost: the one message naming them.
             ui->expectMessage(setting::NotReadMessage(unread));
             QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
             EXPECT_THAT(sent(), ::testing::IsEmpty());
@@ -344,7 +344,7 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
     PrimeMoves(*hv);
     for (auto [move, field] : fields) {
         const std::string command = moveTable::FieldName(move, field);
-        for (Fault f : {Fault::Error, Fault::Junk, Fault::OutOfForm, Fault::Silence}) {
+        for (Fault f : {Fault::Error, Fault::Junk, Fault::OutOfForm, Fault::Silence, Fault::Empty}) {
             for (bool basic : {false, true}) {
                 SCOPED_TRACE(command + " " + FaultName(f) + (basic ? " basic" : " table"));
                 linkBack();
@@ -366,7 +366,6 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
                      i < (LosesTheLink(f) ? moveTable::kMoves * moveTable::kFields : move * moveTable::kFields + field + 1);
                      ++i)
                     unread.push_back(FieldSetting(i / moveTable::kFields, i % moveTable::kFields));
-                linkBack();
                 QPushButton* down = basic ? dynamic_cast<EZSetup&>(*window).Command2
                                           : dynamic_cast<DIO&>(*window).Download;
                 QPushButton* save = basic ? dynamic_cast<EZSetup&>(*window).SaveParameters

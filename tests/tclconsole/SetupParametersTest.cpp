@@ -2,6 +2,7 @@
 // sequence with its questions, the store, and the parameter file through the window.
 #include <gmock/gmock.h>
 
+#include "common/core/SettingOrigin.h"
 #include "platform/TextFile.h"
 #include "tclconsole/SetupParameters.h"
 #include "tests/tclconsole/TclRig.h"
@@ -207,6 +208,57 @@ TEST_F(Setup, AfterALinkLostAtLoadUploadReadsItAllAndDownWritesItBack) {
                 .expectMessage("Download Done!");
             w->DownloadPar->click();
             EXPECT_EQ(commands(), written);
+            ui->verify();
+            w->Close->click();
+        }
+    }
+}
+
+// Each query of the load, each fault once: a "?" or junk reply leaves that setting not read and the rest
+// read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
+// then names exactly those, link or no link, and sends nothing.
+TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
+    const std::vector<std::pair<const char*, Strings>> load = {
+        {"TOC", {"Time-out Counter"}}, {"HCA", {"HCA"}},         {"RZ", {"RZ"}},
+        {"DOBOOT", {"DO Boot"}},       {"EOBOOT", {"EO Boot"}},   {"EDO", {"Alm/Inp"}},
+        {"DB", {"Baud Rate"}},         {"DN", {"Device ID"}},     {"SLOAD", {"Auto Run 0", "Auto Run 1"}},
+        {"IERR", {"IERR"}},            {"POL", {"Polarity"}},     {"LCA", {"LCA"}},
+        {"CM", {"Communication"}},     {"CURR", {"Run"}},         {"CURI", {"Idle"}},
+        {"CURT", {"Time"}},            {"SLT", {"Tolerance"}},    {"SLM", {"Idle Tol"}},
+        {"SLE", {"Error Range"}},      {"SLA", {"Max Attempt"}},  {"SLR", {"Ratio"}},
+        {"RT", {"Append ID"}},         {"SL", {"Posicheck Enable"}}, {"AR", {"Auto Response"}},
+        {"EDEC", {"Enable Decel"}}};
+    Prime(*tcl);
+    for (std::size_t k = 0; k < load.size(); ++k) {
+        const char* query = load[k].first;
+        for (auto [kind, text] : {std::pair{FaultKind::ErrorReply, ""}, std::pair{FaultKind::Garbage, "x7"},
+                                  std::pair{FaultKind::Silence, ""}, std::pair{FaultKind::EmptyReply, ""}}) {
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
+            const bool lost = kind == FaultKind::Silence || kind == FaultKind::EmptyReply;
+            state.LinkOpen = true;
+            commLink::Answered(state);
+            modTcl::ClosePort(state);
+            tcl->faults().clear();
+            tcl->faults().add(MakeFault(kind, query, text, 1));
+            if (kind == FaultKind::Silence)
+                ui->expectMessage(std::string("No Reply to Command: ") + query);
+            else if (kind == FaultKind::EmptyReply)
+                ui->expectMessage("No Response!");
+            clearLog();
+            auto w = open();
+            ui->verify();
+            EXPECT_EQ(state.LinkOpen, !lost);
+            // The whole read went out unless the link was lost.
+            const Strings& sentAll = kUpload339;
+            const auto at = std::find(sentAll.begin(), sentAll.end(), query);
+            EXPECT_EQ(commands(), lost ? Strings(sentAll.begin(), at + 1) : sentAll);
+            Strings unread;
+            for (std::size_t i = k; i < (lost ? load.size() : k + 1); ++i)
+                unread.insert(unread.end(), load[i].second.begin(), load[i].second.end());
+            clearLog();
+            ui->expectMessage(setting::NotReadMessage(unread));
+            w->DownloadPar->click();
+            EXPECT_EQ(commands(), Strings{});
             ui->verify();
             w->Close->click();
         }
