@@ -9,7 +9,7 @@ struct SetupFault {
     const char* query;
     sim::FaultKind kind;
     const char* text;     // the fault's reply, where it has one
-    const char* message;  // the read's one message
+    const char* message;  // the read's one message; "" none
     const char* unread;   // a setting the download then names
 
     // The fault, once.

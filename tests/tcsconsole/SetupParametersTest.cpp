@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/core/CommandText.h"
+#include "common/core/SettingOrigin.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
@@ -74,16 +75,16 @@ TEST_F(TcsSetup, UploadShowsThePolarityRowsAndTheBaud) {
     device->faults().add(six);
     w->baudCombo->setCurrentText("38400");
     w->UploadPar_Click();
-    EXPECT_EQ(w->baudCombo->currentText(), "38400");  // an unknown code leaves the list
+    EXPECT_EQ(w->baudCombo->currentIndex(), -1);  // an unknown code is no baud: not read
 }
 
-TEST_F(TcsSetup, AnUploadValueOutsideTheListsFails) {
+TEST_F(TcsSetup, AnUploadValueOutsideTheListsLeavesThatListNotRead) {
     device->command("CURR=150");
-    ui->expectMessage("Communication Error");
     auto w = open(322);
-    EXPECT_EQ(commands(), (Frames{"DN", "CURR"}));
+    EXPECT_EQ(commands().size(), 12u);
     EXPECT_TRUE(w->ComStatus) << "no lost link";
     EXPECT_EQ(w->RunCurrentSelect->currentText(), "");
+    EXPECT_EQ(w->IdleCurrentSelect->currentText(), "500");
 }
 
 TEST_F(TcsSetup, WithoutPortOrLinkTheUploadSaysSoAndSendsNothing) {
@@ -173,20 +174,69 @@ TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
 
 // A reply that is not of its setting's form ends the upload at that setting: one message, nothing
 // more asked, and the link stays.
-TEST_F(TcsSetup, AnUploadReplyNotOfItsFormEndsTheUploadThere) {
+TEST_F(TcsSetup, AnUploadReplyNotOfItsFormLeavesThatSettingNotReadAndTheUploadGoesOn) {
     const Frames all = {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"};
     for (const char* query : {"DN", "POL", "DL", "SLOAD", "DB", "RT"}) {
         sim::Fault fault = testsupport::MakeFault(sim::FaultKind::ErrorReply, query, 1);
         fault.text = "x";
         device->faults().add(fault);
         clearLog();
-        ui->expectMessage("Communication Error");
         auto w = open(322);
-        const auto end = std::find(all.begin(), all.end(), query) + 1;
-        EXPECT_EQ(commands(), Frames(all.begin(), end)) << query;
+        EXPECT_EQ(commands(), all) << query;
         EXPECT_TRUE(w->ComStatus) << query;
+        EXPECT_EQ(w->RunCurrentSelect->currentText(), "1000") << query;
         ui->verify();
         w->Close_Click();
+    }
+}
+
+// Each query of the load, each fault once: a "?" or junk reply leaves that setting not read and the rest
+// read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
+// then names exactly those, with the link still lost, and sends nothing.
+TEST_F(TcsSetup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> load = {
+        {"DN", {"Device ID"}}, {"CURR", {"Run"}},      {"CURI", {"Idle"}},
+        {"MS", {"Microstep"}}, {"POL", {"Polarity"}},  {"DL", {"Disable Limit"}},
+        {"LCA", {"LCA"}},      {"HCA", {"HCA"}},       {"DOBOOT", {"DO Boot"}},
+        {"SLOAD", {"Auto Run 0", "Auto Run 1"}},       {"DB", {"Baud Rate"}},
+        {"RT", {"Append name to response"}}};
+    // The order the download names them in.
+    const std::vector<std::string> named = {"Run",       "Idle",      "Microstep",  "Polarity",
+                                            "Device ID", "Auto Run 0", "Baud Rate", "Append name to response",
+                                            "Disable Limit", "Auto Run 1", "LCA",    "HCA", "DO Boot"};
+    for (std::size_t k = 0; k < load.size(); ++k) {
+        const char* query = load[k].first;
+        for (auto [kind, text] : {std::pair{sim::FaultKind::ErrorReply, ""}, std::pair{sim::FaultKind::Garbage, "x7"},
+                                  std::pair{sim::FaultKind::Silence, ""}, std::pair{sim::FaultKind::EmptyReply, ""}}) {
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
+            const bool lost = kind == sim::FaultKind::Silence || kind == sim::FaultKind::EmptyReply;
+            sim::Fault fault = testsupport::MakeFault(kind, query, 1);
+            fault.text = text;
+            device->faults().add(fault);
+            if (kind == sim::FaultKind::Silence)
+                ui->expectMessage(std::string("No Reply to Command: ") + query);
+            else if (lost)
+                ui->expectMessage("No Response!");
+            clearLog();
+            auto w = open(322);
+            ui->verify();
+            EXPECT_EQ(w->ComStatus, !lost);
+            EXPECT_EQ(commands().size(), lost ? k + 1 : load.size());
+            std::vector<std::string> notRead;
+            for (std::size_t i = k; i < (lost ? load.size() : k + 1); ++i)
+                notRead.insert(notRead.end(), load[i].second.begin(), load[i].second.end());
+            std::vector<std::string> unread;
+            for (const std::string& name : named)
+                if (std::find(notRead.begin(), notRead.end(), name) != notRead.end())
+                    unread.push_back(name);
+            clearLog();
+            ui->expectMessage(setting::NotReadMessage(unread));
+            w->DownloadPar_Click();
+            EXPECT_TRUE(frames().empty());
+            ui->verify();
+            device->faults().clear();
+            w->Close_Click();
+        }
     }
 }
 
@@ -202,14 +252,15 @@ TEST_F(TcsSetup, AfterABadReplyUploadReadsAgainAndDownWritesWhatWasRead) {
         {"HCA", sim::FaultKind::EmptyReply, "", "No Response!", "HCA"},
         {"CURR", sim::FaultKind::Silence, "", "No Reply to Command: CURR", "Run, Idle"},
         {"DB", sim::FaultKind::EmptyReply, "", "No Response!", "Baud Rate"},
-        {"SLOAD", sim::FaultKind::Garbage, "\xfe\x01", "Communication Error", "Auto Run 0"},
-        {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
-        {"DN", sim::FaultKind::ErrorReply, "?DN", "Communication Error", "Device ID"},
+        {"SLOAD", sim::FaultKind::Garbage, "\xfe\x01", "", "Auto Run 0"},
+        {"POL", sim::FaultKind::ErrorReply, "?", "", "Polarity"},
+        {"DN", sim::FaultKind::ErrorReply, "?DN", "", "Device ID"},
     };
     for (const testsupport::SetupFault& c : cases) {
         SCOPED_TRACE(c.query);
         device->faults().add(c.fault());
-        ui->expectMessage(c.message);
+        if (*c.message)
+            ui->expectMessage(c.message);
         auto w = open(322);
         ui->verify();
         clearLog();
