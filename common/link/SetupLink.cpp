@@ -56,6 +56,7 @@ bool TakeAgain(commLink::LinkState& state) {
     if (usb) {
         if (state.UsbClosedByFailure && !usbDevices::ReopenChosenDevice(state))
             return false;
+        state.PortFailed = false;
     } else if (state.PortFailed) {
         state.LastReopenMs = -1;  // the user's click: at once, not at the probe's pace
         if (!commLink::ReopenFailedPort(state))
