@@ -183,7 +183,7 @@ TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
 // read (the link stays); a silent or empty reply leaves it and every setting after it not read. The
 // download then names exactly those, with the link still lost, and sends nothing.
 TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndTheDownloadNamesThem) {
-    const std::vector<std::pair<const char*, std::vector<std::string>>> load = {
+    const testsupport::LoadQueries load = {
         {"ICN", {"Idle Time"}},     {"ACR", {"Idle Current"}}, {"CUR", {"Run Current"}},
         {"DL", {"Disable Limit"}},  {"POL", {"Polarity"}},     {"DOBOOT", {"DO Boot"}},
         {"EOBOOT", {"EO Boot"}},    {"LCA", {"LCA"}},          {"SLOAD", {"Auto Run 0", "Auto Run 1"}},
@@ -194,13 +194,12 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndTheDownloadN
                                             "Auto Run 1"};
     for (std::size_t k = 0; k < load.size(); ++k) {
         const char* query = load[k].first;
-        for (auto [kind, text] : {std::pair{sim::FaultKind::ErrorReply, ""}, std::pair{sim::FaultKind::Garbage, "x7"},
-                                  std::pair{sim::FaultKind::Silence, ""}, std::pair{sim::FaultKind::UsbEmptyReply, ""}}) {
-            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
-            const bool lost = kind == sim::FaultKind::Silence || kind == sim::FaultKind::UsbEmptyReply;
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults(sim::FaultKind::UsbEmptyReply)) {
+            const bool lost = f.losesLink;
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(f.kind)));
             setup.reset();
             polling(116);
-            sim::Fault fault = gbtest::MakeFault(kind, query, 1, text);
+            sim::Fault fault = gbtest::MakeFault(f.kind, query, 1, f.text);
             gbDevice->faults().add(fault);
             setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
             setup->ComStatus = true;
@@ -209,14 +208,7 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndTheDownloadN
             setup->Form_Load();
             ui->verify();
             EXPECT_EQ(setup->ComStatus, !lost);
-            std::vector<std::string> notRead;
-            for (std::size_t i = k; i < (lost ? load.size() : k + 1); ++i)
-                notRead.insert(notRead.end(), load[i].second.begin(), load[i].second.end());
-            std::vector<std::string> unread;
-            for (const std::string& name : named)
-                if (std::find(notRead.begin(), notRead.end(), name) != notRead.end())
-                    unread.push_back(name);
-            ui->expectMessage(setting::NotReadMessage(unread));
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost, named)));
             EXPECT_THAT(download(), IsEmpty());
             ui->verify();
         }

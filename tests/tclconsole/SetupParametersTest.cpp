@@ -7,6 +7,7 @@
 #include "tclconsole/SetupParameters.h"
 #include "tests/tclconsole/TclRig.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(Setup, AfterALinkLostAtLoadUploadReadsItAllAndDownWritesItBack) {
 // read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
 // then names exactly those, link or no link, and sends nothing.
 TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
-    const std::vector<std::pair<const char*, Strings>> load = {
+    const testsupport::LoadQueries load = {
         {"TOC", {"Time-out Counter"}}, {"HCA", {"HCA"}},         {"RZ", {"RZ"}},
         {"DOBOOT", {"DO Boot"}},       {"EOBOOT", {"EO Boot"}},   {"EDO", {"Alm/Inp"}},
         {"DB", {"Baud Rate"}},         {"DN", {"Device ID"}},     {"SLOAD", {"Auto Run 0", "Auto Run 1"}},
@@ -231,15 +232,15 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThe
     Prime(*tcl);
     for (std::size_t k = 0; k < load.size(); ++k) {
         const char* query = load[k].first;
-        for (auto [kind, text] : {std::pair{FaultKind::ErrorReply, ""}, std::pair{FaultKind::Garbage, "x7"},
-                                  std::pair{FaultKind::Silence, ""}, std::pair{FaultKind::EmptyReply, ""}}) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            const FaultKind kind = f.kind;
+            const bool lost = f.losesLink;
             SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
-            const bool lost = kind == FaultKind::Silence || kind == FaultKind::EmptyReply;
             state.LinkOpen = true;
             commLink::Answered(state);
             modTcl::ClosePort(state);
             tcl->faults().clear();
-            tcl->faults().add(MakeFault(kind, query, text, 1));
+            tcl->faults().add(MakeFault(kind, query, f.text, 1));
             if (kind == FaultKind::Silence)
                 ui->expectMessage(std::string("No Reply to Command: ") + query);
             else if (kind == FaultKind::EmptyReply)
@@ -252,11 +253,8 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThe
             const Strings& sentAll = kUpload339;
             const auto at = std::find(sentAll.begin(), sentAll.end(), query);
             EXPECT_EQ(commands(), lost ? Strings(sentAll.begin(), at + 1) : sentAll);
-            Strings unread;
-            for (std::size_t i = k; i < (lost ? load.size() : k + 1); ++i)
-                unread.insert(unread.end(), load[i].second.begin(), load[i].second.end());
             clearLog();
-            ui->expectMessage(setting::NotReadMessage(unread));
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost)));
             w->DownloadPar->click();
             EXPECT_EQ(commands(), Strings{});
             ui->verify();

@@ -194,7 +194,7 @@ TEST_F(TcsSetup, AnUploadReplyNotOfItsFormLeavesThatSettingNotReadAndTheUploadGo
 // read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
 // then names exactly those, with the link still lost, and sends nothing.
 TEST_F(TcsSetup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
-    const std::vector<std::pair<const char*, std::vector<std::string>>> load = {
+    const testsupport::LoadQueries load = {
         {"DN", {"Device ID"}}, {"CURR", {"Run"}},      {"CURI", {"Idle"}},
         {"MS", {"Microstep"}}, {"POL", {"Polarity"}},  {"DL", {"Disable Limit"}},
         {"LCA", {"LCA"}},      {"HCA", {"HCA"}},       {"DOBOOT", {"DO Boot"}},
@@ -206,12 +206,12 @@ TEST_F(TcsSetup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNames
                                             "Disable Limit", "Auto Run 1", "LCA",    "HCA", "DO Boot"};
     for (std::size_t k = 0; k < load.size(); ++k) {
         const char* query = load[k].first;
-        for (auto [kind, text] : {std::pair{sim::FaultKind::ErrorReply, ""}, std::pair{sim::FaultKind::Garbage, "x7"},
-                                  std::pair{sim::FaultKind::Silence, ""}, std::pair{sim::FaultKind::EmptyReply, ""}}) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            const sim::FaultKind kind = f.kind;
+            const bool lost = f.losesLink;
             SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
-            const bool lost = kind == sim::FaultKind::Silence || kind == sim::FaultKind::EmptyReply;
             sim::Fault fault = testsupport::MakeFault(kind, query, 1);
-            fault.text = text;
+            fault.text = f.text;
             device->faults().add(fault);
             if (kind == sim::FaultKind::Silence)
                 ui->expectMessage(std::string("No Reply to Command: ") + query);
@@ -222,15 +222,8 @@ TEST_F(TcsSetup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNames
             ui->verify();
             EXPECT_EQ(w->ComStatus, !lost);
             EXPECT_EQ(commands().size(), lost ? k + 1 : load.size());
-            std::vector<std::string> notRead;
-            for (std::size_t i = k; i < (lost ? load.size() : k + 1); ++i)
-                notRead.insert(notRead.end(), load[i].second.begin(), load[i].second.end());
-            std::vector<std::string> unread;
-            for (const std::string& name : named)
-                if (std::find(notRead.begin(), notRead.end(), name) != notRead.end())
-                    unread.push_back(name);
             clearLog();
-            ui->expectMessage(setting::NotReadMessage(unread));
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost, named)));
             w->DownloadPar_Click();
             EXPECT_TRUE(frames().empty());
             ui->verify();
