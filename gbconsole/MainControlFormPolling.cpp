@@ -42,12 +42,12 @@ void MainControlForm::ClearComErr() {
 void MainControlForm::Timer1_Timer() {
     if (!started_ || busy_ || usb_.ExchangeUnderWay())
         return;
-    if (LinkOpen && modVeltrunic::LinkLostEarlier(state)) {
+    if (LinkOpen && state.PortClosedByFailure()) {
         // A child window or a loader job lost the link: said once, for every window.
         ReentryScope busy(busy_);
         LinkOpen = false;
-        commLink::PollFailed(state);
-        commLink::ReportLost(state, "Communication Error!");
+        state.PollFailed();
+        state.ReportLost("Communication Error!");
     }
     std::optional<modVeltrunic::ProbeWaits> probeWaits;  // the probe's tick waits briefly for each reply
     if (!LinkOpen) {
@@ -66,14 +66,14 @@ void MainControlForm::Timer1_Timer() {
     }
     if (LinkOpen) {
         AuxPhase = AuxPhase % 4 + 1;
-        commLink::PollTickAnswered(state, 4);
+        state.PollTickAnswered(4);
     }
 }
 
 // A lost link's probe: the device opened again and identified, then the boxes emptied.
 // A link refused by its identity stays as it is until the user asks for a new device choice.
 bool MainControlForm::TakeLinkBack(std::optional<modVeltrunic::ProbeWaits>& probeWaits) {
-    if (!modVeltrunic::LinkLostEarlier(state) || !commLink::ProbeDue(state))
+    if (!state.PortClosedByFailure() || !state.ProbeDue())
         return false;
     probeWaits.emplace();
     ReentryScope busy(busy_);

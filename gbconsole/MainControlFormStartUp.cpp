@@ -102,7 +102,7 @@ void MainControlForm::ShowSpeed(int n, QLineEdit* box, const std::string& reply)
 // The start-up ends without a link and without polling.
 void MainControlForm::StartupFailed(bool closeHandle) {
     if (closeHandle)
-        modVeltrunic::LinkLost(state);
+        state.PortLost();
     LinkOpen = false;
     if (!failShown_)
         platform::MsgBox("Communication Error");
@@ -144,7 +144,7 @@ bool MainControlForm::ApplyFirmwareFeatures() {
 
 void MainControlForm::ConnectAgain() {
     ReentryScope busy(busy_);
-    if (!modVeltrunic::LinkLostEarlier(state))
+    if (!state.PortClosedByFailure())
         platform::fnVeltrunicComClose(state.UsbHandle);  // left open by a refused identity
     StartUp(true);
     if (started_ && !Timer1->isActive())

@@ -59,7 +59,7 @@ void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlain
     std::string name;
     if (modVeltrunic::UsbSendReceive(state, "DN", name) != 1) {
         linkFlag = false;
-        commLink::ReportLost(state, "Communication Error!");
+        state.ReportLost("Communication Error!");
         return;
     }
     std::string refusal;
@@ -90,7 +90,7 @@ void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlain
     setup.reopenLink = [&state, &linkFlag](bool) {
         if (!modVeltrunic::ReopenDevice(state)) {
             linkFlag = false;
-            commLink::ReportLost(state, "Communication Error!");
+            state.ReportLost("Communication Error!");
         }
     };
     switch (tool) {

@@ -16,29 +16,18 @@ constexpr const char* kLostMessage = "Communication Error!";
 
 commLink::LinkState NewLinkState() {
     commLink::LinkState s;
-    commLink::SetLinkType(s, commLink::kLinkUsb);
+    s.SetLinkType(commLink::kLinkUsb);
     s.UsbHandle = 1;
     s.ModelName = "ZRN-GB";
     s.CodeSpaceLines = "1275";
     return s;
 }
 
-void LinkLost(commLink::LinkState& state) {
-    if (!state.UsbClosedByFailure)
-        platform::fnVeltrunicComClose(state.UsbHandle);
-    state.UsbClosedByFailure = true;
-    commLink::PortLost(state);
-}
-
-bool LinkLostEarlier(const commLink::LinkState& state) {
-    return state.UsbClosedByFailure;
-}
-
 int UsbSendReceive(commLink::LinkState& state, const std::string& command, std::string& reply) {
     const std::string clean = commandText::RemoveControlCharacters(command);
     if (clean.size() > linkFrame::kUsbBlock)
         return -1;
-    if (state.UsbClosedByFailure) {
+    if (state.PortClosedByFailure()) {
         reply.clear();
         return -2;
     }
@@ -47,7 +36,7 @@ int UsbSendReceive(commLink::LinkState& state, const std::string& command, std::
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, clean, rules);
     state.UsbResult = r.libraryResult;
     if (r.status != linkFrame::ReplyStatus::Answered) {
-        LinkLost(state);
+        state.PortLost();
         reply.clear();
         return -2;
     }
@@ -56,41 +45,38 @@ int UsbSendReceive(commLink::LinkState& state, const std::string& command, std::
 }
 
 bool ReopenDevice(commLink::LinkState& state) {
-    if (state.UsbClosedByFailure)
+    if (state.PortClosedByFailure())
         return false;
     state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
     if (state.UsbResult == 0) {
-        state.UsbClosedByFailure = true;
-        commLink::PortLost(state);
+        state.ReopenFailed();
         return false;
     }
     return true;
 }
 
 bool Reidentify(commLink::LinkState& state, const std::string& identity) {
-    if (!state.UsbClosedByFailure)
+    if (!state.PortClosedByFailure())
         return false;
     state.UsbResult = platform::fnVeltrunicComOpen(state.UsbDeviceIndex, state.UsbHandle);
     if (state.UsbResult == 0)
         return false;
-    state.UsbClosedByFailure = false;
-    state.PortFailed = false;
+    state.PortReopened();
     std::string id;
     if (UsbSendReceive(state, "ID", id) < 0)
         return false;  // closed again by the failed exchange
     if (id != identity) {
-        LinkLost(state);
+        state.PortLost();
         return false;
     }
-    state.LinkOpen = true;
+    state.DeviceIdentified();
     return true;
 }
 
 void Connected(commLink::LinkState& state) {
-    state.UsbClosedByFailure = false;
-    state.PortFailed = false;
-    state.LinkOpen = true;
-    commLink::Answered(state);
+    state.PortReopened();
+    state.Linked();
+    state.Answered();
 }
 
 commLink::ConsoleLink UsbLink::Direct() {
@@ -114,9 +100,9 @@ int UsbLink::CheckedExchange(const std::string& command, std::string& reply, boo
     if (exchangeUnderWay_)
         return 0;
     ReentryScope busy(exchangeUnderWay_);
-    if (state.UsbClosedByFailure) {
+    if (state.PortClosedByFailure()) {
         // Another window (or a direct exchange) lost the link: nothing goes out, one message in all.
-        commLink::ReportLost(state, kLostMessage, command);
+        state.ReportLost(kLostMessage, command);
         return -2;
     }
     std::string failure = kLostMessage;
@@ -129,17 +115,17 @@ int UsbLink::CheckedExchange(const std::string& command, std::string& reply, boo
         failure = std::string("Communication Error! ") + e.what();
     }
     if (!failed) {
-        commLink::CommandAnswered(state, command);
+        state.CommandAnswered(command);
         return 1;
     }
     reply.clear();
-    commLink::PollFailed(state);
+    state.PollFailed();
     if (messageFirst) {
-        commLink::ReportLost(state, failure, command);
-        LinkLost(state);
+        state.ReportLost(failure, command);
+        state.PortLost();
     } else {
-        LinkLost(state);
-        commLink::ReportLost(state, failure, command);
+        state.PortLost();
+        state.ReportLost(failure, command);
     }
     return -2;
 }

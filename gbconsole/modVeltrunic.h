@@ -29,14 +29,10 @@ commLink::LinkState NewLinkState();
 // One block exchange on state.UsbHandle. 1: an exchange was made and reply holds the device's reply
 // (empty when the device sent nothing); -1: the command is longer than 64 characters, nothing was sent
 // and reply is unchanged; -2: the library call failed (the device gone, the time-out: the handle is
-// then closed as by LinkLost) or the link was lost before, reply is empty. Control characters are
+// then closed as by LinkState::PortLost) or the link was lost before, reply is empty. Control characters are
 // taken out of the command before it is sent.
 int UsbSendReceive(commLink::LinkState& state, const std::string& command, std::string& reply);
 
-// The link failed: the handle is closed once and the link marked lost, so nothing more is written to
-// it until a new device choice opens it (Connected).
-void LinkLost(commLink::LinkState& state);
-bool LinkLostEarlier(const commLink::LinkState& state);
 // A device choice opened the device: the link is usable again and its next loss is reported.
 void Connected(commLink::LinkState& state);
 

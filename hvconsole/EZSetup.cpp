@@ -188,7 +188,7 @@ bool EZSetup::waitForDriver() {
 // A cancelled transfer: what the read switched off goes back on while the port is still held,
 // then the port is released and the window closes without the Close button's commands.
 void EZSetup::closeCancelled() {
-    if (switchedOff_ && link_.link().LinkOpen)
+    if (switchedOff_ && link_.link().Open())
         microstepDriver::Restore(link_, *switchedOff_);
     cancelled_ = true;
     reject();
@@ -215,9 +215,7 @@ bool EZSetup::read() {
     if (!setupLink::TakeLinkForUpload(link_, "Communication Error!"))
         return false;
     microstepDriver::Remembered state;
-    const auto own = [](std::function<bool()> routine) {
-        return setupRun::Step::Own([routine = std::move(routine)](const setupRun::Exchange&) { return routine(); });
-    };
+    const auto own = [](std::function<bool()> routine) { return setupRun::Step::Own(std::move(routine)); };
     const auto entry = [this](const char* command, QComboBox* list, std::string (*text)(const std::string&)) {
         return runner_.Entry(command, list, [text](const std::string& r) { return std::optional(text(r)); });
     };
@@ -355,7 +353,7 @@ void EZSetup::Command1_Click() {
 }
 
 void EZSetup::done(int result) {
-    if (!cancelled_ && link_.link().LinkOpen) {
+    if (!cancelled_ && link_.link().Open()) {
         std::string reply;
         link_.SendReceive("EO=1", reply);
         link_.SendReceive("CLR", reply);

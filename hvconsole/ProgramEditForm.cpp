@@ -35,12 +35,12 @@ void ProgramEditForm::Command1_Click() {
 }
 
 void ProgramEditForm::DownloadSAP_Click() {
-    if (main_.Link().link().LinkOpen)
+    if (main_.Link().link().Open())
         compileDecompile::DownloadProgram(main_.Jobs());
 }
 
 void ProgramEditForm::UploadSAP_Click() {
-    if (main_.Link().link().LinkOpen)
+    if (main_.Link().link().Open())
         compileDecompile::UploadProgram(main_.Jobs());
 }
 

@@ -563,9 +563,7 @@ void Setup::Command1_Click() {
 // The driver write: nothing goes out while a driver setting is not read.
 void Setup::Command2_Click() {
     std::optional<microstepDriver::Remembered> remembered;
-    const auto own = [](std::function<bool()> routine) {
-        return setupRun::Step::Own([routine = std::move(routine)](const setupRun::Exchange&) { return routine(); });
-    };
+    const auto own = [](std::function<bool()> routine) { return setupRun::Step::Own(std::move(routine)); };
     setupRun::Policy refused;
     refused.message = setupLink::RefusedMessage;
     runner_.Write(

@@ -82,7 +82,7 @@ void frmMain::Form_Load() {
     main_.Loading = true;
     EditorOpen = false;
     modVeltrunic::ForgetLostLink(main_);
-    commLink::Answered(state);  // a new start: its loss is reported
+    state.Answered();  // a new start: its loss is reported
     state.ModelName = "ZRN-HV";
     state.CodeSpaceLines = "1785";
     try {
@@ -90,7 +90,7 @@ void frmMain::Form_Load() {
         PausePolling = false;
         AuxPhase = 1;
         FillLists();
-        if (!state.LinkOpen) {
+        if (!state.Open()) {
             Timer1->stop();
             return;
         }
@@ -101,8 +101,8 @@ void frmMain::Form_Load() {
             main_.Loading = false;
     } catch (const std::exception&) {
         // A failed exchange has said so already: one message for one failed start.
-        const bool reported = state.LossReported;
-        state.LinkOpen = false;
+        const bool reported = state.LossReported();
+        state.ExchangeFailed();
         if (!reported)
             Message("Communication port not available!  Please select available communication port and "
                     "try again.");
@@ -124,29 +124,30 @@ void frmMain::FillLists() {
 
 // On the serial path the load opens the port and checks that a ZRN-HV answers.
 void frmMain::LoadLink() {
-    if (state.LinkType != commLink::kLinkSerial)
+    if (state.LinkType() != commLink::kLinkSerial)
         return;
     state.SerialPort = &MSComm1;
-    commLink::ConfigurePort(state);
-    state.LinkOpen = true;
+    state.ConfigurePort();
+    state.Linked();
     std::string reply;
     if (SendReceive("DN", reply) < 0) {
-        state.LinkOpen = false;  // said by the exchange
+        state.ExchangeFailed();  // said by the exchange
         return;
     }
-    state.LinkOpen = reply.find(modVeltrunic::kModelTag) != std::string::npos;
-    if (!state.LinkOpen)
+    if (reply.find(modVeltrunic::kModelTag) != std::string::npos)
+        state.DeviceIdentified();
+    else
         RefusePeer("DN", reply);
 }
 
 // A peer whose reply is not this model's: one message naming the reply, the link closed, and the
 // user back at the start window.
 void frmMain::RefusePeer(const std::string& query, const std::string& reply) {
-    const std::string where = state.LinkType == commLink::kLinkUsb
+    const std::string where = state.LinkType() == commLink::kLinkUsb
                                   ? std::string("USB")
                                   : "COM" + std::to_string(state.SerialPortNumber) + ", address " +
                                         state.DeviceAddress;
-    state.LinkOpen = false;
+    state.Unlinked();
     PeerRefused = true;
     Message(commandText::PeerRefused(state.ModelName, where, query, reply, std::nullopt));
 }
@@ -157,7 +158,7 @@ bool frmMain::ReadSettings() {
     std::string reply;
     const int result = SendReceive("VER", reply);
     const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
-    if (result >= 0 && state.LinkType == commLink::kLinkUsb && !version) {
+    if (result >= 0 && state.LinkType() == commLink::kLinkUsb && !version) {
         // On USB the firmware reply identifies the device.
         platform::fnVeltrunicComClose(state.UsbHandle);
         RefusePeer("VER", reply);
@@ -234,15 +235,15 @@ void frmMain::Form_Unload() {
     unloaded_ = true;
     Timer1->stop();
     modVeltrunic::ForgetLostLink(main_);
-    if (state.LinkOpen && state.LinkType == commLink::kLinkUsb)
+    if (state.Open() && state.LinkType() == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
-    if (state.LinkType != commLink::kLinkUsb) {
+    if (state.LinkType() != commLink::kLinkUsb) {
         try {
             if (MSComm1.PortOpen())
                 MSComm1.setPortOpen(false);
         } catch (const std::exception&) {
         }
-        state.LinkOpen = false;
+        state.Unlinked();
     }
     if (state.SerialPort == &MSComm1)
         state.SerialPort = nullptr;
@@ -264,9 +265,9 @@ void frmMain::done(int result) {
 bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
     if (SendReceive(command, reply) >= 0)
         return true;
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     ReentryScope busy(busy_);
-    commLink::ReportLost(state, "Communication Error!");
+    state.ReportLost("Communication Error!");
     return false;
 }
 
@@ -279,8 +280,8 @@ void frmMain::Message(const std::string& text) {
 // lost in this exchange (its own message has been shown).
 bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     if (tested)
-        return CheckedExchange(command, reply) && state.LinkOpen;
-    return SendReceive(command, reply) >= 0 && state.LinkOpen;
+        return CheckedExchange(command, reply) && state.Open();
+    return SendReceive(command, reply) >= 0 && state.Open();
 }
 
 // A lost link is taken back quietly, at most once a second, before the tick polls. A tick
@@ -289,12 +290,12 @@ void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
     std::optional<usbDevices::ProbeWaits> probeWaits;  // a USB probe's tick waits briefly for each reply
-    if (!state.LinkOpen && !modVeltrunic::Reidentify(main_, probeWaits))
+    if (!state.Open() && !modVeltrunic::Reidentify(main_, probeWaits))
         return;
     ReentryScope busy(busy_);
     PollStatus();
-    if (state.LinkOpen)
-        commLink::PollTickAnswered(state, kAuxPhases);
+    if (state.Open())
+        state.PollTickAnswered(kAuxPhases);
 }
 
 void frmMain::PollStatus() {
@@ -355,7 +356,7 @@ bool frmMain::StepDemo() {
     if (fromQString(Stat->text()) != "IDLE" || !DemoOn || DemoStep < 1 || DemoStep > 4)
         return true;
     if (!ApplySpeedSettings()) {
-        if (!state.LinkOpen)
+        if (!state.Open())
             return false;
         DemoOn = false;  // a profile box holds no number: one message, not one on every idle tick
         return true;

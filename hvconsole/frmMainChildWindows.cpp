@@ -56,7 +56,7 @@ void frmMain::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& l
 }
 
 void frmMain::Command22_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     ShowChildWindow([this] { return std::make_unique<VariableForm>(link_, this); });
 }
@@ -97,12 +97,12 @@ void frmMain::SetupButton_Click() {
 }
 
 void frmMain::Command23_Click() {
-    if (!state.LinkOpen || state.FirmwareVersion < kFirstThreadFirmware)
+    if (!state.Open() || state.FirmwareVersion < kFirstThreadFirmware)
         return;
     ShowChildWindow([this] {
         auto threads = std::make_unique<MultiThread>(link_, this);
         threads->ComPortStatus = false;
-        threads->ComStatus = state.LinkOpen;
+        threads->ComStatus = state.Open();
         threads->ComAddress = state.DeviceAddress;
         threads->ComPortNumber = static_cast<std::int16_t>(state.SerialPortNumber);
         threads->Baudrate = state.SerialBaud;

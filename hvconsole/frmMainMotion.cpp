@@ -63,7 +63,7 @@ void frmMain::ConnectMotionControls() {
 
 motionButtons::ConsoleLink frmMain::MotionLink() {
     return {[this](const std::string& command) { SendMotionCommand(command); },
-            [this](const std::string& command) { SendCommand(command); }, [this] { return state.LinkOpen; }};
+            [this](const std::string& command) { SendCommand(command); }, [this] { return state.Open(); }};
 }
 
 void frmMain::SendCommand(const std::string& command) {
@@ -82,7 +82,7 @@ std::optional<std::int32_t> frmMain::BoxNumber(const std::string& text, const ch
 }
 
 bool frmMain::ApplySpeedSettings() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return true;
     ReentryScope busy(busy_);
     struct ProfileBox {
@@ -167,7 +167,7 @@ void frmMain::HLM_Click() {
     motionButtons::HomeViaLimit_Click(MotionLink(), Direction::Minus);
 }
 void frmMain::Help_Click() {
-    motionButtons::About_Click([this] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
+    motionButtons::About_Click([this] { return state.Open(); }, [this] { ShowAboutInfo(); });
 }
 
 std::optional<std::int32_t> frmMain::FieldNumber(const QLineEdit* box, const char* field) {
@@ -204,14 +204,14 @@ void frmMain::Command1_Click() {
 }
 
 void frmMain::Command39_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     if (const auto position = FieldNumber(SetPosition, "Position"))
         SendCommand("PX=" + numbers::plainText(*position));
 }
 
 void frmMain::Command40_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     if (const auto position = FieldNumber(SetPosition, "Position"))
         SendCommand("EX=" + numbers::plainText(*position));
@@ -226,7 +226,7 @@ void frmMain::Re_Click() {
 
 // A new target for the move under way.
 void frmMain::Command30_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     ReentryScope busy(busy_);
     const auto target = FieldNumber(SetPosition, "Position");
@@ -262,7 +262,7 @@ void frmMain::Command10_Click() {
 }
 
 void frmMain::Command9_Click() {
-    if (state.LinkOpen)
+    if (state.Open())
         SendCommand("SSPDM=" + fromQString(SspdModeBox->currentText()));
 }
 

@@ -25,7 +25,7 @@ std::optional<int> SyncModeCode(const std::string& entry) {
 
 // The latch and sync handlers act only on a usable link and never while the load sets their boxes.
 bool LatchAndSyncAllowed(const modVeltrunic::MainLink& link) {
-    return link.state.LinkOpen && !link.Loading;
+    return link.state.Open() && !link.Loading;
 }
 }  // namespace
 
@@ -50,8 +50,8 @@ void frmMain::ToggleOutput(Lamp* lamp, const char* output) {
     if (reply == "?DIO enabled")
         Message("DIO is enabled.");
     if (result < 0) {
-        state.LinkOpen = false;
-        commLink::ReportLost(state, "Communication Error!");
+        state.ExchangeFailed();
+        state.ReportLost("Communication Error!");
     }
 }
 

@@ -29,7 +29,7 @@ const programText::DialogTexts kProgramDialogs{"ZRN Program Files (*.prg)|*.prg"
 // port only while the link is usable.
 void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
     commLink::LinkState& state = link_.link();
-    if (state.LinkType == commLink::kLinkUsb)
+    if (state.LinkType() == commLink::kLinkUsb)
         platform::fnVeltrunicComClose(state.UsbHandle);
     else
         link_.ClosePort();
@@ -40,7 +40,7 @@ void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
 void ReopenLinkAfterLoader(modVeltrunic::MainLink& main, const commLink::ConsoleLink& link_,
                            bool failureShown) {
     commLink::LinkState& state = link_.link();
-    if (state.LinkType != commLink::kLinkUsb) {
+    if (state.LinkType() != commLink::kLinkUsb) {
         try {
             link_.OpenPort();
         } catch (const platform::ControlError& e) {
@@ -73,7 +73,7 @@ void frmMain::ConnectProgramButtons() {
 
 compileDecompile::JobSetup frmMain::Jobs() {
     using namespace compileDecompile;
-    const LoaderJobValues values{state.CodeSpaceLines, state.LinkType == commLink::kLinkUsb,
+    const LoaderJobValues values{state.CodeSpaceLines, state.LinkType() == commLink::kLinkUsb,
                                  state.DeviceAddress,  state.SerialPortNumber,
                                  state.SerialBaud,     state.ModelName};
     JobSetup setup;
@@ -122,7 +122,7 @@ void frmMain::CompileProgram() {
 }
 
 void frmMain::DownloadSAP_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     ReentryScope busy(busy_);
     PausePolling = true;
@@ -131,14 +131,14 @@ void frmMain::DownloadSAP_Click() {
     setup.beforeDownload = [this] {
         std::string reply;
         SendReceive("SR=0", reply);
-        return state.LinkOpen;  // the stop was not answered: the port cannot be handed to the loader
+        return state.Open();  // the stop was not answered: the port cannot be handed to the loader
     };
     compileDecompile::DownloadProgram(setup);
     PausePolling = false;
 }
 
 void frmMain::UploadSAP_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     ReentryScope busy(busy_);
     PausePolling = true;

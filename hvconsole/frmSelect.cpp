@@ -15,14 +15,14 @@ frmSelect::frmSelect(modVeltrunic::MainLink& link, QWidget* parent)
 }
 
 bool frmSelect::Form_Load() {
-    state.LinkOpen = false;
+    state.Unlinked();
     state.UsbHandle = 1;
     if (EnumerateDevices())
         return true;
     // No device: back to the start window, where the user can try again or choose RS-485.
     hide();
     platform::MsgBox("Error finding USB device.");
-    state.LinkOpen = false;
+    state.Unlinked();
     return false;
 }
 
@@ -41,14 +41,14 @@ void frmSelect::cmdOK_Click() {
     hide();
     if (!usbDevices::OpenDevice(*index, state)) {
         // The program goes on: back to the start window, where the user can try again.
-        state.LinkOpen = false;
+        state.Unlinked();
         platform::MsgBox("Error opening device. Reset hardware and try again.");
         reject();
         return;
     }
     usbDevices::RecordHandle(*index, state.UsbHandle);
     platform::fnVeltrunicComFlush(state.UsbHandle);
-    state.LinkOpen = true;
+    state.Linked();
     frmMain::ShowModalFrom(this, main_);
 }
 

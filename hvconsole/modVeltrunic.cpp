@@ -19,48 +19,46 @@ linkFrame::SerialRules SerialRules(bool& unsettled) {
     return r;
 }
 
+// What a failed exchange did to the port beside marking the link unusable.
+enum class PortAfter { Kept, Lost, NotReopened };
+
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
-// A port that failed is closed first: nothing more is written to it until it is reopened.
-int Fail(MainLink& link, const std::string& message, const std::string& command, bool portFailed = false) {
+// A port or device that failed is closed first: nothing more is written to it until it is reopened.
+int Fail(MainLink& link, const std::string& message, const std::string& command,
+         PortAfter port = PortAfter::Kept) {
     commLink::LinkState& state = link.state;
-    if (state.LinkOpen && !link.Loading)
+    if (state.Open() && !link.Loading)
         link.relinkPending = true;
-    commLink::PollFailed(state);
-    state.LinkOpen = false;
-    if (portFailed)
-        commLink::PortLost(state);
-    commLink::ReportLost(state, message, command);
+    state.PollFailed();
+    state.ExchangeFailed();
+    if (port == PortAfter::Lost)
+        state.PortLost();
+    else if (port == PortAfter::NotReopened)
+        state.ReopenFailed();
+    state.ReportLost(message, command);
     return -1;
 }
 
 bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits = nullptr);
 
-// Nothing more goes to a device whose exchange failed until it is opened again.
-void CloseUsbDevice(commLink::LinkState& state) {
-    platform::fnVeltrunicComClose(state.UsbHandle);
-    state.UsbClosedByFailure = true;
-}
-
 int SendReceiveUsb(MainLink& link, const std::string& command, std::string& reply) {
     commLink::LinkState& state = link.state;
-    if (state.UsbClosedByFailure && !Relink(link))
+    if (state.PortClosedByFailure() && !Relink(link))
         return 0;
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command);
     if (r.status == linkFrame::ReplyStatus::TooLong)
         return -1;
     state.UsbResult = r.libraryResult;
     reply = r.text;
-    if (!r.answered() || reply.empty()) {
-        CloseUsbDevice(state);
-        return Fail(link, "Error communication.", command);
-    }
-    commLink::CommandAnswered(state, command);
+    if (!r.answered() || reply.empty())
+        return Fail(link, "Error communication.", command, PortAfter::Lost);
+    state.CommandAnswered(command);
     return 1;
 }
 
 int SendReceiveSerial(MainLink& link, const std::string& command, std::string& reply) {
     commLink::LinkState& state = link.state;
-    if (!state.LinkOpen && !Relink(link))
+    if (!state.Open() && !Relink(link))
         return 0;
     if (state.SerialPort == nullptr)
         return Fail(link, "Communication Error! no serial control", command);
@@ -71,7 +69,7 @@ int SendReceiveSerial(MainLink& link, const std::string& command, std::string& r
             reply.clear();
             return 0;
         case linkFrame::ReplyStatus::Failed:
-            return Fail(link, "Communication Error! " + r.failure, command, true);
+            return Fail(link, "Communication Error! " + r.failure, command, PortAfter::Lost);
         case linkFrame::ReplyStatus::Silent:
             reply = r.text;
             return Fail(link, "No Reply to Command: " + command, command);
@@ -81,19 +79,19 @@ int SendReceiveSerial(MainLink& link, const std::string& command, std::string& r
     reply = r.text;
     if (command.rfind("SA", 0) != 0 && reply.empty())
         return Fail(link, "No Response!", command);
-    commLink::CommandAnswered(state, command);
+    state.CommandAnswered(command);
     return 0;
 }
 
 // The serial port that failed opened again and the device asked for its name.
 bool IdentifySerial(MainLink& link) {
     commLink::LinkState& state = link.state;
-    if (!commLink::ReopenFailedPort(state) || state.SerialPort == nullptr)
+    if (!state.ReopenFailedPort() || state.SerialPort == nullptr)
         return false;
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, "DN", link.serialRules);
     if (r.status == linkFrame::ReplyStatus::Failed) {
-        commLink::PortLost(state);
+        state.PortLost();
         return false;
     }
     // A reply of another form is no answer; after the device is found again, what it still sends
@@ -106,25 +104,25 @@ bool IdentifySerial(MainLink& link) {
 // not answer as this model is closed again.
 bool IdentifyUsb(MainLink& link) {
     commLink::LinkState& state = link.state;
-    if (state.UsbClosedByFailure && !usbDevices::ReopenChosenDevice(state))
+    if (state.PortClosedByFailure() && !usbDevices::ReopenChosenDevice(state))
         return false;
     platform::fnVeltrunicComFlush(state.UsbHandle);
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, "DN");
     state.UsbResult = r.libraryResult;
     if (r.answered() && r.text.find(kModelTag) != std::string::npos)
         return true;
-    CloseUsbDevice(state);
+    state.PortLost();
     return false;
 }
 
 bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
     commLink::LinkState& state = link.state;
-    const bool usb = state.LinkType == commLink::kLinkUsb;
-    if (state.LinkOpen && !(usb && state.UsbClosedByFailure))
+    const bool usb = state.LinkType() == commLink::kLinkUsb;
+    if (state.Open() && !(usb && state.PortClosedByFailure()))
         return true;
-    if (!(usb || state.LinkType == commLink::kLinkSerial) || !link.relinkPending)
+    if (!(usb || state.LinkType() == commLink::kLinkSerial) || !link.relinkPending)
         return false;
-    if (!commLink::ProbeDue(state))
+    if (!state.ProbeDue())
         return false;
     if (usb && probeWaits != nullptr)
         probeWaits->emplace(kProbeTimeoutMs, kUsbTimeoutMs);
@@ -132,7 +130,7 @@ bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.
     link.relinkPending = false;
-    state.LinkOpen = true;
+    state.DeviceIdentified();
     return true;
 }
 }  // namespace
@@ -140,29 +138,26 @@ bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
 MainLink::MainLink() : serialRules(SerialRules(state.LineUnsettled)), exchange(SendReceiveSerial) {}
 
 void SetLinkType(MainLink& link, int linkType) {
-    commLink::SetLinkType(link.state, linkType);
+    link.state.SetLinkType(linkType);
     link.exchange = linkType == commLink::kLinkUsb ? SendReceiveUsb : SendReceiveSerial;
 }
 
 bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits) {
     if (link.exchangeUnderWay)
-        return link.state.LinkOpen;
+        return link.state.Open();
     ReentryScope scope(link.exchangeUnderWay);
     return Relink(link, &probeWaits);
 }
 
 void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported) {
-    commLink::LinkState& state = link.state;
     if (reported)
-        state.LossReported = true;
-    if (state.LinkType == commLink::kLinkUsb)
-        state.UsbClosedByFailure = true;  // nothing goes out until the poll's probe opens it again
-    Fail(link, message, "", state.LinkType == commLink::kLinkSerial);
+        link.state.LossShown();
+    Fail(link, message, "", PortAfter::NotReopened);
 }
 
 void ForgetLostLink(MainLink& link) {
     link.relinkPending = false;
-    link.state.PollFailing = false;
+    link.state.PollStopped();
 }
 
 int SendReceive(MainLink& link, const std::string& command, std::string& reply) {

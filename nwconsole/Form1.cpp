@@ -366,7 +366,7 @@ void Form1::Form_Load() {
     s.ModelName = "ZRN-NW";
     EditorOpen = false;
     s.CodeSpaceLines = "7650";
-    commLink::SetLinkType(s, commLink::kLinkEthernet);
+    s.SetLinkType(commLink::kLinkEthernet);
     for (int i = 0; i <= 7; ++i)
         SspdModeBox->addItem(QString::number(i));
     SspdModeBox->setCurrentIndex(0);
@@ -379,7 +379,7 @@ Form1::Connection Form1::ConnectDevice() {
     auto& s = net_.state;
     if (!net_.OpenLink()) {
         // No gated button may use a link that is not open.
-        s.LinkOpen = false;
+        s.Unlinked();
         platform::MsgBox("Error opening socket!");
         ShowUnknownStatus();
         return Connection::OpenFailed;
@@ -419,7 +419,7 @@ Form1::Connection Form1::ConnectDevice() {
     if (net_.LinkLost())
         return refuse("");
     Timer1->start();
-    s.LinkOpen = true;
+    s.Linked();
     PausePolling = false;
     return Connection::Linked;
 }
@@ -429,7 +429,7 @@ void Form1::ShowAboutInfo() {
 }
 
 void Form1::Help_Click() {
-    if (net_.state.LinkOpen)
+    if (net_.state.Open())
         ShowAboutInfo();
 }
 
@@ -450,7 +450,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         UploadTimer->stop();
         if (!net_.LinkLost())
             net_.CloseLink();
-        net_.state.LinkOpen = false;
+        net_.state.Unlinked();
     }
     event->accept();
 }

@@ -146,7 +146,7 @@ class Form1 : public QWidget {
 
   private:
     Netbridge::EthernetLink& net_;  // the link this window is handed
-    bool linkOpen() const { return net_.state.LinkOpen; }
+    bool linkOpen() const { return net_.state.Open(); }
     void send(const std::string& command);
     static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);

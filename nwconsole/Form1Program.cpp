@@ -110,7 +110,7 @@ bool Form1::startLoaderJob(int kind) {
 // job starts; the main window's own buttons resume polling at once (the job pauses it on its first
 // tick), the editor's leave it paused until the job ends.
 void Form1::loaderJobButton(int kind, bool needsLink, bool resume) {
-    if ((needsLink && !net_.state.LinkOpen) || jobPending_)
+    if ((needsLink && !net_.state.Open()) || jobPending_)
         return;
     // A download without a compiled program is refused before anything reaches the device.
     if (kind == kDownload && compileDecompile::DownloadRefused())
@@ -180,7 +180,10 @@ void Form1::finishLoaderJob(QTimer* timer) {
         compileDecompile::UploadProgram(setup);
     // A device that cannot be reached again is a lost link, said once: a failed job has said it.
     const bool reopened = net_.OpenLink();
-    net_.state.LinkOpen = reopened;
+    if (reopened)
+        net_.state.Linked();
+    else
+        net_.state.Unlinked();
     jobPending_ = false;
     if (!reopened) {
         const bool jobFailed =
@@ -188,7 +191,7 @@ void Form1::finishLoaderJob(QTimer* timer) {
                  compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
                  .success;
         net_.MarkLost(jobFailed);
-        commLink::ReportLost(net_.state, "Error opening socket!");
+        net_.state.ReportLost("Error opening socket!");
     }
     ResumePolling();
 }

@@ -104,7 +104,7 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
 void Form1::Timer1_Timer() {
     if (net_.LinkLost())
         return linkLost();
-    if (!net_.state.LinkOpen || PausePolling || busy_ || !commLink::ProbeDue(net_.state))
+    if (!net_.state.Open() || PausePolling || busy_ || !net_.state.ProbeDue())
         return;
     ReentryScope busy(busy_);
     // The tick ends at the first query left unanswered: that value and those after it are unread.
@@ -116,7 +116,7 @@ void Form1::Timer1_Timer() {
         if (reply.empty()) {
             for (std::size_t k = i; k < queries.size(); ++k)
                 queries[k].unknown(*this);
-            commLink::PollFailed(net_.state);
+            net_.state.PollFailed();
             if (net_.LinkLost())
                 linkLost();
             net_.ReportUnanswered(queries[i].command);
@@ -127,7 +127,7 @@ void Form1::Timer1_Timer() {
         else
             queries[i].unknown(*this);
     }
-    commLink::PollTickAnswered(net_.state, 1);
+    net_.state.PollTickAnswered(1);
 }
 
 void Form1::linkLost() {

@@ -57,7 +57,7 @@ void Form2::Form_Load() {
     // The address box starts with $ZRN_NW_IP when it is set (the demo points it at the simulator).
     if (const char* ip = std::getenv("ZRN_NW_IP"); ip != nullptr && *ip != '\0')
         txtIP->setText(platform::toQString(ip));
-    net_.state.LinkOpen = false;
+    net_.state.Unlinked();
     net_.state.GuiVersion = "321";
     Label3->setText(platform::toQString("Version " + net_.state.GuiVersion));
 }
@@ -77,7 +77,7 @@ void Form2::cmdCon_Click() {
     // While the main window is linked, its link stays as it was checked: loader jobs and the reopen
     // after them aim at it, and the boxes' values are taken at the next connect.
     const bool linked =
-        main_ && (net_.state.LinkOpen || main_->DownloadTimer->isActive() || main_->UploadTimer->isActive());
+        main_ && (net_.state.Open() || main_->DownloadTimer->isActive() || main_->UploadTimer->isActive());
     if (!linked) {
         net_.DeviceIP = ip;
         net_.SocketPort = port;

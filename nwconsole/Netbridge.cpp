@@ -26,7 +26,7 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
         Report("Comm Error! Command longer than 64 characters: " + commandText::Quoted(text) + ".");
         return;
     }
-    if (state.PortFailed) {
+    if (state.PortClosedByFailure()) {
         // The pause stands, so a window's 1 ms timer does not spin on a lost link.
         platform::Sleep(5);
         return;
@@ -48,7 +48,7 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
     }
     reply = commandText::WithoutLineEnds(reply);
     if (!reply.empty()) {
-        commLink::CommandAnswered(state, text);
+        state.CommandAnswered(text);
         return;
     }
     if (report)
@@ -57,7 +57,7 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
 
 void EthernetLink::ReportUnanswered(const std::string& command) {
     const std::string text = commandText::RemoveControlCharacters(command);
-    commLink::ReportLost(state, "Comm Error! No resposne to command: " + commandText::Quoted(text) + ".", text);
+    state.ReportLost("Comm Error! No resposne to command: " + commandText::Quoted(text) + ".", text);
 }
 
 int EthernetLink::Exchange(const std::string& command, std::string& reply) {
@@ -75,8 +75,8 @@ commLink::ConsoleLink EthernetLink::Link() {
 bool EthernetLink::OpenLink() {
     const std::optional<std::int16_t> port = nwValues::PortValue(SocketPort);
     NetHandle = port ? platform::fnNetbridgeOpen(*port, DeviceIP.c_str()) : -1;
-    state.PortFailed = false;
-    commLink::Answered(state);
+    state.PortReopened();
+    state.Answered();
     return NetHandle != -1;
 }
 
@@ -85,16 +85,15 @@ void EthernetLink::CloseLink() {
 }
 
 bool EthernetLink::LinkLost() const {
-    return state.PortFailed;
+    return state.PortClosedByFailure();
 }
 
 void EthernetLink::MarkLost(bool reported) {
-    if (!state.PortFailed && NetHandle != -1)
+    if (!state.PortClosedByFailure() && NetHandle != -1)
         CloseLink();
-    state.LinkOpen = false;
-    state.PortFailed = true;
+    state.PortLost();
     if (reported)
-        state.LossReported = true;
+        state.LossShown();
 }
 
 }  // namespace Netbridge

@@ -17,7 +17,7 @@ class EthernetLink {
     std::string DeviceIP;         // as typed in the start window (checked there)
     std::string SocketPort;       // as typed (checked there)
     std::int32_t NetHandle = -1;  // -1 after a failed open
-    // LinkOpen, LinkType (3), FirmwareVersion, GuiVersion, ModelName, CodeSpaceLines.
+    // Open(), LinkType() (3), FirmwareVersion, GuiVersion, ModelName, CodeSpaceLines.
     commLink::LinkState state;
     // Runs when a failure has marked the link lost, before its message is shown (the main window shows
     // its values as unread).
@@ -27,8 +27,9 @@ class EthernetLink {
     // 65-byte buffer, the reply up to its zero byte without the CR and LF at its ends, then a 5 ms
     // pause. An empty reply shows "Comm Error! No resposne to command: " + the command + ".", once per
     // lost link: no more until the command that went unanswered is answered again or the main
-    // window's poll has a whole round answered (commLink::PollTickAnswered). A link the library reports failed is closed and marked unusable
-    // and lost (LinkOpen and PortFailed); nothing goes out on it until the start window connects again.
+    // window's poll has a whole round answered (LinkState::PollTickAnswered). A link the library
+    // reports failed is closed and marked unusable and lost (PortLost); nothing goes out on it until the
+    // start window connects again.
     // A command too long for the buffer is not sent and shows why. The caller goes on with the reply,
     // empty after a failure.
     // `report` false: a failure is not said here; the caller says it with ReportUnanswered once it has

@@ -91,12 +91,9 @@ setupRun::Exchange Setup::exchange() const {
 }
 
 bool Setup::write(const std::vector<std::string>& commands, const std::string& success) {
-    const setupRun::Policy stop{setupRun::OnRefused::Stop,
-                                [](const std::string& command, const std::string& reply) {
-                                    return "Device refused " + command + " (" + commandText::Quoted(reply) +
-                                           ")!";
-                                },
-                                {}};
+    const setupRun::Policy stop{[](const std::string& command, const std::string& reply) {
+        return "Device refused " + command + " (" + commandText::Quoted(reply) + ")!";
+    }};
     return runner_.Write(
         {}, {},
         [&commands] {
@@ -462,7 +459,7 @@ void Setup::Command1_Click() {
 
 // A driver transfer on a lost link ends quietly: the link's message has been shown.
 bool Setup::endTransferOnLostLink() {
-    if (!link_.link().PortFailed)
+    if (!link_.link().PortClosedByFailure())
         return false;
     Timer1->stop();
     Timer2->stop();

@@ -145,7 +145,7 @@ void LoaderRun::cancel() {
 }
 
 void LoaderRun::unloadLink() {
-    if (link_.state.LinkOpen && job_.LinkType == kLinkSerial && link_.state.SerialPort != nullptr) {
+    if (link_.state.Open() && job_.LinkType == kLinkSerial && link_.state.SerialPort != nullptr) {
         try {
             link_.state.SerialPort->setPortOpen(false);
         } catch (const std::exception&) {
@@ -174,7 +174,7 @@ bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
     display_.progressLabel = command;
     // Painted while the frame is on the line: the exchange waits for no painting.
     if (link_.LinkSendReceive(command, reply, [this] { show(); }) < 0) {
-        link_.state.LinkOpen = false;
+        link_.state.ExchangeFailed();
         finish(false);
         return false;
     }

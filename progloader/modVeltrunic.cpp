@@ -71,7 +71,7 @@ std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string&
 
 std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::string& reply,
                                            const std::function<void()>& whileSending) {
-    if (!state.LinkOpen || state.SerialPort == nullptr)
+    if (!state.Open() || state.SerialPort == nullptr)
         return failExchange("Communication Error!");
     serialRules_.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
@@ -82,12 +82,12 @@ std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::stri
     if (r.status == linkFrame::ReplyStatus::Failed)
         return failExchange("Communication Error! " + r.failure);
     if (r.status == linkFrame::ReplyStatus::Silent) {
-        state.LinkOpen = false;
+        state.ExchangeFailed();
         return failExchange("No Reply to Command: " + Quoted(command));
     }
     reply = r.text;
     if (reply.empty() && !startsWith(command, "SA")) {
-        state.LinkOpen = false;
+        state.ExchangeFailed();
         return failExchange("No Response!");
     }
     return 0;
@@ -131,7 +131,7 @@ std::int16_t LoaderLink::OpenSerialPort() {
     } catch (const std::exception&) {
         return -1;
     }
-    state.LinkOpen = true;
+    state.Linked();
     return 1;
 }
 

@@ -68,7 +68,10 @@ void MainControlForm::ShowIdentityFailed() {
 }
 
 void MainControlForm::SetLinked(bool linked, const char* text) {
-    state.LinkOpen = linked;
+    if (linked)
+        state.DeviceIdentified();
+    else
+        state.Unlinked();
     ComStatusDisplay->setText(text);
     ComStatusDisplay->setStyleSheet(linked ? kGreen : kRed);
 }
@@ -88,7 +91,7 @@ void MainControlForm::ReadSyncSettings() {
 }
 
 void MainControlForm::Form_Load() {
-    commLink::SetLinkType(state, commLink::kLinkSerial);
+    state.SetLinkType(commLink::kLinkSerial);
     EditorOpen = false;
     state.ModelName = "ZRN-TC-L";
     state.CodeSpaceLines = "1275";
@@ -99,9 +102,9 @@ void MainControlForm::Form_Load() {
         Timer1->stop();
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
-        state.PortFailed = false;  // a new port: no failure of an earlier one holds for it
-        commLink::Answered(state);  // a new start: its loss is reported
-        modTcl::ConfigurePort(state);
+        state.PortReopened();  // a new port: no failure of an earlier one holds for it
+        state.Answered();  // a new start: its loss is reported
+        state.ConfigurePort();
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
             SetLinked(false, "Error!");
@@ -161,20 +164,20 @@ void MainControlForm::ReadLinkedDevice() {
                               {"ACC", Accel},
                               {"DEC", Decel}}) {
         const std::string reply = SendReceive(query);
-        if (state.LinkOpen && numbers::replyInt32(reply))
+        if (state.Open() && numbers::replyInt32(reply))
             box->setText(toQString(reply));
     }
 }
 
 void MainControlForm::StartupFailed() {
-    state.LinkOpen = false;
+    state.Unlinked();
     ComStatusDisplay->setText("Invalid Port");
     SelectedDeviceID->setEnabled(false);
     ComStatusDisplay->setStyleSheet(kGrey);
     ShowIdentityFailed();
     platform::MsgBox(
         "Communication port not available!  Please select available communication port and try again.");
-    state.LinkOpen = false;
+    state.Unlinked();
 }
 
 // The device switch: the list's choice becomes the address in use.
@@ -182,7 +185,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     if (loadingList_ || fromQString(SelectedDeviceID->currentText()) == state.DeviceAddress)
         return;
     state.DeviceAddress = fromQString(SelectedDeviceID->currentText());
-    state.LinkOpen = true;
+    state.Linked();
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         SetLinked(false, "Error");
@@ -199,7 +202,7 @@ void MainControlForm::SelectedDeviceID_Click() {
 // it. False when the reply is no version text ("V" and digits): nothing is shown.
 bool MainControlForm::ReadFirmware() {
     const std::string ver = SendReceive("VER");
-    if (!state.LinkOpen || ver.size() < 2 || ver[0] != 'V' || !std::isdigit(static_cast<unsigned char>(ver[1])))
+    if (!state.Open() || ver.size() < 2 || ver[0] != 'V' || !std::isdigit(static_cast<unsigned char>(ver[1])))
         return false;
     Version->setText(toQString(ver));
     if (auto v = numbers::replyInt32(ver.substr(1, 3))) {
@@ -216,14 +219,14 @@ void MainControlForm::ShowAboutInfo() {
 
 std::string MainControlForm::Ask(const std::string& query) {
     std::string reply = SendReceive(query);
-    while (state.LinkOpen && !reply.empty() && reply[0] == '$')
+    while (state.Open() && !reply.empty() && reply[0] == '$')
         reply = SendReceive(query);
     return reply;
 }
 
 std::optional<std::string> MainControlForm::AskNumber(const std::string& query) {
     const std::string reply = Ask(query);
-    if (!state.LinkOpen)
+    if (!state.Open())
         return std::nullopt;
     if (!numbers::replyInt32(reply)) {
         modTcl::SettleBeforeNextFrame(link_);
@@ -240,7 +243,7 @@ bool MainControlForm::ShowNumber(QLineEdit* box, const std::string& query) {
 }
 
 void MainControlForm::Reidentify() {
-    if (!commLink::ReopenFailedPort(state)) {
+    if (!state.ReopenFailedPort()) {
         ShowFailure();  // also when a child window lost the port: red, as after a failed exchange
         return;
     }
@@ -257,9 +260,9 @@ void MainControlForm::Reidentify() {
     SetLinked(true, "Successful");
     // A load that found no device read no version; one of another form is not this device's.
     if (!ReadFirmware()) {
-        if (state.LinkOpen)
+        if (state.Open())
             ShowFailure();
-        state.LinkOpen = false;
+        state.Unlinked();
         modTcl::SettleBeforeNextFrame(link_);
         return;
     }
@@ -270,7 +273,7 @@ void MainControlForm::Reidentify() {
 // Back to back while polling; calm while a child window or a job has the port, or a failed port waits
 // to be opened again.
 void MainControlForm::PaceTimer() {
-    childWindow::PaceTimer(*Timer1, PausePolling || state.PortFailed, 1, kIdleTickMs);
+    childWindow::PaceTimer(*Timer1, PausePolling || state.PortClosedByFailure(), 1, kIdleTickMs);
 }
 
 void MainControlForm::Timer1_Timer() {
@@ -278,8 +281,8 @@ void MainControlForm::Timer1_Timer() {
         PaceTimer();
         return;
     }
-    if (!state.LinkOpen) {
-        if (commLink::ProbeDue(state))
+    if (!state.Open()) {
+        if (state.ProbeDue())
             Reidentify();
         PaceTimer();
         return;
@@ -288,7 +291,7 @@ void MainControlForm::Timer1_Timer() {
     // The tick ends at its first exchange that failed or whose reply is of another form; what is shown
     // stays, and the same group runs again on the next tick.
     const std::string ar = SendReceive("AR");
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     AutoResponseOn = ar == "1";
     if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase)) {
@@ -296,8 +299,8 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     AuxPhase = AuxPhase % 8 + 1;
-    if (state.LinkOpen) {
-        commLink::PollTickAnswered(state, 8);
+    if (state.Open()) {
+        state.PollTickAnswered(8);
         ShowTickResult(true);
     }
 }

@@ -16,7 +16,7 @@ void MainControlForm::ConnectWindowButtons() {
     connect(Command7, &QPushButton::clicked, this, [this] { ShowChildWindow<VariableForm>(); });
     connect(Command23, &QPushButton::clicked, this, &MainControlForm::Command23_Click);
     connect(Help, &QPushButton::clicked, this, [this] {
-        motionButtons::About_Click([this] { return state.LinkOpen; }, [this] { ShowAboutInfo(); });
+        motionButtons::About_Click([this] { return state.Open(); }, [this] { ShowAboutInfo(); });
     });
     connect(Command2, &QPushButton::clicked, this, [this] { panelCommands::ClosePanel_Click(*this); });
     connect(SelectedDeviceID, &QComboBox::currentIndexChanged, this, [this] { SelectedDeviceID_Click(); });
@@ -27,15 +27,15 @@ commLink::ConsoleLink MainControlForm::ChildLink() {
         state,
         [this](const std::string& command, std::string& reply) {
             reply = SendReceive(command);
-            return state.LinkOpen ? 0 : -1;
+            return state.Open() ? 0 : -1;
         },
-        [this] { modTcl::OpenPort(state); }, [this] { modTcl::ClosePort(state); });
+        [this] { modTcl::OpenPort(state); }, [this] { state.ClosePort(); });
 }
 
 // The port could not be taken back after a child window.
 void MainControlForm::LoseChildPort(const std::string& message) {
-    commLink::PortLost(state);
-    commLink::ReportLost(state, message);
+    state.PortLost();
+    state.ReportLost(message);
 }
 
 void MainControlForm::SetupButton_Click() {
@@ -60,7 +60,7 @@ void MainControlForm::ShowChildWindow() {
 
 // The program threads need firmware 332.
 void MainControlForm::Command23_Click() {
-    if (state.LinkOpen && state.FirmwareVersion >= 332)
+    if (state.Open() && state.FirmwareVersion >= 332)
         ShowChildWindow<MultiThread>();
 }
 

@@ -14,7 +14,7 @@ using motionButtons::Direction;
 using platform::fromQString;
 
 panelCommands::PanelLink MainControlForm::Link() {
-    return {[this](const std::string& c) { return SendReceive(c); }, [this] { return state.LinkOpen; },
+    return {[this](const std::string& c) { return SendReceive(c); }, [this] { return state.Open(); },
             [](const std::string& text) { platform::MsgBox(text); }};
 }
 
@@ -28,14 +28,14 @@ panelCommands::SpeedSettings MainControlForm::Profile() {
 // Every motion control does nothing while the link is unusable.
 motionButtons::ConsoleLink MainControlForm::MotionLink() {
     return {[this](const std::string& c) {
-                if (state.LinkOpen)
+                if (state.Open())
                     SendMotionCommand(c);
             },
             [this](const std::string& c) {
-                if (state.LinkOpen)
+                if (state.Open())
                     SendReceive(c);
             },
-            [this] { return state.LinkOpen; }};
+            [this] { return state.Open(); }};
 }
 
 // A box's text goes into a command only as a number: else the message names the field, nothing is sent.
@@ -91,7 +91,7 @@ void MainControlForm::ConnectMotionButtons() {
 void MainControlForm::ConnectMoveCommands() {
     const auto send = [this](QPushButton* b, std::function<std::optional<std::string>()> command) {
         connect(b, &QPushButton::clicked, this, [this, command] {
-            if (!state.LinkOpen)
+            if (!state.Open())
                 return;
             if (const auto c = command())
                 MotionLink().SendMotionCommand(*c);
@@ -124,7 +124,7 @@ void MainControlForm::ConnectSpeedCommands() {
 }
 
 void MainControlForm::Command10_Click() {
-    if (!state.LinkOpen || state.FirmwareVersion < 327)
+    if (!state.Open() || state.FirmwareVersion < 327)
         return;
     const auto position = BoxNumber(SetPosition, "Position");
     if (!position)
@@ -135,17 +135,17 @@ void MainControlForm::Command10_Click() {
 }
 
 void MainControlForm::clear_Click() {
-    if (state.LinkOpen)
+    if (state.Open())
         SendReceive("CLR");
 }
 
 void MainControlForm::Command8_Click() {
-    if (state.LinkOpen)
+    if (state.Open())
         SendReceive("SSPDM=" + fromQString(SspdModeBox->currentText()));
 }
 
 void MainControlForm::Command9_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     const auto accel = BoxNumber(SSPDAcc, "Accel");
     const auto speed = accel ? BoxNumber(SSPDX, "Speed") : std::nullopt;
@@ -203,7 +203,7 @@ void MainControlForm::ConnectTerminalBox() {
                 ReceiveTerminalText,
                 [this] { return fromQString(DeviceIDComboTerminal->currentText()); },
                 [this] { return &MSComm1; },
-                [this] { return state.LinkOpen; },
+                [this] { return state.Open(); },
                 [this](const std::string& description) {
                     ShowFailure();
                     modTcl::LosePort(link_, description);

@@ -33,7 +33,7 @@ void MainControlForm::CompileAll_Click() {
 
 // The loader's jobs pause the poll while they have the port.
 void MainControlForm::DownloadSAP_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     PausePolling = true;
     compileDecompile::DownloadProgram(Jobs());
@@ -41,7 +41,7 @@ void MainControlForm::DownloadSAP_Click() {
 }
 
 void MainControlForm::UploadSAP_Click() {
-    if (!state.LinkOpen)
+    if (!state.Open())
         return;
     PausePolling = true;
     compileDecompile::UploadProgram(Jobs());
@@ -55,7 +55,7 @@ void MainControlForm::clearSpace_Click() {
 }
 
 void MainControlForm::OpenText_Click() {
-    modTcl::ClosePort(state);
+    state.ClosePort();
     PausePolling = true;
     EditorOpen = true;
     {
@@ -101,7 +101,7 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(platform::toQString(numbers::plainText(n)));
     };
-    setup.closeLink = [this] { modTcl::ClosePort(state); };
+    setup.closeLink = [this] { state.ClosePort(); };
     // The port comes back after the loader on every path. A port that cannot be had is lost, and the poll
     // opens it again when it is back; after a job that showed its failure, that box was the loss's one
     // message.
@@ -110,8 +110,8 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
             modTcl::OpenPort(state);
         } catch (const std::exception& e) {
             if (failureShown)
-                state.LossReported = true;
-            commLink::PortFailed(state, e.what());
+                state.LossShown();
+            state.PortFailed(e.what());
         }
     };
     return setup;

@@ -18,11 +18,11 @@ MultiThread::MultiThread(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::MultiThread(
           link.WithExchange([state = &link.link()](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
-              return state->LinkOpen ? 0 : -1;
+              return state->Open() ? 0 : -1;
           }),
           Settings(), parent) {
     setObjectName("MultiThread");
-    ComStatus = link.link().LinkOpen;
+    ComStatus = link.link().Open();
     ComPortNumber = static_cast<std::int16_t>(link.link().SerialPortNumber);
     Baudrate = link.link().SerialBaud;
 }

@@ -18,11 +18,11 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main, commLink::ConsoleLink li
             [this, texts] { programText::SaveProgram(*OrgProgram, texts()); });
     connect(Command1, &QPushButton::clicked, this, [this] { main_.CompileAll_Click(); });
     connect(DownloadSAP, &QPushButton::clicked, this, [this] {
-        if (link_.link().LinkOpen)
+        if (link_.link().Open())
             compileDecompile::DownloadProgram(main_.Jobs());
     });
     connect(UploadSAP, &QPushButton::clicked, this, [this] {
-        if (link_.link().LinkOpen)
+        if (link_.link().Open())
             compileDecompile::UploadProgram(main_.Jobs());
     });
     connect(Close, &QPushButton::clicked, this, &ProgramEditForm::Close_Click);
@@ -30,12 +30,12 @@ ProgramEditForm::ProgramEditForm(MainControlForm& main, commLink::ConsoleLink li
 }
 
 void ProgramEditForm::Form_Load() {
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         return;
     try {
         link_.OpenPort();
     } catch (const std::exception& e) {
-        commLink::PortFailed(link_.link(), e.what());
+        link_.link().PortFailed(e.what());
     }
 }
 
@@ -61,6 +61,6 @@ void ProgramEditForm::ReleasePort() {
     if (released_)
         return;
     released_ = true;
-    if (link_.link().LinkOpen)
+    if (link_.link().Open())
         link_.ClosePort();
 }

@@ -100,7 +100,7 @@ void SelectComForm::Connect_Click() {
 commLink::LinkState SelectComForm::Chosen() const {
     commLink::LinkState start;
     start.GuiVersion = modTcl::kGuiVersion;
-    commLink::SetLinkType(start, commLink::kLinkSerial);
+    start.SetLinkType(commLink::kLinkSerial);
     start.DeviceAddress = fromQString(DeviceIDCombo->currentText());
     start.SerialBaud = fromQString(baudCom->currentText());
     start.SerialPortNumber = sst::PortNumberOfText(fromQString(combo->currentText()));

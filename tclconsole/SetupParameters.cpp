@@ -296,11 +296,11 @@ void SetupParameters::RegisterSettings() {
 void SetupParameters::Form_Load() {
     // Opened again after a failed exchange: the window takes the link again.
     setupLink::TakeLinkForUpload(link_);
-    if (state.LinkOpen) {
+    if (state.Open()) {
         try {
             link_.OpenPort();
         } catch (const std::exception& e) {
-            commLink::PortFailed(state, e.what());
+            state.PortFailed(e.what());
         }
     }
     const int fw = state.FirmwareVersion;
@@ -344,7 +344,7 @@ void SetupParameters::UploadPar_Click() {
 setupRun::Exchange SetupParameters::Exchange() {
     return [this](const std::string& command, std::string& reply) {
         reply = SendReceive(command);
-        return state.LinkOpen;
+        return state.Open();
     };
 }
 
@@ -469,19 +469,19 @@ bool SetupParameters::CheckIdentity(const setupRun::Exchange& exchange) {
         return false;
     if (reply == modTcl::kProductId)
         return true;
-    state.LinkOpen = false;
+    state.Unlinked();
     platform::MsgBox("ID does not match: " + commandText::Quoted(reply));
     return false;
 }
 
 void SetupParameters::SetSN_Click() {
-    if (!state.LinkOpen) {
+    if (!state.Open()) {
         platform::MsgBox(kNotOpen);
         return;
     }
     setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
         reply = SendReceive(command);
-        return state.LinkOpen;
+        return state.Open();
     });
 }
 
@@ -499,7 +499,7 @@ void SetupParameters::ReleasePort() {
     if (released_)
         return;
     released_ = true;
-    if (state.LinkOpen)
+    if (state.Open())
         link_.ClosePort();
 }
 
@@ -621,7 +621,7 @@ std::string Refused(const std::string& command, const std::string& reply) {
     return "The device refused " + commandText::Quoted(command) + ": " + commandText::Quoted(reply);
 }
 // The device's error reply refuses a write: the download stops there with the command and the reply.
-const setupRun::Policy kStopAtRefusal{setupRun::OnRefused::Stop, Refused, {}};
+const setupRun::Policy kStopAtRefusal{Refused};
 
 // A write inside one of the download's questions, refused as the download's writes are.
 bool Written(const setupRun::Exchange& exchange, const std::string& command) {
@@ -648,7 +648,7 @@ bool SetupParameters::Download() {
             return false;
         }
         values = checked.values;
-        if (!state.LinkOpen) {
+        if (!state.Open()) {
             platform::MsgBox(kNotOpen);
             return false;
         }

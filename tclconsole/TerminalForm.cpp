@@ -34,7 +34,7 @@ int TerminalForm::Exchange(commLink::LinkState& link, const std::string& command
     const linkFrame::Reply r = linkFrame::SerialExchange(
         *link.SerialPort, link.DeviceAddress, commandText::RemoveControlCharacters(command), rules);
     if (r.status == linkFrame::ReplyStatus::Failed) {
-        commLink::PortLost(link);  // nothing more goes to a port that failed
+        link.PortLost();  // nothing more goes to a port that failed
         throw platform::ControlError(r.failure);
     }
     reply = r.text;

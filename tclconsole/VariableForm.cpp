@@ -26,9 +26,9 @@ VariableForm::VariableForm(commLink::ConsoleLink link, QWidget* parent)
     : consoleWindows::VariableForm(
           link.WithExchange([state = &link.link()](const std::string& command, std::string& reply) {
               reply = SendReceive(*state, command);
-              if (!state->LinkOpen)
+              if (!state->Open())
                   reply.clear();  // no answer: the box shows no value
-              return state->LinkOpen ? 0 : -1;
+              return state->Open() ? 0 : -1;
           }),
           Settings(&link.link()), parent) {
     setObjectName("VariableForm");
@@ -43,14 +43,14 @@ void VariableForm::SendCommandLine(commLink::LinkState& link, const std::string&
     const std::string address = TerminalForm::MakeAddress(addressText);
     if (link.SerialPort == nullptr)
         throw platform::ControlError("no serial control");
-    if (link.PortFailed)
+    if (link.PortClosedByFailure())
         return;  // closed by its failure, already reported
     linkFrame::SerialRules rules;
     rules.waits = linkFrame::StandardWaits(1000);
     const linkFrame::Reply r = linkFrame::SerialExchange(
         *link.SerialPort, address, commandText::RemoveControlCharacters(command), rules);
     if (r.status == linkFrame::ReplyStatus::Failed) {
-        commLink::PortLost(link);
+        link.PortLost();
         throw platform::ControlError(r.failure);
     }
 }

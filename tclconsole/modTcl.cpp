@@ -86,13 +86,13 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
     const std::string clean = commandText::RemoveControlCharacters(command);
     const auto failed = [&] {
         state.LineUnsettled = true;
-        state.LinkOpen = false;
-        commLink::PollFailed(state);  // the poll probes once a second until a tick is answered
+        state.ExchangeFailed();
+        state.PollFailed();  // the poll probes once a second until a tick is answered
         if (showFailure)
             showFailure();
         return std::string("0");
     };
-    if (state.PortFailed)
+    if (state.PortClosedByFailure())
         return failed();  // reported when it failed; the poll opens it again
     try {
         if (state.SerialPort == nullptr)
@@ -109,7 +109,7 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
         if (exchange() || (autoResponseOn && exchange())) {
             if (!linkFrame::SettleAfterReply(*state.SerialPort, MainRules(), drained, failure))
                 throw platform::ControlError(failure);
-            commLink::CommandAnswered(state, clean);
+            state.CommandAnswered(clean);
             return reply;
         }
         return failed();
@@ -128,39 +128,39 @@ void SettleBeforeNextFrame(MainLink& link) {
 
 void LosePort(MainLink& link, const std::string& description) {
     link.state.LineUnsettled = false;  // a port opened again starts with an empty input
-    commLink::PortFailed(link.state, description);
+    link.state.PortFailed(description);
 }
 
 std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
                              const std::vector<linkFrame::CommandWait>& waits, bool retryUnlinked) {
-    if ((!state.LinkOpen && !retryUnlinked) || state.PortFailed)
+    if ((!state.Open() && !retryUnlinked) || state.PortClosedByFailure())
         return {};
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = waits;
     rules.unsettled = &state.LineUnsettled;
     if (state.SerialPort == nullptr) {
-        commLink::PortFailed(state, "no serial control");
+        state.PortFailed("no serial control");
         return {};
     }
     const linkFrame::Reply r =
         linkFrame::SerialExchange(*state.SerialPort, state.DeviceAddress, clean, rules);
     // One message per lost link: a window polling on after it sends nothing more.
     const auto lost = [&state, &clean](const std::string& message) {
-        state.LinkOpen = false;
-        commLink::ReportLost(state, message, clean);
+        state.ExchangeFailed();
+        state.ReportLost(message, clean);
         return std::string("0");
     };
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             if (!r.text.empty() || clean.rfind("SA", 0) == 0) {
-                state.LinkOpen = true;  // a window asking again after a loss: the device is back
-                commLink::CommandAnswered(state, clean);
+                state.DeviceIdentified();  // a window asking again after a loss: the device is back
+                state.CommandAnswered(clean);
                 return r.text;
             }
             return lost("No Response!");
         case linkFrame::ReplyStatus::Failed:
-            commLink::PortFailed(state, r.failure);
+            state.PortFailed(r.failure);
             return {};
         default:
             return lost("No Reply to Command: " + commandText::Quoted(clean));
@@ -168,15 +168,9 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
 }
 
 void OpenPort(commLink::LinkState& state) {
-    if (state.LinkOpen && state.Transport.windowsSharePort && state.SerialPort != nullptr &&
+    if (state.Open() && state.Transport().windowsSharePort && state.SerialPort != nullptr &&
         !state.SerialPort->PortOpen())
         state.SerialPort->setPortOpen(true);
-}
-void ClosePort(commLink::LinkState& state) {
-    commLink::ClosePort(state);
-}
-void ConfigurePort(commLink::LinkState& state) {
-    commLink::ConfigurePort(state);
 }
 
 }  // namespace modTcl

@@ -48,14 +48,12 @@ std::string ChildSendReceive(commLink::LinkState& link, const std::string& comma
 // frames the device answers late are never taken for later commands'.
 void SettleBeforeNextFrame(MainLink& link);
 
-// A run-time failure of the main window's port (commLink::PortFailed); a port opened again starts with an
+// A run-time failure of the main window's port (LinkState::PortFailed); a port opened again starts with an
 // empty input.
 void LosePort(MainLink& link, const std::string& description);
 
 // Opens the port of SerialPort when the link is usable, serial and the port closed; one attempt, a
 // failure of the control reaches the caller.
 void OpenPort(commLink::LinkState& link);
-void ClosePort(commLink::LinkState& link);
-void ConfigurePort(commLink::LinkState& link);
 
 }  // namespace modTcl

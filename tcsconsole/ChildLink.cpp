@@ -30,8 +30,11 @@ void ClosePort(platform::SerialControl& port, const LinkFields& fields) {
 }
 
 void LinkAtLoad(commLink::LinkState& link, platform::SerialControl& port, const LinkFields& fields) {
-    commLink::SetLinkType(link, commLink::kLinkSerial);
-    link.LinkOpen = fields.ComPortStatus;
+    link.SetLinkType(commLink::kLinkSerial);
+    if (fields.ComPortStatus)
+        link.Linked();
+    else
+        link.Unlinked();
     link.DeviceAddress = fields.ComAddress;
     link.SerialPortNumber = fields.ComPortNumber;
     link.SerialBaud = fields.Baudrate;
@@ -50,7 +53,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     Outcome dummy;
     Outcome& result = outcome ? *outcome : dummy;
     result = Outcome::NotSent;
-    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortFailed))
+    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortClosedByFailure()))
         return "";
     auto show = [&](const std::string& text) {
         if (!exchange.report)
@@ -58,9 +61,9 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
         if (exchange.lossLink == nullptr) {
             platform::MsgBox(text);
         } else if (exchange.reportOnce) {
-            commLink::ReportLost(*exchange.lossLink, text);
+            exchange.lossLink->ReportLost(text);
         } else {
-            exchange.lossLink->LossReported = true;
+            exchange.lossLink->LossShown();
             platform::MsgBox(text);
         }
     };
@@ -73,7 +76,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     result = Outcome::Failed;
     if (r.status == linkFrame::ReplyStatus::Failed) {
         if (exchange.ownPort)
-            commLink::PortLost(*exchange.ownPort);
+            exchange.ownPort->PortLost();
         fields.ComStatus = false;
         show("Communication Error! " + r.failure);
         return "";
@@ -90,7 +93,7 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     }
     result = Outcome::Answered;
     if (exchange.lossLink)
-        commLink::Answered(*exchange.lossLink);
+        exchange.lossLink->Answered();
     return r.text;
 }
 

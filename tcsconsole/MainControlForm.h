@@ -97,7 +97,7 @@ class MainControlForm : public QDialog {
     bool Exchange(const std::string& command, std::string& reply);
     std::int32_t CountCompiledLines();
 
-    bool LinkOpen() const { return link_.LinkOpen; }
+    bool LinkOpen() const { return link_.Open(); }
     // The link state the child windows are handed: the lost-link message they share, and the firmware
     // version (0 until the device's identity was read) that this window and the setup window gate on.
     commLink::LinkState& Link() { return link_; }
@@ -245,7 +245,7 @@ class MainControlForm : public QDialog {
     void CloseForJob();
     void ReopenAfterJob(bool failureShown);
 
-    // The link: LinkOpen (the device answers), the port and its failure, the device's firmware version,
+    // The link: open (the device answers), the port and its failure, the device's firmware version,
     // the one lost-link message shared with the child windows.
     commLink::LinkState link_;
     // The frame rules of the window's exchange, made once: the usual waits (200 ms more after "SR") and

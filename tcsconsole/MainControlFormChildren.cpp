@@ -56,7 +56,7 @@ void HandFields(Child& child, MainControlForm& main, bool linkOpen) {
 void MainControlForm::Setup_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto setup = std::make_unique<SetupParameters>(this);
-        HandFields(*setup, *this, link_.LinkOpen);
+        HandFields(*setup, *this, link_.Open());
         setup->Form_Load();
         return setup;
     });
@@ -65,7 +65,7 @@ void MainControlForm::Setup_Click() {
 void MainControlForm::Variable_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto variables = std::make_unique<VariableForm>(this);
-        HandFields(*variables, *this, link_.LinkOpen);
+        HandFields(*variables, *this, link_.Open());
         variables->Form_Load();
         return variables;
     });
@@ -76,7 +76,7 @@ void MainControlForm::XThread_Click() {
         return;
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto threads = std::make_unique<XThreadForm>(this);
-        HandFields(*threads, *this, link_.LinkOpen);
+        HandFields(*threads, *this, link_.Open());
         threads->Form_Load();
         return threads;
     });
@@ -95,7 +95,7 @@ void MainControlForm::ManualTerminal_Click() {
 void MainControlForm::OpenText_Click() {
     ShowChildWindow([this]() -> std::unique_ptr<QDialog> {
         auto editor = std::make_unique<ProgramEditForm2>(this);
-        HandFields(*editor, *this, link_.LinkOpen);
+        HandFields(*editor, *this, link_.Open());
         programText::SetBoxText(*editor->OrgProgram, programText::BoxText(*OrgProgram));
         editor->Form_Load();
         return editor;

@@ -35,14 +35,14 @@ linkFrame::SerialRules MainControlForm::ExchangeRules(commLink::LinkState& link)
 bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
     ReentryScope busy(busy_);
     reply.assign(1, '0');
-    if (link_.PortFailed)
+    if (link_.PortClosedByFailure())
         return false;  // nothing more goes to a port that failed
     const std::string clean = commandText::RemoveControlCharacters(command);
     const linkFrame::Reply r = linkFrame::SerialExchange(MSComm1, ComAddress, clean, exchangeRules_);
     switch (r.status) {
         case linkFrame::ReplyStatus::Answered:
             reply = r.text;
-            commLink::CommandAnswered(link_, command);
+            link_.CommandAnswered(command);
             return true;
         case linkFrame::ReplyStatus::Failed:
             PortFailed(r.failure);
@@ -74,8 +74,8 @@ void MainControlForm::ShowLinkLost() {
 }
 
 void MainControlForm::TimedOut() {
-    link_.LinkOpen = false;
-    commLink::PollFailed(link_);  // the poll looks for the device once a second
+    link_.ExchangeFailed();
+    link_.PollFailed();  // the poll looks for the device once a second
     SetStatus("No Communication", 255, 0, 0);
     ShowLinkLost();
 }
@@ -84,14 +84,14 @@ void MainControlForm::TimedOut() {
 // lost link; the poll opens the port again quietly and looks for the device. The program goes on, so
 // that unsaved text can still be saved.
 void MainControlForm::PortFailed(const std::string& description) {
-    commLink::PortLost(link_);
+    link_.PortLost();
     ShowPortLost();
-    commLink::ReportLost(link_, "Communication Error! " + description);
+    link_.ReportLost("Communication Error! " + description);
 }
 
 void MainControlForm::ShowPortLost() {
     ComPortStatus = false;
-    link_.LinkOpen = false;
+    link_.Unlinked();
     SetStatus("Invalid Port", 128, 128, 128);
     ShowAddress(ComAddress);
     ShowLinkLost();
@@ -116,7 +116,7 @@ void MainControlForm::ShowAddress(const std::string& address) {
 // be opened.
 bool MainControlForm::OpenLink() {
     link_ = commLink::LinkState{};
-    commLink::SetLinkType(link_, commLink::kLinkSerial);
+    link_.SetLinkType(commLink::kLinkSerial);
     link_.SerialPort = &MSComm1;
     link_.SerialPortNumber = ComPortNumber;
     link_.SerialBaud = Baudrate;
@@ -130,7 +130,7 @@ bool MainControlForm::OpenLink() {
         return false;
     }
     ComPortStatus = true;
-    link_.LinkOpen = true;
+    link_.Linked();
     return true;
 }
 
@@ -140,7 +140,7 @@ void MainControlForm::IdentifyAtLoad() {
     bool found = ReadModelName(name);
     std::string hspd, acc;
     if (found) {
-        link_.LinkOpen = true;
+        link_.DeviceIdentified();
         SetStatus("Communication OK", 0, 255, 0);
         found = ReadIdentity() && Exchange("DN", name) && Exchange("HSPD", hspd) && Exchange("ACC", acc);
     }
@@ -149,7 +149,7 @@ void MainControlForm::IdentifyAtLoad() {
         SetText(SetSpeed, Reading(hspd));
         SetText(Accel, Reading(acc));
         TakeFirmware();
-    } else if (!link_.PortFailed) {
+    } else if (!link_.PortClosedByFailure()) {
         IdentityFailed("No Communication with device!");
     }
 }
@@ -213,7 +213,7 @@ void MainControlForm::TakeFirmware() {
 }
 
 void MainControlForm::IdentityFailed(const std::string& message) {
-    link_.LinkOpen = false;
+    link_.Unlinked();
     SetStatus("No Communication", 255, 0, 0);
     platform::MsgBox(message);
     ShowAddress(ComAddress);
@@ -229,12 +229,12 @@ void MainControlForm::LookForDevice() {
         // A device that was busy may still be answering frames sent meanwhile: drained first, so
         // that those replies are not read as the identity's.
         link_.LineUnsettled = true;
-        link_.LinkOpen = true;
+        link_.DeviceIdentified();
         if (ReadIdentity()) {
             SetStatus("Communication OK", 0, 255, 0);
             TakeFirmware();  // identified again: a loss stays reported until a tick is answered
         } else {
-            link_.LinkOpen = false;
+            link_.Unlinked();
         }
     } else if (ComPortStatus) {
         ComStatusDisplay->setText("No Communication");
@@ -245,27 +245,27 @@ void MainControlForm::LookForDevice() {
 void MainControlForm::Timer1_Timer() {
     if (busy_ || PausePolling)
         return;
-    if (link_.PortFailed) {
+    if (link_.PortClosedByFailure()) {
         // A failed port is opened again quietly, at most once a second; then the device is looked for.
-        if (!commLink::ReopenFailedPort(link_))
+        if (!link_.ReopenFailedPort())
             return;
         ComPortStatus = true;
     }
     if (!ComPortStatus)
         return;
-    if (!link_.LinkOpen) {
-        if (commLink::ProbeDue(link_))
+    if (!link_.Open()) {
+        if (link_.ProbeDue())
             LookForDevice();
         return;
     }
     // The tick ends at the first exchange that did not work; a reply of another form fails it as a
     // silent one does.
     if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram())) {
-        if (link_.LinkOpen)
+        if (link_.Open())
             ShowTickResult(false);
         return;
     }
-    commLink::PollTickAnswered(link_, 1);
+    link_.PollTickAnswered(1);
     ShowTickResult(true);
     if (DemoOn_)
         DemoMove();
@@ -341,7 +341,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     if (chosen == ComAddress)
         return;
     ComAddress = chosen;
-    link_.LinkOpen = true;
+    link_.Linked();
     std::string name;
     if (!ReadModelName(name)) {
         if (!ComPortStatus)
@@ -352,7 +352,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
     if (!ReadIdentity())
         return;
-    link_.LinkOpen = true;
+    link_.DeviceIdentified();
     SetStatus("Communication OK", 0, 255, 0);
     TakeFirmware();
 }

@@ -290,7 +290,7 @@ void MainControlForm::SendTerminalText_KeyDown(int key) {
     terminal_.ReceiveTerminalText = ReceiveTerminalText;
     terminal_.Address = [this] { return platform::fromQString(DeviceIDComboTerminal->currentText()); };
     terminal_.Port = [this] { return &MSComm1; };
-    terminal_.LinkOpen = [this] { return link_.LinkOpen; };
+    terminal_.LinkOpen = [this] { return link_.Open(); };
     terminal_.PortFailed = [this](const std::string& description) { PortFailed(description); };
     ReentryScope busy(busy_);
     pc::TerminalBox_KeyDown(terminal_, key);

@@ -74,7 +74,7 @@ bool MainControlForm::JobAllowed(tcsJobs::Operation operation) {
     }
     std::string name, db;
     if (!Exchange("DN", name) || !Exchange("DB", db)) {
-        if (!link_.PortFailed)
+        if (!link_.PortClosedByFailure())
             Message("No Communication with device!\r\n" + nothing);
         return false;
     }
@@ -87,7 +87,7 @@ bool MainControlForm::JobAllowed(tcsJobs::Operation operation) {
 }
 
 void MainControlForm::LoaderJob(bool clear) {
-    if (!link_.LinkOpen) {
+    if (!link_.Open()) {
         Message("Communication not open!");
         return;
     }
@@ -96,7 +96,7 @@ void MainControlForm::LoaderJob(bool clear) {
         return;
     SendReceive("SR0=0");
     SendReceive("SR1=0");
-    if (!link_.LinkOpen)
+    if (!link_.Open())
         return;  // the time-out is shown already
     cd::JobSetup setup;
     const auto lines = tcsJobs::LoaderJobLines(operation, ComPortNumber, Baudrate, ComAddress);
@@ -112,7 +112,7 @@ void MainControlForm::LoaderJob(bool clear) {
 }
 
 void MainControlForm::UploadSAP_Click() {
-    if (!link_.LinkOpen)
+    if (!link_.Open())
         return;
     if (!JobAllowed(tcsJobs::Operation::Upload))
         return;
@@ -144,7 +144,7 @@ void MainControlForm::ReopenAfterJob(bool failureShown) {
         platform::Sleep(100);
     } catch (const platform::ControlError& e) {
         if (failureShown)
-            link_.LossReported = true;
+            link_.LossShown();
         PortFailed(e.what());
     }
     PausePolling = false;

@@ -309,8 +309,8 @@ setupRun::Exchange SetupParameters::RunExchange() {
         reply = SendReceive(command);
         if (!ComStatus) {
             // The window's link failed; the exchange has reported it.
-            port_.LinkOpen = false;
-            port_.LossReported = true;
+            port_.ExchangeFailed();
+            port_.LossShown();
         }
         return ComStatus;
     };

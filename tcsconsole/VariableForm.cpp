@@ -38,7 +38,7 @@ VariableForm::VariableForm(QWidget* parent)
 }
 
 std::string VariableForm::SendReceive(const std::string& command) {
-    if (!ComStatus && ComPortStatus && commLink::ReopenFailedPort(port_))
+    if (!ComStatus && ComPortStatus && port_.ReopenFailedPort())
         ComStatus = true;
     tcsChild::ExchangeRules rules{{}, true, true};
     rules.ownPort = &port_;
@@ -46,7 +46,7 @@ std::string VariableForm::SendReceive(const std::string& command) {
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     const std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    childWindow::PaceTimer(*Timer1, port_.PortFailed, kIntervalMs, tcsChild::kFailedPortTickMs);
+    childWindow::PaceTimer(*Timer1, port_.PortClosedByFailure(), kIntervalMs, tcsChild::kFailedPortTickMs);
     if (outcome == tcsChild::Outcome::Answered)
         return reply;
     for (QLineEdit* box : V0) {

@@ -56,14 +56,14 @@ void XThreadForm::Form_Load() {
 }
 
 std::string XThreadForm::SendReceive(const std::string& command, bool* answered) {
-    commLink::ReopenFailedPort(port_);
+    port_.ReopenFailedPort();
     tcsChild::ExchangeRules rules{{}, false, true};
     rules.ownPort = &port_;
     rules.lossLink = MainLink ? MainLink : &loss_;
     rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
     std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    childWindow::PaceTimer(*Timer1, port_.PortFailed, kIntervalMs, tcsChild::kFailedPortTickMs);
+    childWindow::PaceTimer(*Timer1, port_.PortClosedByFailure(), kIntervalMs, tcsChild::kFailedPortTickMs);
     const bool ok = outcome == tcsChild::Outcome::Answered;
     if (outcome == tcsChild::Outcome::NotSent)
         reply = "0";

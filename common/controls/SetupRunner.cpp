@@ -121,9 +121,7 @@ bool Runner::Write(const std::vector<const QWidget*>& needed, const std::functio
         return false;
     if (checks && !checks())
         return false;
-    setupRun::Policy stop = refused;
-    stop.onRefused = setupRun::OnRefused::Stop;
-    const setupRun::Result result = setupRun::Run(steps(), exchange_, stop);
+    const setupRun::Result result = setupRun::Run(steps(), exchange_, refused);
     if (!result.done() || !result.skipped.empty())
         return false;
     if (!success.empty())

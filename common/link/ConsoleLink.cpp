@@ -35,7 +35,7 @@ ConsoleLink ConsoleLink::WithExchange(Exchange exchange) const {
 
 ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay) {
     return MakeConsoleLink(
-        state, std::move(exchange), [&state] { OpenPort(state); }, [&state] { ClosePort(state); },
+        state, std::move(exchange), [&state] { state.OpenPort(); }, [&state] { state.ClosePort(); },
         std::move(exchangeUnderWay));
 }
 

@@ -35,11 +35,11 @@ class ConsoleLink {
     bool ExchangeUnderWay() const { return exchangeUnderWay_(); }  // an exchange (its messages included)
 
     // What the link's transport means for a window (LinkTransport, set with the link's type).
-    bool FramesCarryAddress() const { return state_->Transport.framesCarryAddress; }
-    bool WindowsSharePort() const { return state_->Transport.windowsSharePort; }
+    bool FramesCarryAddress() const { return state_->Transport().framesCarryAddress; }
+    bool WindowsSharePort() const { return state_->Transport().windowsSharePort; }
     // A failed exchange has closed the link: a timer tick must not try it again (each try would show
     // another message). A link that a failure only marks unusable sends nothing by itself.
-    bool ClosedByFailure() const { return state_->Transport.failureClosesLink && !state_->LinkOpen; }
+    bool ClosedByFailure() const { return state_->Transport().failureClosesLink && !state_->Open(); }
 
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;

@@ -6,10 +6,6 @@
 namespace commLink {
 
 namespace {
-bool SerialLinkUsable(const LinkState& link) {
-    return link.LinkOpen && link.Transport.windowsSharePort && link.SerialPort != nullptr;
-}
-
 // True when a second has passed since `last` (or it never was), and `last` becomes now.
 bool SecondGone(long long& last) {
     const long long now = platform::MonotonicMs();
@@ -31,112 +27,118 @@ void CloseQuietly(platform::SerialControl* port) {
 }
 }  // namespace
 
-void SetLinkType(LinkState& link, int linkType) {
-    static constexpr LinkTransport kSerial{true, true, false};
-    static constexpr LinkTransport kUsb{false, false, true};
-    static constexpr LinkTransport kEthernet{false, false, false};
-    link.LinkType = linkType;
-    link.Transport = linkType == kLinkSerial ? kSerial : linkType == kLinkUsb ? kUsb : kEthernet;
+void LinkState::SetLinkType(int linkType) {
+    static constexpr LinkTransport kSerial{true, true, false, false};
+    static constexpr LinkTransport kUsb{false, false, true, true};
+    static constexpr LinkTransport kEthernet{false, false, false, false};
+    linkType_ = linkType;
+    transport_ = linkType == kLinkSerial ? kSerial : linkType == kLinkUsb ? kUsb : kEthernet;
 }
 
-void OpenPort(LinkState& link) {
-    if (!SerialLinkUsable(link) || link.SerialPort->PortOpen())
+void LinkState::OpenPort() {
+    if (!open_ || !transport_.windowsSharePort || SerialPort == nullptr || SerialPort->PortOpen())
         return;
-    link.SerialPort->setPortOpen(true);
-    if (!link.SerialPort->PortOpen())
-        link.SerialPort->setPortOpen(true);
+    SerialPort->setPortOpen(true);
+    if (!SerialPort->PortOpen())
+        SerialPort->setPortOpen(true);
 }
 
-void ClosePort(LinkState& link) {
-    if (SerialLinkUsable(link) && link.SerialPort->PortOpen())
-        link.SerialPort->setPortOpen(false);
+void LinkState::ClosePort() {
+    if (open_ && transport_.windowsSharePort && SerialPort != nullptr && SerialPort->PortOpen())
+        SerialPort->setPortOpen(false);
 }
 
-void ReleasePort(LinkState& link) {
-    if (link.Transport.windowsSharePort)
-        CloseQuietly(link.SerialPort);
+void LinkState::ReleasePort() {
+    if (transport_.windowsSharePort)
+        CloseQuietly(SerialPort);
 }
 
-void PortLost(LinkState& link) {
-    link.LinkOpen = false;
-    link.PortFailed = true;
-    link.LastReopenMs = platform::MonotonicMs();
-    CloseQuietly(link.SerialPort);
+void LinkState::ConfigurePort() {
+    if (SerialPort == nullptr)
+        throw platform::ControlError("no serial control");
+    SetUpPort(*SerialPort, SerialPortNumber, SerialBaud);
 }
 
-bool ReopenFailedPort(LinkState& link) {
-    if (!link.PortFailed)
+void LinkState::PortLost() {
+    if (transport_.usbHandle && !closedByFailure_)
+        platform::fnVeltrunicComClose(UsbHandle);
+    ReopenFailed();
+}
+
+void LinkState::ReopenFailed() {
+    open_ = false;
+    closedByFailure_ = true;
+    lastReopenMs_ = platform::MonotonicMs();
+    CloseQuietly(SerialPort);
+}
+
+void LinkState::PortFailed(const std::string& description) {
+    PortLost();
+    ReportLost("Communication Error! " + description);
+}
+
+bool LinkState::ReopenFailedPort() {
+    if (!closedByFailure_)
         return true;
-    if (!SecondGone(link.LastReopenMs))
+    if (!SecondGone(lastReopenMs_))
         return false;
-    if (link.SerialPort == nullptr)
+    if (SerialPort == nullptr)
         return false;
     try {
-        if (!link.SerialPort->PortOpen())
-            SetUpPort(*link.SerialPort, link.SerialPortNumber, link.SerialBaud);
+        if (!SerialPort->PortOpen())
+            SetUpPort(*SerialPort, SerialPortNumber, SerialBaud);
     } catch (const platform::ControlError&) {
         return false;
     }
-    link.PortFailed = false;
+    closedByFailure_ = false;
     return true;
 }
 
-void PortFailed(LinkState& link, const std::string& description) {
-    PortLost(link);
-    ReportLost(link, "Communication Error! " + description);
-}
-
-bool ReportLost(LinkState& link, const std::string& message) {
-    link.AnsweredTicks = 0;
-    if (link.LossReported)
+bool LinkState::ReportLost(const std::string& message) {
+    answeredTicks_ = 0;
+    if (lossReported_)
         return false;
-    link.LossReported = true;
+    lossReported_ = true;
     if (platform::MessageOpen())
         return false;
     platform::MsgBox(message);
     return true;
 }
 
-bool ReportLost(LinkState& link, const std::string& message, const std::string& command) {
-    if (!link.LossReported)
-        link.LostCommand = command;
-    return ReportLost(link, message);
+bool LinkState::ReportLost(const std::string& message, const std::string& command) {
+    if (!lossReported_)
+        lostCommand_ = command;
+    return ReportLost(message);
 }
 
-void CommandAnswered(LinkState& link, const std::string& command) {
-    if (link.LossReported && !link.LostCommand.empty() && command == link.LostCommand)
-        Answered(link);
+void LinkState::CommandAnswered(const std::string& command) {
+    if (lossReported_ && !lostCommand_.empty() && command == lostCommand_)
+        Answered();
 }
 
-void Answered(LinkState& link) {
-    link.LossReported = false;
-    link.PollFailing = false;
-    link.AnsweredTicks = 0;
-    link.LostCommand.clear();
+void LinkState::Answered() {
+    lossReported_ = false;
+    pollFailing_ = false;
+    answeredTicks_ = 0;
+    lostCommand_.clear();
 }
 
-void PollFailed(LinkState& link) {
-    link.PollFailing = true;
-    link.AnsweredTicks = 0;
-    link.LastProbeMs = platform::MonotonicMs();
+void LinkState::PollFailed() {
+    pollFailing_ = true;
+    answeredTicks_ = 0;
+    lastProbeMs_ = platform::MonotonicMs();
 }
 
-bool ProbeDue(LinkState& link) {
-    return !link.PollFailing || SecondGone(link.LastProbeMs);
+bool LinkState::ProbeDue() {
+    return !pollFailing_ || SecondGone(lastProbeMs_);
 }
 
-void PollTickAnswered(LinkState& link, int ticksPerCycle) {
-    link.PollFailing = false;
-    if (!link.LossReported)
+void LinkState::PollTickAnswered(int ticksPerCycle) {
+    pollFailing_ = false;
+    if (!lossReported_)
         return;
-    if (++link.AnsweredTicks >= ticksPerCycle)
-        Answered(link);
-}
-
-void ConfigurePort(LinkState& link) {
-    if (link.SerialPort == nullptr)
-        throw platform::ControlError("no serial control");
-    SetUpPort(*link.SerialPort, link.SerialPortNumber, link.SerialBaud);
+    if (++answeredTicks_ >= ticksPerCycle)
+        Answered();
 }
 
 void SetUpPort(platform::SerialControl& port, int portNumber, const std::string& baud) {

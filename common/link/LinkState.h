@@ -1,4 +1,5 @@
-// The link state of a console and the serial port routines that work on it.
+// The link state of a console and the rules that change it: every change is a method named for the
+// event that causes it; the state itself is read through const accessors.
 #pragma once
 
 #include <string>
@@ -22,12 +23,16 @@ struct LinkTransport {
     bool windowsSharePort = false;
     // A failed exchange closes the link (the device handle), not only marks it unusable.
     bool failureClosesLink = false;
+    // The link is a USB device handle (UsbHandle): the loader and a closing main window close it.
+    bool usbHandle = false;
 };
 
-struct LinkState {
-    bool LinkOpen = false;    // the link is usable
-    int LinkType = 0;         // kLinkUsb, kLinkSerial, kLinkEthernet (SetLinkType)
-    LinkTransport Transport;  // what LinkType means for the windows (SetLinkType)
+// Opens a port that a failure closed, without a message, at most once a second (ReopenFailedPort).
+constexpr long long kReopenEveryMs = 1000;
+
+class LinkState {
+  public:
+    // ---- configuration: plain values the windows set and read
     std::string SerialBaud = "9600";
     std::string DeviceAddress = "01";  // "00" addresses every device
     int SerialPortNumber = 1;
@@ -35,79 +40,118 @@ struct LinkState {
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
     std::string UsbProduct;  // its product string when it was opened (usbDevices::OpenDevice)
-    bool UsbClosedByFailure =
-        false;  // a failed exchange closed the device; nothing goes out until it reopens
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;
     std::string ModelName;
     std::string CodeSpaceLines;
-    // A run-time failure closed the port (PortLost); only ReopenFailedPort opens it again.
-    bool PortFailed = false;
-    long long LastReopenMs = -1;  // when ReopenFailedPort last tried
-    // The lost link's message was shown and no full poll cycle has been answered since (ReportLost,
-    // PollTickAnswered). A device that is identified again but fails a query stays reported.
-    bool LossReported = false;
-    // A poll query or the whole device failed and no poll tick has been answered in full since: the
-    // poll only probes, at most once a second (PollFailed, ProbeDue).
-    bool PollFailing = false;
-    long long LastProbeMs = -1;  // when the poll last failed or a probe last began
-    int AnsweredTicks = 0;       // poll ticks answered in full since the last failure
-    std::string LostCommand;     // the command whose failure was reported (ReportLost, CommandAnswered)
     // The device may still send late replies on the serial line: the next frame first drains it
     // (linkFrame::SerialRules::unsettled).
     bool LineUnsettled = false;
+
+    // ---- the transport
+    // The link opens as `linkType` (kLinkUsb, kLinkSerial, kLinkEthernet): its type and Transport set.
+    void SetLinkType(int linkType);
+    int LinkType() const { return linkType_; }  // kLinkUsb, kLinkSerial, kLinkEthernet; 0 before SetLinkType
+    const LinkTransport& Transport() const { return transport_; }
+
+    // ---- what the link is now
+    bool Open() const { return open_; }  // the link is usable
+    // A run-time failure closed the port, the USB device or the socket; nothing goes out on it until it is
+    // opened again (ReopenFailedPort, PortReopened, NewStartByUser).
+    bool PortClosedByFailure() const { return closedByFailure_; }
+    // The lost link's message was shown and no full poll cycle has been answered since (ReportLost,
+    // PollTickAnswered). A device that is identified again but fails a query stays reported.
+    bool LossReported() const { return lossReported_; }
+    // A poll query or the whole device failed and no poll tick has been answered in full since: the poll
+    // only probes, at most once a second (PollFailed, ProbeDue).
+    bool PollFailing() const { return pollFailing_; }
+
+    // ---- the device
+    // A new start linked the device: the user chose it, or the load opened its port; the load's identity
+    // check follows.
+    void Linked() { open_ = true; }
+    // The device answered as this console's model (a load's identity check, a re-identification, a
+    // connect): the link is usable.
+    void DeviceIdentified() { open_ = true; }
+    // An exchange failed: the link is unusable until the device is identified again.
+    void ExchangeFailed() { open_ = false; }
+    // No device is linked: the link closed (its window unloaded), a new start found none, or the peer is
+    // not of this console's model.
+    void Unlinked() { open_ = false; }
+
+    // ---- the port (a serial control, the USB device, the socket)
+    // Open the port of SerialPort when the link is usable, its windows share the port and it is closed (a
+    // second try when it still reads closed). Failures of the control reach the caller as ControlError.
+    void OpenPort();
+    // Close the port of SerialPort when the link is usable, its windows share the port and it is open.
+    void ClosePort();
+    // Hand a child window's port back as the window closes: close it when it is open on a link whose
+    // windows share the port, also when a failed exchange has marked the link unusable on the way. A port
+    // that is gone counts as closed.
+    void ReleasePort();
+    // Set SerialPort up from SerialBaud and SerialPortNumber and open it.
+    void ConfigurePort();
+    // A run-time failure of the port, the USB device or the socket (write or read error, device gone):
+    // the link is marked unusable and closed by failure; a serial port is closed (a failure to close
+    // counts as closed), a USB device too (once: a handle a failure closed is not closed again). Nothing
+    // more is written to it.
+    void PortLost();
+    // The port or USB device could not be opened again (after a loader job, at a user's new start): the
+    // link is marked unusable and closed by failure, as by PortLost; what is closed is not closed again.
+    void ReopenFailed();
+    // A port failed in a window at run time: PortLost, and the loss reported once across the windows
+    // sharing the link, as "Communication Error! " and the control's description.
+    void PortFailed(const std::string& description);
+    // Opens a serial port that PortLost closed, without a message and at most once a second
+    // (kReopenEveryMs): true when the port is open again. The link stays unusable until the caller has
+    // re-identified the device (DeviceIdentified). True at once for a port that did not fail.
+    bool ReopenFailedPort();
+    // The port, USB device or socket was opened anew: no failure of an earlier one holds for it.
+    void PortReopened() { closedByFailure_ = false; }
+
+    // ---- the lost link's one message
+    // One message per lost link, across every window that shares this state: shows `message` when it is
+    // the first report since a full poll cycle was last answered and no other message box of the program
+    // is open. True when it was shown. Every failure starts the count of answered ticks again.
+    bool ReportLost(const std::string& message);
+    // The same for a failed exchange of `command`: the report names the command that failed.
+    bool ReportLost(const std::string& message, const std::string& command);
+    // The caller has shown the loss its own way (a click's own message, a failed job's box): it counts as
+    // the lost link's one message.
+    void LossShown() { lossReported_ = true; }
+    // An exchange of `command` was answered: when it is the command whose failure was reported (a user
+    // asking again what failed), the next loss is reported again. Any other answer, a re-identification
+    // among them, leaves the loss reported.
+    void CommandAnswered(const std::string& command);
+    // A new start linked the device (a device choice, a connect): the next loss is reported again.
+    void Answered();
+
+    // ---- the poll on a failing link
+    // A query of the poll (or the whole device) failed: from now on the poll only probes, the first a
+    // second after this failure.
+    void PollFailed();
+    // True when the poll may run now: always while nothing failed; after a failure once a second
+    // (kReopenEveryMs), and the probe's time counts from now. Between probes the window sends nothing.
+    bool ProbeDue();
+    // A poll tick was answered in full: the poll runs at its own rate again, and once `ticksPerCycle`
+    // ticks in a row have been answered (every query of the poll) the next loss is reported again.
+    void PollTickAnswered(int ticksPerCycle);
+    // The poll stopped (its window closed): nothing is probed any more.
+    void PollStopped() { pollFailing_ = false; }
+
+  private:
+    int linkType_ = 0;
+    LinkTransport transport_;
+    bool open_ = false;
+    bool closedByFailure_ = false;
+    long long lastReopenMs_ = -1;  // when ReopenFailedPort last tried
+    bool lossReported_ = false;
+    bool pollFailing_ = false;
+    long long lastProbeMs_ = -1;  // when the poll last failed or a probe last began
+    int answeredTicks_ = 0;       // poll ticks answered in full since the last failure
+    std::string lostCommand_;     // the command whose failure was reported (ReportLost, CommandAnswered)
 };
-
-// The link opens as `linkType` (kLinkUsb, kLinkSerial, kLinkEthernet): LinkType and its Transport set.
-void SetLinkType(LinkState& link, int linkType);
-
-// Open the port of SerialPort when the link is usable, its windows share the port and it is closed (a
-// second try when it still reads closed). Failures of the control reach the caller as ControlError.
-void OpenPort(LinkState& link);
-// Close the port of SerialPort when the link is usable, its windows share the port and it is open.
-void ClosePort(LinkState& link);
-// Hand a child window's port back as the window closes: close it when it is open on a link whose windows
-// share the port, also when a failed exchange has marked the link unusable on the way. A port that is
-// gone counts as closed.
-void ReleasePort(LinkState& link);
-// Set SerialPort up from SerialBaud and SerialPortNumber and open it.
-void ConfigurePort(LinkState& link);
-
-// A run-time failure of the port (write or read error, device gone): the port is closed (a failure to
-// close counts as closed), the link marked unusable and the port failed. Nothing more is written to it.
-void PortLost(LinkState& link);
-// A port failed in a window at run time: PortLost, and the loss reported once across the windows sharing
-// the link, as "Communication Error! " and the control's description.
-void PortFailed(LinkState& link, const std::string& description);
-// Opens a port that PortLost closed, without a message and at most once a second (kReopenEveryMs): true
-// when the port is open again. The link stays unusable until the caller has re-identified the device
-// and set LinkOpen. True at once for a port that did not fail.
-constexpr long long kReopenEveryMs = 1000;
-bool ReopenFailedPort(LinkState& link);
-
-// One message per lost link, across every window that shares this state: shows `message` when it is
-// the first report since a full poll cycle was last answered and no other message box of the program
-// is open. True when it was shown. Every failure starts the count of answered ticks again.
-bool ReportLost(LinkState& link, const std::string& message);
-// The same for a failed exchange of `command`: the report names the command that failed.
-bool ReportLost(LinkState& link, const std::string& message, const std::string& command);
-// An exchange of `command` was answered: when it is the command whose failure was reported (a user
-// asking again what failed), the next loss is reported again. Any other answer, a re-identification
-// among them, leaves the loss reported.
-void CommandAnswered(LinkState& link, const std::string& command);
-// A new start linked the device (a device choice, a connect): the next loss is reported again.
-void Answered(LinkState& link);
-
-// The one rule of every console's poll on a failing link. A query of the poll (or the whole device)
-// failed: from now on the poll only probes, the first a second after this failure.
-void PollFailed(LinkState& link);
-// True when the poll may run now: always while nothing failed; after a failure once a second
-// (kReopenEveryMs), and the probe's time counts from now. Between probes the window sends nothing.
-bool ProbeDue(LinkState& link);
-// A poll tick was answered in full: the poll runs at its own rate again, and once `ticksPerCycle`
-// ticks in a row have been answered (every query of the poll) the next loss is reported again.
-void PollTickAnswered(LinkState& link, int ticksPerCycle);
 
 // The one port set-up: receive threshold 1, input length 1, "<baud>,N,8,1", DTR off, the port number,
 // then open. Failures of the control reach the caller as platform::ControlError.

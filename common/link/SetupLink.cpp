@@ -9,15 +9,15 @@
 namespace setupLink {
 
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply) {
-    if (!link.link().LinkOpen) {
+    if (!link.link().Open()) {
         platform::MsgBox("Communication Error!");
         return false;
     }
-    if (link.SendReceive(command, reply) >= 0 && link.link().LinkOpen)
+    if (link.SendReceive(command, reply) >= 0 && link.link().Open())
         return true;
     // Lost on the way: one message per lost link, the exchange's own when it showed one.
-    link.link().LinkOpen = false;
-    commLink::ReportLost(link.link(), "Communication Error!");
+    link.link().ExchangeFailed();
+    link.link().ReportLost("Communication Error!");
     return false;
 }
 
@@ -47,23 +47,31 @@ std::string RefusedMessage(const std::string& command, const std::string& reply)
 
 namespace {
 bool TakeAgain(commLink::LinkState& state) {
-    const bool usb = state.LinkType == commLink::kLinkUsb;
-    if (state.LinkOpen && !(usb && state.UsbClosedByFailure))
+    if (state.Open() && !state.PortClosedByFailure())
         return true;
     // Only a link that a failure made unusable is taken again.
-    if (state.LinkType == 0 || !(state.LossReported || state.PortFailed || state.UsbClosedByFailure))
+    if (state.LinkType() == 0 || !(state.LossReported() || state.PortClosedByFailure()))
         return false;
-    if (usb) {
-        if (state.UsbClosedByFailure && !usbDevices::ReopenChosenDevice(state))
-            return false;
-        state.PortFailed = false;
-    } else if (state.PortFailed) {
-        state.LastReopenMs = -1;  // the user's click: at once, not at the probe's pace
-        if (!commLink::ReopenFailedPort(state))
-            return false;
+    if (state.PortClosedByFailure()) {
+        // The user's click: opened again at once, not at the probe's pace.
+        if (state.LinkType() == commLink::kLinkUsb) {
+            if (!usbDevices::ReopenChosenDevice(state))
+                return false;
+        } else if (state.LinkType() == commLink::kLinkSerial && state.SerialPort != nullptr) {
+            try {
+                if (!state.SerialPort->PortOpen())
+                    commLink::SetUpPort(*state.SerialPort, state.SerialPortNumber, state.SerialBaud);
+            } catch (const platform::ControlError&) {
+                return false;
+            }
+            state.PortReopened();
+        } else {
+            return false;  // a socket is opened again only by a new connect
+        }
     }
-    state.LinkOpen = true;
-    commLink::Answered(state);
+    // The loss stays reported: a take that fails again adds no message; an answer to the command that
+    // failed lets the next loss be reported (CommandAnswered).
+    state.Linked();
     return true;
 }
 }  // namespace
@@ -72,7 +80,7 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     if (TakeAgain(link.link()))
         return true;
     if (!unusable.empty())
-        platform::MsgBox(unusable);
+        link.link().ReportLost(unusable);  // one message per lost link
     return false;
 }
 
@@ -80,12 +88,12 @@ void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();
     } catch (const platform::ControlError& e) {
-        commLink::PortFailed(link.link(), e.what());
+        link.link().PortFailed(e.what());
     }
 }
 
 void ReleasePort(const commLink::ConsoleLink& link) {
-    commLink::ReleasePort(link.link());
+    link.link().ReleasePort();
 }
 
 }  // namespace setupLink

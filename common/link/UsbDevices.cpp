@@ -110,7 +110,7 @@ bool OpenDevice(int index, commLink::LinkState& link) {
     }
     const bool opened = link.UsbResult != 0;
     if (opened) {
-        link.UsbClosedByFailure = false;
+        link.PortReopened();
         link.UsbProduct = ProductString(index);
     }
     return opened;

@@ -22,9 +22,9 @@ void ShowChild(const commLink::ConsoleLink& link, bool& pausePolling,
         link.OpenPort();
     } catch (const platform::ControlError& e) {
         // Reported the way ReportLost does, through the opener's own message routine.
-        commLink::PortLost(link.link());
-        const bool first = !link.link().LossReported;
-        link.link().LossReported = true;
+        link.link().PortLost();
+        const bool first = !link.link().LossReported();
+        link.link().LossShown();
         if (first && !platform::MessageOpen())
             message(std::string("Communication Error! ") + e.what());
     }

@@ -137,7 +137,7 @@ void MultiThread::Form_Load() {
             commLink::SetUpPort(*link_.link().SerialPort, ComPortNumber, Baudrate);
         } catch (const platform::ControlError& e) {
             ComStatus = false;
-            commLink::PortFailed(link_.link(), e.what());
+            link_.link().PortFailed(e.what());
         }
     }
     ProgSel0->setChecked(true);
@@ -149,15 +149,15 @@ bool MultiThread::Exchange(const std::string& command, std::string& reply) {
         return true;
     if (settings_.failureMessage.empty())
         return false;
-    if (link_.link().LinkOpen)
+    if (link_.link().Open())
         platform::MsgBox(settings_.failureMessage);
     else
-        commLink::ReportLost(link_.link(), settings_.failureMessage);  // one message per lost link
+        link_.link().ReportLost(settings_.failureMessage);  // one message per lost link
     return false;
 }
 
 void MultiThread::Timer1_Timer() {
-    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
+    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().Open(),
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
@@ -266,8 +266,8 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
-        if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().LinkOpen)
-            commLink::ReleasePort(link_.link());
+        if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().Open())
+            link_.link().ReleasePort();
     }
     QDialog::done(result);
 }

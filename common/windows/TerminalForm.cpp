@@ -112,7 +112,7 @@ void TerminalForm::Form_Load() {
     }
     SendText->clear();
     Pad->clear();
-    if (!link_.link().LinkOpen)
+    if (!link_.link().Open())
         platform::MsgBox("Communication port not open!");
     else if (link_.WindowsSharePort())
         link_.OpenPort();
@@ -179,7 +179,7 @@ void TerminalForm::SendCommandLine() {
         terminalWindow::AppendPadText(*Pad, (addressedFrames ? ">@" + address + command : command) + "\r\n");
         if (addressedFrames)
             link_.link().DeviceAddress = address;
-        if (std::holds_alternative<SixteenBitAddress>(settings_.address) && !link_.link().LinkOpen) {
+        if (std::holds_alternative<SixteenBitAddress>(settings_.address) && !link_.link().Open()) {
             terminalWindow::AppendPadText(*Pad, "<" + kUnlinkedReply + "\r\n");
             SelectTranscriptEnd();
             return;
@@ -207,7 +207,7 @@ void TerminalForm::SendCommandLine() {
             SelectTranscriptEnd();
         }
     } catch (const platform::ControlError& e) {
-        commLink::PortFailed(link_.link(), e.what());
+        link_.link().PortFailed(e.what());
     } catch (const std::exception& e) {
         platform::MsgBox(std::string("Communication Error! ") + e.what());
     }

@@ -110,7 +110,7 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
 }
 
 void VariableForm::Form_Load() {
-    if (link_.link().LinkOpen && link_.WindowsSharePort())
+    if (link_.link().Open() && link_.WindowsSharePort())
         link_.OpenPort();
     if (DeviceID != nullptr) {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
@@ -121,7 +121,7 @@ void VariableForm::Form_Load() {
 }
 
 void VariableForm::Timer1_Timer() {
-    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().LinkOpen,
+    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().Open(),
                            settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
@@ -209,7 +209,7 @@ void VariableForm::CommandText_KeyPress(int keyCode) {
         try {
             addressed->send(platform::fromQString(DeviceID->text()), command);
         } catch (const platform::ControlError& e) {
-            commLink::PortFailed(link_.link(), e.what());
+            link_.link().PortFailed(e.what());
         } catch (const std::exception& e) {
             platform::MsgBox(std::string("Communication Error! ") + e.what());
         }

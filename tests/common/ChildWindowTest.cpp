@@ -13,11 +13,11 @@ namespace {
 class HandOver : public ::testing::Test {
   protected:
     HandOver() {
-        commLink::SetLinkType(state, commLink::kLinkSerial);
+        state.SetLinkType(commLink::kLinkSerial);
         state.SerialPortNumber = 2;
         state.SerialPort = &port;
-        commLink::ConfigurePort(state);
-        state.LinkOpen = true;
+        state.ConfigurePort();
+        state.Linked();
     }
     void show(bool keepPolling = false) {
         childWindow::ShowChild(
@@ -60,7 +60,7 @@ TEST_F(HandOver, SomeChildrenLeaveThePollingOn) {
 TEST_F(HandOver, APortThatCannotBeTakenBackMarksTheLinkUnusable) {
     ui->onModal([&](QDialog&) { wire.vanish(2); });
     show();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Communication Error! ", 0), 0u);
     EXPECT_FALSE(pausePolling);

@@ -13,8 +13,8 @@ namespace {
 class PortRoutines : public ::testing::Test {
   protected:
     PortRoutines() {
-        link.LinkOpen = true;
-        commLink::SetLinkType(link, commLink::kLinkSerial);
+        link.Linked();
+        link.SetLinkType(commLink::kLinkSerial);
         link.SerialBaud = "19200";
         link.SerialPortNumber = 4;
         link.SerialPort = &port;
@@ -28,7 +28,7 @@ class PortRoutines : public ::testing::Test {
 
 TEST_F(PortRoutines, ConfigurePortSetsThePortUpAndOpensIt) {
     port.setDTREnable(true);
-    commLink::ConfigurePort(link);
+    link.ConfigurePort();
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(port.Settings(), "19200,N,8,1");
     EXPECT_EQ(port.CommPort(), 4);
@@ -39,17 +39,17 @@ TEST_F(PortRoutines, ConfigurePortSetsThePortUpAndOpensIt) {
 
 TEST_F(PortRoutines, ConfigurePortOfAMissingPortFails) {
     link.SerialPortNumber = 5;
-    EXPECT_THROW(commLink::ConfigurePort(link), platform::ControlError);
+    EXPECT_THROW(link.ConfigurePort(), platform::ControlError);
 }
 
 TEST_F(PortRoutines, OpenAndCloseHandThePortBackAndForth) {
-    commLink::ConfigurePort(link);
-    commLink::ClosePort(link);
+    link.ConfigurePort();
+    link.ClosePort();
     EXPECT_FALSE(wire.isOpen(4));
-    commLink::ClosePort(link);  // already closed: nothing
-    commLink::OpenPort(link);
+    link.ClosePort();  // already closed: nothing
+    link.OpenPort();
     EXPECT_TRUE(wire.isOpen(4));
-    EXPECT_NO_THROW(commLink::OpenPort(link));  // already open: stays open
+    EXPECT_NO_THROW(link.OpenPort());  // already open: stays open
     EXPECT_EQ(wire.openCount(4), 2);
 }
 
@@ -64,13 +64,14 @@ void PrintTo(const IdleCase& c, std::ostream* os) {
 class PortRoutinesIdle : public PortRoutines, public ::testing::WithParamInterface<IdleCase> {};
 
 TEST_P(PortRoutinesIdle, DoNothingUnlessTheSerialLinkIsUsable) {
-    commLink::ConfigurePort(link);
-    link.LinkOpen = GetParam().linkOpen;
-    commLink::SetLinkType(link, GetParam().linkType);
-    commLink::ClosePort(link);
+    link.ConfigurePort();
+    if (!GetParam().linkOpen)
+        link.Unlinked();
+    link.SetLinkType(GetParam().linkType);
+    link.ClosePort();
     EXPECT_TRUE(port.PortOpen());
     port.setPortOpen(false);
-    commLink::OpenPort(link);
+    link.OpenPort();
     EXPECT_FALSE(port.PortOpen());
 }
 
@@ -83,23 +84,23 @@ INSTANTIATE_TEST_SUITE_P(States, PortRoutinesIdle,
 TEST_F(PortRoutines, ALostPortIsClosedAndReopenedQuietlyAtMostOnceASecond) {
     testsupport::ScriptedUiScope ui;  // any message fails the test
     testsupport::FakeClock waits;
-    commLink::ConfigurePort(link);
+    link.ConfigurePort();
     wire.vanish(4);
-    commLink::PortLost(link);
-    EXPECT_FALSE(link.LinkOpen);
+    link.PortLost();
+    EXPECT_FALSE(link.Open());
     EXPECT_FALSE(port.PortOpen());
-    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "within the second of the loss";
+    EXPECT_FALSE(link.ReopenFailedPort()) << "within the second of the loss";
     platform::Sleep(1000);
-    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "the port is still gone";
+    EXPECT_FALSE(link.ReopenFailedPort()) << "the port is still gone";
     EXPECT_FALSE(port.PortOpen());
     wire.restore(4);
-    EXPECT_FALSE(commLink::ReopenFailedPort(link)) << "the last try was less than a second ago";
+    EXPECT_FALSE(link.ReopenFailedPort()) << "the last try was less than a second ago";
     platform::Sleep(1000);
-    EXPECT_TRUE(commLink::ReopenFailedPort(link));
+    EXPECT_TRUE(link.ReopenFailedPort());
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(port.Settings(), "19200,N,8,1");
-    EXPECT_FALSE(link.LinkOpen) << "usable only once the device is identified again";
-    EXPECT_TRUE(commLink::ReopenFailedPort(link)) << "a port that has not failed is left as it is";
+    EXPECT_FALSE(link.Open()) << "usable only once the device is identified again";
+    EXPECT_TRUE(link.ReopenFailedPort()) << "a port that has not failed is left as it is";
     EXPECT_EQ(wire.openCount(4), 2);
 }
 
@@ -107,47 +108,47 @@ TEST(LostLinkMessage, OneMessageUntilAFullPollCycleIsAnswered) {
     testsupport::ScriptedUiScope ui;
     ui->expectMessage("No Reply to Command: PX").expectMessage("No Reply to Command: VER");
     commLink::LinkState link;
-    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: PX"));
-    EXPECT_FALSE(commLink::ReportLost(link, "Communication Error! gone"));
+    EXPECT_TRUE(link.ReportLost("No Reply to Command: PX"));
+    EXPECT_FALSE(link.ReportLost("Communication Error! gone"));
     // Three ticks of a four-tick cycle answered, then the query fails again: still the same loss.
     for (int i = 0; i < 3; ++i)
-        commLink::PollTickAnswered(link, 4);
-    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX"));
+        link.PollTickAnswered(4);
+    EXPECT_FALSE(link.ReportLost("No Reply to Command: PX"));
     for (int i = 0; i < 3; ++i)
-        commLink::PollTickAnswered(link, 4);
-    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: PX")) << "the count starts again";
+        link.PollTickAnswered(4);
+    EXPECT_FALSE(link.ReportLost("No Reply to Command: PX")) << "the count starts again";
     for (int i = 0; i < 4; ++i)
-        commLink::PollTickAnswered(link, 4);
-    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: VER"));
+        link.PollTickAnswered(4);
+    EXPECT_TRUE(link.ReportLost("No Reply to Command: VER"));
 }
 
 TEST(LostLinkMessage, TheFailedCommandAnsweredAgainEndsTheLossOtherAnswersDoNot) {
     testsupport::ScriptedUiScope ui;
     ui->expectMessage("No Reply to Command: SLA").expectMessage("No Reply to Command: SLA");
     commLink::LinkState link;
-    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
-    commLink::CommandAnswered(link, "DN");  // identified again
-    commLink::CommandAnswered(link, "PX");
-    EXPECT_FALSE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
-    commLink::CommandAnswered(link, "SLA");
-    EXPECT_TRUE(commLink::ReportLost(link, "No Reply to Command: SLA", "SLA"));
+    EXPECT_TRUE(link.ReportLost("No Reply to Command: SLA", "SLA"));
+    link.CommandAnswered("DN");  // identified again
+    link.CommandAnswered("PX");
+    EXPECT_FALSE(link.ReportLost("No Reply to Command: SLA", "SLA"));
+    link.CommandAnswered("SLA");
+    EXPECT_TRUE(link.ReportLost("No Reply to Command: SLA", "SLA"));
 }
 
 TEST(LostLinkMessage, AFailedPollProbesOnceASecond) {
     testsupport::FakeClock waits;
     commLink::LinkState link;
-    EXPECT_TRUE(commLink::ProbeDue(link)) << "nothing failed";
-    commLink::PollFailed(link);
-    EXPECT_FALSE(commLink::ProbeDue(link));
+    EXPECT_TRUE(link.ProbeDue()) << "nothing failed";
+    link.PollFailed();
+    EXPECT_FALSE(link.ProbeDue());
     platform::Sleep(900);
-    EXPECT_FALSE(commLink::ProbeDue(link));
+    EXPECT_FALSE(link.ProbeDue());
     platform::Sleep(100);
-    EXPECT_TRUE(commLink::ProbeDue(link));
-    EXPECT_FALSE(commLink::ProbeDue(link)) << "the probe's second counts from its start";
+    EXPECT_TRUE(link.ProbeDue());
+    EXPECT_FALSE(link.ProbeDue()) << "the probe's second counts from its start";
     platform::Sleep(1000);
-    EXPECT_TRUE(commLink::ProbeDue(link));
-    commLink::PollTickAnswered(link, 4);
-    EXPECT_TRUE(commLink::ProbeDue(link)) << "an answered tick: the poll runs at its own rate";
+    EXPECT_TRUE(link.ProbeDue());
+    link.PollTickAnswered(4);
+    EXPECT_TRUE(link.ProbeDue()) << "an answered tick: the poll runs at its own rate";
 }
 
 TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {
@@ -160,7 +161,7 @@ TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {
         bool* shown;
         void message(const std::string& text, const std::string&) override { ADD_FAILURE() << text; }
         bool askYesNo(const std::string&, const std::string&) override {
-            *shown = commLink::ReportLost(*link, "No Response!");
+            *shown = link->ReportLost("No Response!");
             return true;
         }
         platform::FileChoice showOpen(const platform::FileDialogSetup&) override { return {}; }
@@ -174,7 +175,7 @@ TEST(LostLinkMessage, NoBoxWhileAnotherMessageIsOpen) {
     platform::AskYesNo("Save changes?", "Editor");
     platform::setUiBackend(nullptr);
     EXPECT_FALSE(shownInside);
-    EXPECT_TRUE(link.LossReported) << "the loss counts as reported: no box follows the question";
+    EXPECT_TRUE(link.LossReported()) << "the loss counts as reported: no box follows the question";
     EXPECT_FALSE(platform::MessageOpen());
 }
 

@@ -30,10 +30,10 @@ namespace {
 class Threads : public ::testing::Test {
   protected:
     Threads() {
-        commLink::SetLinkType(state, commLink::kLinkSerial);
+        state.SetLinkType(commLink::kLinkSerial);
         state.SerialPortNumber = 2;
         state.SerialPort = &port;
-        state.LinkOpen = true;
+        state.Linked();
     }
     std::unique_ptr<MultiThread> window(ThreadSettings settings) {
         settings.failureMessage = "";
@@ -168,7 +168,7 @@ TEST_F(Threads, ThePortIsTakenAndHandedBackAsTheWindowSays) {
         {ThreadPort::OnComPortStatus, true, false, false, false},
     };
     for (const Case& c : cases) {
-        state.LinkOpen = true;
+        state.Linked();
         if (port.PortOpen())
             port.setPortOpen(false);
         auto w = window({.port = c.port});
@@ -178,14 +178,14 @@ TEST_F(Threads, ThePortIsTakenAndHandedBackAsTheWindowSays) {
         EXPECT_EQ(wire.isOpen(2), c.openedAtLoad) << static_cast<int>(c.port) << c.comStatus;
         if (!c.openedAtLoad)
             continue;
-        state.LinkOpen = false;  // the link lost while the window was open
+        state.ExchangeFailed();  // the link lost while the window was open
         w->Command1->click();
         EXPECT_EQ(wire.isOpen(2), c.openAfterCloseOnLostLink) << static_cast<int>(c.port);
     }
     // While linked every way hands the port back.
     auto w = window({.port = ThreadPort::KeptAfterLoss});
     w->ComStatus = true;
-    state.LinkOpen = true;
+    state.Linked();
     if (port.PortOpen())
         port.setPortOpen(false);
     load(*w);

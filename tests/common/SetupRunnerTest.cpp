@@ -159,7 +159,6 @@ TEST(SetupRunner, ADownloadSaysDoneOnlyWhenEveryStepSucceeded) {
             return command != c.failing;
         };
         setupRun::Policy policy;
-        policy.onRefused = setupRun::OnRefused::Skip;  // a download stops all the same
         if (c.done)
             ui->expectMessage("Settings downloaded!");
         setting::Controls settings;

@@ -32,8 +32,8 @@ namespace {
 class Terminal : public ::testing::Test {
   protected:
     Terminal() {
-        commLink::SetLinkType(state, commLink::kLinkSerial);
-        state.LinkOpen = true;
+        state.SetLinkType(commLink::kLinkSerial);
+        state.Linked();
         state.DeviceAddress = "01";
     }
     std::unique_ptr<TerminalForm> window(TerminalSettings settings) {
@@ -83,7 +83,7 @@ TEST_F(Terminal, ATwoDigitAddressGoesOutFrom00To99) {
     enter(*w, "100", "PX");
     EXPECT_EQ(sent.size(), 3u);
     // An unusable link is the exchange's to refuse.
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     enter(*w, "07", "PX");
     EXPECT_EQ(sent.size(), 4u);
     w->reject();
@@ -98,14 +98,14 @@ TEST_F(Terminal, ASixteenBitAddressKeepsItsDigitsAndSendsNothingWhileUnlinked) {
     ui->expectMessage("Communication Error! Overflow");  // no 16-bit number
     enter(*w, "40000", "PX");
     sent.clear();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     enter(*w, "01", "PX");
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(transcript(*w), ">@123PX\n<123\n>@-5PX\n<123\n>@01PX\n<Com Port Error\n");
 }
 
 TEST_F(Terminal, WithoutAddressesTheCommandGoesOutAsTyped) {
-    commLink::SetLinkType(state, commLink::kLinkEthernet);
+    state.SetLinkType(commLink::kLinkEthernet);
     auto w = window({.address = NoAddress{}});
     EXPECT_EQ(labels(*w), (std::vector<std::string>{"IP:", "Cmd:"}));
     enter(*w, "10.0.0.5", "PX");
@@ -132,8 +132,11 @@ TEST_F(Terminal, OpeningTakesTheSharedPortAndWarnsOnlyOfAnUnusableLink) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "link type " << row.linkType << (row.open ? " open" : " closed"));
-        commLink::SetLinkType(state, row.linkType);
-        state.LinkOpen = row.open;
+        state.SetLinkType(row.linkType);
+        if (row.open)
+            state.Linked();
+        else
+            state.Unlinked();
         int taken = 0;
         const std::size_t before = ui->messages().size();
         if (row.warned)

@@ -23,7 +23,7 @@ namespace {
 // A device answering from its table ("" when it has none); every command it got in `sent`.
 class Variables : public ::testing::Test {
   protected:
-    Variables() { state.LinkOpen = true; }
+    Variables() { state.Linked(); }
     std::unique_ptr<VariableForm> window(VariableSettings settings) {
         settings.count = 4;
         auto w = std::make_unique<VariableForm>(

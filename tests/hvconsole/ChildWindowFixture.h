@@ -31,8 +31,8 @@ class ChildWindowTest : public rig::Fixture {
         hvLink.state.SerialBaud = "9600";
         hvLink.state.DeviceAddress = "01";
         hvLink.state.SerialPort = &port;
-        commLink::ConfigurePort(hvLink.state);
-        hvLink.state.LinkOpen = true;
+        hvLink.state.ConfigurePort();
+        hvLink.state.Linked();
     }
 
     // The USB link open as the device choice window leaves it.
@@ -40,7 +40,7 @@ class ChildWindowTest : public rig::Fixture {
         setUsbDevices({hv});
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle);
-        hvLink.state.LinkOpen = true;
+        hvLink.state.Linked();
     }
 
     // The handle the main window gives its children.

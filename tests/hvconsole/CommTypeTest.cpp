@@ -40,7 +40,7 @@ TEST_F(StartWindow, Rs485WritesTheSettingsAndShowsTheMainWindow) {
     w.Command25->click();
     EXPECT_EQ(readExeFile("commsetup.ini"), "COM1\r\n9600\r\n01\r\n");
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmMain"));
-    EXPECT_EQ(state.LinkType, commLink::kLinkSerial);
+    EXPECT_EQ(state.LinkType(), commLink::kLinkSerial);
 }
 
 TEST_F(StartWindow, ExitWritesTheSettingsAndEndsTheProgram) {
@@ -56,7 +56,7 @@ TEST_F(StartWindow, UsbLeavesTheSettingsFileAlone) {
     ui->expectMessage("Error finding USB device.");
     w.Command1->click();
     EXPECT_FALSE(readExeFile("commsetup.ini").has_value());
-    EXPECT_EQ(state.LinkType, commLink::kLinkUsb);
+    EXPECT_EQ(state.LinkType(), commLink::kLinkUsb);
 }
 
 TEST_F(StartWindow, LoadsTheSettingsFile) {
@@ -123,11 +123,11 @@ TEST_F(StartWindow, Rs485ReachesThePolledMainWindow) {
     w.baudCom->setCurrentText("19200");
     w.DeviceIDCombo->setCurrentText("05");
     bool linked = false;
-    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
+    ui->onModal([&](QDialog&) { linked = state.Open(); });
     w.Command25->click();
     EXPECT_TRUE(linked);
     EXPECT_THAT(serialFrames(3), Contains("@05DN\r"));
-    EXPECT_FALSE(state.LinkOpen);  // closed with the main window
+    EXPECT_FALSE(state.Open());  // closed with the main window
     EXPECT_FALSE(portOpen(3));
 }
 
@@ -138,7 +138,7 @@ TEST_F(StartWindow, Rs485AgainOpensANewMainWindowWithTheCurrentBoxes) {
     CommType w{hvLink};
     std::vector<std::string> linked;
     const auto record = [&](QDialog&) {
-        linked.push_back(state.LinkOpen
+        linked.push_back(state.Open()
                              ? "COM" + std::to_string(state.SerialPortNumber) + "@" + state.DeviceAddress
                              : "none");
     };

@@ -146,7 +146,7 @@ TEST_F(DIOTest, StoreAsksFirstAndReportsTheReply) {
 
 // A link no failure made unusable is not taken: each button says why and nothing goes out.
 TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsSendNothingAndSayWhy) {
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     DIO w{modVeltrunic::Link(hvLink)};
     ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
                                            "set them before downloading."));
@@ -185,7 +185,7 @@ TEST_F(DIOTest, TheFileHoldsTypeTargetAccelerationAndSpeedsPerMove) {
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.dio)|*.dio");
 
     // Unlinked, nothing is read and nothing saved; a file makes every field known.
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     DIO fresh{modVeltrunic::Link(hvLink)};
     ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
                                            "set them before saving."));

@@ -154,8 +154,8 @@ TEST_F(EZSetupTest, AnUnconfirmedReadIsReportedAndRestores) {
 TEST_F(EZSetupTest, AReadThatFailsAfterTheClosedLoopQueryStillShowsIt) {
     device({"SL=1"});
     for (const char* failing : {"SL=0", "EDIO"}) {
-        hvLink.state.LinkOpen = true;
-        commLink::Answered(hvLink.state);  // a new link: its loss is reported
+        hvLink.state.Linked();
+        hvLink.state.Answered();  // a new link: its loss is reported
         hv->faults().add(hvtest::silence(failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + failing);
         EZSetup w{modVeltrunic::Link(hvLink)};
@@ -319,7 +319,7 @@ TEST_F(EZSetupTest, OnUsbCancelClosesNothingButTheWindow) {
     EZSetup w{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(w.canceledAtLoad);
     EXPECT_THAT(frames(), ElementsAreArray(Commands{"EO", "SL", "SL=0", "EDIO", "RR", "SL=1", "EO=1"}));
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
     std::string reply;
     EXPECT_EQ(modVeltrunic::SendReceive(hvLink, "SL", reply), 1);
     EXPECT_EQ(reply, "1");
@@ -379,7 +379,7 @@ TEST_F(EZSetupTest, TheFileKeepsTheListTextsAndTheMovesByteForByte) {
     EXPECT_EQ(platform::readFile(path("a.ezp")), expected);
     EXPECT_EQ(ui->saveDialogs().back().filter, "EZSetup Parameters (*.ezp)|*.ezp");
 
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     ui->expectMessage("Communication Error!");  // the load's read
     EZSetup fresh{modVeltrunic::Link(hvLink)};
     ui->answerOpen(path("a.ezp"));

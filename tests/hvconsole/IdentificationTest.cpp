@@ -38,7 +38,7 @@ TEST_F(Identification, ASerialPeerThatIsNotAZrnHvIsRefusedByName) {
         EXPECT_THAT(serialCommands(), ElementsAre("DN"));
         EXPECT_THAT(ui->modalWindows(), IsEmpty()) << "no main window";
         EXPECT_FALSE(portOpen(1));
-        EXPECT_FALSE(state.LinkOpen);
+        EXPECT_FALSE(state.Open());
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(Identification, AFailedFirstExchangeOverUsbGivesOneMessage) {
     ui->expectMessage("Error communication.");
     frmMain w{hvLink};
     w.Form_Load();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(ui->messages().size(), 1u);
 }
 

@@ -23,7 +23,7 @@ class LoadedMainWindow : public rig::Fixture {
         rig::ChooseSerial(hvLink);
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
-        ASSERT_TRUE(hvLink.state.LinkOpen);
+        ASSERT_TRUE(hvLink.state.Open());
         sent();
     }
     // The device answers `command` with `reply` (and does not carry it out).

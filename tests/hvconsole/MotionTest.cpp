@@ -69,7 +69,7 @@ TEST_F(Motion, EachButtonSendsItsCommands) {
         click(c.button);
         EXPECT_THAT(sent(), ElementsAreArray(c.commands)) << c.button;
     }
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(Motion, JogTakesTheProfileFromTheBoxesRoundedHalvesToEven) {
@@ -136,7 +136,7 @@ TEST_F(Motion, AFailedProfileWriteEndsTheClick) {
     ui->expectMessage("No Reply to Command: LSPD=300");  // one message per lost link
     click("Command13");
     EXPECT_THAT(sent(), ElementsAre("HSPD=1000", "LSPD=300"));
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     w->Timer1_Timer();
     EXPECT_THAT(sent(), IsEmpty());
 }
@@ -146,7 +146,7 @@ TEST_F(Motion, AFailedStraightCommandMarksTheLinkUnusable) {
     silence("PX=0");
     ui->expectMessage("No Reply to Command: PX=0");  // one message per lost link
     click("ResetPos");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 TEST_F(Motion, ADeviceErrorReplyPassesWithoutNotice) {
@@ -159,7 +159,7 @@ TEST_F(Motion, ADeviceErrorReplyPassesWithoutNotice) {
         device->faults().clear();
         answer(command, std::string("?") + command);
         click(button);  // no message: an unexpected one fails the test
-        EXPECT_TRUE(state.LinkOpen) << command;
+        EXPECT_TRUE(state.Open()) << command;
         EXPECT_THAT(sent(), testing::Contains(command));
     }
 }
@@ -316,7 +316,7 @@ TEST_F(Motion, OnAClosedSerialLinkNothingIsSentOrShown) {
     w->Timer1_Timer();
     ASSERT_EQ(text(w->Stat), "IDLE");
     sent();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     for (const char* button :
          {"Command13", "Command6",  "Command14", "Command19", "Command15", "Command16", "Command17",
           "Command18", "Command20", "Command21", "Command42", "Command41", "HLP",       "HLM",
@@ -331,10 +331,10 @@ TEST_F(Motion, OverUsbAClosedLinkSkipsOnlyTheProfile) {
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-    state.LinkOpen = true;
+    state.Linked();
     w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     const size_t before = usbCommands().size();
     click("Command13");
     const auto commands = usbCommands();
@@ -346,7 +346,7 @@ TEST_F(Motion, AboutOnlyWhileTheLinkIsUsable) {
     load();
     ui->expectMessage(StartsWith("GUI Version: 236\r\rController Firmware: V226"));
     click("Help");
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     click("Help");
 }
 
@@ -384,7 +384,7 @@ TEST_F(Motion, ABadProfileBoxStopsTheDemoWithOneMessage) {
     EXPECT_EQ(std::count_if(tick.begin(), tick.end(), [](const std::string& c) { return c[0] == 'X'; }), 0);
     EXPECT_EQ(tick.back(), "EO");  // the tick went on to its group
     w->Timer1_Timer();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ TEST_F(Motion, AProfileSettingReadAsNoNumberIsNotWrittenBack) {
     answer("HSPD", "?HSPD");
     w = std::make_unique<frmMain>(hvLink);
     w->Form_Load();
-    ASSERT_TRUE(state.LinkOpen);
+    ASSERT_TRUE(state.Open());
     EXPECT_EQ(text(w->SetSpeed), "");
     EXPECT_EQ(text(w->LSpeed), "300");
     sent();

@@ -20,8 +20,8 @@ class MultiThreadTest : public hvtest::ChildWindowTest {
         for (const char* line : {"SA0=PS0", "SA1=DD100000", "SA2=XX", "SA3=PS1", "SA4=DD100000", "SA5=XX"})
             hv->command(line);
         openSerial();
-        commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
-        w.ComStatus = hvLink.state.LinkOpen;
+        hvLink.state.ClosePort();  // as the launcher hands the port over
+        w.ComStatus = hvLink.state.Open();
         w.ComAddress = hvLink.state.DeviceAddress;
         w.ComPortNumber = hvLink.state.SerialPortNumber;
         w.Baudrate = hvLink.state.SerialBaud;

@@ -68,7 +68,7 @@ TEST_F(Outputs, WithTheMoveTableOnTheDeviceRefusesAndSaysSo) {
     ui->expectMessage("DIO is enabled.");
     clickArea(w->d2);
     EXPECT_THAT(sent(), ElementsAre("DO2=1"));
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     w->DIOENABLE->click();
     EXPECT_THAT(sent(), ElementsAre("EDIO=0"));
 }
@@ -79,7 +79,7 @@ TEST_F(Outputs, AFailedOutputWriteMarksTheLinkUnusable) {
     silence("DO1=1");
     ui->expectMessage("No Reply to Command: DO1=1");  // one message per lost link
     clickArea(w->d1);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 TEST_F(Outputs, EnableWritesTheBoxAndIgnoresAFailure) {
@@ -139,7 +139,7 @@ TEST_F(Outputs, AFailedLatchStateReadSendsNothingMore) {
     ui->expectMessage("No Reply to Command: LTS");  // one message per lost link
     w->EnableLatch->click();
     EXPECT_THAT(sent(), ElementsAre("LTS"));
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 struct SyncCase {
@@ -241,7 +241,7 @@ TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
 TEST_F(Outputs, OnAClosedLinkNothingIsSentOrShown) {
     load();
     pollOutputs();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     w->EnableLatch->click();
     w->SyncEnableX->click();
     clickArea(w->d1);
@@ -259,7 +259,7 @@ TEST_F(Outputs, ClearSendsClr) {
     silence("CLR");
     ui->expectMessage("No Reply to Command: CLR");  // one message per lost link
     w->clear->click();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class Polling : public rig::Fixture {
         state.DeviceAddress = "01";
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
-        ASSERT_TRUE(state.LinkOpen);
+        ASSERT_TRUE(state.Open());
         logged = serialCommands().size();
     }
     // The device answers `command` with `reply` (and does not carry it out).
@@ -79,7 +79,7 @@ TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
     ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     for (int i = 0; i < 3; ++i)
         w->Timer1_Timer();
     EXPECT_THAT(sent(), IsEmpty());
@@ -116,7 +116,7 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
             device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "*"));
         ui->expectMessage(::testing::StartsWith(c.messageStart));
         w->Timer1_Timer();
-        EXPECT_FALSE(state.LinkOpen);
+        EXPECT_FALSE(state.Open());
         sent();
         for (int i = 0; i < 35; ++i) {  // 3.5 s of ticks: no message, at most one "DN" a second
             platform::Sleep(100);
@@ -125,16 +125,16 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
         const auto tries = sent();
         EXPECT_THAT(tries, ::testing::Each("DN"));
         EXPECT_LE(tries.size(), 4u);
-        EXPECT_FALSE(state.LinkOpen);
+        EXPECT_FALSE(state.Open());
         if (c.portGone)
             restorePort(1);
         else
             device->faults().clear();
-        for (int i = 0; i < 11 && !state.LinkOpen; ++i) {
+        for (int i = 0; i < 11 && !state.Open(); ++i) {
             platform::Sleep(100);
             w->Timer1_Timer();
         }
-        ASSERT_TRUE(state.LinkOpen);
+        ASSERT_TRUE(state.Open());
         auto expected = std::vector<std::string>{"DN"};
         expected.insert(expected.end(), kFixed.begin(), kFixed.end());
         EXPECT_THAT(sent(), ::testing::IsSupersetOf(expected));
@@ -162,7 +162,7 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
         platform::Sleep(100);
         w->Timer1_Timer();
     }
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_THAT(sent(), ::testing::Each("DN"));
 
     // A window that opened without a link (no ZRN-HV answered its load) stays without one.
@@ -170,7 +170,7 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
     frmMain unlinked{hvLink};
     ui->expectMessage(::testing::StartsWith("The device at COM1, address 01 is not a ZRN-HV"));
     unlinked.Form_Load();
-    ASSERT_FALSE(state.LinkOpen);
+    ASSERT_FALSE(state.Open());
     device->faults().clear();
     sent();
     for (int i = 0; i < 25; ++i) {
@@ -178,7 +178,7 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
         unlinked.Timer1_Timer();
     }
     EXPECT_THAT(sent(), IsEmpty());
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
@@ -197,7 +197,7 @@ TEST_F(Polling, AnUntestedQueryThatFailsEndsTheTickWithoutASecondMessage) {
     ui->expectMessage("No Reply to Command: SASTAT");
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT"));
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 TEST_F(Polling, NoTickRunsWhileAMessageOfTheWindowIsOpen) {
@@ -289,7 +289,7 @@ TEST_F(Polling, CodesWithoutATextAndRepliesThatAreNoNumberLeaveTheDisplay) {
     for (QLineEdit* b : boxes)
         after.push_back(text(b));
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(sent().size(), 4 * kFixed.size() + 2 + 2 + 3 + 3);  // polling went on after each
 }
 
@@ -298,7 +298,7 @@ TEST_F(Polling, AnEmptyProgramStateReplyIsNoFailure) {
     w->Timer1_Timer();
     device->faults().add(rig::MakeFault(sim::FaultKind::EmptyReply, "SASTAT"));
     w->Timer1_Timer();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(text(w->ProgStatus), "Idle");
 }
 
@@ -336,7 +336,7 @@ TEST_F(UsbPolling, AnEmptyReplyClosesTheDeviceOnceAndPollingStops) {
     setUsbDevices({device});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-    state.LinkOpen = true;
+    state.Linked();
     frmMain w{hvLink};
     w.Form_Load();
     device->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "EX"));
@@ -388,7 +388,7 @@ TEST_P(PartialFault, OnThePositionQuery) {
         platform::Sleep(100);
         tick();
     }
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(text(w->Pos), "4321");
     EXPECT_THAT(sent(), ::testing::Contains("PX"));
     EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
@@ -443,10 +443,10 @@ class UsbLinkBack : public rig::Fixture, public ::testing::WithParamInterface<Us
         setUsbDevices({device});
         ASSERT_TRUE(usbDevices::OpenDevice(0, state));
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-        state.LinkOpen = true;
+        state.Linked();
         w = std::make_unique<frmMain>(hvLink);
         w->Form_Load();
-        ASSERT_TRUE(state.LinkOpen);
+        ASSERT_TRUE(state.Open());
         sent();
     }
     std::vector<std::string> sent() {
@@ -499,13 +499,13 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
         EXPECT_LE(longestTick, 1000) << "a probe's tick waits briefly for each reply: Close is handled";
     }
     if (once) {
-        EXPECT_TRUE(state.LinkOpen) << "taken back while the fault lasts no more";
+        EXPECT_TRUE(state.Open()) << "taken back while the fault lasts no more";
         EXPECT_EQ(pos(), "4321");
     }
     device->faults().clear();
     tick(2);
-    EXPECT_TRUE(state.LinkOpen);
-    EXPECT_FALSE(state.UsbClosedByFailure);
+    EXPECT_TRUE(state.Open());
+    EXPECT_FALSE(state.PortClosedByFailure());
     EXPECT_EQ(pos(), "4321");
     const auto after = sent();
     EXPECT_GE(std::count(after.begin(), after.end(), "PX"), 10) << "the poll at its own rate again";
@@ -547,7 +547,7 @@ TEST_F(UsbLinkBack, AnotherDeviceAtTheIndexIsRefused) {
         const size_t closedBefore = usbCalls->closed.size();
         tick(5);
         EXPECT_EQ(ui->messages().size(), messagesBefore + 1);
-        EXPECT_FALSE(state.LinkOpen);
+        EXPECT_FALSE(state.Open());
         const auto frames = sent();
         const auto probes = std::count(frames.begin(), frames.end(), "DN");
         EXPECT_EQ(frames.front(), "MM");
@@ -559,7 +559,7 @@ TEST_F(UsbLinkBack, AnotherDeviceAtTheIndexIsRefused) {
         device->faults().clear();
         device->setProductString("");
         tick(2);
-        EXPECT_TRUE(state.LinkOpen);
+        EXPECT_TRUE(state.Open());
         EXPECT_THAT(sent(), ::testing::Contains("PX"));
         EXPECT_EQ(ui->messages().size(), messagesBefore + 1);
         w.reset();

@@ -53,13 +53,13 @@ class ProgramJobs : public rig::Fixture {
         setUsbDevices({usbDevicesOnBus[0], usbDevicesOnBus[1]});
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         ASSERT_TRUE(usbDevices::OpenDevice(chosen, state));
-        state.LinkOpen = true;
+        state.Linked();
         loadMain();
     }
     void loadMain() {
         main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
-        ASSERT_TRUE(state.LinkOpen);
+        ASSERT_TRUE(state.Open());
     }
 
     // A stand-in batch program: records what the job found and writes what its action writes.
@@ -191,7 +191,7 @@ TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
     };
     ui->expectMessage("Done!").expectMessage("Communication Error! Port COM1 does not exist");
     main->Command24->click();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_FALSE(portOpen(1));
     EXPECT_FALSE(main->PausePolling);
 }
@@ -209,7 +209,7 @@ TEST_F(ProgramJobs, OverUsbTheChosenDeviceIsClosedAndOpenedAgain) {
               "txt\r\nMOD:ZRN-HV\r\n");
     EXPECT_THAT(runs[0].closedUsbHandles, Contains(before));
     EXPECT_NE(state.UsbHandle, before);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     std::string reply;
     ASSERT_EQ(modVeltrunic::SendReceive(hvLink, "DN", reply), 1);
     EXPECT_EQ(reply, "HVQ02");  // the device of the choice, not the first one
@@ -225,13 +225,13 @@ TEST_F(ProgramJobs, AUsbDeviceThatCannotBeOpenedAgainIsReported) {
     EXPECT_EQ(runs[0].jobFile,
               "LIN:1785\r\nCOM:USB\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:"
               "ZRN-HV\r\n");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_FALSE(main->PausePolling);
 }
 
 TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
     loadSerial();
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     main->DownloadSAP->click();
     main->UploadSAP->click();
     EXPECT_TRUE(runs.empty());
@@ -419,7 +419,7 @@ TEST_F(Editor, UploadAndDownloadFromTheEditorLeaveThePortOpenAfterClose) {
     EXPECT_EQ(BoxText(*main->OrgProgram), "VR1=5\r\nEND\r\n");
     EXPECT_TRUE(portOpen(1));
     EXPECT_FALSE(main->PausePolling);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(Editor, FileButtonsUseTheModelName) {

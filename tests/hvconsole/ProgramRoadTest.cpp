@@ -47,13 +47,13 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
         state.SerialPortNumber = 1;
         state.SerialBaud = "115200";
         state.DeviceAddress = "01";
-        if (state.LinkType == commLink::kLinkUsb) {
+        if (state.LinkType() == commLink::kLinkUsb) {
             ASSERT_TRUE(usbDevices::OpenDevice(0, state));
-            state.LinkOpen = true;
+            state.Linked();
         }
         main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
-        ASSERT_TRUE(state.LinkOpen);
+        ASSERT_TRUE(state.Open());
     }
     void TearDown() override {
         main.reset();
@@ -67,7 +67,7 @@ class ProgramRoad : public ::testing::TestWithParam<int> {
     std::string stored(int n) {
         const std::string command = "SA" + std::to_string(n);
         std::string reply;
-        if (state.LinkType != commLink::kLinkUsb) {
+        if (state.LinkType() != commLink::kLinkUsb) {
             EXPECT_GE(modVeltrunic::SendReceive(hvLink, command, reply), 0);
             return reply;
         }
@@ -144,11 +144,11 @@ TEST_P(ProgramRoad, CompileDownloadUploadAndErase) {
     ui->expectMessage("Done!");
     main->Command24->click();
     EXPECT_EQ(exeFile("progloader_setup.txt"),
-              std::string("LIN:1785\r\nCOM:") + (state.LinkType == commLink::kLinkUsb ? "USB" : "SERIAL") +
+              std::string("LIN:1785\r\nCOM:") + (state.LinkType() == commLink::kLinkUsb ? "USB" : "SERIAL") +
                   "\r\nDEV:01\r\nPOR:1\r\nBAU:115200\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n");
     for (std::size_t n = 0; n < compiled.size(); ++n)
         EXPECT_EQ(stored(static_cast<int>(n)), "") << n;
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_FALSE(main->PausePolling);
 }
 
@@ -179,7 +179,7 @@ TEST_P(RefusingDevice, UploadKeepsTheTextAndDownloadFails) {
     main->UploadSAP->click();
     EXPECT_EQ(BoxText(*main->OrgProgram), "PRG 0\r\nUNSAVED\r\nEND\r\n");
     EXPECT_EQ(exeFile("DecompileOut.prg"), "<none>");
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RefusingDevice, ::testing::Values(commLink::kLinkSerial, commLink::kLinkUsb),

@@ -34,7 +34,7 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
         setUsbDevices({device});
         ASSERT_EQ(platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle), 1);
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-        hvLink.state.LinkOpen = true;
+        hvLink.state.Linked();
     }
 
     // An exchange on the console's link.

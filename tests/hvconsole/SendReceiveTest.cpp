@@ -26,8 +26,8 @@ class SerialExchange : public rig::Fixture {
         state.SerialPortNumber = 1;
         state.DeviceAddress = "01";
         state.SerialPort = &port;
-        commLink::ConfigurePort(hvLink.state);
-        state.LinkOpen = true;
+        hvLink.state.ConfigurePort();
+        state.Linked();
     }
     void fault(sim::FaultKind kind, const std::string& command, int delayMs = 0,
                const std::string& text = "") {
@@ -67,7 +67,7 @@ TEST_F(SerialExchange, FramesWithAddressAndCarriageReturnAndGivesTheReply) {
     EXPECT_EQ(SendReceive("VER", reply), 0);
     EXPECT_EQ(reply, "V226");
     EXPECT_THAT(serialFrames(), ElementsAre("@01VER\r"));
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(SerialExchange, StripsTheAddressPrefixOfAReply) {
@@ -90,7 +90,7 @@ TEST_F(SerialExchange, TheHundredthEmptyReadStillGetsTheReply) {
     EXPECT_EQ(SendReceive("PX", reply), 0);
     EXPECT_EQ(reply, "0");
     EXPECT_EQ(emptyReadWaits(), 100);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
@@ -99,7 +99,7 @@ TEST_F(SerialExchange, TheHundredAndFirstEmptyReadTimesOut) {
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(emptyReadWaits(), 101);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 // A port whose reply comes in bursts once the frame is written: each number is that many empty
@@ -154,8 +154,8 @@ TEST_P(Bursts, EveryCharacterRestartsTheCountOfEmptyReads) {
     state.SerialPortNumber = 1;
     state.DeviceAddress = "01";
     state.SerialPort = &port;
-    commLink::ConfigurePort(hvLink.state);
-    state.LinkOpen = true;
+    hvLink.state.ConfigurePort();
+    state.Linked();
     if (GetParam().result < 0)
         ui->expectMessage("No Reply to Command: PX");
     std::string reply;
@@ -164,7 +164,7 @@ TEST_P(Bursts, EveryCharacterRestartsTheCountOfEmptyReads) {
         EXPECT_EQ(reply, GetParam().reply);
     }
     EXPECT_EQ(static_cast<int>(waits.size()), GetParam().emptyReads);
-    EXPECT_EQ(state.LinkOpen, GetParam().result == 0);
+    EXPECT_EQ(state.Open(), GetParam().result == 0);
     port.setPortOpen(false);
     platform::setSerialOpener({});
 }
@@ -177,7 +177,7 @@ TEST_F(SerialExchange, MarksTheLinkUnusableBeforeItsMessageIsShown) {
     fault(sim::FaultKind::Silence, "PX");
     bool openDuringMessage = true;
     ui->expectMessage(Truly([&](const std::string&) {
-        openDuringMessage = state.LinkOpen;
+        openDuringMessage = state.Open();
         return true;
     }));
     std::string reply;
@@ -206,7 +206,7 @@ TEST_P(EmptyReplies, AreAFailureExceptForProgramCommands) {
     reply = "old";
     EXPECT_EQ(SendReceive(GetParam().command, reply), GetParam().result);
     EXPECT_EQ(reply, "");
-    EXPECT_EQ(state.LinkOpen, GetParam().result == 0);
+    EXPECT_EQ(state.Open(), GetParam().result == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, EmptyReplies,
@@ -220,7 +220,7 @@ TEST_F(SerialExchange, AnEmptyProgramLineIsNoFailure) {
     std::string reply = "old";
     EXPECT_EQ(SendReceive("SA12", reply), 0);
     EXPECT_EQ(reply, "");
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(SerialExchange, BroadcastSendsTheFrameAndReadsNothing) {
@@ -230,11 +230,11 @@ TEST_F(SerialExchange, BroadcastSendsTheFrameAndReadsNothing) {
     EXPECT_EQ(reply, "");
     EXPECT_THAT(serialFrames(), ElementsAre("@00STOP\r"));
     EXPECT_THAT(waits, IsEmpty());
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(SerialExchange, AnUnusableLinkSendsNothingAndKeepsTheReply) {
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     std::string reply = "kept";
     EXPECT_EQ(SendReceive("PX", reply), 0);
     EXPECT_EQ(reply, "kept");
@@ -256,7 +256,7 @@ TEST_F(SerialExchange, AVanishedPortIsAFailedExchangeShownOnce) {
     std::string reply = "kept";
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(reply, "kept");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(SendReceive("PX", reply), 0);  // the link is unusable now: nothing more is tried
 }
 
@@ -265,7 +265,7 @@ TEST_F(SerialExchange, AClosedPortIsAFailedExchange) {
     ui->expectMessage(StartsWith("Communication Error! "));
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 TEST_F(SerialExchange, NoExchangeStartsWhileTheMessageOfAnotherIsOpen) {
@@ -273,7 +273,7 @@ TEST_F(SerialExchange, NoExchangeStartsWhileTheMessageOfAnotherIsOpen) {
     int nestedResult = 99;
     std::string nested = "kept";
     ui->expectMessage(Truly([&](const std::string&) {
-        state.LinkOpen = true;  // even with the link usable again nothing may go out
+        state.Linked();  // even with the link usable again nothing may go out
         nestedResult = SendReceive("VER", nested);
         return true;
     }));
@@ -291,7 +291,7 @@ class UsbExchange : public rig::Fixture {
         setUsbDevices({device});
         EXPECT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-        state.LinkOpen = true;
+        state.Linked();
     }
     std::shared_ptr<sim::HvDevice> device;
 };
@@ -315,7 +315,7 @@ TEST_F(UsbExchange, ACommandOfSixtyFiveCharactersIsRefusedSilently) {
     EXPECT_EQ(SendReceive("V1=" + std::string(62, '1'), reply), -1);
     EXPECT_EQ(reply, "kept");
     EXPECT_THAT(usbCommands(), IsEmpty());
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(UsbExchange, StripsTheAddressPrefix) {
@@ -332,11 +332,11 @@ TEST_F(UsbExchange, AnEmptyReplyClosesTheDeviceAndTheProgramGoesOn) {
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
     EXPECT_EQ(reply, "");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_THAT(usbCalls->closed, ElementsAre(handle));
     EXPECT_EQ(programEnds, 0);
 
-    state.LinkOpen = true;  // the closed device takes nothing, even where a caller does not test the link
+    state.Linked();  // the closed device takes nothing, even where a caller does not test the link
     reply = "kept";
     EXPECT_EQ(SendReceive("VER", reply), 0);
     EXPECT_EQ(reply, "kept");
@@ -353,7 +353,7 @@ TEST_F(UsbExchange, AReplyOfOnlyTheAddressPrefixIsAnEmptyReply) {
     ui->expectMessage("Error communication.");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(usbCalls->closed.size(), 1u);
 }
 
@@ -362,7 +362,7 @@ TEST_F(UsbExchange, AFailedLibraryCallIsAFailedExchange) {
     ui->expectMessage("Error communication.");
     std::string reply;
     EXPECT_EQ(SendReceive("PX", reply), -1);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ struct SetupFaults : hvtest::SetupWindowTest {
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     // The link as the main window takes it back after a loss.
     void linkBack() {
-        hvLink.state.LinkOpen = true;
-        commLink::Answered(hvLink.state);
+        hvLink.state.Linked();
+        hvLink.state.Answered();
     }
     void passTransfers() {
         ui->onModal([this](QDialog& w) {
@@ -465,7 +465,7 @@ TEST_F(AdvancedFaults, AfterALinkLostAtLoadTheUsersUploadReadsItAllAndDownWrites
             ui->expectMessage(LinkMessage(f, failing));
             auto w = loadedWindow<::Setup>();
             ui->verify();
-            ASSERT_FALSE(hvLink.state.LinkOpen);
+            ASSERT_FALSE(hvLink.state.Open());
             ui->expectMessage("Settings uploaded!");
             QTest::mouseClick(w->UploadPar, Qt::LeftButton);
             EXPECT_THAT(sent(), ElementsAreArray(AdvancedReads()));
@@ -503,7 +503,7 @@ TEST_F(AdvancedFaults, AWindowOpenedAgainFromTheChooserAfterALostLinkReadsAndWri
     ui->onModal([](QDialog& w) { w.close(); });
     QTest::mouseClick(chooser.Command2, Qt::LeftButton);
     ui->verify();
-    ASSERT_FALSE(hvLink.state.LinkOpen);
+    ASSERT_FALSE(hvLink.state.Open());
     bus.log().clear();
     Commands loaded, written;
     ui->onModal([&](QDialog& w) {
@@ -528,7 +528,7 @@ TEST_F(BasicFaults, AfterALinkLostAtLoadTheBasicReadReadsItAllAgain) {
     passTransfers();
     auto w = loadedWindow<EZSetup>();
     ui->verify();
-    ASSERT_FALSE(hvLink.state.LinkOpen);
+    ASSERT_FALSE(hvLink.state.Open());
     passTransfers();
     QTest::mouseClick(w->Command3, Qt::LeftButton);
     const Commands read = sent();

@@ -39,7 +39,7 @@ class SetupWindowTest : public ChildWindowTest {
 
     void SetUp() override {
         openSerial();
-        commLink::ClosePort(hvLink.state);
+        hvLink.state.ClosePort();
         hvLink.state.FirmwareVersion = 226;
         platform::setSleepHook([this](int ms) {
             waits.push_back(ms);

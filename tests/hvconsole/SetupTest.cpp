@@ -112,7 +112,7 @@ TEST_F(SetupTest, OldFirmwareNeitherReadsNorWritesTheSettingsItLacks) {
 
 // Nothing read: every control shows so, never a built-in default.
 TEST_F(SetupTest, LoadWithTheLinkUnusableSendsNothingAndShowsNothingAsRead) {
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     ::Setup w{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(port.PortOpen());
@@ -210,7 +210,7 @@ TEST_F(SetupTest, AFailedExchangeStopsBeforeStoreWithoutSuccess) {
     const auto commands = sent();
     EXPECT_EQ(commands.back(), "SLT=5");
     EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
 
     // With the link marked unusable a second download does not start.
     bus.log().clear();
@@ -233,7 +233,7 @@ TEST_F(SetupTest, ARefusedWriteStopsTheDownloadBeforeStore) {
         const auto commands = sent();
         EXPECT_EQ(commands.back(), refused);
         EXPECT_THAT(commands, ::testing::Not(::testing::Contains("STORE")));
-        EXPECT_TRUE(hvLink.state.LinkOpen);  // a refusal is an answer: the link stays
+        EXPECT_TRUE(hvLink.state.Open());  // a refusal is an answer: the link stays
         ui->verify();
     }
 }
@@ -242,7 +242,7 @@ TEST_F(SetupTest, APortThatCannotBeOpenedMarksTheLinkUnusable) {
     vanishPort(1);
     ui->expectMessage(HasSubstr("Communication Error! "));
     ::Setup w{modVeltrunic::Link(hvLink)};
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
     EXPECT_TRUE(sent().empty());
 }
 
@@ -436,7 +436,7 @@ TEST_F(ParFileTest, SavesTheWindowByteForByteAndOpensItBack) {
     EXPECT_EQ(ui->saveDialogs().back().filter, "Parameter Files (*.par)|*.par");
     EXPECT_TRUE(sent().empty());
 
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     ::Setup fresh{modVeltrunic::Link(hvLink)};
     ui->answerOpen(path("a.par"));
     QTest::mouseClick(fresh.OpenParameters, Qt::LeftButton);
@@ -578,13 +578,13 @@ TEST_F(SetupTest, AWindowWhoseExchangeFailedStillHandsThePortBack) {
         {"EO", [this] { return std::make_unique<EZSetup>(modVeltrunic::Link(hvLink)); }},
     };
     for (const auto& c : cases) {
-        hvLink.state.LinkOpen = true;
-        commLink::Answered(hvLink.state);  // the link as taken back
+        hvLink.state.Linked();
+        hvLink.state.Answered();  // the link as taken back
         hv->faults().add(hvtest::silence(c.failing, 1));
         ui->expectMessage(std::string("No Reply to Command: ") + c.failing);
         auto w = c.window();
         w->show();
-        ASSERT_FALSE(hvLink.state.LinkOpen);
+        ASSERT_FALSE(hvLink.state.Open());
         ASSERT_TRUE(port.PortOpen());
         w->close();
         EXPECT_FALSE(port.PortOpen()) << c.failing;

@@ -55,11 +55,11 @@ class HvStalledLine : public ::testing::Test {
 };
 
 TEST_F(HvStalledLine, AStallAndItsBacklogShiftNoValue) {
-    ASSERT_TRUE(hvLink.state.LinkOpen);
+    ASSERT_TRUE(hvLink.state.Open());
     ui->expectMessage("No Reply to Command: PX");  // the lost link's one message
     const auto [before, after] = line.stallRun("PX", [this] { tickAndCheck(); });
     ASSERT_GT(before, 0.0);
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
     EXPECT_EQ(w->Pos->text(), "1234");
     EXPECT_NEAR(after, before, before * 0.2) << before << " PX/s before, " << after << " after";
     RecordProperty("PxPerSecondBefore", std::to_string(before));

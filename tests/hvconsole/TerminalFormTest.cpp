@@ -47,7 +47,7 @@ TEST_F(TerminalFormTest, SerialReplyToAnotherAddressAndTheAddressComesBack) {
     second->setFirmware(225);
     bus.add(second);
     openSerial();
-    commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
+    hvLink.state.ClosePort();  // as the launcher hands the port over
 
     TerminalForm t{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(port.PortOpen());
@@ -85,19 +85,19 @@ TEST_F(TerminalFormTest, UsbCommandsAreLoggedWithoutAddress) {
         enter(t, "01", c.command);
         EXPECT_EQ(transcript(t), c.lines);
         EXPECT_EQ(frames(), c.sent);
-        EXPECT_TRUE(hvLink.state.LinkOpen);
+        EXPECT_TRUE(hvLink.state.Open());
     }
 }
 
 TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     clearFrames();
     enter(t, "0", "EO=1");
     EXPECT_EQ(transcript(t), ">@00EO=1\r\n<BROADCAST SENT!\r\n");
     EXPECT_EQ(frames(), std::vector<std::string>{"@00EO=1\r"});
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
     // The selection sits on the line end of the last line.
     const int end = t.Pad->toPlainText().size() - 1;
     EXPECT_EQ(t.Pad->textCursor().selectionStart(), end);
@@ -112,13 +112,13 @@ TEST_F(TerminalFormTest, BroadcastIsSentAndNotAnswered) {
 
 TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     hv->faults().add(silence("PX"));
     TerminalForm t{modVeltrunic::Link(hvLink)};
     ui->expectMessage("No Reply to Command: PX");
     enter(t, "1", "PX");
     EXPECT_EQ(transcript(t), ">@01PX\r\n<NO REPLY!\r\n");
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
 
     // Later commands are logged, not sent.
     clearFrames();
@@ -130,7 +130,7 @@ TEST_F(TerminalFormTest, SilentDeviceGivesNoReply) {
 TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
     modVeltrunic::SetLinkType(hvLink, commLink::kLinkSerial);
     hvLink.state.DeviceAddress = "01";
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "5", "VER");
@@ -143,7 +143,7 @@ TEST_F(TerminalFormTest, ClosedLinkIsReportedAtLoadAndCommandsAreOnlyLogged) {
 
 TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     QWidget other;
     t.show();
@@ -159,13 +159,13 @@ TEST_F(TerminalFormTest, ActivationGivesTheCommandLineTheFocus) {
 
 TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     {
         TerminalForm t{modVeltrunic::Link(hvLink)};
         enter(t, "1", "VER");
         t.Close_Click();
     }
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     EXPECT_TRUE(t.SendText->text().isEmpty());
     QTest::keyClick(t.SendText, Qt::Key_F1);
@@ -183,7 +183,7 @@ TEST_F(TerminalFormTest, F1RecallsTheLastCommandAlsoInANewWindow) {
 
 TEST_F(TerminalFormTest, BadAddressGivesAMessageAndSendsNothing) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     clearFrames();
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -219,7 +219,7 @@ TEST(TerminalAddress, IsTwoDigitsFrom00To99) {
 
 TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "1", "VER");
     enter(t, "1", "PX");
@@ -235,7 +235,7 @@ TEST_F(TerminalFormTest, SaveWritesTheTranscriptWithCrLf) {
 
 TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     t.Pad->setPlainText("note\nmore");
     const std::string path = tempFile("typed.txt");
@@ -246,7 +246,7 @@ TEST_F(TerminalFormTest, TypedTextWithoutLineEndGetsOne) {
 
 TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     const std::string empty = tempFile("empty.txt");
     const std::string later = tempFile("later.txt");
@@ -262,7 +262,7 @@ TEST_F(TerminalFormTest, EmptyTranscriptSavesAnEmptyFileAndLaterSavesWork) {
 
 TEST_F(TerminalFormTest, SaveEndsSilentlyOnCancelStarOrUnwritableName) {
     openSerial();
-    commLink::ClosePort(hvLink.state);
+    hvLink.state.ClosePort();
     TerminalForm t{modVeltrunic::Link(hvLink)};
     enter(t, "1", "VER");
     const std::string star = tempFile("a*.txt");

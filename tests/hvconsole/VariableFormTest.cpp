@@ -19,7 +19,7 @@ class VariableFormTest : public hvtest::ChildWindowTest {
   protected:
     VariableFormTest() {
         openSerial();
-        commLink::ClosePort(hvLink.state);  // as the launcher hands the port over
+        hvLink.state.ClosePort();  // as the launcher hands the port over
     }
     static std::string box(const VariableForm& w, int k) { return platform::fromQString(w.V0[k]->text()); }
 };
@@ -93,7 +93,7 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
     EXPECT_EQ(box(w, 1), "");
     EXPECT_EQ(box(w, 2), "");
 }
@@ -134,7 +134,7 @@ TEST_P(VariableFormLostLink, TicksAfterTheFailure) {
         setUsbDevices({hv});
         ASSERT_TRUE(usbDevices::OpenDevice(0, hvLink.state));
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-        hvLink.state.LinkOpen = true;
+        hvLink.state.Linked();
     }
     VariableForm w{modVeltrunic::Link(hvLink)};
     w.Timer1->stop();
@@ -143,7 +143,7 @@ TEST_P(VariableFormLostLink, TicksAfterTheFailure) {
     clearFrames();
     w.Timer1_Timer();
     EXPECT_EQ(frames(), c.failed);
-    ASSERT_FALSE(hvLink.state.LinkOpen);
+    ASSERT_FALSE(hvLink.state.Open());
 
     platform::Sleep(1100);
     clearFrames();

@@ -40,12 +40,12 @@ class AgainstZrnsim : public ::testing::Test {
     void poll(QDialog& window) {
         auto& w = dynamic_cast<frmMain&>(window);
         w.Timer1->stop();
-        linked = state.LinkOpen;
+        linked = state.Open();
         w.Timer1_Timer();
         w.Timer1_Timer();
         shown = {w.Version->text().toStdString(), w.SN->text().toStdString(), w.Stat->text().toStdString(),
                  w.Pos->text().toStdString(), w.AI1->text().toStdString()};
-        stillLinked = state.LinkOpen;
+        stillLinked = state.Open();
     }
 
     modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
@@ -112,11 +112,11 @@ TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
         auto& w = dynamic_cast<frmMain&>(window);
         w.Timer1->stop();
         w.Timer1_Timer();
-        lost = !state.LinkOpen;
+        lost = !state.Open();
         for (int i = 0; i < 50 && !back; ++i) {  // five seconds at most
             platform::Sleep(100);
             w.Timer1_Timer();
-            back = state.LinkOpen && !w.Pos->text().isEmpty();
+            back = state.Open() && !w.Pos->text().isEmpty();
         }
         position = w.Pos->text().toStdString();
         w.Command8->click();

@@ -34,7 +34,7 @@ class MainWindowTest : public hvtest::ChildWindowTest {
     void load() {
         main = std::make_unique<frmMain>(hvLink);
         main->Form_Load();
-        ASSERT_TRUE(hvLink.state.LinkOpen);
+        ASSERT_TRUE(hvLink.state.Open());
         clearFrames();
     }
     void click(QPushButton* button) {
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, CommandLineShowsTheReplyAndKeepsTheCommand) {
     main->SendText->setText("PX");
     click(main->Send);
     EXPECT_EQ(text(main->ReplyText), "?PX");
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
 
     // Enter sends it again.
     main->SendText->setText("VER");
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, FailedCommandLineMarksTheLinkUnusable) {
     ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     main->SendText->setText("PX");
     click(main->Send);
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
     EXPECT_EQ(text(main->ReplyText), "before");
 }
 
@@ -128,7 +128,7 @@ TEST_P(PortHandOver, PortGoesToTheChildAndBack) {
     EXPECT_TRUE(mainPortOpen());
     EXPECT_GT(portOpenCount(1), opensBefore);
     EXPECT_EQ(hvLink.state.DeviceAddress, "01");
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
     expectPollingResumed();
 }
 
@@ -171,13 +171,13 @@ TEST_F(MainWindowTest, PortThatCannotBeTakenBackMarksTheLinkUnusable) {
     });
     ui->expectMessage(::testing::StartsWith("Communication Error! "));
     click(main->Command22);
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
     EXPECT_FALSE(main->PausePolling);
 }
 
 TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
     loadSerial();
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     click(main->Command22);
     EXPECT_TRUE(ui->modalWindows().empty());
     EXPECT_TRUE(frames().empty());
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
 
 TEST_F(MainWindowTest, TerminalOpensOnAClosedLinkAndSaysSo) {
     loadSerial();
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     ui->onModal();
     click(main->ManualTerminal);
@@ -260,7 +260,7 @@ TEST_P(TerminalOnEachLink, EchoAddressAndPortFollowTheLink) {
     EXPECT_EQ(hvLink.state.DeviceAddress, consoleAddress);
     EXPECT_EQ(main->MSComm1.PortOpen(), !c.usb);
     EXPECT_EQ(portOpenCount(1) - opensBefore, c.usb ? 0 : 2) << "handed back to the main window";
-    EXPECT_TRUE(hvLink.state.LinkOpen);
+    EXPECT_TRUE(hvLink.state.Open());
     if (!c.usb) {
         // The main window's poll goes to its own device again.
         clearFrames();
@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, SetupOpensTheChooserAlsoAfterAFailedAbort) {
     ui->onModal();
     click(main->SetupButton);
     EXPECT_EQ(ui->modalWindows().size(), 1u);
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
     EXPECT_FALSE(main->PausePolling);
 }
 
@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, ThreadWindowNeedsFirmware226AndALink) {
     EXPECT_TRUE(ui->modalWindows().empty());
 
     loadSerial(226);
-    hvLink.state.LinkOpen = false;
+    hvLink.state.ExchangeFailed();
     main->Command23_Click();
     EXPECT_TRUE(ui->modalWindows().empty());
 }
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, CloseUnloadsAndClosesThePort) {
     click(main->Command8);
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(mainPortOpen());
-    EXPECT_FALSE(hvLink.state.LinkOpen);
+    EXPECT_FALSE(hvLink.state.Open());
 }
 
 }  // namespace

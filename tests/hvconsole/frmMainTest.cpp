@@ -57,7 +57,7 @@ TEST_F(MainWindow, LoadOfFirmware226ReadsDecelerationAndEnablesEverything) {
     EXPECT_EQ(w.Decel->text().toStdString(), "750");
     for (QWidget* c : gated(w))
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_FALSE(hvLink.Loading);
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 10);
@@ -122,7 +122,7 @@ TEST_F(MainWindow, AnotherDeviceIsRefusedByNameAndLeftAlone) {
     frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(serialCommands(), ElementsAre("DN"));
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(w.ID->text().toStdString(), "XXXX");
     w.Timer1_Timer();
@@ -134,7 +134,7 @@ TEST_F(MainWindow, AMissingPortIsReportedAndLeavesNoLink) {
     ui->expectMessage(kPortMessage);
     frmMain w{hvLink};
     w.Form_Load();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_FALSE(w.Timer1->isActive());
 }
 
@@ -154,7 +154,7 @@ TEST_P(BadLoadReplies, EndTheLoadWithThePortMessage) {
     ui->expectMessage(kPortMessage);
     frmMain w{hvLink};
     w.Form_Load();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     w.Timer1_Timer();  // no polling without a link
     EXPECT_EQ(serialCommands(), GetParam().sent);
 }
@@ -169,7 +169,7 @@ TEST_F(MainWindow, AFailedSettingsReadStopsTheLoad) {
     ui->expectMessage("No Reply to Command: HSPD");  // one message per lost link
     frmMain w{hvLink};
     w.Form_Load();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_TRUE(hvLink.Loading);
     EXPECT_EQ(serialCommands().back(), "HSPD");
 }
@@ -181,12 +181,12 @@ TEST_F(MainWindow, UnloadClosesThePortAndTheLinkCanBeOpenedAgain) {
         ASSERT_TRUE(portOpen(1));
         w.Form_Unload();
         EXPECT_FALSE(portOpen(1));
-        EXPECT_FALSE(state.LinkOpen);
+        EXPECT_FALSE(state.Open());
         EXPECT_EQ(state.SerialPort, nullptr);
     }
     frmMain again{hvLink};
     again.Form_Load();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_TRUE(portOpen(1));
 }
 
@@ -195,7 +195,7 @@ TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
     w.Form_Load();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&w, &escape);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_TRUE(portOpen(1));
 }
 
@@ -264,7 +264,7 @@ TEST_F(MainWindow, UsbLoadUsesTheOpenDeviceAndUnloadClosesIt) {
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-    state.LinkOpen = true;
+    state.Linked();
     frmMain w{hvLink};
     w.Form_Load();
     EXPECT_THAT(usbCommands(),
@@ -280,7 +280,7 @@ TEST_F(MainWindow, AUsbFailureInTheLoadClosesTheDeviceOnceWithOneMessage) {
     setUsbDevices({usbDevice});
     ASSERT_EQ(platform::fnVeltrunicComOpen(0, state.UsbHandle), 1);
     modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-    state.LinkOpen = true;
+    state.Linked();
     usbDevice->faults().add(rig::MakeFault(sim::FaultKind::UsbEmptyReply, "DEC"));
     ui->expectMessage("Error communication.");  // one message for the failed start
     frmMain w{hvLink};

@@ -56,7 +56,7 @@ TEST_F(DeviceChoice, ListsOnlyDevicesCarryingTheTagAndOpensTheChosenIndex) {
         listed = items(select);
         pick(select, 0);
     });
-    ui->onModal([&](QDialog&) { linked = state.LinkOpen; });
+    ui->onModal([&](QDialog&) { linked = state.Open(); });
     start->Command1->click();
     EXPECT_THAT(listed, ElementsAre("Zrn-hvq02 Device , Index=1"));
     EXPECT_TRUE(linked);
@@ -117,7 +117,7 @@ TEST_F(DeviceChoice, ALineOfAnotherIndexIsNoRemedy) {
     chooseUsb([](frmSelect& w) { pick(w, 1); });
     EXPECT_THAT(usbCalls->closed, IsEmpty());
     EXPECT_EQ(programEnds, 0);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
     EXPECT_EQ(readExeFile("USBHandle.ini"), "11,55\r\n");
 }
@@ -129,7 +129,7 @@ TEST_F(DeviceChoice, ASecondFailedOpenReturnsToTheStartWindow) {
     ui->expectMessage(kOpenError);
     chooseUsb([](frmSelect& w) { pick(w, 0); });
     EXPECT_EQ(programEnds, 0);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect"));
     EXPECT_TRUE(start->Command1->isEnabled());
 }
@@ -183,7 +183,7 @@ TEST_P(NoDevice, ReturnsToTheStartWindow) {
     ui->expectMessage("Error finding USB device.");
     start->Command1->click();
     EXPECT_THAT(ui->modalWindows(), IsEmpty());
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_THAT(usbCommands(), IsEmpty());
     EXPECT_EQ(programEnds, 0);
     platform::setUsbBackend(usbCalls);
@@ -207,13 +207,13 @@ TEST_F(DeviceChoice, UsbLostThenChosenAgainReturnsToTheStartWindow) {
         main.Command8->click();
     });
     start->Command1->click();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 
     ui->expectMessage("Error finding USB device.");
     start->Command1->click();
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "frmMain"));
     EXPECT_EQ(programEnds, 0);
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 
     addSerialDevice(1, "01", 9600);
     ui->onModal();

@@ -611,7 +611,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     main->DownloadTimer_Timer();
     EXPECT_NE(jobFile.find("POR:5001\r\nIPA:127.0.0.1\r\n"), std::string::npos) << jobFile;
     EXPECT_EQ(events(), (Strings{"close 1", "open 127.0.0.1:5001 -> 2"}));
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     // The device gone after a job that went well: the reopen's failure is said, once.
     net()->clearEvents();
     main->EraseCode_Click();
@@ -620,7 +620,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     ui->expectMessage("Done!");
     ui->expectMessage("Error opening socket!");
     main->DownloadTimer_Timer();
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
     main->Timer1_Timer();
     EXPECT_FALSE(main->Timer1->isActive());
@@ -772,7 +772,7 @@ TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     start->Command1_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(main);
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     // Saved, it closes without a question.
     const std::string file = folder.path() + "/kept.prg";
     ui->answerSave(file);
@@ -781,7 +781,7 @@ TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     main->Command8_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
 }
 
 }  // namespace

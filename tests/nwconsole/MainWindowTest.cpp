@@ -29,7 +29,7 @@ TEST_F(NwMainWindow, LoadReadsTheDeviceThenEachTickSendsTheSeventeenQueries) {
     EXPECT_EQ(main->ID->text(), "ZRN-NW");
     EXPECT_EQ(main->SN->text(), "192.168.1.50");
     EXPECT_EQ(main->LSpeed->text(), "500");
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     EXPECT_EQ(start->net().state.FirmwareVersion, 220);
     clearLogs();
     nw->command("J+");
@@ -246,13 +246,13 @@ TEST_F(NwMainWindow, AFailedOpenStaysAtTheStartWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
     EXPECT_EQ(start->mainWindow(), nullptr);
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_TRUE(commands().empty());
     ui->verify();
     // The device's own port links on the next try.
     Form1* linked = connect();
     ASSERT_NE(linked, nullptr);
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     EXPECT_EQ(commands(), kLoad);
 }
 
@@ -261,7 +261,7 @@ TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
     first->Command8_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_FALSE(net()->anyOpen());
     clearLogs();
     Form1* second = connect();
@@ -284,7 +284,7 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
     ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: EX."), ::testing::Truly(unread)));
     main->Timer1_Timer();
     EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_FALSE(main->Timer1->isActive());
     // Nothing the poll can no longer read is shown as live.
     for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->ProgStatus, main->Text1})
@@ -305,7 +305,7 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
     EXPECT_EQ(start->mainWindow(), main);
     EXPECT_EQ(events(), Strings{"open 127.0.0.1:5001 -> 2"});
     EXPECT_EQ(commands(), kLoad);
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
     clearLogs();
@@ -332,7 +332,7 @@ TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnsw
     EXPECT_EQ(main->Stat->text(), "IDLE");
     EXPECT_EQ(main->PosicheckStatus->text(), "");
     EXPECT_EQ(main->ProgStatus->text(), "");
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     clearLogs();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
@@ -420,7 +420,7 @@ TEST_F(NwMainWindow, APeerWhoseRepliesEndInACarriageReturnIsStillKnown) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(start->mainWindow(), nullptr);
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_FALSE(net()->anyOpen());
 }
 
@@ -460,13 +460,13 @@ TEST_F(NwMainWindow, APeerThatIsNotTheDeviceIsNotTaken) {
         EXPECT_EQ(commands(), p.sent);
         EXPECT_FALSE(net()->anyOpen());
         EXPECT_EQ(start->mainWindow(), nullptr);
-        EXPECT_FALSE(start->net().state.LinkOpen);
+        EXPECT_FALSE(start->net().state.Open());
         ui->verify();
     }
     // The device itself is taken on the next try.
     Form1* main = connect();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
 }
 
 TEST_F(NwMainWindow, BadAddressOrPortOpensNothing) {

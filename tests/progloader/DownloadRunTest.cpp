@@ -171,7 +171,7 @@ TEST_F(DownloadTest, SilentDeviceOnTheFifthLine) {
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA4=L4\r\n");
     EXPECT_EQ(frames.size(), 5u);
     EXPECT_EQ(device.lines.size(), 4u);
-    EXPECT_FALSE(link.state.LinkOpen);
+    EXPECT_FALSE(link.state.Open());
     EXPECT_EQ(host.unloads, 1);
 }
 

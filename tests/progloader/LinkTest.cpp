@@ -68,7 +68,7 @@ TEST_F(LinkTest, FailuresSetTheTextAndTheLinkState) {
     const std::string long65(65, 'A');
     const Case cases[] = {
         {"usb overflow", kLinkUsb, "SA0=" + long65, [] {}, "Command string overflow!", true},
-        {"serial not open", kLinkSerial, "SA0", [this] { link.state.LinkOpen = false; },
+        {"serial not open", kLinkSerial, "SA0", [this] { link.state.ExchangeFailed(); },
          "Communication Error!", false},
         {"serial no response", kLinkSerial, "VER",
          [this] { device.answerOverride = [](const std::string&) { return std::string(); }; }, "No Response!",
@@ -86,7 +86,7 @@ TEST_F(LinkTest, FailuresSetTheTextAndTheLinkState) {
         if (c.link == kLinkUsb) {
             std::vector<std::string> list;
             ASSERT_EQ(link.OpenUSB(UsbWindow::Download, list), 1);
-            link.state.LinkOpen = true;
+            link.state.Linked();
         } else {
             link.state.SerialPort = &serial;
             ASSERT_EQ(link.OpenSerialPort(), 1);
@@ -101,7 +101,7 @@ TEST_F(LinkTest, FailuresSetTheTextAndTheLinkState) {
         } else {
             EXPECT_EQ(link.LastErrorText, c.text) << c.name;
         }
-        EXPECT_EQ(link.state.LinkOpen, c.linkOpenAfter) << c.name;
+        EXPECT_EQ(link.state.Open(), c.linkOpenAfter) << c.name;
         if (c.link == kLinkUsb) {
             EXPECT_TRUE(device.commands.empty()) << c.name;
         }

@@ -96,7 +96,7 @@ TEST_F(Child, TerminalRecallAcrossOpeningsAndUnlinked) {
         w.reject();  // Escape: the port goes back too
         EXPECT_FALSE(portOpen());
     }
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     TerminalForm w(link());
     w.SendText_KeyPress(112);
@@ -135,7 +135,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V 1", {}, 1));
     bool unlinkedFirst = false;
     ui->expectMessage(::testing::Truly([&](const std::string& text) {
-        unlinkedFirst = !state.LinkOpen;
+        unlinkedFirst = !state.Open();
         w.Timer1_Timer();  // a tick while the message is open does nothing
         return text == "No Reply to Command: V 1";
     }));
@@ -147,7 +147,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     w.Timer1_Timer();  // asked again quietly: the device answers, the link is usable again
     EXPECT_EQ(w.V0[2]->text(), "42");
     EXPECT_EQ(frames().size(), 2u);
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
 }
 
 TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
@@ -162,7 +162,7 @@ TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
     tcl->faults().add(MakeFault(FaultKind::Silence, "V6=1", {}, 1));
     w.CommandText->setText("V6=1");
     w.CommandText_KeyPress(13);  // a silence is not reported and the link stays usable
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     ui->expectMessage("Communication Error! Type mismatch");
     w.DeviceID->setText("");
     w.CommandText->setText("V7=1");
@@ -212,12 +212,12 @@ TEST_F(Child, ThreadsAfterALostLink) {
     ui->expectMessage("No Reply to Command: SASTAT 0");
     const std::string index1 = w.ProgIndex[1]->text().toStdString();
     w.Timer1_Timer();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
     EXPECT_EQ(w.ProgStatus[0]->text(), "Running");     // no answer is shown as no state
     EXPECT_EQ(w.ProgIndex[1]->text().toStdString(), index1);
     w.Timer1_Timer();  // asked again quietly: the device answers, the boxes fill again
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(w.ProgStatus[0]->text(), "Idle");
     EXPECT_EQ(frames().size(), 5u);
     w.Command1->click();

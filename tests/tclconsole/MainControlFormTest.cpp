@@ -54,7 +54,7 @@ TEST_F(MainWindow, LoadOfALinkedDevice) {
     EXPECT_EQ(w->FirmwareVersionText, "331");
     EXPECT_EQ(w->State().ModelName, "ZRN-TC-L");
     EXPECT_EQ(w->State().CodeSpaceLines, "1275");
-    EXPECT_TRUE(w->State().LinkOpen);
+    EXPECT_TRUE(w->State().Open());
     EXPECT_FALSE(w->Loading);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->XSel->currentText(), "=");
@@ -213,7 +213,7 @@ TEST_F(MainWindow, AVersionOrAddressReplyTheLoadCannotTakeFailsIt) {
         ui->expectMessage(::testing::StartsWith("Communication port not available!"));
         auto w = load();
         EXPECT_EQ(Text(w->ComStatusDisplay), "Invalid Port") << command;
-        EXPECT_FALSE(w->State().LinkOpen);
+        EXPECT_FALSE(w->State().Open());
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(MainWindow, AReplyThatIsNoNumberEndsTheTickAndItsGroupRunsAgain) {
     EXPECT_EQ(Text(w->Stat), "CONST");
     EXPECT_EQ(w->AuxPhase, 5);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "MST", "AR", "EX", "PX", "SPC", "MST"}));
-    EXPECT_TRUE(w->State().LinkOpen);
+    EXPECT_TRUE(w->State().Open());
 }
 
 TEST_F(MainWindow, AutoResponseLines) {
@@ -384,7 +384,7 @@ TEST_F(MainWindow, ButtonFrames) {
         (w.get()->*c.button)->click();
         EXPECT_EQ(commands(), c.sent) << ((w.get()->*c.button)->objectName().toStdString());
     }
-    w->State().LinkOpen = false;
+    w->State().ExchangeFailed();
     clearLog();
     for (const Case& c : cases)
         (w.get()->*c.button)->click();
@@ -452,7 +452,7 @@ TEST_F(MainWindow, DeviceSwitch) {
     ui->expectMessage("No Communication with the device at address 09");
     w->SelectedDeviceID->setCurrentText("09");
     EXPECT_EQ(w->State().DeviceAddress, "09");
-    EXPECT_FALSE(w->State().LinkOpen);
+    EXPECT_FALSE(w->State().Open());
     EXPECT_EQ(w->ID->text(), "???");
     clearLog();
     w->Help->click();  // unlinked: nothing

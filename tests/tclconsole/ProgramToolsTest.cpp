@@ -112,8 +112,8 @@ TEST_F(Tools, APortThatCannotBeOpenedAfterTheJobIsLostWithOneMessage) {
             ui->expectMessage(::testing::StartsWith(m));
         main->DownloadSAP->click();
         ui->verify();
-        EXPECT_FALSE(main->State().LinkOpen);
-        EXPECT_TRUE(main->State().PortFailed) << "the poll opens it again once it is back";
+        EXPECT_FALSE(main->State().Open());
+        EXPECT_TRUE(main->State().PortClosedByFailure()) << "the poll opens it again once it is back";
         EXPECT_FALSE(main->PausePolling);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(Tools, ACompileFailureSelectsTheLine) {
 }
 
 TEST_F(Tools, DownloadAndUploadNeedTheLink) {
-    main->State().LinkOpen = false;
+    main->State().ExchangeFailed();
     main->DownloadSAP->click();
     main->UploadSAP->click();
     EXPECT_TRUE(jobs.empty());

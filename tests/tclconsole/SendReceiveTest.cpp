@@ -12,10 +12,10 @@ struct SendReceiveRig : tclrig::Fixture {
     modTcl::MainLink line;
     int failures = 0;
     SendReceiveRig() {
-        commLink::SetLinkType(line.state, commLink::kLinkSerial);
+        line.state.SetLinkType(commLink::kLinkSerial);
         line.state.SerialPort = &port;
-        line.state.LinkOpen = true;
-        modTcl::ConfigurePort(line.state);
+        line.state.Linked();
+        line.state.ConfigurePort();
         clearLog();
     }
     std::string send(const std::string& command, bool autoResponse = false) {
@@ -84,14 +84,14 @@ TEST_F(SendReceiveRig, HundredEmptyReadsAreStillAWait) {
     tcl->faults().add(late);
     EXPECT_EQ(send("PX"), "0");  // the position: 0
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(line.state.LinkOpen);
+    EXPECT_TRUE(line.state.Open());
     waits.clear();
     late.delayMs = 101;
     tcl->faults().add(late);
     EXPECT_EQ(send("PX"), "0");  // the failure's "0"
     EXPECT_EQ(emptyReads(), 101);
     EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(line.state.LinkOpen);
+    EXPECT_FALSE(line.state.Open());
 }
 
 // A reply that comes after its time-out is read and dropped before the next frame goes out, also when
@@ -127,17 +127,17 @@ TEST_F(SendReceiveRig, APortFailureSaysSoAndTheProgramGoesOn) {
     vanish();
     ui->expectMessage(::testing::StartsWith("Communication Error! "));
     EXPECT_EQ(send("PX"), "0");
-    EXPECT_FALSE(line.state.LinkOpen);
+    EXPECT_FALSE(line.state.Open());
     EXPECT_EQ(failures, 1);
 }
 
 TEST_F(SendReceiveRig, OpenPortOpensOnlyAUsableClosedSerialLink) {
-    modTcl::ClosePort(line.state);
+    line.state.ClosePort();
     EXPECT_FALSE(portOpen());
-    line.state.LinkOpen = false;
+    line.state.ExchangeFailed();
     modTcl::OpenPort(line.state);
     EXPECT_FALSE(portOpen());
-    line.state.LinkOpen = true;
+    line.state.Linked();
     modTcl::OpenPort(line.state);
     EXPECT_TRUE(portOpen());
     modTcl::OpenPort(line.state);  // already open: nothing

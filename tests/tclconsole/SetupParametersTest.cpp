@@ -51,7 +51,7 @@ TEST_F(Setup, UploadPerFirmwareFillsTheControls) {
 
     state.FirmwareVersion = 331;
     clearLog();
-    modTcl::ClosePort(state);
+    state.ClosePort();
     auto old = open();
     Strings at331;
     for (const auto& c : kUpload339) {
@@ -70,15 +70,15 @@ TEST_F(Setup, UploadFailures) {
     tcl->faults().add(MakeFault(FaultKind::Garbage, "ID", "Torqwell-TC ", 1));
     ui->expectMessage("ID does not match: Torqwell-TC ");
     auto w = open();
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
     EXPECT_EQ(commands().back(), "ID");
 
     // One bad reply leaves that setting not read; the rest are read and the link stays.
-    state.LinkOpen = true;
+    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
     w->UploadPar->click();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(commands().back(), "EDEC");
     EXPECT_FALSE(w->PolHigh[0]->isChecked() || w->PolLow[0]->isChecked());
 
@@ -88,12 +88,12 @@ TEST_F(Setup, UploadFailures) {
     w->UploadPar->click();
     EXPECT_EQ(w->PosicheckTolRange->text(), "");  // the failed exchange's "0" is no value
     EXPECT_EQ(commands().back(), "SLT");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 
     // The user's next Upload takes the link again and reads it all.
     clearLog();
     w->UploadPar->click();
-    EXPECT_TRUE(state.LinkOpen);
+    EXPECT_TRUE(state.Open());
     EXPECT_EQ(commands().front(), "TOC");
     EXPECT_EQ(commands().back(), "EDEC");
     EXPECT_NE(w->PosicheckTolRange->text(), "");
@@ -113,9 +113,9 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state.LinkOpen = true;
-        state.LossReported = false;
-        modTcl::ClosePort(state);
+        state.Linked();
+        state.Answered();  // a new start: the next loss is reported
+        state.ClosePort();
         tcl->faults().clear();
         tcl->faults().add(c.fault);
         if (c.message)
@@ -125,7 +125,7 @@ TEST_F(Setup, AnUnreadSettingIsShownEmptyAndDownSendsNothing) {
         if (!c.message) {
             EXPECT_EQ(w->IdleCurrent->text(), "500");  // the upload went on
         }
-        state.LinkOpen = true;  // the device answers again
+        state.Linked();  // the device answers again
         clearLog();
         ui->expectMessage(::testing::StartsWith(c.message ? "Run, Idle, Time, " : "Run could not be read"));
         w->DownloadPar->click();
@@ -183,16 +183,16 @@ TEST_F(Setup, AfterALinkLostAtLoadUploadReadsItAllAndDownWritesItBack) {
     for (FaultKind kind : {FaultKind::Silence, FaultKind::EmptyReply}) {
         for (const char* failing : {"TOC", "POL", "EDEC"}) {
             SCOPED_TRACE(std::string(failing) + (kind == FaultKind::Silence ? " silent" : " empty"));
-            state.LinkOpen = true;
-            commLink::Answered(state);
-            modTcl::ClosePort(state);
+            state.Linked();
+            state.Answered();
+            state.ClosePort();
             tcl->faults().clear();
             tcl->faults().add(MakeFault(kind, failing, {}, 1));
             ui->expectMessage(kind == FaultKind::Silence ? std::string("No Reply to Command: ") + failing
                                                          : std::string("No Response!"));
             auto w = open();
             ui->verify();
-            ASSERT_FALSE(state.LinkOpen);
+            ASSERT_FALSE(state.Open());
             clearLog();
             ui->expectMessage(::testing::AllOf(::testing::HasSubstr("could not be read from the device"),
                                                ::testing::EndsWith("before downloading.")));
@@ -236,9 +236,9 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThe
             const FaultKind kind = f.kind;
             const bool lost = f.losesLink;
             SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
-            state.LinkOpen = true;
-            commLink::Answered(state);
-            modTcl::ClosePort(state);
+            state.Linked();
+            state.Answered();
+            state.ClosePort();
             tcl->faults().clear();
             tcl->faults().add(MakeFault(kind, query, f.text, 1));
             if (kind == FaultKind::Silence)
@@ -248,7 +248,7 @@ TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThe
             clearLog();
             auto w = open();
             ui->verify();
-            EXPECT_EQ(state.LinkOpen, !lost);
+            EXPECT_EQ(state.Open(), !lost);
             // The whole read went out unless the link was lost.
             const Strings& sentAll = kUpload339;
             const auto at = std::find(sentAll.begin(), sentAll.end(), query);
@@ -287,9 +287,9 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
     Prime(*tcl);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " " + std::to_string(static_cast<int>(c.kind)));
-        state.LinkOpen = true;
-        state.LossReported = false;
-        modTcl::ClosePort(state);
+        state.Linked();
+        state.Answered();  // a new start: the next loss is reported
+        state.ClosePort();
         tcl->faults().clear();
         tcl->faults().add(MakeFault(c.kind, c.query, c.text, 1));
         if (c.uploadMessage)
@@ -300,7 +300,7 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
         if (!c.uploadMessage) {
             EXPECT_EQ(w->RZ->checkState(), Qt::Checked) << "the upload read the others";
         }
-        state.LinkOpen = true;  // the device answers again
+        state.Linked();  // the device answers again
         clearLog();
         ui->expectMessage(
             ::testing::AllOf(::testing::HasSubstr(c.label), ::testing::HasSubstr("could not be read")));
@@ -365,7 +365,7 @@ TEST_F(Setup, DownRefusesABoxThatHoldsNoNumberAndSendsNothing) {
 }
 
 TEST_F(Setup, OpenedUnlinkedSaysSoOnceAndLeavesThePort) {
-    state.LinkOpen = false;
+    state.ExchangeFailed();
     ui->expectMessage("Communication port not open!");
     auto w = open();
     EXPECT_FALSE(portOpen());
@@ -422,9 +422,9 @@ TEST_F(Setup, DownloadAnswersNoToTheDeviceIdAndStopsAtAFailure) {
     ui->expectMessage("No Reply to Command: SLA=10");
     w->DownloadPar->click();
     EXPECT_EQ(commands().back(), "SLA=10");
-    EXPECT_FALSE(state.LinkOpen);
+    EXPECT_FALSE(state.Open());
 
-    state.LinkOpen = true;
+    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::ErrorReply, "POL=0", {}, 1));
     ui->expectMessage("The device refused POL=0: ?POL=0");

@@ -117,7 +117,7 @@ TEST_F(TclStalledLine, ChildWindowsFillAgainAfterASilentPeriod) {
     for (bool variables : {true, false}) {
         SCOPED_TRACE(variables ? "variables" : "threads");
         commLink::ConsoleLink link = main->ChildLink();
-        modTcl::ClosePort(main->State());
+        main->State().ClosePort();
         std::unique_ptr<QDialog> window;
         std::function<std::vector<std::string>()> shown;
         if (variables) {

@@ -24,7 +24,7 @@ inline sim::Fault MakeFault(sim::FaultKind kind, const std::string& command, con
 // What the start window hands the main window: COM1, 9600 baud, address 01, the program's version.
 inline commLink::LinkState StartLink() {
     commLink::LinkState start;
-    commLink::SetLinkType(start, commLink::kLinkSerial);
+    start.SetLinkType(commLink::kLinkSerial);
     start.DeviceAddress = "01";
     start.SerialBaud = "9600";
     start.SerialPortNumber = 1;
@@ -66,16 +66,16 @@ class Fixture : public testsupport::ConsoleRig<sim::TclDevice> {
 class HandedOver : public Fixture {
   protected:
     HandedOver() {
-        commLink::SetLinkType(state, commLink::kLinkSerial);
+        state.SetLinkType(commLink::kLinkSerial);
         state.SerialPort = &port;
-        state.LinkOpen = true;
-        modTcl::ConfigurePort(state);
-        modTcl::ClosePort(state);
+        state.Linked();
+        state.ConfigurePort();
+        state.ClosePort();
         clearLog();
     }
     commLink::ConsoleLink link() {
         return commLink::MakeConsoleLink(
-            state, {}, [this] { modTcl::OpenPort(state); }, [this] { modTcl::ClosePort(state); });
+            state, {}, [this] { modTcl::OpenPort(state); }, [this] { state.ClosePort(); });
     }
 
     platform::SerialControl port;

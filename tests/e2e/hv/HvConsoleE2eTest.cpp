@@ -231,9 +231,9 @@ TEST_F(HvConsoleE2e, AReplyAnsweredLateLeavesOnePollLoopAtTheRateBefore) {
             return m.text == "No Reply to Command: XYZ";
         })) << MessagesSince(0);
         // The device answers again after its late reply; a loaded machine may need a few more ticks.
-        for (int tick = 0; tick < 80 && !hvLink.state.LinkOpen; ++tick)
+        for (int tick = 0; tick < 80 && !hvLink.state.Open(); ++tick)
             Pump(100);
-        ASSERT_TRUE(hvLink.state.LinkOpen) << MessagesSince(0);
+        ASSERT_TRUE(hvLink.state.Open()) << MessagesSince(0);
         const size_t b = Frames("PX");
         Pump(1500);
         const size_t after = Frames("PX") - b;

@@ -45,7 +45,7 @@ class NwConsoleE2e : public ::testing::Test {
         start->cmdCon_Click();
         main = start->mainWindow();
         ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(start->net().state.LinkOpen);
+        ASSERT_TRUE(start->net().state.Open());
     }
     void TearDown() override {
         if (start)  // SetUp may have ended before the start window was made

@@ -43,7 +43,7 @@ class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
         start = std::make_unique<Form2>();
         connect();
         ASSERT_NE(main, nullptr);
-        ASSERT_TRUE(start->net().state.LinkOpen);
+        ASSERT_TRUE(start->net().state.Open());
         ASSERT_TRUE(pollsArrive());
     }
     void TearDown() override {
@@ -141,7 +141,7 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
             break;
     }
     ASSERT_TRUE(main);
-    EXPECT_FALSE(start->net().state.LinkOpen);
+    EXPECT_FALSE(start->net().state.Open());
     EXPECT_EQ(main->Pos->text(), "") << "a position the console can no longer read";
     EXPECT_EQ(main->Stat->text(), "");
     if (row.where == Where::Polling) {
@@ -157,7 +157,7 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
     ASSERT_TRUE(sim->ready());
     connect();
     ASSERT_TRUE(main);
-    EXPECT_TRUE(start->net().state.LinkOpen);
+    EXPECT_TRUE(start->net().state.Open());
     EXPECT_TRUE(pollsArrive());
     if (row.where != Where::Polling) {
         EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0\nEND") << "the same window, its text kept";
