@@ -12,6 +12,9 @@
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupRunner.h"
 #include "common/core/Numbers.h"
+#include "common/link/SetupLink.h"
+#include "sim/Bus.h"
+#include "sim/InProcessSerial.h"
 #include "tests/support/ScriptedUi.h"
 
 namespace {
@@ -189,6 +192,57 @@ TEST(SetupRunner, AQueryOrWriteNamingAControlThatIsNoSettingIsRefusedBeforeAnyth
     EXPECT_TRUE(w.sent.empty());
     EXPECT_THROW(w.runner.Write({w.lca, w.stranger}, {}, {}, {}, "Done"), std::logic_error);
     EXPECT_TRUE(w.sent.empty());
+}
+
+// A user's Upload takes a serial link that a failure left unusable again, at once and quietly: after a
+// failed exchange, after a port closed by failure (also within the second the probe waits); a link no
+// failure made unusable is not taken, and a port that cannot be opened gives the lost link's one message.
+TEST(SetupRunner, TheUsersUploadTakesALinkAFailureLeftUnusableAgain) {
+    enum class Before { Answered, NeverLinked, ExchangeFailed, PortLost, PortGone };
+    const struct {
+        Before before;
+        bool taken;
+        const char* message;  // of the take; "" none
+    } cases[] = {
+        {Before::Answered, true, ""},
+        {Before::NeverLinked, false, "Communication Error!"},
+        {Before::ExchangeFailed, true, ""},
+        {Before::PortLost, true, ""},
+        {Before::PortGone, false, ""},  // the loss was reported already
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.before));
+        testsupport::ScriptedUiScope ui;
+        auto clock = std::make_shared<sim::ManualClock>();
+        sim::Bus bus{clock};
+        sim::InProcessSerial wire{bus, 4};
+        platform::SerialControl port;
+        commLink::LinkState state;
+        state.SetLinkType(commLink::kLinkSerial);
+        state.SerialPortNumber = 4;
+        state.SerialPort = &port;
+        if (c.before != Before::NeverLinked) {
+            state.Linked();
+            state.ConfigurePort();
+        }
+        if (c.before == Before::ExchangeFailed) {
+            state.ExchangeFailed();
+            state.LossShown();
+        }
+        if (c.before == Before::PortLost || c.before == Before::PortGone) {
+            state.LossShown();
+            state.PortLost();
+        }
+        if (c.before == Before::PortGone)
+            wire.vanish(4);
+        if (*c.message)
+            ui->expectMessage(c.message);
+        const auto link = commLink::MakeConsoleLink(state, {});
+        EXPECT_EQ(setupLink::TakeLinkForUpload(link, "Communication Error!"), c.taken);
+        EXPECT_EQ(state.Open(), c.taken);
+        EXPECT_EQ(port.PortOpen(), c.taken);
+        ui->verify();
+    }
 }
 
 }  // namespace
