@@ -79,8 +79,14 @@ bool TakeAgain(commLink::LinkState& state) {
 bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable) {
     if (TakeAgain(link.link()))
         return true;
-    if (!unusable.empty())
-        link.link().ReportLost(unusable);  // one message per lost link
+    commLink::LinkState& state = link.link();
+    if (unusable.empty())
+        return false;
+    // A link a failure left unusable gives its one message; a link never linked says so at each click.
+    if (state.LossReported() || state.PortClosedByFailure())
+        state.ReportLost(unusable);
+    else
+        platform::MsgBox(unusable);
     return false;
 }
 

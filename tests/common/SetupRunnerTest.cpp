@@ -242,6 +242,11 @@ TEST(SetupRunner, TheUsersUploadTakesALinkAFailureLeftUnusableAgain) {
         EXPECT_EQ(state.Open(), c.taken);
         EXPECT_EQ(port.PortOpen(), c.taken);
         ui->verify();
+        if (c.before == Before::NeverLinked) {  // each click says so
+            ui->expectMessage(c.message);
+            EXPECT_FALSE(setupLink::TakeLinkForUpload(link, "Communication Error!"));
+            ui->verify();
+        }
     }
 }
 
