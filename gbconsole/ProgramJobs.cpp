@@ -83,7 +83,7 @@ void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlain
     setup.closeLink = [&state, upload] {
         if (!upload)
             platform::Sleep(100);
-        platform::fnVeltrunicComClose(state.UsbHandle);
+        state.HandToLoader();
         if (!upload)
             platform::Sleep(100);
     };

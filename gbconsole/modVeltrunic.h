@@ -41,7 +41,7 @@ void Connected(commLink::LinkState& state);
 bool ReopenDevice(commLink::LinkState& state);
 // Takes back a link that a failed exchange closed, quietly: the chosen device opened again by its
 // index and asked "ID"; true when it answers `identity` (the link is then usable). Anything else
-// leaves it closed and lost. The caller keeps it to once a second (commLink::ProbeDue).
+// leaves it closed and lost. The caller keeps it to once a second (LinkState::ProbeDue).
 bool Reidentify(commLink::LinkState& state, const std::string& identity);
 
 // The link of one run of the console, owned by the main window: the chosen device's state and whether

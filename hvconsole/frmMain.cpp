@@ -17,7 +17,6 @@
 #include "common/core/StatusDecoders.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
-#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 using controls::SetText;
@@ -122,9 +121,10 @@ void frmMain::FillLists() {
     SynTimeX->setCurrentIndex(0);
 }
 
-// On the serial path the load opens the port and checks that a ZRN-HV answers.
+// On the serial path the load opens the port and checks that a ZRN-HV answers (the device choice has
+// opened a USB device).
 void frmMain::LoadLink() {
-    if (state.LinkType() != commLink::kLinkSerial)
+    if (!state.Transport().serialControl)
         return;
     state.SerialPort = &MSComm1;
     state.ConfigurePort();
@@ -134,6 +134,7 @@ void frmMain::LoadLink() {
         state.ExchangeFailed();  // said by the exchange
         return;
     }
+    nameChecked_ = true;
     if (reply.find(modVeltrunic::kModelTag) != std::string::npos)
         state.DeviceIdentified();
     else
@@ -143,13 +144,9 @@ void frmMain::LoadLink() {
 // A peer whose reply is not this model's: one message naming the reply, the link closed, and the
 // user back at the start window.
 void frmMain::RefusePeer(const std::string& query, const std::string& reply) {
-    const std::string where = state.LinkType() == commLink::kLinkUsb
-                                  ? std::string("USB")
-                                  : "COM" + std::to_string(state.SerialPortNumber) + ", address " +
-                                        state.DeviceAddress;
     state.Unlinked();
     PeerRefused = true;
-    Message(commandText::PeerRefused(state.ModelName, where, query, reply, std::nullopt));
+    Message(commandText::PeerRefused(state.ModelName, state.Where(), query, reply, std::nullopt));
 }
 
 // Reads the firmware version and the device's settings into the controls. False when an exchange
@@ -158,9 +155,9 @@ bool frmMain::ReadSettings() {
     std::string reply;
     const int result = SendReceive("VER", reply);
     const auto version = reply.size() >= 2 ? numbers::replyInt32(reply.substr(1, 3)) : std::nullopt;
-    if (result >= 0 && state.LinkType() == commLink::kLinkUsb && !version) {
-        // On USB the firmware reply identifies the device.
-        platform::fnVeltrunicComClose(state.UsbHandle);
+    if (result >= 0 && !nameChecked_ && !version) {
+        // Where the load asked for no name (USB), the firmware reply identifies the device.
+        state.CloseAtUnload();
         RefusePeer("VER", reply);
         return false;
     }
@@ -235,16 +232,7 @@ void frmMain::Form_Unload() {
     unloaded_ = true;
     Timer1->stop();
     modVeltrunic::ForgetLostLink(main_);
-    if (state.Open() && state.LinkType() == commLink::kLinkUsb)
-        platform::fnVeltrunicComClose(state.UsbHandle);
-    if (state.LinkType() != commLink::kLinkUsb) {
-        try {
-            if (MSComm1.PortOpen())
-                MSComm1.setPortOpen(false);
-        } catch (const std::exception&) {
-        }
-        state.Unlinked();
-    }
+    state.CloseAtUnload();
     if (state.SerialPort == &MSComm1)
         state.SerialPort = nullptr;
 }

@@ -326,4 +326,5 @@ class frmMain : public QDialog {
 
     bool busy_ = false;
     bool unloaded_ = false;
+    bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
 };

@@ -9,14 +9,12 @@
 #include "common/windows/CompiledView.h"
 #include "common/link/LinkState.h"
 #include "common/controls/ProgramText.h"
-#include "common/link/UsbDevices.h"
 #include "common/jobs/compileDecompile.h"
 #include "frmMain.h"
 #include "hvconsole/ProgramEditForm.h"
 #include "hvconsole/ViewCompiledForm.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
-#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 using platform::toQString;
@@ -25,38 +23,6 @@ namespace {
 const programText::DialogTexts kProgramDialogs{"ZRN Program Files (*.prg)|*.prg", "Open ZRN Program",
                                                "Save ZRN Program As"};
 
-// The link is handed to the loader: the USB device is closed whatever LinkOpen holds, the serial
-// port only while the link is usable.
-void CloseLinkForLoader(const commLink::ConsoleLink& link_) {
-    commLink::LinkState& state = link_.link();
-    if (state.LinkType() == commLink::kLinkUsb)
-        platform::fnVeltrunicComClose(state.UsbHandle);
-    else
-        link_.ClosePort();
-}
-
-// Takes the link back after the loader: the USB device that the device choice opened, or the serial
-// port. A failure marks the link unusable, reported once: a failed job has told it already.
-void ReopenLinkAfterLoader(modVeltrunic::MainLink& main, const commLink::ConsoleLink& link_,
-                           bool failureShown) {
-    commLink::LinkState& state = link_.link();
-    if (state.LinkType() != commLink::kLinkUsb) {
-        try {
-            link_.OpenPort();
-        } catch (const platform::ControlError& e) {
-            // The port is gone: closed, retried quietly by the poll ticks, reported once.
-            modVeltrunic::LinkLostAtRunTime(main, std::string("Communication Error! ") + e.what(),
-                                            failureShown);
-        }
-        return;
-    }
-    if (!usbDevices::OpenDevice(state.UsbDeviceIndex, state)) {
-        modVeltrunic::LinkLostAtRunTime(main, "Error opening device. Reset hardware and try again.",
-                                        failureShown);
-        return;
-    }
-    usbDevices::RecordHandle(state.UsbDeviceIndex, state.UsbHandle);
-}
 }  // namespace
 
 void frmMain::ConnectProgramButtons() {
@@ -73,7 +39,7 @@ void frmMain::ConnectProgramButtons() {
 
 compileDecompile::JobSetup frmMain::Jobs() {
     using namespace compileDecompile;
-    const LoaderJobValues values{state.CodeSpaceLines, state.LinkType() == commLink::kLinkUsb,
+    const LoaderJobValues values{state.CodeSpaceLines, state.Transport().usbHandle,
                                  state.DeviceAddress,  state.SerialPortNumber,
                                  state.SerialBaud,     state.ModelName};
     JobSetup setup;
@@ -90,9 +56,11 @@ compileDecompile::JobSetup frmMain::Jobs() {
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(toQString("Total Lines: " + std::to_string(n)));
     };
-    setup.closeLink = [link = link_] { CloseLinkForLoader(link); };
-    setup.reopenLink = [&main = main_, link = link_](bool failureShown) {
-        ReopenLinkAfterLoader(main, link, failureShown);
+    // The link comes back on every path; a port or device that cannot be had is lost like a failed
+    // exchange's, reported once: a failed job has told it already.
+    setup.closeLink = [this] { state.HandToLoader(); };
+    setup.reopenLink = [&main = main_](bool failureShown) {
+        modVeltrunic::TakeBackAfterLoader(main, failureShown);
     };
     return setup;
 }

@@ -20,7 +20,7 @@ linkFrame::SerialRules SerialRules(bool& unsettled) {
 }
 
 // What a failed exchange did to the port beside marking the link unusable.
-enum class PortAfter { Kept, Lost, NotReopened };
+enum class PortAfter { Kept, Lost };
 
 // A failed exchange: the link is marked unusable before the message is shown, once per lost link.
 // A port or device that failed is closed first: nothing more is written to it until it is reopened.
@@ -33,8 +33,6 @@ int Fail(MainLink& link, const std::string& message, const std::string& command,
     state.ExchangeFailed();
     if (port == PortAfter::Lost)
         state.PortLost();
-    else if (port == PortAfter::NotReopened)
-        state.ReopenFailed();
     state.ReportLost(message, command);
     return -1;
 }
@@ -149,10 +147,16 @@ bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWait
     return Relink(link, &probeWaits);
 }
 
-void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported) {
-    if (reported)
+void TakeBackAfterLoader(MainLink& link, bool failureShown) {
+    const bool wasOpen = link.state.Open();
+    std::string failure;
+    if (link.state.TakeBackFromLoader(failure))
+        return;
+    if (wasOpen && !link.Loading)
+        link.relinkPending = true;
+    if (failureShown)
         link.state.LossShown();
-    Fail(link, message, "", PortAfter::NotReopened);
+    Fail(link, failure, "");
 }
 
 void ForgetLostLink(MainLink& link) {

@@ -52,10 +52,10 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 // link is usable. Every exchange on an unusable link tries it first. A USB probe that is made leaves
 // the library's short waits in `probeWaits` for the rest of the poll's tick.
 bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits);
-// A link that failed outside an exchange (taken back after a loader job): the port closed, the link
-// marked unusable and taken back like a failed exchange's; `message` shown unless `reported` (the
-// user has been told already).
-void LinkLostAtRunTime(MainLink& link, const std::string& message, bool reported);
+// The link taken back after a loader job (LinkState::TakeBackFromLoader). A port or device that cannot
+// be opened is a lost link, taken back later like a failed exchange's; its message is shown unless
+// `failureShown` (the failed job has told the user already).
+void TakeBackAfterLoader(MainLink& link, bool failureShown);
 // The main window closed: a lost link is no longer taken back.
 void ForgetLostLink(MainLink& link);
 

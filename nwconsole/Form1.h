@@ -29,7 +29,7 @@ class Form1 : public QWidget {
     explicit Form1(Netbridge::EthernetLink& net, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The manual commands, one row per button: the command it sends, whether it needs LinkOpen and
+    // The manual commands, one row per button: the command it sends, whether it needs an open link and
     // whether the speed settings go first.
     struct CommandButton {
         const char* name;

@@ -82,7 +82,7 @@ class LoaderLink {
     std::int16_t LinkSendReceive(const std::string& command, std::string& reply,
                                  const std::function<void()>& whileSending = {});
 
-    // LinkOpen, SerialPort (the window's serial control), UsbHandle and UsbResult are the loader's.
+    // The link (Open), SerialPort (the window's serial control), UsbHandle and UsbResult are the loader's.
     commLink::LinkState state;
     // Why the run failed, as its result file says.
     std::string LastErrorText;

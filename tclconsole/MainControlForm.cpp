@@ -103,7 +103,7 @@ void MainControlForm::Form_Load() {
         AuxPhase = 1;
         state.SerialPort = &MSComm1;
         state.PortReopened();  // a new port: no failure of an earlier one holds for it
-        state.Answered();  // a new start: its loss is reported
+        state.Answered();      // a new start: its loss is reported
         state.ConfigurePort();
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {

@@ -101,18 +101,17 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(platform::toQString(numbers::plainText(n)));
     };
-    setup.closeLink = [this] { state.ClosePort(); };
+    setup.closeLink = [this] { state.HandToLoader(); };
     // The port comes back after the loader on every path. A port that cannot be had is lost, and the poll
     // opens it again when it is back; after a job that showed its failure, that box was the loss's one
     // message.
     setup.reopenLink = [this](bool failureShown) {
-        try {
-            modTcl::OpenPort(state);
-        } catch (const std::exception& e) {
-            if (failureShown)
-                state.LossShown();
-            state.PortFailed(e.what());
-        }
+        std::string failure;
+        if (state.TakeBackFromLoader(failure))
+            return;
+        if (failureShown)
+            state.LossShown();
+        state.ReportLost(failure);
     };
     return setup;
 }

@@ -53,7 +53,8 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     Outcome dummy;
     Outcome& result = outcome ? *outcome : dummy;
     result = Outcome::NotSent;
-    if ((exchange.needsLink && !fields.ComStatus) || (exchange.ownPort && exchange.ownPort->PortClosedByFailure()))
+    if ((exchange.needsLink && !fields.ComStatus) ||
+        (exchange.ownPort && exchange.ownPort->PortClosedByFailure()))
         return "";
     auto show = [&](const std::string& text) {
         if (!exchange.report)

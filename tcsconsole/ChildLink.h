@@ -42,8 +42,8 @@ struct ExchangeRules {
     std::vector<linkFrame::CommandWait> waits;  // none for the variables and threads windows
     bool needsLink = true;                      // false: sends whatever ComStatus says
     bool report = true;                         // false: a failure is not shown (a retry after one that was)
-    // The window's own port as a link: a failed port is closed (commLink::PortLost) and nothing is
-    // written to it until commLink::ReopenFailedPort has opened it again.
+    // The window's own port as a link: a failed port is closed (LinkState::PortLost) and nothing is
+    // written to it until LinkState::NewStartByUser or ReopenFailedPort has opened it.
     commLink::LinkState* ownPort = nullptr;
     // The link state the windows of the program share for the lost-link message: a failure is shown
     // only when it is the first since the device last answered (reportOnce, the polling windows), or

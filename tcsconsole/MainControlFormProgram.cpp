@@ -130,8 +130,7 @@ void MainControlForm::UploadSAP_Click() {
 void MainControlForm::CloseForJob() {
     PausePolling = true;
     platform::Sleep(100);
-    if (MSComm1.PortOpen())
-        MSComm1.setPortOpen(false);
+    link_.HandToLoader();
     platform::Sleep(100);
 }
 
@@ -139,13 +138,14 @@ void MainControlForm::CloseForJob() {
 // again counts as failed, and the poll opens it again quietly. After a job that showed its failure,
 // that box was the lost link's one message.
 void MainControlForm::ReopenAfterJob(bool failureShown) {
-    try {
-        commLink::SetUpPort(MSComm1, ComPortNumber, Baudrate);
+    std::string failure;
+    if (link_.TakeBackFromLoader(failure)) {
         platform::Sleep(100);
-    } catch (const platform::ControlError& e) {
+    } else {
         if (failureShown)
             link_.LossShown();
-        PortFailed(e.what());
+        ShowPortLost();
+        link_.ReportLost(failure);
     }
     PausePolling = false;
 }

@@ -41,6 +41,10 @@ class ConsoleLink {
     // another message). A link that a failure only marks unusable sends nothing by itself.
     bool ClosedByFailure() const { return state_->Transport().failureClosesLink && !state_->Open(); }
 
+    // A user's Upload (Read): a new start of the link for the window (LinkState::NewStartByUser). True
+    // when the link is usable.
+    bool NewStartByUser() const { return state_->NewStartByUser(); }
+
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;
 

@@ -1,5 +1,6 @@
 #include "LinkState.h"
 
+#include "common/link/UsbDevices.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 
@@ -25,12 +26,25 @@ void CloseQuietly(platform::SerialControl* port) {
     } catch (const platform::ControlError&) {
     }
 }
+// Sets a port up again that is closed (an open one is left as it is): false when there is none or it
+// cannot be opened.
+bool SetUpIfClosed(platform::SerialControl* port, int portNumber, const std::string& baud) {
+    if (port == nullptr)
+        return false;
+    try {
+        if (!port->PortOpen())
+            SetUpPort(*port, portNumber, baud);
+    } catch (const platform::ControlError&) {
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 void LinkState::SetLinkType(int linkType) {
-    static constexpr LinkTransport kSerial{true, true, false, false};
-    static constexpr LinkTransport kUsb{false, false, true, true};
-    static constexpr LinkTransport kEthernet{false, false, false, false};
+    static constexpr LinkTransport kSerial{true, true, false, false, true};
+    static constexpr LinkTransport kUsb{false, false, true, true, false};
+    static constexpr LinkTransport kEthernet{false, false, false, false, false};
     linkType_ = linkType;
     transport_ = linkType == kLinkSerial ? kSerial : linkType == kLinkUsb ? kUsb : kEthernet;
 }
@@ -80,18 +94,66 @@ void LinkState::PortFailed(const std::string& description) {
 bool LinkState::ReopenFailedPort() {
     if (!closedByFailure_)
         return true;
-    if (!SecondGone(lastReopenMs_))
+    if (!SecondGone(lastReopenMs_) || !SetUpIfClosed(SerialPort, SerialPortNumber, SerialBaud))
         return false;
-    if (SerialPort == nullptr)
-        return false;
-    try {
-        if (!SerialPort->PortOpen())
-            SetUpPort(*SerialPort, SerialPortNumber, SerialBaud);
-    } catch (const platform::ControlError&) {
-        return false;
-    }
     closedByFailure_ = false;
     return true;
+}
+
+void LinkState::HandToLoader() {
+    if (transport_.usbHandle)
+        platform::fnVeltrunicComClose(UsbHandle);
+    else
+        ClosePort();
+}
+
+bool LinkState::TakeBackFromLoader(std::string& failure) {
+    if (!transport_.usbHandle) {
+        try {
+            OpenPort();
+            return true;
+        } catch (const platform::ControlError& e) {
+            failure = std::string("Communication Error! ") + e.what();
+        }
+    } else if (usbDevices::OpenDevice(UsbDeviceIndex, *this)) {
+        usbDevices::RecordHandle(UsbDeviceIndex, UsbHandle);
+        return true;
+    } else {
+        failure = "Error opening device. Reset hardware and try again.";
+    }
+    ReopenFailed();
+    return false;
+}
+
+void LinkState::CloseAtUnload() {
+    if (transport_.usbHandle) {
+        if (open_)
+            platform::fnVeltrunicComClose(UsbHandle);
+        return;
+    }
+    CloseQuietly(SerialPort);
+    open_ = false;
+}
+
+bool LinkState::NewStartByUser() {
+    if (open_ && !closedByFailure_)
+        return true;
+    if (closedByFailure_) {
+        const bool reopened = transport_.usbHandle ? usbDevices::ReopenChosenDevice(*this)
+                                                   : SetUpIfClosed(SerialPort, SerialPortNumber, SerialBaud);
+        if (!reopened)
+            return false;
+        closedByFailure_ = false;
+    }
+    open_ = true;
+    Answered();
+    return true;
+}
+
+std::string LinkState::Where() const {
+    if (transport_.usbHandle)
+        return "USB";
+    return "COM" + std::to_string(SerialPortNumber) + ", address " + DeviceAddress;
 }
 
 bool LinkState::ReportLost(const std::string& message) {

@@ -23,8 +23,12 @@ struct LinkTransport {
     bool windowsSharePort = false;
     // A failed exchange closes the link (the device handle), not only marks it unusable.
     bool failureClosesLink = false;
-    // The link is a USB device handle (UsbHandle): the loader and a closing main window close it.
+    // The link is a USB device handle (UsbHandle): the loader is handed the device, a closing main window
+    // closes it, and the device choice's device is the one opened again.
     bool usbHandle = false;
+    // The link runs on SerialPort, the main window's serial control: the main window's load sets it up
+    // and checks the device, and its unload closes it.
+    bool serialControl = false;
 };
 
 // Opens a port that a failure closed, without a message, at most once a second (ReopenFailedPort).
@@ -109,6 +113,26 @@ class LinkState {
     bool ReopenFailedPort();
     // The port, USB device or socket was opened anew: no failure of an earlier one holds for it.
     void PortReopened() { closedByFailure_ = false; }
+
+    // ---- hand-overs
+    // A loader job takes the link: the USB device is closed whatever the link's state (the loader opens
+    // it itself), the serial port while the link is usable and its windows share it (ClosePort).
+    void HandToLoader();
+    // The job is over, also one that failed half-way: the serial port (OpenPort) or the USB device the
+    // device choice opened is opened again. False when it cannot be: the link is then unusable and closed
+    // by failure (ReopenFailed), and `failure` holds the message for the loss.
+    bool TakeBackFromLoader(std::string& failure);
+    // The main window closes (its unload, or a peer it refused): the USB device is closed while the link
+    // is usable, the serial control closed and the link unlinked.
+    void CloseAtUnload();
+    // A user's Upload (Read) is a new start of the link for that window: a link that a failed exchange
+    // marked unusable or closed is taken again at once and quietly, with no wait between tries (the user
+    // asked), the serial port or the USB device opened again where a failure closed it, and the next loss
+    // is reported again. True when the link is usable; false, and nothing changed, when the port or device
+    // cannot be opened (the caller shows its message).
+    bool NewStartByUser();
+    // Where the device answers, as a message names it: "USB", or "COM<n>, address <a>".
+    std::string Where() const;
 
     // ---- the lost link's one message
     // One message per lost link, across every window that shares this state: shows `message` when it is

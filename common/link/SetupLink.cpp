@@ -1,7 +1,6 @@
 #include "SetupLink.h"
 
 #include "common/link/LinkState.h"
-#include "common/link/UsbDevices.h"
 #include "common/core/CommandText.h"
 #include "platform/SerialControl.h"
 #include "platform/Ui.h"
@@ -45,45 +44,16 @@ std::string RefusedMessage(const std::string& command, const std::string& reply)
            "\". Nothing more was sent.";
 }
 
-namespace {
-bool TakeAgain(commLink::LinkState& state) {
-    if (state.Open() && !state.PortClosedByFailure())
-        return true;
-    // Only a link that a failure made unusable is taken again.
-    if (state.LinkType() == 0 || !(state.LossReported() || state.PortClosedByFailure()))
-        return false;
-    if (state.PortClosedByFailure()) {
-        // The user's click: opened again at once, not at the probe's pace.
-        if (state.LinkType() == commLink::kLinkUsb) {
-            if (!usbDevices::ReopenChosenDevice(state))
-                return false;
-        } else if (state.LinkType() == commLink::kLinkSerial && state.SerialPort != nullptr) {
-            try {
-                if (!state.SerialPort->PortOpen())
-                    commLink::SetUpPort(*state.SerialPort, state.SerialPortNumber, state.SerialBaud);
-            } catch (const platform::ControlError&) {
-                return false;
-            }
-            state.PortReopened();
-        } else {
-            return false;  // a socket is opened again only by a new connect
-        }
-    }
-    // The loss stays reported: a take that fails again adds no message; an answer to the command that
-    // failed lets the next loss be reported (CommandAnswered).
-    state.Linked();
-    return true;
-}
-}  // namespace
-
 bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable) {
-    if (TakeAgain(link.link()))
-        return true;
     commLink::LinkState& state = link.link();
+    // Only a link that a failure made unusable is taken again; one never linked stays as it is.
+    const bool lostByFailure = state.LossReported() || state.PortClosedByFailure();
+    if ((state.Open() && !state.PortClosedByFailure()) || (lostByFailure && link.NewStartByUser()))
+        return true;
     if (unusable.empty())
         return false;
     // A link a failure left unusable gives its one message; a link never linked says so at each click.
-    if (state.LossReported() || state.PortClosedByFailure())
+    if (lostByFailure)
         state.ReportLost(unusable);
     else
         platform::MsgBox(unusable);

@@ -112,9 +112,10 @@ void TerminalForm::Form_Load() {
     }
     SendText->clear();
     Pad->clear();
+    // The link's port routines take a port only where its windows share one.
     if (!link_.link().Open())
         platform::MsgBox("Communication port not open!");
-    else if (link_.WindowsSharePort())
+    else
         link_.OpenPort();
 }
 
@@ -265,8 +266,7 @@ void TerminalForm::done(int result) {
         closed_ = true;
         if (link_.FramesCarryAddress())
             link_.link().DeviceAddress = SavedDeviceAddress;
-        if (link_.WindowsSharePort())
-            link_.ClosePort();
+        link_.ClosePort();
     }
     QDialog::done(result);
 }

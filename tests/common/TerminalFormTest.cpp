@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <map>
 
@@ -115,38 +116,51 @@ TEST_F(Terminal, WithoutAddressesTheCommandGoesOutAsTyped) {
     EXPECT_EQ(state.DeviceAddress, "01");
 }
 
-// Opening an addressed window: on a link whose windows share the port it takes the port; only a link that
+// Opening an addressed window on the link's own port routines: on a link whose windows share the port
+// it takes the port and hands it back as it closes; a USB link's port is never touched; only a link that
 // is not usable says the port is not open (an open USB link says nothing).
 TEST_F(Terminal, OpeningTakesTheSharedPortAndWarnsOnlyOfAnUnusableLink) {
+    auto clock = std::make_shared<sim::ManualClock>();
+    sim::Bus bus{clock};
+    sim::InProcessSerial wire{bus, 1};
+    platform::SerialControl port;
+    state.SerialPort = &port;
+    state.SerialPortNumber = 1;
     struct Row {
         int linkType;
         bool open;
-        int portsTaken;
+        bool portOpenMeanwhile;
         bool warned;
     };
     const Row rows[] = {
-        {commLink::kLinkSerial, true, 1, false},
-        {commLink::kLinkUsb, true, 0, false},
-        {commLink::kLinkSerial, false, 0, true},
-        {commLink::kLinkUsb, false, 0, true},
+        {commLink::kLinkSerial, true, true, false},
+        {commLink::kLinkUsb, true, false, false},
+        {commLink::kLinkSerial, false, false, true},
+        {commLink::kLinkUsb, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "link type " << row.linkType << (row.open ? " open" : " closed"));
+        state.ConfigurePort();
+        port.setPortOpen(false);  // handed to the window by its opener
         state.SetLinkType(row.linkType);
         if (row.open)
             state.Linked();
         else
             state.Unlinked();
-        int taken = 0;
+        const int opensBefore = wire.openCount(1);
         const std::size_t before = ui->messages().size();
         if (row.warned)
             ui->expectMessage("Communication port not open!");
-        TerminalForm w(
-            commLink::MakeConsoleLink(
-                state, [](const std::string&, std::string&) { return 0; }, [&taken] { ++taken; }, [] {}),
-            {.address = TwoDigitAddress{}});
-        EXPECT_EQ(taken, row.portsTaken);
-        EXPECT_EQ(ui->messages().size() - before, row.warned ? 1u : 0u);
+        {
+            TerminalForm w(
+                commLink::MakeConsoleLink(state, [](const std::string&, std::string&) { return 0; }),
+                {.address = TwoDigitAddress{}});
+            EXPECT_EQ(wire.isOpen(1), row.portOpenMeanwhile);
+            EXPECT_EQ(wire.openCount(1) - opensBefore, row.portOpenMeanwhile ? 1 : 0);
+            EXPECT_EQ(ui->messages().size() - before, row.warned ? 1u : 0u);
+            w.Close->click();
+        }
+        EXPECT_FALSE(wire.isOpen(1)) << "handed back as the window closed";
     }
 }
 

@@ -396,6 +396,26 @@ TEST_F(TcsSetup, AFailedPortIsClosedAndReportedOnce) {
     w->Close_Click();
 }
 
+// The user's Upload is a new start of the window's link: once the port is back it is opened again at
+// once, with no wait, the whole read goes out and the window holds the device's values.
+TEST_F(TcsSetup, UploadTakesAFailedPortBackAtOnce) {
+    device->command("CURR=1200");
+    auto w = open(322);
+    vanishPort(1);
+    ui->expectMessage(StartsWith("Communication Error! "));
+    w->UploadPar_Click();
+    ASSERT_FALSE(portOpen(1));
+    restorePort(1);
+    clearLog();
+    w->UploadPar_Click();  // no time has passed since the failure
+    EXPECT_TRUE(portOpen(1));
+    EXPECT_TRUE(w->ComStatus);
+    EXPECT_EQ(commands(),
+              (Frames{"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"}));
+    EXPECT_EQ(w->RunCurrentSelect->currentText(), "1200");
+    w->Close_Click();
+}
+
 TEST_F(TcsSetup, StoreAsksFirst) {
     auto w = open(322);
     clearLog();
