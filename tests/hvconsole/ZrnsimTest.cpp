@@ -39,6 +39,14 @@ class AgainstZrnsim : public ::testing::Test {
         ::unsetenv("ZRN_COM3");
         ::unsetenv("ZRN_USB_DIR");
     }
+    // The device choice the start window shows next picks the one USB device.
+    void chooseTheUsbDevice() {
+        ui->onModal([](QDialog& w) {
+            auto& select = dynamic_cast<frmSelect&>(w);
+            select.DeviceList->setCurrentRow(0);
+            select.cmdOK->click();
+        });
+    }
     // Two status ticks in the main window, then what it shows.
     void poll(QDialog& window) {
         auto& w = dynamic_cast<frmMain&>(window);
@@ -106,11 +114,7 @@ TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
     bool lost = false;
     bool back = false;
     std::string position;
-    ui->onModal([](QDialog& w) {
-        auto& select = dynamic_cast<frmSelect&>(w);
-        select.DeviceList->setCurrentRow(0);
-        select.cmdOK->click();
-    });
+    chooseTheUsbDevice();
     ui->onModal([&](QDialog& window) {
         auto& w = dynamic_cast<frmMain&>(window);
         w.Timer1->stop();
@@ -151,11 +155,7 @@ TEST_F(UsbSetupFailsOnce, TheUsersUploadTakesTheDeviceAgainAndDownWritesWhatItRe
     bool lostAtLoad = false;
     std::string tolerance;
     std::vector<std::string> frames;
-    ui->onModal([](QDialog& w) {
-        auto& select = dynamic_cast<frmSelect&>(w);
-        select.DeviceList->setCurrentRow(0);
-        select.cmdOK->click();
-    });
+    chooseTheUsbDevice();
     ui->onModal([&](QDialog& window) {
         auto& w = dynamic_cast<frmMain&>(window);
         w.Timer1->stop();
