@@ -139,7 +139,6 @@ class MainControlForm : public QWidget {
     void Enable_Click();
 
     void SendMotionCommand(const std::string& command);
-    bool ApplySpeedSettings();
     void ABS_Click();
     void Datum_Click();
     void ResetPos_Click();

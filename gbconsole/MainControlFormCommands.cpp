@@ -46,10 +46,6 @@ std::optional<std::string> MainControlForm::PositionText() const {
     return numbers::plainText(*value);
 }
 
-bool MainControlForm::ApplySpeedSettings() {
-    return panelCommands::ApplySpeedSettings(Panel(), Profile());
-}
-
 void MainControlForm::SendMotionCommand(const std::string& command) {
     ReentryScope busy(busy_);
     panelCommands::SendMotionCommand(Panel(), Profile(), command);

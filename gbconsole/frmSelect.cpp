@@ -4,7 +4,6 @@
 #include "common/windows/ChoiceWindows.h"
 #include "gbconsole/modVeltrunic.h"
 #include "platform/Ui.h"
-#include "platform/VeltrunicCom.h"
 
 frmSelect::frmSelect(commLink::ConsoleLink link, QWidget* mainWindow, bool again)
     : UsbChoiceWindow(mainWindow),
@@ -27,25 +26,17 @@ bool frmSelect::Form_Load() {
 }
 
 void frmSelect::OpenSelectedDevice() {
-    const auto index = SelectedDeviceIndex();
-    if (!index) {
-        platform::MsgBox("Please select a Veltrunic device first.");
-        return;
+    switch (OpenChosenDevice(state, modVeltrunic::kUsbTimeoutMs)) {
+        case Opening::NotChosen:
+            break;
+        case Opening::Failed:
+            openFailed_ = true;  // the console goes on without a link; its start-up ends there
+            break;
+        case Opening::Opened:
+            opened_ = true;
+            accept();
+            break;
     }
-    state.UsbResult =
-        platform::fnVeltrunicComSetTimeouts(modVeltrunic::kUsbTimeoutMs, modVeltrunic::kUsbTimeoutMs);
-    hide();
-    if (!usbDevices::OpenDevice(*index, state)) {
-        // The console goes on without a link; its start-up ends there.
-        openFailed_ = true;
-        platform::MsgBox("Error opening device. Reset hardware and try again.");
-        reject();
-        return;
-    }
-    usbDevices::RecordHandle(*index, state.UsbHandle);
-    platform::fnVeltrunicComFlush(state.UsbHandle);
-    opened_ = true;
-    accept();
 }
 
 void frmSelect::cmdCancel_Click() {

@@ -5,7 +5,6 @@
 #include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
-#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 frmSelect::frmSelect(modVeltrunic::MainLink& link, QWidget* parent)
@@ -31,25 +30,18 @@ bool frmSelect::EnumerateDevices() {
 }
 
 void frmSelect::cmdOK_Click() {
-    const auto index = SelectedDeviceIndex();
-    if (!index) {
-        platform::MsgBox("Please select a Veltrunic device first.");
-        return;
+    switch (OpenChosenDevice(state, modVeltrunic::kUsbTimeoutMs)) {
+        case Opening::NotChosen:
+            break;
+        case Opening::Failed:
+            // The program goes on: back to the start window, where the user can try again.
+            state.Unlinked();
+            break;
+        case Opening::Opened:
+            state.Linked();
+            frmMain::ShowModalFrom(this, main_);
+            break;
     }
-    state.UsbResult =
-        platform::fnVeltrunicComSetTimeouts(modVeltrunic::kUsbTimeoutMs, modVeltrunic::kUsbTimeoutMs);
-    hide();
-    if (!usbDevices::OpenDevice(*index, state)) {
-        // The program goes on: back to the start window, where the user can try again.
-        state.Unlinked();
-        platform::MsgBox("Error opening device. Reset hardware and try again.");
-        reject();
-        return;
-    }
-    usbDevices::RecordHandle(*index, state.UsbHandle);
-    platform::fnVeltrunicComFlush(state.UsbHandle);
-    state.Linked();
-    frmMain::ShowModalFrom(this, main_);
 }
 
 void frmSelect::cmdCancel_Click() {

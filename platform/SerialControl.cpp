@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,8 @@ class TtyBackend : public SerialBackend {
             closeDescriptor();
             refuse(port, e);
         }
+        found_ = t;
+        restore_ = true;
         ::ioctl(fd_, TIOCEXCL);
         ::cfmakeraw(&t);
         t.c_cflag |= CLOCAL | CREAD;
@@ -192,6 +195,9 @@ class TtyBackend : public SerialBackend {
     static constexpr int kWriteTimeoutMs = 2000;
     static constexpr int kPausesPerWait = 50;
 
+    termios found_{};  // the line's settings at open
+    bool restore_ = false;
+
     [[noreturn]] void refuse(int port, int error) {
         const bool busy = error == EBUSY || error == EACCES || error == EPERM;
         (void)port;
@@ -199,9 +205,20 @@ class TtyBackend : public SerialBackend {
                            std::strerror(error));
     }
 
+    // The line is handed back as it was found: its settings restored once what was written has gone out
+    // (at most kWriteTimeoutMs), so the last bytes leave at the speed they were written with.
     void closeDescriptor() {
         if (fd_ < 0)
             return;
+        if (restore_) {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+            int queued = 0;
+            while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::tcsetattr(fd_, TCSANOW, &found_);
+        }
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;

@@ -39,10 +39,6 @@ void setUsbBackend(std::shared_ptr<UsbBackend> backend) {
     installed() = std::move(backend);
 }
 
-UsbBackend& usbBackend() {
-    return installed() ? *installed() : *defaultBackend();
-}
-
 int fnVeltrunicComGetNumDevices(int& count) {
     return current()->getNumDevices(count);
 }

@@ -25,7 +25,6 @@ class UsbBackend {
 
 // The backend in use: by default the one that finds devices through $ZRN_USB_DIR.
 void setUsbBackend(std::shared_ptr<UsbBackend> backend);  // nullptr restores the default
-UsbBackend& usbBackend();
 
 int fnVeltrunicComGetNumDevices(int& count);
 int fnVeltrunicComGetProductString(int index, unsigned char* buffer, int flags);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "common/core/JobFiles.h"
 #include "platform/ProgramFolder.h"
@@ -167,7 +168,8 @@ void DownloadRun::downloadStep1() {
     const bool binary = ReadsBinaryRecords(job_.ModelName);
     const bool emptyLast = LineCount > 0 && DownloadLines_.back().empty();
     const long long toWrite = binary || !emptyLast ? LineCount : LineCount - 1;
-    if (toWrite < 1) {
+    const auto first = DownloadLines_.begin();
+    if (std::all_of(first, first + toWrite, [](const std::string& l) { return l.empty(); })) {
         LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
                           " holds no compiled line!";
         finish(false);
@@ -230,7 +232,7 @@ bool DownloadRun::serialCarriesRecords(long long count) {
         // The device ends a serial frame at CR: the rest of the record would go out as a frame of its own.
         LastErrorText() = "Record " + std::to_string(R + 1) + " (SA" + std::to_string(R) +
                           ") holds the byte 0x0D, which ends a serial frame: this program can be downloaded "
-                          "over USB only. Nothing was sent.";
+                          "over USB or Ethernet only. Nothing was sent.";
         return false;
     }
     return true;
@@ -247,50 +249,89 @@ std::int16_t DownloadRun::LoadDownloadFile() {
         return -1;
     }
     const std::string path = platform::ProgramFolder() + "/" + job_.CompiledFileName;
+    const std::string named = platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName);
     const bool wildcard = path.find('*') != std::string::npos;
-    std::optional<std::string> bytes;
-    if (!wildcard && platform::fileExists(path))
-        bytes = platform::readFile(path);
-    if (!bytes) {
-        LastErrorText() = wildcard ? "Invalid file name in job file: FIL:" + Quoted(job_.CompiledFileName)
-                                   : "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
-                                         " does not exist!";
-        return -1;
-    }
-    if (HoldsFailedCompile(*bytes)) {
-        LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
-                          " holds a failed compile (" + FailureLines(*bytes) + "). Nothing was sent.";
-        return -1;
-    }
-    const bool binary = ReadsBinaryRecords(job_.ModelName);
-    display_.currentTaskMax = static_cast<long long>(bytes->size());
-    std::string line;
-    for (std::size_t pos = 0; pos < bytes->size(); pos += 8) {
-        setCurrentTask(static_cast<long long>(pos) + 1);
-        if (LineCount % 10000 == 0 && !yieldNow())
+    platform::BoundedRead file;
+    if (!wildcard && platform::fileExists(path)) {
+        try {
+            file = platform::readFileBounded(path, compileDecompile::kMaxCompiledFileBytes);
+        } catch (const std::bad_alloc&) {
+            LastErrorText() = "File " + named + " could not be read: out of memory. Nothing was sent.";
             return -1;
-        const std::string piece = bytes->substr(pos, 8);
+        }
+    }
+    if (file.result == platform::BoundedRead::TooLarge) {
+        LastErrorText() = compileDecompile::FileTooLargeText(named, compileDecompile::kMaxCompiledFileBytes,
+                                                             "compiled program") +
+                          " Nothing was sent.";
+        return -1;
+    }
+    if (file.result != platform::BoundedRead::Read) {
+        LastErrorText() = wildcard ? "Invalid file name in job file: FIL:" + Quoted(job_.CompiledFileName)
+                                   : "File " + named + " does not exist!";
+        return -1;
+    }
+    const std::string& bytes = file.bytes;
+    if (HoldsFailedCompile(bytes)) {
+        LastErrorText() =
+            "File " + named + " holds a failed compile (" + FailureLines(bytes) + "). Nothing was sent.";
+        return -1;
+    }
+    try {
+        return splitDownloadFile(bytes);
+    } catch (const std::bad_alloc&) {
+        LastErrorText() = "File " + named + " could not be read: out of memory. Nothing was sent.";
+        return -1;
+    }
+}
+
+std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes) {
+    const bool binary = ReadsBinaryRecords(job_.ModelName);
+    display_.currentTaskMax = static_cast<long long>(bytes.size());
+    std::string line;
+    bool open = false;         // bytes read since the last line end
+    long long yieldedAt = -1;  // the line count at the last yield
+    const auto overflow = [this] {
+        if (LineCount <= kMaxLines)
+            return false;
+        LastErrorText() = "Maximum line overflow!";
+        return true;
+    };
+    for (std::size_t pos = 0; pos < bytes.size(); pos += 8) {
+        setCurrentTask(static_cast<long long>(pos) + 1);
+        if (LineCount % 10000 == 0 && LineCount != yieldedAt) {
+            yieldedAt = LineCount;
+            if (!yieldNow())
+                return -1;
+        }
         if (binary) {
-            AddItemToDownload(piece.substr(0, 6));
+            AddItemToDownload(bytes.substr(pos, 6));
         } else {
-            for (char c : piece) {
-                if (c == '\r') {
+            const std::size_t end = std::min(pos + 8, bytes.size());
+            for (std::size_t i = pos; i < end && LineCount <= kMaxLines; ++i) {
+                const char c = bytes[i];
+                if (c == '\r' || c == '\n') {
+                    // CR LF, CR and LF each end a line.
+                    if (c == '\n' && i > 0 && bytes[i - 1] == '\r')
+                        continue;
                     AddItemToDownload(line);
                     line.clear();
-                    if (LineCount > kMaxLines)
-                        break;
-                } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-                    // LF and other control characters never reach a frame.
-                    line += c;
+                    open = false;
+                } else {
+                    open = true;
+                    // Other control characters never reach a frame.
+                    if (static_cast<unsigned char>(c) >= 32 && c != 127)
+                        line += c;
                 }
             }
         }
-        if (LineCount > kMaxLines) {
-            LastErrorText() = "Maximum line overflow!";
+        if (overflow())
             return -1;
-        }
     }
-    return 0;
+    // A last line without its line end is a line of the program too.
+    if (open)
+        AddItemToDownload(line);
+    return overflow() ? -1 : 0;
 }
 
 }  // namespace progloader

@@ -32,6 +32,9 @@ class DownloadRun : public LoaderRun {
     bool writeResult() override;
 
   private:
+    // The file's bytes into DownloadLines: records of 8 bytes, or text lines ended by CR LF, CR or LF
+    // (a last line without its line end counts too). 0, or -1 with LastErrorText set.
+    std::int16_t splitDownloadFile(const std::string& bytes);
     void eraseStep();
     void downloadStep1();
     void downloadStep2();

@@ -1,7 +1,10 @@
 #include "Initial.h"
 
+#include <unistd.h>
+
 #include "CompilerForm.h"
 #include "DownloadForm.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 
 using namespace modVeltrunic;
@@ -17,6 +20,14 @@ bool writeJobFailure(const LoaderJob& job, const std::string& reason) {
     if (job.LoaderOperation != kOperationDownload)
         written = progloader::WriteResultFile("UploadOut.txt", {"UPLOAD FAILED!", reason}) && written;
     return written;
+}
+
+// The operation's result file as a run that never got to write its own leaves it: replaced at the
+// start, so that an earlier run's result is never read as this one's, however this run ends.
+void replaceEarlierResult(const LoaderJob& job) {
+    const char* name = job.LoaderOperation == kOperationUpload ? "UploadOut.txt" : "DownloadOut.txt";
+    if (!writeJobFailure(job, "progloader ended before the run was over."))
+        ::unlink((platform::ProgramFolder() + "/" + name).c_str());  // a file only, never a folder
 }
 
 template <typename Window>
@@ -42,6 +53,7 @@ bool Initial::Form_Load() {
         return writeJobFailure(job_, job_.JobError);
     if (job_.LoaderOperation != kOperationDownload && job_.LoaderOperation != kOperationUpload)
         return writeJobFailure(job_, "Unknown operation!");
+    replaceEarlierResult(job_);
     if ((job_.LinkType == kLinkSerial || job_.LinkType == kLinkUsb) && !job_.DeviceAddressUsable()) {
         // The address goes into every frame: nothing is sent to one that is none.
         return writeJobFailure(job_, "Invalid device address in job file: DEV:" + Quoted(job_.DeviceAddress));

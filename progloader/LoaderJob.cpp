@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/core/JobFiles.h"
 #include "modVeltrunic.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextFile.h"
@@ -93,14 +94,12 @@ void applyJobLine(LoaderJob& job, const std::string& line) {
 
 LoaderJob ReadLoaderJob() {
     LoaderJob job;
-    const std::string path = platform::ProgramFolder() + "/progloader_setup.txt";
-    if (path.find('*') != std::string::npos || !platform::fileExists(path))
-        return job;
-    auto text = platform::readFile(path);
-    if (!text)
-        return job;
-    job.JobFileFound = true;
-    ApplyLoaderJob(job, *text);
+    const compileDecompile::JobFileText file =
+        compileDecompile::ReadJobFileText(platform::ProgramFolder() + "/" + compileDecompile::kLoaderJobFile);
+    job.JobFileFound = file.found;
+    job.JobError = file.unread;
+    if (file.found && file.unread.empty())
+        ApplyLoaderJob(job, file.text);
     return job;
 }
 

@@ -77,9 +77,8 @@ UploadRun::Next UploadRun::takeReply(const std::string& reply) {
             query_ = emptyAt_ + 1;
             return Next::Query;
         }
-        // The reply that ends the upload is written, except on Ethernet.
-        if (!onEthernet())
-            writeLine(reply);
+        // The reply that ends the upload is written, as the empty last line of the file on every link.
+        writeLine(reply);
         return Next::End;
     }
     if (confirming_ == 2) {

@@ -104,7 +104,7 @@ void GbDevice::setVariable(int n, long long value) {
         vars_[*i] = value;
 }
 
-void GbDevice::setThreadState(int thread, long long state, long long counter) {
+void GbDevice::setThreadState(int thread, ThreadState state, long long counter) {
     auto guard = lock();
     if (thread < 0 || thread > 1)
         return;

@@ -302,26 +302,26 @@ std::optional<std::string> HvDevice::threadCommand(Thread& t, const std::string&
             t = Thread();
             break;
         case '1':
-            if (t.state == 1 || t.state == 2) {
-                t.state = 1;
+            if (t.state == ThreadState::Running || t.state == ThreadState::Paused) {
+                t.state = ThreadState::Running;
                 break;
             }
             t = Thread();
             // Thread n runs program n.
             if (auto start = programStart(&t == &threads_[0] ? 0 : 1)) {
                 t.pc = *start;
-                t.state = 1;
+                t.state = ThreadState::Running;
             } else {
-                t.state = 4;
+                t.state = ThreadState::Errored;
             }
             break;
         case '2':
-            if (t.state == 1)
-                t.state = 2;
+            if (t.state == ThreadState::Running)
+                t.state = ThreadState::Paused;
             break;
         case '3':
-            if (t.state == 2)
-                t.state = 1;
+            if (t.state == ThreadState::Paused)
+                t.state = ThreadState::Running;
             break;
     }
     return kOk;
@@ -335,17 +335,17 @@ void HvDevice::registerPrograms() {
         }
         return threadCommand(threads_[0], rest);
     });
-    auto perThread = [this](const std::string& word, long long Thread::*field) {
-        on(word, [this, field](const std::string& rest) -> std::optional<std::string> {
+    auto perThread = [this](const std::string& word, long long (*read)(const Thread&)) {
+        on(word, [this, read](const std::string& rest) -> std::optional<std::string> {
             if (rest.empty() || rest == "0")
-                return std::to_string(threads_[0].*field);
+                return std::to_string(read(threads_[0]));
             if (rest == "1")
-                return std::to_string(threads_[1].*field);
+                return std::to_string(read(threads_[1]));
             return std::nullopt;
         });
     };
-    perThread("SASTAT", &Thread::state);
-    perThread("SPC", &Thread::pc);
+    perThread("SASTAT", [](const Thread& t) { return static_cast<long long>(t.state); });
+    perThread("SPC", [](const Thread& t) { return t.pc; });
     // Variables, read by the model's rules: "V5" (or "V 5") reads V5, "V5=12" writes it.
     on("V", [this](const std::string& rest) -> std::optional<std::string> {
         const std::string text = varRules_.blank && !rest.empty() && rest[0] == ' ' ? rest.substr(1) : rest;
@@ -571,8 +571,8 @@ void HvDevice::step() {
 
 void HvDevice::advanceTo(std::int64_t nowMs) {
     while (lastMs_ < nowMs) {
-        bool running =
-            std::any_of(threads_.begin(), threads_.end(), [](const Thread& t) { return t.state == 1; });
+        bool running = std::any_of(threads_.begin(), threads_.end(),
+                                   [](const Thread& t) { return t.state == ThreadState::Running; });
         if (motion_ == Motion::Idle && !running) {
             lastMs_ = nowMs;
             break;
@@ -586,7 +586,7 @@ void HvDevice::advanceTo(std::int64_t nowMs) {
             syns_ = 2;
         }
         for (Thread& t : threads_) {
-            if (t.state != 1 || ++t.subTick < kProgramStepMs)
+            if (t.state != ThreadState::Running || ++t.subTick < kProgramStepMs)
                 continue;
             t.subTick = 0;
             runLine(t);
@@ -640,128 +640,155 @@ std::optional<long long> HvDevice::operand(long long index) {
     return parseNumber(perform(word->word));
 }
 
+long long* HvDevice::variableAt(long long n) {
+    const auto i = variableIndex(n);
+    return i ? &vars_[*i] : nullptr;
+}
+
 void HvDevice::runLine(Thread& t) {
-    using Kind = programCode::Line::Kind;
-    using Form = programCode::Word::Form;
     const auto text = storedLine(t.pc);
     const auto line = text ? programCode::Decode(*text) : std::nullopt;
-    if (!line) {
-        t.state = 4;  // ran off the program, or a line the device cannot read
-        return;
+    // Without a line: ran off the program, or a line the device cannot read.
+    const LineStep step = line ? lineStep(t, *line) : LineStep::Fail();
+    switch (step.kind) {
+        case LineStep::Kind::Go:
+            t.pc = step.next;
+            break;
+        case LineStep::Kind::Stay:
+            break;
+        case LineStep::Kind::Fail:
+            t.state = ThreadState::Errored;
+            break;
+        case LineStep::Kind::End:
+            t.state = ThreadState::Idle;
+            break;
     }
-    const auto fail = [&t] { t.state = 4; };
-    const auto variable = [this](long long n) -> long long* {
-        const auto i = variableIndex(n);
-        return i ? &vars_[*i] : nullptr;
-    };
-    long long next = t.pc + 1;
-    switch (line->kind) {
-        case Kind::Instruction: {
-            const auto word = programCode::WordOf(*words_, line->opcode);
-            if (!word)
-                return fail();
-            if (word->form == Form::Read || std::string(word->word).empty())
-                break;  // an operand, or nothing the model keeps
-            long long value = line->value, bit = 0;
-            if (word->form == Form::Bit) {
-                bit = value & 0xFF;
-                value >>= 8;
-            }
-            if (word->variable) {
-                long long* v = variable(value);
-                if (!v)
-                    return fail();
-                value = *v;
-            }
-            std::string command = word->word;
-            if (word->form == Form::Set)
-                command += "=" + std::to_string(value);
-            else if (word->form == Form::Target)
-                command += std::to_string(value);
-            else if (word->form == Form::Bit)
-                command += std::to_string(bit) + "=" + std::to_string(value);
-            if (perform(command).rfind('?', 0) == 0)
-                return fail();  // the device refuses it: the thread stops with an error
-            break;
-        }
+}
+
+HvDevice::LineStep HvDevice::lineStep(Thread& t, const programCode::Line& line) {
+    using Kind = programCode::Line::Kind;
+    switch (line.kind) {
+        case Kind::Instruction:
+            return instructionStep(t, line);
         case Kind::Assign:
-        case Kind::Operation: {
-            const auto target = storedLine(t.pc - 1);
-            const auto targetLine = target ? programCode::Decode(*target) : std::nullopt;
-            long long* v = targetLine && targetLine->kind == Kind::Variable ? variable(targetLine->value) : nullptr;
-            const auto source = operand(t.pc - 2);
-            if (!v || !source)
-                return fail();
-            if (line->kind == Kind::Assign) {
-                *v = *source;
-                break;
-            }
-            const auto right = operand(t.pc - 3);
-            const auto result = right ? programCode::Operate(line->code, *source, *right) : std::nullopt;
-            if (!result)
-                return fail();
-            *v = *result;
-            break;
-        }
+        case Kind::Operation:
+            return assignStep(t, line);
         case Kind::Delay:
-        case Kind::DelayVariable: {
-            if (t.delayUntilMs < 0) {
-                long long ms = line->value;
-                if (line->kind == Kind::DelayVariable) {
-                    long long* v = variable(line->value);
-                    if (!v)
-                        return fail();
-                    ms = *v;
-                }
-                t.delayUntilMs = lastMs_ + std::max(0LL, ms);
-            }
-            if (lastMs_ < t.delayUntilMs)
-                return;  // still waiting
-            t.delayUntilMs = -1;
-            break;
-        }
+        case Kind::DelayVariable:
+            return delayStep(t, line);
         case Kind::WaitMotion:
-            if (line->axis == 'X' && motion_ != Motion::Idle)
-                return;  // the axis still moves
-            break;
-        case Kind::Condition: {
-            const auto a = operand(t.pc - 2), b = operand(t.pc - 1);
-            const auto holds = a && b ? programCode::Compare(line->code, *a, *b) : std::nullopt;
-            if (!holds)
-                return fail();
-            if (*holds)
-                next = t.pc + line->value;
-            break;
-        }
+            // The axis still moves.
+            return line.axis == 'X' && motion_ != Motion::Idle ? LineStep::Stay() : LineStep::To(t.pc + 1);
+        case Kind::Condition:
+            return conditionStep(t, line);
         case Kind::Jump:
-            next = t.pc + line->value;
-            break;
-        case Kind::Call: {
-            const auto sub = findLine("SS" + std::to_string(line->value));
-            if (!sub || t.returns.size() >= 32)
-                return fail();
-            t.returns.push_back(next);
-            next = *sub + 1;
-            break;
-        }
+            return LineStep::To(t.pc + line.value);
+        case Kind::Call:
+            return callStep(t, line);
         case Kind::Return:
-            if (t.returns.empty())
-                return fail();
-            next = t.returns.back();
-            t.returns.pop_back();
-            break;
+            return returnStep(t);
         case Kind::End:
-            t.state = 0;  // the program has ended; the counter stays at its END
-            return;
+            return LineStep::End();
         case Kind::SubStart:
-            return fail();  // a main program runs into a subroutine only when its END is missing
+            return LineStep::Fail();  // a main program runs into a subroutine only when its END is missing
         case Kind::Variable:
         case Kind::Constant:
         case Kind::Marker:
         case Kind::ProgramStart:
             break;
     }
-    t.pc = next;
+    return LineStep::To(t.pc + 1);
+}
+
+HvDevice::LineStep HvDevice::instructionStep(const Thread& t, const programCode::Line& line) {
+    using Form = programCode::Word::Form;
+    const auto word = programCode::WordOf(*words_, line.opcode);
+    if (!word)
+        return LineStep::Fail();
+    if (word->form == Form::Read || std::string(word->word).empty())
+        return LineStep::To(t.pc + 1);  // an operand, or nothing the model keeps
+    long long value = line.value, bit = 0;
+    if (word->form == Form::Bit) {
+        bit = value & 0xFF;
+        value >>= 8;
+    }
+    if (word->variable) {
+        const long long* v = variableAt(value);
+        if (!v)
+            return LineStep::Fail();
+        value = *v;
+    }
+    std::string command = word->word;
+    if (word->form == Form::Set)
+        command += "=" + std::to_string(value);
+    else if (word->form == Form::Target)
+        command += std::to_string(value);
+    else if (word->form == Form::Bit)
+        command += std::to_string(bit) + "=" + std::to_string(value);
+    if (perform(command).rfind('?', 0) == 0)
+        return LineStep::Fail();  // the device refuses it: the thread stops with an error
+    return LineStep::To(t.pc + 1);
+}
+
+HvDevice::LineStep HvDevice::assignStep(const Thread& t, const programCode::Line& line) {
+    using Kind = programCode::Line::Kind;
+    const auto target = storedLine(t.pc - 1);
+    const auto targetLine = target ? programCode::Decode(*target) : std::nullopt;
+    long long* v = targetLine && targetLine->kind == Kind::Variable ? variableAt(targetLine->value) : nullptr;
+    const auto source = operand(t.pc - 2);
+    if (!v || !source)
+        return LineStep::Fail();
+    if (line.kind == Kind::Assign) {
+        *v = *source;
+        return LineStep::To(t.pc + 1);
+    }
+    const auto right = operand(t.pc - 3);
+    const auto result = right ? programCode::Operate(line.code, *source, *right) : std::nullopt;
+    if (!result)
+        return LineStep::Fail();
+    *v = *result;
+    return LineStep::To(t.pc + 1);
+}
+
+HvDevice::LineStep HvDevice::delayStep(Thread& t, const programCode::Line& line) {
+    if (t.delayUntilMs < 0) {
+        long long ms = line.value;
+        if (line.kind == programCode::Line::Kind::DelayVariable) {
+            const long long* v = variableAt(line.value);
+            if (!v)
+                return LineStep::Fail();
+            ms = *v;
+        }
+        t.delayUntilMs = lastMs_ + std::max(0LL, ms);
+    }
+    if (lastMs_ < t.delayUntilMs)
+        return LineStep::Stay();  // still waiting
+    t.delayUntilMs = -1;
+    return LineStep::To(t.pc + 1);
+}
+
+HvDevice::LineStep HvDevice::conditionStep(const Thread& t, const programCode::Line& line) {
+    const auto a = operand(t.pc - 2), b = operand(t.pc - 1);
+    const auto holds = a && b ? programCode::Compare(line.code, *a, *b) : std::nullopt;
+    if (!holds)
+        return LineStep::Fail();
+    return LineStep::To(*holds ? t.pc + line.value : t.pc + 1);
+}
+
+HvDevice::LineStep HvDevice::callStep(Thread& t, const programCode::Line& line) {
+    const auto sub = findLine("SS" + std::to_string(line.value));
+    if (!sub || t.returns.size() >= 32)
+        return LineStep::Fail();
+    t.returns.push_back(t.pc + 1);
+    return LineStep::To(*sub + 1);
+}
+
+HvDevice::LineStep HvDevice::returnStep(Thread& t) {
+    if (t.returns.empty())
+        return LineStep::Fail();
+    const long long back = t.returns.back();
+    t.returns.pop_back();
+    return LineStep::To(back);
 }
 
 long long HvDevice::motorStatus() const {

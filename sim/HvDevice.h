@@ -41,6 +41,9 @@ class HvDevice : public Device {
 
     std::string productString() const override;
 
+    // A program thread's state as "SASTAT" answers it.
+    enum class ThreadState : long long { Idle = 0, Running = 1, Paused = 2, Errored = 4 };
+
     // Test and demo hooks: what the world outside the device does.
     void setFirmware(int version);    // "VER" answers "V" + three digits
     void setDigitalInputs(int word);  // the "DI" word as the device reports it (0 = input active)
@@ -71,11 +74,11 @@ class HvDevice : public Device {
     enum class Motion { Idle, Jog, Move, Home, ZHome, Index, LimitHome, HomeViaLimit };
     enum class Ramp { None, Const, Accel, Decel };
     struct Thread {
-        long long state = 0;  // 0 idle, 1 running, 2 paused, 4 errored
+        ThreadState state = ThreadState::Idle;
         long long pc = 0;
         int subTick = 0;
         std::vector<long long> returns;  // where each GOSUB goes back to
-        std::int64_t delayUntilMs = -1;   // a delay under way ends then
+        std::int64_t delayUntilMs = -1;  // a delay under way ends then
     };
 
     void registerCommands();
@@ -105,6 +108,25 @@ class HvDevice : public Device {
     std::optional<long long> programStart(long long program) const;
     // One step of a running thread, at its line; runs the stored compiled line by the model's word table.
     void runLine(Thread& t);
+    // What one line does to its thread: go on at a line, stay on it (a delay or a motion under way), stop
+    // with an error, or end the program (the counter stays at its END).
+    struct LineStep {
+        enum class Kind { Go, Stay, Fail, End } kind;
+        long long next = 0;  // Go: the line it goes on at
+        static LineStep To(long long line) { return {Kind::Go, line}; }
+        static LineStep Stay() { return {Kind::Stay}; }
+        static LineStep Fail() { return {Kind::Fail}; }
+        static LineStep End() { return {Kind::End}; }
+    };
+    LineStep lineStep(Thread& t, const programCode::Line& line);
+    LineStep instructionStep(const Thread& t, const programCode::Line& line);
+    LineStep assignStep(const Thread& t, const programCode::Line& line);
+    LineStep delayStep(Thread& t, const programCode::Line& line);
+    LineStep conditionStep(const Thread& t, const programCode::Line& line);
+    LineStep callStep(Thread& t, const programCode::Line& line);
+    LineStep returnStep(Thread& t);
+    // Variable n of the model; nothing outside its variables.
+    long long* variableAt(long long n);
     // The number an operand line stands for: a variable, a constant or a register read.
     std::optional<long long> operand(long long index);
     // The stored line at that index, as the thread reads it.

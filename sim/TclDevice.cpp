@@ -72,16 +72,16 @@ void TclDevice::registerTclCommands() {
         return kOk;
     });
     // "SASTAT 1" and "SPC 0" with a blank before the thread, "SASTAT" alone for thread 0.
-    auto perThread = [this](const std::string& word, long long Thread::*field) {
-        on(word, [this, field](const std::string& rest) -> std::optional<std::string> {
+    auto perThread = [this](const std::string& word, long long (*read)(const Thread&)) {
+        on(word, [this, read](const std::string& rest) -> std::optional<std::string> {
             const int t = threadNumber(rest);
             if (t < 0)
                 return std::nullopt;
-            return std::to_string(threads_[static_cast<std::size_t>(t)].*field);
+            return std::to_string(read(threads_[static_cast<std::size_t>(t)]));
         });
     };
-    perThread("SASTAT", &Thread::state);
-    perThread("SPC", &Thread::pc);
+    perThread("SASTAT", [](const Thread& t) { return static_cast<long long>(t.state); });
+    perThread("SPC", [](const Thread& t) { return t.pc; });
 }
 
 void TclDevice::advanceTo(std::int64_t nowMs) {

@@ -112,7 +112,6 @@ class MainControlForm : public QDialog {
     void SelectedDeviceID_Click();
 
     // The main panel (the program tools and child windows in their own files).
-    void ApplySpeedSettings();
     void SendMotionCommand(const std::string& command);
     void JOGP_Click();
     void JOGN_Click();

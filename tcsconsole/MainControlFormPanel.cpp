@@ -97,10 +97,6 @@ pc::SpeedSettings MainControlForm::Profile() {
     return {{SetSpeed, "HSPD=", "0", "High Speed"}, {Accel, "ACC=", "100", "Accel"}};
 }
 
-void MainControlForm::ApplySpeedSettings() {
-    pc::ApplySpeedSettings(Panel(), Profile());
-}
-
 void MainControlForm::SendMotionCommand(const std::string& command) {
     pc::SendMotionCommand(Panel(), Profile(), command);
 }

@@ -37,6 +37,26 @@ std::string JobPath(const std::string& name) {
     return platform::ExeFolder() + "/" + name;
 }
 
+std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what) {
+    return "File " + path + " is larger than " + std::to_string(bound) + " bytes, more than any " + what +
+           ": it was not read.";
+}
+
+JobFileText ReadJobFileText(const std::string& path) {
+    JobFileText job;
+    if (path.find('*') != std::string::npos || !platform::fileExists(path))
+        return job;
+    platform::BoundedRead file = platform::readFileBounded(path, kMaxJobFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        job.found = true;
+        job.unread = FileTooLargeText(path, kMaxJobFileBytes, "job file");
+    } else if (file.result == platform::BoundedRead::Read) {
+        job.found = true;
+        job.text = std::move(file.bytes);
+    }
+    return job;
+}
+
 std::vector<std::string> InputLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::string line;
@@ -66,18 +86,8 @@ std::string ProgramFileBytes(const std::string& text) {
     std::string walked = text;
     if (!walked.empty() && walked.back() != '\n')
         walked += "\r\n";
-    std::string bytes;
-    bytes.reserve(walked.size());
-    for (char c : walked) {
-        if (c == '\r')
-            bytes += "\r\n";
-        else if (c != '\n')
-            bytes += c;
-    }
     // Characters after the last CR are not written (a text ending in a bare LF).
-    const std::size_t lastLineEnd = bytes.rfind('\n');
-    bytes.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-    return bytes;
+    return platform::joinLinesCRLF(platform::completeLinesCR(walked));
 }
 
 void WriteJobBytes(const std::string& name, const std::string& bytes) {

@@ -2,6 +2,7 @@
 // files, the program start, and the text work of the line count, the error line and the highlight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,6 +24,23 @@ inline constexpr const char* kDecompileOut = "DecompileOut.prg";
 
 // The path of a file of the job folder.
 std::string JobPath(const std::string& name);
+
+// The bounds the batch programs read their files up to, each fitting its form: a job file is a few
+// short lines; a compiled program is at most 3,000,001 lines of about twenty bytes (or as many
+// records), and the bound leaves room for lines of 32 bytes.
+inline constexpr std::size_t kMaxJobFileBytes = 65536;
+inline constexpr std::size_t kMaxCompiledFileBytes = 100000000;
+// The failure text of a file above its bound: "File <path> is larger than <bound> bytes, more than
+// any <what>: it was not read."
+std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what);
+// A batch program's job file as read: found when it exists, its text when it is no larger than
+// kMaxJobFileBytes; a larger one is not read and `unread` says why. A path holding "*" names none.
+struct JobFileText {
+    bool found = false;
+    std::string text;
+    std::string unread;
+};
+JobFileText ReadJobFileText(const std::string& path);
 
 // A text file's lines as a line-by-line reader gives them: a line ends at CR or CR LF, the line end
 // is not part of it, an LF that does not follow a CR stays inside the line, and a last line without

@@ -147,16 +147,6 @@ std::optional<bool> replyState(std::string_view reply) {
     return *value == 1;
 }
 
-WholeNumber leadingInt32(std::string_view text) {
-    size_t pos = 0;
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    Decimal d;
-    if (!readDecimal(text, pos, d))
-        return {0, Failure::None};
-    return round(d, kMin32, kMax32);
-}
-
 std::string plainText(long long n) {
     return std::to_string(n);
 }

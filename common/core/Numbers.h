@@ -52,12 +52,6 @@ bool isOne(std::string_view reply);
 // (not read).
 std::optional<bool> replyState(std::string_view reply);
 
-// Integer value of a reply or file text: the number at the start of the text after any blanks
-// (sign, digits, fraction rounded halves to even); reading stops at the first character that does
-// not belong to it, and a text without a number there gives 0 ("12 mm" gives 12, "?ERR" and ""
-// give 0). Only Overflow can fail, with the value 0.
-WholeNumber leadingInt32(std::string_view text);
-
 // Decimal text of n without a leading blank ("5", "-5").
 std::string plainText(long long n);
 // Decimal text of n with the blank that a number of 0 or more carries in front (" 5", "-5").

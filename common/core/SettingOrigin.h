@@ -3,9 +3,7 @@
 // cannot be written back; a download, write or save that would send one sends nothing and names it.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace setting {

@@ -10,11 +10,9 @@ std::function<void()>& hook() {
     static std::function<void()> h;
     return h;
 }
-bool requested = false;
 }  // namespace
 
 void EndProgram() {
-    requested = true;
     if (hook()) {
         hook()();
         return;
@@ -24,16 +22,8 @@ void EndProgram() {
         w->hide();
 }
 
-bool EndRequested() {
-    return requested;
-}
-
 void setEndProgramHook(std::function<void()> h) {
     hook() = std::move(h);
-}
-
-void resetEndRequested() {
-    requested = false;
 }
 
 }  // namespace programEnd

@@ -7,10 +7,8 @@
 namespace programEnd {
 
 void EndProgram();
-bool EndRequested();  // EndProgram was called in this run
 
 // Tests record the end instead of leaving the event loops; an empty function restores the real end.
 void setEndProgramHook(std::function<void()> hook);
-void resetEndRequested();
 
 }  // namespace programEnd

@@ -6,6 +6,8 @@
 #include "common/controls/Controls.h"
 #include "common/link/UsbDevices.h"
 #include "common/windows/WindowKeys.h"
+#include "platform/Ui.h"
+#include "platform/VeltrunicCom.h"
 #include "platform/WidgetText.h"
 
 UsbChoiceWindow::UsbChoiceWindow(QWidget* parent) : QDialog(parent) {
@@ -34,4 +36,22 @@ std::optional<int> UsbChoiceWindow::SelectedDeviceIndex() const {
     if (item == nullptr || !item->isSelected())
         return std::nullopt;
     return usbDevices::DeviceIndexOfItem(platform::fromQString(item->text()));
+}
+
+UsbChoiceWindow::Opening UsbChoiceWindow::OpenChosenDevice(commLink::LinkState& state, int timeoutMs) {
+    const auto index = SelectedDeviceIndex();
+    if (!index) {
+        platform::MsgBox("Please select a Veltrunic device first.");
+        return Opening::NotChosen;
+    }
+    state.UsbResult = platform::fnVeltrunicComSetTimeouts(timeoutMs, timeoutMs);
+    hide();
+    if (!usbDevices::OpenDevice(*index, state)) {
+        platform::MsgBox("Error opening device. Reset hardware and try again.");
+        reject();
+        return Opening::Failed;
+    }
+    usbDevices::RecordHandle(*index, state.UsbHandle);
+    platform::fnVeltrunicComFlush(state.UsbHandle);
+    return Opening::Opened;
 }

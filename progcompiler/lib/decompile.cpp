@@ -343,6 +343,14 @@ const Entry kOrder[] = {
 };
 // clang-format on
 
+// The number of a "GS" or "SS" line as the decoded text names it; a number written otherwise than the
+// compiler writes it ("SS01") names the same subroutine.
+std::string subroutineNumber(std::string_view line) {
+    const std::string rest(line.substr(2));
+    const auto n = parseInt32(rest);
+    return n ? std::to_string(*n) : rest;
+}
+
 const std::string kSubSeparator = ";" + std::string(25, '*');
 const std::string kTeachSeparator = ";" + std::string(29, '*');
 
@@ -363,6 +371,7 @@ class Decoder {
         out_.reserve(in_.size() + 1, 3 * in_.characters() + 64);
         if (model_ == "KVX-44T")
             store("TEACH PROGRAM" + signOrSpace(nextTeachNumber()));
+        const std::set<std::string> held = heldSubroutines();
         for (std::int32_t i = 0; i < loadedCount; ++i) {
             window_.taskItem(i);
             i_ = i;
@@ -385,6 +394,11 @@ class Decoder {
             if (!text.empty()) {
                 store(text);
                 ++decoded;
+                // A program may call a subroutine it does not hold (the device then reports the call):
+                // the text shows the call as it is, with a comment that names it.
+                const std::string called = line.starts_with("GS") ? subroutineNumber(line) : std::string();
+                if (!called.empty() && !held.contains(called))
+                    store("; " + text + " calls SUB " + called + ", which this program does not hold");
             } else if (!readByALaterLine(line)) {
                 throw LineFailure(i, line);
             }
@@ -393,6 +407,16 @@ class Decoder {
     }
 
   private:
+    // The numbers of the subroutines the program holds, up to its first blank line.
+    std::set<std::string> heldSubroutines() const {
+        std::set<std::string> held;
+        for (std::size_t i = 0; i < in_.size() && !isBlankLine(in_[i]); ++i) {
+            if (in_[i].starts_with("SS"))
+                held.insert(subroutineNumber(in_[i]));
+        }
+        return held;
+    }
+
     // The number of lines an operator line reads back as operands (0: it is no operator).
     static int operandsRead(const std::string& line) {
         const std::string two = line.substr(0, 2);
@@ -759,44 +783,6 @@ void checkProgramEnd(DecompiledProgram& decoded, const LineStore& compiled, bool
                       commandText::Quoted(line) + "\" without its " + (records ? "end record." : "END.");
 }
 
-namespace {
-
-// The number of a "GS" or "SS" line as the decoded text names it; a number written otherwise than the
-// compiler writes it ("SS01") names the same subroutine.
-std::string subroutineNumber(std::string_view line) {
-    const std::string rest(line.substr(2));
-    const auto n = parseInt32(rest);
-    return n ? std::to_string(*n) : rest;
-}
-
-}  // namespace
-
-void checkSubroutineCalls(DecompiledProgram& decoded, const LineStore& compiled) {
-    if (!decoded.ok)
-        return;
-    std::set<std::string> held;
-    std::map<std::string, std::int32_t> firstCall;  // the first line that calls each subroutine
-    for (std::int32_t i = 0; static_cast<std::size_t>(i) < compiled.size() && !isBlankLine(compiled[i]);
-         ++i) {
-        const std::string_view line = compiled[i];
-        if (line.starts_with("SS"))
-            held.insert(subroutineNumber(line));
-        else if (line.starts_with("GS"))
-            firstCall.try_emplace(subroutineNumber(line), i);
-    }
-    const std::pair<const std::string, std::int32_t>* missing = nullptr;
-    for (const auto& call : firstCall) {
-        if (!held.contains(call.first) && (!missing || call.second < missing->second))
-            missing = &call;
-    }
-    if (!missing)
-        return;
-    decoded.ok = false;
-    decoded.failure = "Incomplete program: line " + std::to_string(missing->second + 1) + " \"" +
-                      commandText::Quoted(std::string(compiled[missing->second])) + "\" calls SUB " +
-                      missing->first + ", which it does not hold.";
-}
-
 void AddSpacesToProg(LineStore& lines, const WindowHooks& window) {
     window.setTaskMax(static_cast<std::int32_t>(lines.size()));
     // An indented line goes to the end of the text: room for all of them first.
@@ -821,7 +807,6 @@ DecompiledProgram Decompile(LineStore compiled, bool endRecordRead, const std::s
                             const OpcodeTable& ops, const WindowHooks& window) {
     DecompiledProgram decoded = decompileProgram(compiled, model, ops, window);
     checkProgramEnd(decoded, compiled, endRecordRead, model);
-    checkSubroutineCalls(decoded, compiled);
     return decoded;  // the decoded lines hold the program now; the compiled ones go
 }
 

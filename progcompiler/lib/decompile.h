@@ -54,7 +54,8 @@ struct DecompiledProgram {
 
 // The compiled lines, up to the first blank line, into program text; ok when every line was decoded and
 // at least one gave program text. A line that gives no text and is no operand of a later line fails
-// with its message.
+// with its message. A GOSUB of a subroutine the program does not hold is followed by a comment line
+// that names the call.
 DecompiledProgram decompileProgram(const LineStore& compiled, const std::string& model,
                                    const OpcodeTable& ops, const WindowHooks& window = {});
 
@@ -63,14 +64,10 @@ DecompiledProgram decompileProgram(const LineStore& compiled, const std::string&
 void checkProgramEnd(DecompiledProgram& decoded, const LineStore& compiled, bool endRecordRead,
                      const std::string& model);
 
-// A decoded program that calls a subroutine it does not hold lost that subroutine: the decompile fails
-// and names the first such call.
-void checkSubroutineCalls(DecompiledProgram& decoded, const LineStore& compiled);
-
 // One leading space per open block (IF, WHILE, REPEAT, SUB) in front of each decompiled line.
 void AddSpacesToProg(LineStore& lines, const WindowHooks& window = {});
 
-// The decompile's two stages: the decoder with the end and call checks, then the indentation.
+// The decompile's two stages: the decoder with the end check, then the indentation.
 DecompiledProgram Decompile(LineStore compiled, bool endRecordRead, const std::string& model,
                             const OpcodeTable& ops, const WindowHooks& window = {});
 LineStore AddSpace(LineStore decompiled, const WindowHooks& window = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
 
@@ -42,14 +43,11 @@ void writeDecompileFailure(CompilerState& state, const std::string& message) {
 
 JobReadResult ReadCompilerJob(CompilerState& state) {
     JobReadResult result;
-    const std::string path = folderPath(state, kJobFileName);
-    if (!fileUsable(path))
-        return result;
-    const auto text = platform::readFile(path);
-    if (!text)
-        return result;
-    result = applyCompilerJob(state, *text);
-    result.found = true;
+    const compileDecompile::JobFileText file = compileDecompile::ReadJobFileText(folderPath(state, kJobFileName));
+    if (file.found && file.unread.empty())
+        result = applyCompilerJob(state, file.text);
+    result.found = file.found;
+    result.unread = file.unread;
     return result;
 }
 
@@ -164,10 +162,16 @@ LoadedProgram loadCompiledFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
     if (!fileUsable(path))
         return {};
-    const auto bytes = platform::readFile(path);
-    if (!bytes)
+    platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxCompiledFileBytes);
+    if (file.result == platform::BoundedRead::TooLarge) {
+        LoadedProgram refused;
+        refused.unread = compileDecompile::FileTooLargeText(path, compileDecompile::kMaxCompiledFileBytes,
+                                                            "compiled program");
+        return refused;
+    }
+    if (file.result != platform::BoundedRead::Read)
         return {};
-    return loadCompiledBytes(state.jobModel, *bytes, state.window);
+    return loadCompiledBytes(state.jobModel, file.bytes, state.window);
 }
 
 LoadedProgram loadCompiledBytes(const std::string& model, const std::string& bytes,

@@ -32,6 +32,7 @@ int binaryInputRecordSize(const std::string& model);
 struct JobReadResult {
     bool found = false;  // the job file exists and was read
     std::string error;   // a setting that cannot be used (the firmware version); empty when none
+    std::string unread;  // why the file was not read (larger than any job file); empty when it was
 };
 
 // Reads progcompiler_setup.txt into the job fields of state.
@@ -47,6 +48,7 @@ struct LoadedProgram {
     LineStore lines;
     bool endRecordRead = false;  // a record program's load met its end record
     bool overflow = false;       // more lines than the compiler writes: the run must end
+    std::string unread;          // why the file was not read (larger than any compiled program)
 };
 
 // Reads the compiled program named by the job (no file: no lines).

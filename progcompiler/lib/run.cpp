@@ -26,6 +26,13 @@ void Run::load() {
         end();
         return;
     }
+    if (!job.unread.empty()) {
+        // The operation is unknown too.
+        writeCompileFailure(s_, job.unread);
+        writeDecompileFailure(s_, job.unread);
+        end();
+        return;
+    }
     target_.ops = selectOpcodeTable(s_);
     target_.model = s_.jobModel;
     target_.combinedHome = s_.combinedHome;
@@ -124,6 +131,10 @@ void Run::decompileStage() {
             w.showLabel("Decompiling: Loading program...");
             w.showProgress(200);
             loaded_ = loadCompiledFile(s_);
+            if (!loaded_.unread.empty()) {
+                fail(loaded_.unread);
+                return;
+            }
             s_.loadedCount = static_cast<std::int32_t>(loaded_.lines.size());
             if (loaded_.overflow) {
                 s_.lineOverflow = true;

@@ -99,7 +99,7 @@ TEST(Numbers, RequireThrowsTheRunTimeErrors) {
 }
 
 TEST(Numbers, ReplyAsWholeNumber) {
-    // Unlike leadingInt32, a reply with anything after the number is no number, and so is "?".
+    // A reply with anything after the number is no number, and so is "?".
     EXPECT_EQ(numbers::replyInt32(" 12 "), 12);
     EXPECT_EQ(numbers::replyInt32("2.5"), 2);
     EXPECT_EQ(numbers::replyInt32("12 mm"), std::nullopt);
@@ -140,21 +140,6 @@ TEST(Numbers, ReplyOfDigitsOnly) {
     };
     for (const auto& [reply, value] : cases)
         EXPECT_EQ(numbers::replyInt32(reply, ReplyForm::Digits), value) << '"' << reply << '"';
-}
-
-TEST(Numbers, LeadingNumberOfAReply) {
-    const Case cases[] = {
-        {"226", 226, Failure::None}, {"  -15", -15, Failure::None}, {"12 mm", 12, Failure::None},
-        {"7\r", 7, Failure::None},   {"1.5", 2, Failure::None},     {"2.5x", 2, Failure::None},
-        {"?ERR", 0, Failure::None},  {"", 0, Failure::None},        {"$AUTO", 0, Failure::None},
-        {"-", 0, Failure::None},     {"COM", 0, Failure::None},     {"0", 0, Failure::None},
-        {"1 2", 1, Failure::None},   {"+3V", 3, Failure::None},     {"99999999999", 0, Failure::Overflow},
-    };
-    for (const auto& c : cases) {
-        const auto n = numbers::leadingInt32(c.text);
-        EXPECT_EQ(n.failure, c.failure) << '"' << c.text << '"';
-        EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
-    }
 }
 
 TEST(Numbers, NumberTextWithAndWithoutTheLeadingBlank) {

@@ -1,5 +1,6 @@
 // progloader as a process against zrnsim as a process: the job file in, the device's frame log and the
-// result files out, compared byte for byte.
+// result files out, compared byte for byte. The batch programs' refusal of files above their bounds,
+// each program under a memory limit.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -9,8 +10,12 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+
+#include <unistd.h>
 
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
@@ -320,9 +325,9 @@ TEST_F(LoaderEthernetE2e, DownloadUploadEraseWholeAndSplit) {
                                                "SA4=SE"};
         EXPECT_EQ(s->framesIn(), program + fill(5, 84, "      ")) << delivery;
 
-        // Over Ethernet the empty reply ends the upload and is not written.
+        // The empty reply that ends the upload is its last line, as on serial and USB.
         runLoader(job("UPLOAD", "KVX-43", 170, p));
-        EXPECT_EQ(result("UploadOut.txt"), "&12$3000\r\n&40$1\r\nJC1$14\r\nWX0\r\nSE\r\n") << delivery;
+        EXPECT_EQ(result("UploadOut.txt"), kProgram) << delivery;
 
         runLoader(job("CLEAR", "KVX-43", 170, p));
         EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << delivery;
@@ -331,7 +336,7 @@ TEST_F(LoaderEthernetE2e, DownloadUploadEraseWholeAndSplit) {
         EXPECT_EQ(std::vector<std::string>(all.begin() + 93, all.end()), fill(0, 169, "")) << delivery;
         expectOneOutstanding(*s);
         runLoader(job("UPLOAD", "KVX-43", 170, p));
-        EXPECT_EQ(result("UploadOut.txt"), "") << delivery;
+        EXPECT_EQ(result("UploadOut.txt"), "\r\n") << delivery;  // the empty store, as on every link
     }
 }
 
@@ -411,6 +416,80 @@ TEST_F(LoaderEthernetE2e, SilentDeviceTimesOut) {
     runLoader(job("DOWNLOAD", "ZRN-HV", 1785, port(*s, "01")));
     EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA7=      \r\n");
     EXPECT_EQ(s->framesIn().size(), 8u);
+}
+
+// A job file or a compiled program above its bound is refused unread, with a failure that names the
+// bound: each program runs under a memory limit far below the size of the file (a sparse one), and no
+// earlier result is left behind.
+TEST_F(LoaderE2e, FilesAboveTheirBoundsAreRefusedUnread) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    ASSERT_TRUE(s->serving());
+    const std::string exe = folder.exe();
+    const std::string jobBound = " is larger than 65536 bytes, more than any job file: it was not read.";
+    const std::string fileBound =
+        " is larger than 100000000 bytes, more than any compiled program: it was not read.";
+    struct Case {
+        const char* program;
+        std::string job;    // empty: the job file itself is the large one
+        const char* large;  // the file made large
+        std::map<std::string, std::string> results;
+    };
+    const Case cases[] = {
+        {"progloader",
+         "",
+         "progloader_setup.txt",
+         {{"DownloadOut.txt",
+           "DOWNLOAD FAILED!\r\nFile " + exe + "/progloader_setup.txt" + jobBound + "\r\n"},
+          {"UploadOut.txt", "UPLOAD FAILED!\r\nFile " + exe + "/progloader_setup.txt" + jobBound + "\r\n"}}},
+        {"progloader",
+         serialJob("DOWNLOAD", "ZRN-HV", 1785),
+         "CompileOut.txt",
+         {{"DownloadOut.txt",
+           "DOWNLOAD FAILED!\r\nFile " + exe + "/CompileOut.txt" + fileBound + " Nothing was sent.\r\n"}}},
+        {"progcompiler",
+         "",
+         "progcompiler_setup.txt",
+         {{"CompileOut.txt",
+           "Failed Compile!\r\nFile " + exe + "/progcompiler_setup.txt" + jobBound + "\r\n"},
+          {"DecompileOut.prg",
+           "FAILED DECOMPILE\r\nFile " + exe + "/progcompiler_setup.txt" + jobBound + "\r\n"}}},
+        {"progcompiler",
+         "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n",
+         "UploadOut.txt",
+         {{"DecompileOut.prg", "FAILED DECOMPILE\r\nFile " + exe + "/UploadOut.txt" + fileBound + "\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string jobFile = std::string(c.program) + "_setup.txt";
+        std::remove(folder.exeFile(jobFile).c_str());
+        std::remove(folder.exeFile(c.large).c_str());
+        if (!c.job.empty())
+            write(jobFile, c.job);
+        // An earlier run's success in every result file the run may write.
+        for (const auto& [name, text] : c.results)
+            write(name, name == "DownloadOut.txt" ? "DOWNLOAD SUCCESS!\r\n" : "PS0\r\nXX\r\n\r\n");
+        {
+            std::FILE* f = std::fopen(folder.exeFile(c.large).c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        }
+        ASSERT_EQ(::truncate(folder.exeFile(c.large).c_str(), 4LL << 30), 0);  // 4 GiB of nothing on disk
+
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(exe));
+        const QString program = QString::fromStdString(folder.exeFile(c.program));
+#if defined(__SANITIZE_ADDRESS__)
+        p.start(program, {});  // the sanitizer's shadow memory takes more address space than any limit
+#else
+        p.start("/bin/sh", {"-c", "ulimit -v 2097152 && exec \"$0\"", program});  // 2 GiB
+#endif
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.large;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.large;
+        EXPECT_EQ(p.exitCode(), 0) << c.large << p.readAllStandardError().toStdString();
+        for (const auto& [name, text] : c.results)
+            EXPECT_EQ(result(name), text) << c.large << " " << name;
+        std::remove(folder.exeFile(c.large).c_str());
+    }
+    EXPECT_TRUE(s->framesIn().empty());
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(ChildWindows, ThreadStatesAndCounters) {
     polling();
     XThreadForm form(window->Link());
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "SPC0", 1, "?SPC0"));
-    gbDevice->setThreadState(1, 4, 17);
+    gbDevice->setThreadState(1, sim::HvDevice::ThreadState::Errored, 17);
     const std::size_t before = usbCommands().size();
     form.Timer1_Timer();
     EXPECT_THAT(commandsSince(before), ElementsAre("SPC0", "SPC1", "SASTAT0", "SASTAT1"));

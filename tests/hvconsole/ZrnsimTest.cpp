@@ -35,7 +35,6 @@ class AgainstZrnsim : public ::testing::Test {
     ~AgainstZrnsim() override {
         state = {};
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
         ::unsetenv("ZRN_COM3");
         ::unsetenv("ZRN_USB_DIR");
     }

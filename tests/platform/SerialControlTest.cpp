@@ -4,9 +4,13 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/SerialControl.h"
@@ -160,7 +164,9 @@ TEST_F(PtyPort, BusyPortThrowsWithADescription) {
         FAIL() << "a port in use was opened twice";
     } catch (const ControlError& e) {
         // The port as the user chose it, then the system's reason; no device path.
-        EXPECT_EQ(std::string(e.what()).rfind("COM" + std::to_string(kPort) + " is in use or not accessible: ", 0), 0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind("COM" + std::to_string(kPort) + " is in use or not accessible: ", 0),
+            0u)
             << e.what();
         EXPECT_EQ(std::string(e.what()).find(slavePath_), std::string::npos) << e.what();
     }
@@ -339,6 +345,54 @@ TEST_F(PtyPort, APortClosedIsFreeForTheNextUser) {
     EXPECT_TRUE(second.PortOpen());
     second.Output("@01VER\r");
     EXPECT_EQ(deviceReads(7), "@01VER\r");
+}
+
+// The line is left as it was found, however the port is closed: the settings of a line in another
+// program's use (a slow cooked line here) come back once the control lets go of it.
+TEST_F(PtyPort, ClosingHandsTheLineBackAsItWasFound) {
+    termios found{};
+    ASSERT_EQ(::tcgetattr(slave_, &found), 0);
+    ::cfsetispeed(&found, B4800);
+    ::cfsetospeed(&found, B4800);
+    found.c_lflag |= ICANON | ECHO;
+    found.c_iflag |= ICRNL;
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<SerialControl>&)> close;
+    } cases[] = {
+        {"PortOpen false", [](auto& c) { c->setPortOpen(false); }},
+        {"the control ended while open", [](auto& c) { c.reset(); }},
+        {"new settings while open, then closed",
+         [](auto& c) {
+             c->setSettings("115200,N,8,1");
+             c->setPortOpen(false);
+         }},
+        {"closed right after a write",
+         [this](auto& c) {
+             c->Output("@01STOP\r");
+             c->setPortOpen(false);
+             EXPECT_EQ(deviceReads(8), "@01STOP\r");
+         }},
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &found), 0) << std::strerror(errno);
+        auto c = std::make_unique<SerialControl>();
+        openControl(*c);
+        termios open{};
+        ASSERT_EQ(::tcgetattr(slave_, &open), 0);
+        EXPECT_EQ(::cfgetospeed(&open), B9600) << k.name;
+        EXPECT_EQ(open.c_lflag & ICANON, 0u) << k.name;
+        k.close(c);
+        termios after{};
+        ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+        EXPECT_EQ(::cfgetispeed(&after), B4800) << k.name;
+        EXPECT_EQ(::cfgetospeed(&after), B4800) << k.name;
+        EXPECT_EQ(after.c_lflag, found.c_lflag) << k.name;
+        EXPECT_EQ(after.c_iflag, found.c_iflag) << k.name;
+        EXPECT_EQ(after.c_oflag, found.c_oflag) << k.name;
+        EXPECT_EQ(after.c_cflag, found.c_cflag) << k.name;
+        EXPECT_EQ(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc), 0) << k.name;
+    }
 }
 
 TEST_F(PtyPort, VanishedDeviceIsAControlError) {

@@ -91,6 +91,44 @@ INSTANTIATE_TEST_SUITE_P(
             "BinaryKvx44F", "KVX-44F", {"PRG 0", "HSPD=25600001", "HSPD=V5", "V1 = HSPD", "ABORT", "END"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program may call a subroutine it does not hold (the compiler accepts it, the device reports the
+// call when it runs): the decompiled text shows the call with a comment line that names it, and compiles
+// to the same program again.
+TEST_F(CompileDecompileCompile, CallOfASubroutineTheProgramDoesNotHold) {
+    const std::vector<std::string> program = {"PRG 0",   "V1 = 1", "IF V1 = 1", "GOSUB 7", "ENDIF", "GOSUB 3",
+                                              "GOSUB 7", "END",    "SUB 3",     "V2 = 2",  "ENDSUB"};
+    const std::string sub = ";" + std::string(25, '*');
+    // clang-format off
+    const std::vector<std::string> decompiled = {sub,
+                                                 "PRG 0",
+                                                 "V1=1",
+                                                 "IF V1 = 1",
+                                                 " GOSUB 7",
+                                                 " ; GOSUB 7 calls SUB 7, which this program does not hold",
+                                                 "ENDIF ",
+                                                 "GOSUB 3",
+                                                 "GOSUB 7",
+                                                 "; GOSUB 7 calls SUB 7, which this program does not hold",
+                                                 "END",
+                                                 "",
+                                                 sub,
+                                                 "SUB 3",
+                                                 " V2=2",
+                                                 "ENDSUB ",
+                                                 ""};
+    // clang-format on
+    for (const std::string model : {"ZRN-HV", "KVX-44F"}) {  // text lines and records
+        ProgramRun p;
+        p.write("Program.prg", crlf(program));
+        const std::string first = compile(p, model, "Program.prg");
+        ASSERT_EQ(first.find("Failed"), std::string::npos) << model << first;
+        p.writeJob({"MOD:" + model, "OPE:DECOMPILE", "FIL:CompileOut.txt"});
+        ASSERT_TRUE(p.run());
+        EXPECT_EQ(p.read("DecompileOut.prg"), crlf(decompiled)) << model;
+        EXPECT_EQ(compile(p, model, "DecompileOut.prg"), first) << model;
+    }
+}
+
 // The largest program the compiler writes (every compiled line index in use) decompiles, and one
 // compiled line more is a failed compile.
 TEST_F(CompileDecompileCompile, LargestCompiledProgramDecompiles) {

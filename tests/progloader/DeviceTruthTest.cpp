@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <functional>
 
 #include "ModalWait.h"
 #include "platform/Sleep.h"
@@ -67,12 +68,19 @@ class DeviceTruth : public ::testing::Test {
     void SetUp() override { platform::setSleepHook([](int) {}); }
     void TearDown() override { platform::setSleepHook(nullptr); }
 
-    // Runs the job (the link's lines and `rest`) to its end: the window closes itself.
-    void run(const Wired& wired, const std::string& rest) {
-        std::remove((folder.path() + "/DownloadOut.txt").c_str());
-        std::remove((folder.path() + "/UploadOut.txt").c_str());
+    // Runs the job (the link's lines and `rest`) to its end: the window closes itself. `whileShown` sees
+    // the window before it runs; without it no result file of an earlier run is left for the run.
+    void run(const Wired& wired, const std::string& rest, const std::function<void()>& whileShown = {}) {
+        if (!whileShown) {
+            std::remove((folder.path() + "/DownloadOut.txt").c_str());
+            std::remove((folder.path() + "/UploadOut.txt").c_str());
+        }
         ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/progloader_setup.txt", wired.jobLines() + rest));
-        ui->onModal(loadertest::runUntilClosed);
+        ui->onModal([whileShown](QDialog& window) {
+            if (whileShown)
+                whileShown();
+            loadertest::runUntilClosed(window);
+        });
         Initial initial;
         initial.Form_Load();
         platform::fnVeltrunicComClose(initial.link().state.UsbHandle);  // as the process's end does
@@ -100,13 +108,12 @@ std::shared_ptr<sim::HvDevice> storeDevice(std::shared_ptr<sim::SteadyClock> clo
     return hv;
 }
 
-// The whole store as an upload over the link writes it: on serial and USB with the empty reply that
-// ends it.
-std::string wholeUpload(Link link) {
+// The whole store as an upload writes it on every link: with the empty reply that ends it.
+std::string wholeUpload() {
     std::string out;
     for (const auto& line : kStore)
         out += line + "\r\n";
-    return link == Link::Tcp ? out : out + "\r\n";
+    return out + "\r\n";
 }
 
 // A reply lost at any index of the store is never taken for its end.
@@ -134,7 +141,7 @@ TEST_F(DeviceTruth, UploadCutAtEveryIndexIsNeverComplete) {
                 hv->faults().add(sim::parseFault("empty:" + at + ":1"));
                 Wired wired(link, hv, clock);
                 run(wired, job);
-                EXPECT_EQ(result("UploadOut.txt"), wholeUpload(link)) << where;
+                EXPECT_EQ(result("UploadOut.txt"), wholeUpload()) << where;
             }
             // The device goes away at the index.
             {
@@ -157,7 +164,7 @@ TEST_F(DeviceTruth, LineFeedAfterTheReplyIsNoPartOfIt) {
         hv->faults().add(sim::parseFault("lf"));
         Wired wired(link, hv, clock);
         run(wired, "LIN:1785\r\nOPE:UPLOAD\r\nMOD:ZRN-HV\r\n");
-        EXPECT_EQ(result("UploadOut.txt"), wholeUpload(link)) << nameOf(link);
+        EXPECT_EQ(result("UploadOut.txt"), wholeUpload()) << nameOf(link);
         EXPECT_EQ(wired.commands().size(), kStore.size() + 3) << nameOf(link);
     }
 }
@@ -207,7 +214,7 @@ TEST_F(DeviceTruth, DownloadJobs) {
     const std::string download = "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\n";
     const std::string recordCr =
         "DOWNLOAD FAILED!\r\nRecord 14 (SA13) holds the byte 0x0D, which ends a serial frame: this program "
-        "can be downloaded over USB only. Nothing was sent.\r\n";
+        "can be downloaded over USB or Ethernet only. Nothing was sent.\r\n";
     const std::string refusedCompile = "DOWNLOAD FAILED!\r\nFile " + path +
                                        " holds a failed compile (Failed Compile! / Error with : / Line: 3). "
                                        "Nothing was sent.\r\n";
@@ -220,12 +227,9 @@ TEST_F(DeviceTruth, DownloadJobs) {
         {"record with CR over USB", "KVX-44F", Link::Usb, download, records, "DOWNLOAD SUCCESS!\r\n",
          allRecords, 85},
         {"failed compile", "KVX-43", Link::Serial, download, failedCompile, refusedCompile, none, 0},
-        {"failed compile, record model", "KVX-44F", Link::Usb, download, failedCompile, refusedCompile, none, 0},
+        {"failed compile, record model", "KVX-44F", Link::Usb, download, failedCompile, refusedCompile, none,
+         0},
         {"failed compile over TCP", "KVX-43", Link::Tcp, download, failedCompile, refusedCompile, none, 0},
-        {"no empty last line", "KVX-43", Link::Serial, download, "A1\r\nB2\r\nEND\r\n", "DOWNLOAD SUCCESS!\r\n",
-         {{0, "A1"}, {1, "B2"}, {2, "END"}}, 85},
-        {"empty last line", "KVX-43", Link::Serial, download, "A1\r\nB2\r\nEND\r\n\r\n",
-         "DOWNLOAD SUCCESS!\r\n", {{0, "A1"}, {1, "B2"}, {2, "END"}}, 85},
         {"file name with *", "KVX-43", Link::Serial, "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:Compile*.txt\r\n",
          "A1\r\n\r\n", "DOWNLOAD FAILED!\r\nInvalid file name in job file: FIL:Compile*.txt\r\n", none, 0},
     };
@@ -250,7 +254,7 @@ TEST_F(DeviceTruth, AnyCapacity) {
         std::string result;
         std::size_t commands;
     };
-    const std::string uploaded = wholeUpload(Link::Tcp);
+    const std::string uploaded = wholeUpload();
     const Case cases[] = {
         {Link::Tcp, "LIN:2000000000\r\nOPE:UPLOAD\r\n", "UploadOut.txt", uploaded, kStore.size() + 3},
         {Link::Tcp, "LIN:99999999\r\nOPE:CLEAR\r\n", "DownloadOut.txt",
@@ -266,6 +270,73 @@ TEST_F(DeviceTruth, AnyCapacity) {
         run(wired, c.job + "MOD:ZRN-HV\r\n");
         EXPECT_EQ(result(c.file), c.result) << c.job;
         EXPECT_EQ(wired.commands().size(), c.commands) << c.job;
+    }
+}
+
+// A compiled file's lines reach the device whatever ends them, the last one without a line end too;
+// only an empty last line is no line of the program.
+TEST_F(DeviceTruth, EveryLineOfTheCompiledFileIsSent) {
+    struct Case {
+        const char* ending;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"CR LF", "PS0\r\n&84$1\r\nXX\r\n"},
+        {"CR", "PS0\r&84$1\rXX\r"},
+        {"LF", "PS0\n&84$1\nXX\n"},
+        {"no line end", "PS0\r\n&84$1\r\nXX"},
+        {"LF, none after the last", "PS0\n&84$1\nXX"},
+        {"empty last line", "PS0\r\n&84$1\r\nXX\r\n\r\n"},
+        {"empty last line, LF", "PS0\n&84$1\nXX\n\n"},
+    };
+    std::vector<std::string> sent = {"SA0=PS0", "SA1=&84$1", "SA2=XX"};
+    for (int n = 3; n < 85; ++n)
+        sent.push_back("SA" + std::to_string(n) + "=      ");  // the rest of the page
+    const std::map<long long, std::string> stored = {{0, "PS0"}, {1, "&84$1"}, {2, "XX"}};
+    for (Link link : {Link::Serial, Link::Usb, Link::Tcp}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(nameOf(link)) + ", " + c.ending;
+            auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+            Wired wired(link, kvx, clock);
+            compiled(c.file);
+            run(wired, "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\nMOD:KVX-43\r\n");
+            EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << where;
+            EXPECT_EQ(wired.commands(), sent) << where;
+            EXPECT_EQ(kvx->storedLines(), stored) << where;
+        }
+    }
+}
+
+// The result file an earlier run left is replaced before the run begins: a run that never gets to its
+// end (the process killed, the machine off) leaves a failure, never the earlier success.
+TEST_F(DeviceTruth, EarlierResultIsGoneWhileTheRunIsUnderWay) {
+    struct Case {
+        const char* operation;
+        const char* file;
+        std::string earlier;
+        std::string underWay;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"DOWNLOAD", "DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n",
+         "DOWNLOAD FAILED!\r\nprogloader ended before the run was over.\r\n", "DOWNLOAD SUCCESS!\r\n"},
+        {"UPLOAD", "UploadOut.txt", "PS0\r\nXX\r\n\r\n",
+         "UPLOAD FAILED!\r\nprogloader ended before the run was over.\r\n", wholeUpload()},
+    };
+    for (Link link : {Link::Serial, Link::Usb, Link::Tcp}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(nameOf(link)) + " " + c.operation;
+            auto hv = storeDevice(clock);
+            Wired wired(link, hv, clock);
+            compiled("PS0\r\nXX\r\n\r\n");
+            ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/" + c.file, c.earlier));
+            std::string seen;
+            run(wired,
+                "LIN:1785\r\nOPE:" + std::string(c.operation) + "\r\nFIL:CompileOut.txt\r\nMOD:ZRN-HV\r\n",
+                [&] { seen = result(c.file); });
+            EXPECT_EQ(seen, c.underWay) << where;
+            EXPECT_EQ(result(c.file), c.after) << where;
+        }
     }
 }
 

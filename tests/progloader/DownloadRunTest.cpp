@@ -178,7 +178,8 @@ TEST_F(DownloadTest, SilentDeviceOnTheFifthLine) {
 TEST_F(DownloadTest, FileFailures) {
     struct Case {
         std::string file;
-        std::size_t lines;  // empty lines written into the file
+        std::size_t lines;  // lines written into the file
+        std::string line;   // each of them
         std::string result;
     };
     const std::string missing = "DOWNLOAD FAILED!\r\nFile " + folder + "/Other.txt does not exist!\r\n";
@@ -186,23 +187,29 @@ TEST_F(DownloadTest, FileFailures) {
     const std::string longName = std::string(70, 'n') + ".txt";
     const std::string cut = std::string(64, 'n');
     const Case cases[] = {
-        {"", 0, "DOWNLOAD FAILED!\r\nNo file name!\r\n"},
-        {"Other.txt", 0, missing},
-        {"Oth\rer\n.txt", 0, missing},
-        {std::string(1000000, 'x'), 0,
+        {"", 0, "", "DOWNLOAD FAILED!\r\nNo file name!\r\n"},
+        {"Other.txt", 0, "", missing},
+        {"Oth\rer\n.txt", 0, "", missing},
+        {std::string(1000000, 'x'), 0, "",
          "DOWNLOAD FAILED!\r\nFile " + folder + "/" + std::string(64, 'x') + " does not exist!\r\n"},
-        {longName, 1, "DOWNLOAD FAILED!\r\nFile " + folder + "/" + cut + " holds no compiled line!\r\n"},
-        {"CompileOut.txt", 3000001, "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
+        {longName, 1, "\r",
+         "DOWNLOAD FAILED!\r\nFile " + folder + "/" + cut + " holds no compiled line!\r\n"},
+        {"CompileOut.txt", 3000001, "\r", "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
+        {"CompileOut.txt", 3000001, "A\n", "DOWNLOAD FAILED!\r\nMaximum line overflow!\r\n"},
         // The most lines a file may hold: read whole, then too long for the device.
-        {"CompileOut.txt", 3000000,
+        {"CompileOut.txt", 3000000, "A\r\n",
          "DOWNLOAD FAILED!\r\nController can only support up to 510 lines of compiled code.\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
         serialJob("ZRN-HV", 510);
         job.CompiledFileName = c.file;
-        if (c.lines > 0)
-            writeFile(c.file, std::string(c.lines, '\r'));
+        if (c.lines > 0) {
+            std::string bytes;
+            for (std::size_t i = 0; i < c.lines; ++i)
+                bytes += c.line;
+            writeFile(c.file, bytes);
+        }
         DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), c.result);
@@ -225,10 +232,8 @@ TEST_F(DownloadTest, NothingToWriteFails) {
         {"ZRN-HV", 0, true, "", "DOWNLOAD FAILED!\r\nNothing to erase: the capacity is 0 lines.\r\n"},
         {"ZRN-HV", -5, true, "", "DOWNLOAD FAILED!\r\nNothing to erase: the capacity is -5 lines.\r\n"},
         {"ZRN-HV", 510, false, "", noLine},
-        {"ZRN-HV", 510, false, "\n\n\n", noLine},
-        {"ZRN-HV", 510, false, "&84$1000\nXX\n", noLine},  // LF only: no line ends
-        {"ZRN-HV", 510, false, "&84$1000", noLine},
-        {"ZRN-HV", 510, false, "\r\n", noLine},  // the empty last line alone
+        {"ZRN-HV", 510, false, "\n\n\n", noLine},  // empty lines only
+        {"ZRN-HV", 510, false, "\r\n", noLine},    // the empty last line alone
         {"KVX-44", 510, false, "", noLine},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,7 @@ TEST_F(EthernetRun, EraseAndUpload) {
 
     log->clear();
     run("UPLOAD", "KVX-43", 170, server.port());
-    EXPECT_EQ(result("UploadOut.txt"), "A1\r\nB2\r\nC3\r\n");  // the empty reply ends it, unwritten
+    EXPECT_EQ(result("UploadOut.txt"), "A1\r\nB2\r\nC3\r\n\r\n");  // the empty reply ends it, as on serial
     // once it has been asked again, and the index after it
     EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1", "SA2", "SA3", "SA3", "SA4"}));
     expectOneOutstanding(*log);

@@ -57,6 +57,10 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
         std::string download;
         std::string upload;
     };
+    const std::string tooLarge =
+        "File " + folder.path() +
+        "/progloader_setup.txt is larger than 65536 bytes, more than any job file: it "
+        "was not read.";
     const Case cases[] = {
         {std::nullopt, "DOWNLOAD FAILED!\r\nCould not find configuration file\r\n",
          "UPLOAD FAILED!\r\nCould not find configuration file\r\n"},
@@ -68,8 +72,11 @@ TEST_F(InitialTest, JobThatCannotRunStillLeavesAResult) {
          "<none>"},
         {"OPE:UPLOAD\r\nLIN:85\r\n", "<none>", "UPLOAD FAILED!\r\nUnknown communication method!\r\n"},
         // a failure line quotes at most 64 characters of what it names
-        {"OPE:UPLOAD\r\nLIN:1\x01" + std::string(100000, '2') + "\r\n", "<none>",
+        {"OPE:UPLOAD\r\nLIN:1\x01" + std::string(60000, '2') + "\r\n", "<none>",
          "UPLOAD FAILED!\r\nInvalid number in job file: LIN:1" + std::string(58, '2') + "\r\n"},
+        // a job file above its bound is not read: its operation is not known either
+        {"OPE:UPLOAD\r\nLIN:1" + std::string(65536, '2') + "\r\n", "DOWNLOAD FAILED!\r\n" + tooLarge + "\r\n",
+         "UPLOAD FAILED!\r\n" + tooLarge + "\r\n"},
         // a device address that is not two digits never reaches a frame
         {"OPE:CLEAR\r\nLIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:0\x01\r\n",
          "DOWNLOAD FAILED!\r\nInvalid device address in job file: DEV:0\r\n", "<none>"},

@@ -90,7 +90,6 @@ class ConsoleRig : public ::testing::Test {
             waits.push_back(ms);
             clock->advance(ms);
         });
-        programEnd::resetEndRequested();
         programEnd::setEndProgramHook([this] { ++programEnds; });
     }
     ~ConsoleRig() override {
@@ -98,7 +97,6 @@ class ConsoleRig : public ::testing::Test {
         usb_.reset();
         wire_.reset();
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
         platform::setSleepHook({});
     }
 

@@ -16,7 +16,6 @@ std::string Text(QComboBox* box) {
 
 struct StartWindow : tclrig::Fixture {
     StartWindow() : tclrig::Fixture(false) {
-        programEnd::resetEndRequested();
         programEnd::setEndProgramHook([this] { ++ends; });
     }
     ~StartWindow() override { programEnd::setEndProgramHook({}); }

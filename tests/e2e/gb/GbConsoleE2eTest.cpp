@@ -31,7 +31,6 @@ class GbConsoleE2e : public ::testing::Test {
         ::unsetenv("ZRN_USB_DIR");
         platform::setUsbBackend(nullptr);
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
     }
     std::string exeFile(const std::string& name) const {
         return platform::readFile(folder.exeFile(name)).value_or("<none>");

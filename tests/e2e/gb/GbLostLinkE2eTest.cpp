@@ -49,7 +49,6 @@ class GbLostLink : public ::testing::Test {
         ::unsetenv("ZRN_USB_DIR");
         platform::setUsbBackend(nullptr);
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
     }
 
     void startSim(std::vector<std::string> options = kDevice) {

@@ -31,7 +31,7 @@ class HvConsoleE2e : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.linkBatchPrograms();
-        programEnd::setEndProgramHook([] {});
+        programEnd::setEndProgramHook([this] { ++programEnds; });
         hvLink.state = {};
         ui->allowAnyMessages();
     }
@@ -42,7 +42,6 @@ class HvConsoleE2e : public ::testing::Test {
         ::unsetenv("ZRN_USB_DIR");
         platform::setUsbBackend(nullptr);
         programEnd::setEndProgramHook({});
-        programEnd::resetEndRequested();
     }
 
     static std::vector<std::string> Options(Road road, std::vector<std::string> more = {}) {
@@ -97,6 +96,7 @@ class HvConsoleE2e : public ::testing::Test {
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedUiScope ui;
     std::unique_ptr<testsupport::SimProcess> sim;
+    int programEnds = 0;  // EndProgram calls
     modVeltrunic::MainLink hvLink;  // the console's link, as main owns it
 };
 
@@ -179,7 +179,7 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
             EXPECT_TRUE(PumpUntil([&] { return Frames("PX") > before; }));
             main.Command8->click();
         });
-        EXPECT_FALSE(programEnd::EndRequested());
+        EXPECT_EQ(programEnds, 0);
         sim.reset();
     }
 }
@@ -208,6 +208,32 @@ TEST_F(HvConsoleE2e, AProgramCompiledDownloadedAndRunMovesTheAxisAndEnds) {
             << "the program ends";
         EXPECT_GT(farthest, 0) << "the axis moved";
         EXPECT_TRUE(PumpUntil([&] { return main.Pos->text() == "0"; })) << "and came back";
+        main.Command8->click();
+    });
+}
+
+// A program that calls a SUB it does not hold (the compiler takes it, the device reports the call when
+// it runs) comes back from the device as it went down: the upload shows the call, with a comment line
+// that names it, and the text compiles to the same lines again.
+TEST_F(HvConsoleE2e, AnUploadedCallOfASubTheProgramDoesNotHoldIsShownWithANote) {
+    Attach(Road::Serial);
+    CommType start(hvLink);
+    Connect(start, Road::Serial, [&](frmMain& main) {
+        main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nGOSUB 7\nEND\n");
+        main.CompileAll->click();
+        main.DownloadSAP->click();
+        ASSERT_EQ(Frames("SA2=GS7"), 1u) << "downloaded";
+        main.OrgProgram->setPlainText("OLD\n");
+        main.UploadSAP->click();
+        const std::string shown = main.OrgProgram->toPlainText().toStdString();
+        EXPECT_THAT(shown,
+                    ::testing::HasSubstr("PRG 0\nHSPD=4000\nGOSUB 7\n"
+                                         "; GOSUB 7 calls SUB 7, which this program does not hold\nEND\n"));
+        const size_t downloads = Frames("SA2=GS7");
+        main.CompileAll->click();
+        main.DownloadSAP->click();
+        EXPECT_EQ(Frames("SA2=GS7"), downloads + 1) << "the shown text compiles to the same lines";
+        EXPECT_EQ(Frames("SA3=XX"), 2u);
         main.Command8->click();
     });
 }

@@ -105,7 +105,7 @@ TEST_F(NwConsoleE2e, CompileDownloadUploadAndEraseOverTcp) {
     SetBoxText(*main->OrgProgram, "OLD\r\n");
     ui->expectMessage("Done!");
     runJob(main->UploadSAP, main->UploadTimer);
-    EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled.substr(0, kCompiled.size() - 2));
+    EXPECT_EQ(exeFile("UploadOut.txt"), kCompiled);  // ended by the empty reply, as on serial and USB
     std::string decompiled = exeFile("DecompileOut.prg");
     decompiled.erase(decompiled.find_last_not_of("\r\n") + 1).append("\r\n");  // its closing empty lines
     EXPECT_THAT(decompiled, ::testing::HasSubstr("V3=~V4"));
