@@ -543,8 +543,18 @@ void SetupForm::ApplyState(QCheckBox* box, int value) {
 }
 
 // A file keeps only settings that are known: read, set or loaded.
+// A file holds only known settings, each box a whole number, so that Open takes it back.
 void SetupForm::Command1_Click() {
     if (!settings_.AllKnown(Needed(), "saving"))
+        return;
+    std::vector<setupControls::NumberField> boxes;
+    for (auto [box, label] : {std::pair{DOBOOT, "DO Boot"}, std::pair{EOBOOT, "EO Boot"}, std::pair{LCA, "LCA"},
+                              std::pair{HCA, "HCA"}, std::pair{RunCurrent, "Run Current"},
+                              std::pair{IdleCurrent, "Idle Current"}, std::pair{IdleCounter, "Idle Time"}}) {
+        if (box->isEnabled())
+            boxes.push_back({box, label});
+    }
+    if (!setupControls::NumbersValid(boxes))
         return;
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", gbSetupFile::FormatParameterFile(Values()),

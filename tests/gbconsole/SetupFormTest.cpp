@@ -433,6 +433,13 @@ TEST_F(Setup, SaveAndOpenTheParameterFile) {
     ui->answerSave("");
     ui->expectMessage("No Parameter File Name!");
     s.Command1->click();
+
+    // A box that holds no whole number is named before the file dialog: Open would refuse the file.
+    s.LCA->setText("zz");
+    const std::size_t dialogs = ui->saveDialogs().size();
+    ui->expectMessage("Enter a number for LCA!");
+    s.Command1->click();
+    EXPECT_EQ(ui->saveDialogs().size(), dialogs);
 }
 
 TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
