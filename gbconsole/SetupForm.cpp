@@ -53,20 +53,13 @@ std::optional<std::string> WholeText(const std::string& reply) {
     return number ? std::optional<std::string>(reply) : std::nullopt;
 }
 
-// A reply the read takes as a whole number: false for junk (the read fails); an empty reply (a failed
-// exchange, said already) gives no number and the read goes on with the setting not read.
-bool SettingNumber(const std::string& reply, std::optional<int>& number) {
-    number.reset();
-    if (reply.empty())
-        return true;
-    const auto n = numbers::toInt32(reply);
-    if (n)
-        number = n.value;
-    return static_cast<bool>(n);
-}
 }  // namespace
 
-SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
+SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, [this](const std::string& command, std::string& reply) {
+          reply = SendReceive(command);
+          return ComStatus;
+      }) {
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -241,20 +234,19 @@ void SetupForm::Form_Load() {
     Upload_Click();
 }
 
-// A reply that cannot be decoded ends the read, its setting and those after it not read; it is no lost
-// link. A lost link has said so already; a later click takes it again once the main window has it back.
+// A reply that cannot be decoded leaves its setting not read and the read goes on; it is no lost link.
+// A lost link has said so already; a later click takes it again.
 void SetupForm::Upload_Click() {
     if (!TakeLink()) {
         platform::MsgBox("Communication not open!");
         return;
     }
-    if (!ReadSettings() && ComStatus)
-        platform::MsgBox("Communication Error");
+    ReadSettings();
 }
 
 bool SetupForm::TakeLink() {
     if (!ComStatus && linkedAtLoad_)
-        ComStatus = link_.link().Open() && !link_.link().PortClosedByFailure();
+        ComStatus = setupLink::TakeLinkForUpload(link_);
     return ComStatus;
 }
 
@@ -287,71 +279,92 @@ std::vector<const QWidget*> SetupForm::Needed() const {
     return needed;
 }
 
-// The settings the read covers show as not read until their reply comes; those of features an earlier
-// read found missing keep what they hold.
+// The device number and the firmware first: the firmware decides what else there is to read. A reply
+// not of its setting's form leaves it not read and the read goes on; the features the firmware lacks
+// are disabled, their settings kept as they are.
 bool SetupForm::ReadSettings() {
-    settings_.MarkNotRead(DN);
-    for (const QWidget* control : Needed())
-        settings_.MarkNotRead(const_cast<QWidget*>(control));
-    const std::string name = SendReceive("DN");
-    if (name.size() < 4 || !settings_.ShowEntry(DN, name.substr(3, 2)))
-        return false;
-    const auto version = gbStatus::FirmwareNumber(SendReceive("VER"));
-    if (!version)
-        return false;
-    const int n = *version;
-    const auto show = [this](QLineEdit* box, const char* query) {
-        settings_.ShowText(box, WholeText(SendReceive(query)));
+    std::optional<int> version;
+    const std::vector<setting::Query> first = {
+        runner_.Entry("DN", DN,
+                      [](const std::string& name) {
+                          return name.size() >= 4 ? std::optional(name.substr(3, 2)) : std::nullopt;
+                      }),
+        {setupRun::Step::Own([this, &version](const setupRun::Exchange& exchange) {
+             std::string reply;
+             if (!exchange("VER", reply))
+                 return false;
+             version = gbStatus::FirmwareNumber(reply);
+             return true;
+         }),
+         {}},
     };
-    show(IdleCounter, "ICN");
-    show(IdleCurrent, "ACR");
-    show(RunCurrent, "CUR");
-    std::optional<int> limit, word, autoRun;
-    if (!SettingNumber(SendReceive("DL"), limit))
+    const setting::ReadResult named = runner_.Read(first);
+    if (named.linkFailed)
         return false;
-    settings_.ShowCheck(DisableLimit, limit ? std::optional<bool>(*limit > 0) : std::nullopt);
-    if (!SettingNumber(SendReceive("POL"), word))
+    if (!version) {
+        // Without the firmware the window cannot tell which settings the device has.
+        platform::MsgBox("Communication Error");
         return false;
-    if (word) {
-        SetPolarity(*word);
-        settings_.Mark(polarity_, setting::Origin::Read);
     }
-
+    const int n = *version;
     auto disable = [](std::initializer_list<QWidget*> widgets) {
         for (QWidget* w : widgets)
             w->setEnabled(false);
     };
     if (n < 108)
         disable({DOPol, DOPolHigh, DOPolLow});
-    if (n >= 109)
-        show(DOBOOT, "DOBOOT");
-    else
+    if (n < 109)
         disable({DOBOOTLabel, DOBOOT, DIPol, DIPolHigh, DIPolLow, HomePol, HomePolHigh, HomePolLow});
-    if (n >= 110)
-        show(EOBOOT, "EOBOOT");
-    else
+    if (n < 110)
         disable({EOBOOT, EOBOOTLabel, EnablePol, EnablePolHigh, EnablePolLow});
-    if (n >= 112)
-        show(LCA, "LCA");
-    else
+    if (n < 112)
         disable({LCA, LCALabel, RunOnBoot1});
-    if (!SettingNumber(SendReceive("SLOAD"), autoRun))
-        return false;
-    if (!autoRun) {
-        // not read, as marked
-    } else if (n >= 112) {
-        settings_.ShowCheck(RunOnBoot, Bit(*autoRun, 1));
-        settings_.ShowCheck(RunOnBoot1, Bit(*autoRun, 2));
-    } else {
-        settings_.ShowCheck(RunOnBoot, *autoRun == 1);
-    }
-    if (n >= 113)
-        show(HCA, "HCA");
-    else
+    if (n < 113)
         disable({HCA, HCALabel});
     if (n < 116)
         disable({Label1, SAPolHigh, SAPolLow});
-    return true;
+
+    const auto number = [](std::function<void(int)> show) {
+        return [show = std::move(show)](const std::string& reply) {
+            const auto value = numbers::toInt32(reply);
+            if (value)
+                show(value.value);
+            return static_cast<bool>(value);
+        };
+    };
+    const auto box = [this](const char* query, QLineEdit* field) { return runner_.Text(query, field, WholeText); };
+    std::vector<setting::Query> queries = {
+        box("ICN", IdleCounter),
+        box("ACR", IdleCurrent),
+        box("CUR", RunCurrent),
+        runner_.Check("DL", DisableLimit,
+                      [](const std::string& reply) {
+                          const auto value = numbers::toInt32(reply);
+                          return value ? std::optional<bool>(value.value > 0) : std::nullopt;
+                      }),
+        {{"POL", number([this](int word) { SetPolarity(word); })}, {polarity_}},
+    };
+    if (n >= 109)
+        queries.push_back(box("DOBOOT", DOBOOT));
+    if (n >= 110)
+        queries.push_back(box("EOBOOT", EOBOOT));
+    if (n >= 112)
+        queries.push_back(box("LCA", LCA));
+    std::vector<QWidget*> autoRuns = {RunOnBoot};
+    if (n >= 112)
+        autoRuns.push_back(RunOnBoot1);
+    queries.push_back({{"SLOAD", number([this, n](int bits) {
+                            if (n >= 112) {
+                                settings_.ShowCheck(RunOnBoot, Bit(bits, 1));
+                                settings_.ShowCheck(RunOnBoot1, Bit(bits, 2));
+                            } else {
+                                settings_.ShowCheck(RunOnBoot, bits == 1);
+                            }
+                        })},
+                       autoRuns});
+    if (n >= 113)
+        queries.push_back(box("HCA", HCA));
+    return runner_.Read(queries).complete() && named.complete();
 }
 
 void SetupForm::SetPolarity(int word) {
@@ -372,16 +385,23 @@ int SetupForm::PolarityWord() const {
 // window's exchange, each ranged one checked first. The first refused or failed write ends it before
 // "STORE". Settings of features the last read found missing are not sent.
 void SetupForm::Command4_Click() {
-    if (!settings_.AllKnown(Needed()) || !FieldsHoldNumbers())
-        return;
-    if (!TakeLink()) {
-        platform::MsgBox("Communication not open!");
-        return;
-    }
     std::vector<std::string> skipped;
-    if (!WriteSettings() || !WriteRangedFields(skipped) || !Write("STORE"))
-        return;
-    ReportDownload(skipped);
+    setupRun::Policy refused;
+    refused.message = [](const std::string& command, const std::string& reply) {
+        return "The device refused \"" + commandText::Quoted(command) + "\" with \"" + commandText::Quoted(reply) +
+               "\". Nothing more was written and nothing stored.";
+    };
+    const auto checks = [this] {
+        if (!FieldsHoldNumbers())
+            return false;
+        if (!TakeLink()) {
+            platform::MsgBox("Communication not open!");
+            return false;
+        }
+        return true;
+    };
+    if (runner_.Write(Needed(), checks, [&] { return DownloadSteps(skipped); }, refused, ""))
+        ReportDownload(skipped);
 }
 
 namespace {
@@ -422,54 +442,39 @@ bool SetupForm::FieldsHoldNumbers() const {
     return true;
 }
 
-// One write of the download: false when the link was lost (reported already) or the device refused it.
-bool SetupForm::Write(const std::string& command) {
-    const std::string reply = SendReceive(command);
-    if (!ComStatus)
-        return false;
-    if (setupLink::Refused(reply)) {
-        platform::MsgBox("The device refused \"" + commandText::Quoted(command) + "\" with \"" +
-                         commandText::Quoted(reply) + "\". Nothing more was written and nothing stored.");
-        return false;
-    }
-    return true;
-}
-
-// The device number, the polarities, the enabled plain fields, the auto runs and the limit disable.
-bool SetupForm::WriteSettings() {
+// The device number, the polarities, the enabled plain fields, the auto runs and the limit disable, then
+// the currents and the idle time (one out of its range is named in `skipped` at its place and not sent),
+// then STORE.
+std::vector<setupRun::Step> SetupForm::DownloadSteps(std::vector<std::string>& skipped) {
+    std::vector<setupRun::Step> steps;
     // No device number chosen (a file without one): the device keeps its own.
-    const std::optional<std::string> number = settings_.Entry(DN);
-    if (number && !Write("DN=GBQ" + *number))
-        return false;
-    if (!Write("POL=" + numbers::blankText(PolarityWord())))
-        return false;
+    if (const std::optional<std::string> number = settings_.Entry(DN))
+        steps.push_back(setupRun::Write("DN=GBQ" + *number));
+    steps.push_back(setupRun::Write("POL=" + numbers::blankText(PolarityWord())));
     for (const Field& f : PlainFields()) {
         if (!f.box->isEnabled())
             continue;
         const auto value = commandText::FieldValue(fromQString(f.box->text()), f.min, f.max);
-        if (!Write(f.command + numbers::plainText(*value)))
-            return false;
+        steps.push_back(setupRun::Write(f.command + numbers::plainText(*value)));
     }
     const int autoRun =
         (RunOnBoot->checkState() == Qt::Checked ? 1 : 0) + (RunOnBoot1->checkState() == Qt::Checked ? 2 : 0);
-    return Write("SLOAD=" + numbers::blankText(autoRun)) &&
-           Write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0");
-}
-
-// The currents and the idle time; one out of its range is named in `skipped` and not sent.
-bool SetupForm::WriteRangedFields(std::vector<std::string>& skipped) {
+    steps.push_back(setupRun::Write("SLOAD=" + numbers::blankText(autoRun)));
+    steps.push_back(setupRun::Write(DisableLimit->checkState() == Qt::Checked ? "DL=1" : "DL=0"));
     for (const RangedField& r : RangedFields()) {
-        const auto value =
-            commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
-        if (!value) {
-            platform::MsgBox(r.rangeMessage);
-            skipped.push_back(r.field.name);
+        const auto value = commandText::FieldValue(fromQString(r.field.box->text()), r.field.min, r.field.max);
+        if (value) {
+            steps.push_back(setupRun::Write(r.field.command + numbers::plainText(*value)));
             continue;
         }
-        if (!Write(r.field.command + numbers::plainText(*value)))
-            return false;
+        steps.push_back(setupRun::Step::Own([&skipped, r](const setupRun::Exchange&) {
+            platform::MsgBox(r.rangeMessage);
+            skipped.push_back(r.field.name);
+            return true;
+        }));
     }
-    return true;
+    steps.push_back(setupRun::Write("STORE"));
+    return steps;
 }
 
 // Stored: a download that skipped a field says which, and does not say all were downloaded.
@@ -538,8 +543,18 @@ void SetupForm::ApplyState(QCheckBox* box, int value) {
 }
 
 // A file keeps only settings that are known: read, set or loaded.
+// A file holds only known settings, each box a whole number, so that Open takes it back.
 void SetupForm::Command1_Click() {
     if (!settings_.AllKnown(Needed(), "saving"))
+        return;
+    std::vector<setupControls::NumberField> boxes;
+    for (auto [box, label] : {std::pair{DOBOOT, "DO Boot"}, std::pair{EOBOOT, "EO Boot"}, std::pair{LCA, "LCA"},
+                              std::pair{HCA, "HCA"}, std::pair{RunCurrent, "Run Current"},
+                              std::pair{IdleCurrent, "Idle Current"}, std::pair{IdleCounter, "Idle Time"}}) {
+        if (box->isEnabled())
+            boxes.push_back({box, label});
+    }
+    if (!setupControls::NumbersValid(boxes))
         return;
     setupFiles::SaveChosenFile({"Save Setup Parameters As", "Parameter Files (*.par)|*.par", ""},
                                "No Parameter File Name!", gbSetupFile::FormatParameterFile(Values()),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 #include "gbconsole/SetupParameterFile.h"
 
@@ -69,6 +70,7 @@ class SetupForm : public QDialog {
     commLink::ConsoleLink link_;
     QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
     setting::Controls settings_;
+    setting::Runner runner_;
 
     void BuildLayout();
     void RegisterSettings();
@@ -97,9 +99,7 @@ class SetupForm : public QDialog {
     std::array<Field, 4> PlainFields() const;
     std::array<RangedField, 3> RangedFields() const;
     bool FieldsHoldNumbers() const;
-    bool Write(const std::string& command);
-    bool WriteSettings();
-    bool WriteRangedFields(std::vector<std::string>& skipped);
+    std::vector<setupRun::Step> DownloadSteps(std::vector<std::string>& skipped);
     void ReportDownload(const std::vector<std::string>& skipped);
 
     struct PolarityRow {
@@ -108,7 +108,7 @@ class SetupForm : public QDialog {
         int bit;
     };
     std::array<PolarityRow, 7> Rows() const;
-    bool ReadSettings();  // false: a reply could not be decoded
+    bool ReadSettings();  // false: a setting was not read
     // After a failed exchange, the link again once the main window has it back (only when the window
     // had it at load): ComStatus.
     bool TakeLink();

@@ -1,6 +1,7 @@
 #include "SetupParameterFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "common/core/CommandText.h"
@@ -74,6 +75,11 @@ Parsed ParseParameterFile(const std::string& bytes) {
     if (!line(6).empty() && !IsDeviceNumber(line(6)))
         return fail(6, "not a device number from 00 to 99");
     v.deviceNumber = line(6);
+    // A box's line holds a whole number, or nothing for a box of a feature the firmware lacks.
+    for (int n : {2, 3, 7, 8, 10, 11, 12}) {
+        if (!line(n).empty() && !commandText::FieldValue(line(n), INT32_MIN, INT32_MAX))
+            return fail(n, "not a whole number");
+    }
     v.doBoot = line(2);
     v.eoBoot = line(3);
     v.lca = line(7);

@@ -4,7 +4,8 @@
 //   7 LCA   8 HCA   9 limit disable   10 run current   11 idle current   12 idle time
 //
 // Lines 4, 5 and 9 hold a check box state (0, 1, or 2 for grayed) in print form: a space, the digit,
-// a space. Text-box lines hold the box's text as it stands. A shorter file whose lines are all good
+// a space. Text-box lines hold the box's whole number, or nothing for a box of a feature the firmware
+// lacks. A shorter file whose lines are all good
 // (an older program's) gives the lines it holds; lines may end CR LF, CR or LF.
 #pragma once
 

@@ -13,7 +13,8 @@
 #include "common/windows/WindowKeys.h"
 #include "platform/Ui.h"
 
-DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
+DIO::DIO(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -47,6 +48,7 @@ DIO::DIO(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(s
 
 void DIO::Form_Load() {
     QuietUpload = true;
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     upload();
     QuietUpload = false;
@@ -56,32 +58,31 @@ void DIO::Upload_Click() {
     upload();
 }
 
+// The user's Upload, and the window's load, take a link that a failed exchange left unusable again.
 void DIO::upload() {
-    if (!link_.link().Open())
+    if (!setupLink::TakeLinkForUpload(link_, QuietUpload ? "" : "Communication Error!"))
         return;
-    const bool done = moveTable::Read(
-        link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
-    if (done && !QuietUpload)
-        settings_.ReportRead(rowControls(), "Upload Done!");
+    runner_.ReadAndReport(rowQueries(), QuietUpload ? "" : "Upload Done!");
 }
 
-// Nothing goes out while a field is not read.
+// Nothing goes out while a field is not read; then the writes in order, the first failed or refused
+// one ending the download.
 void DIO::Download_Click() {
-    if (!link_.link().Open())
-        return;
-    if (!settings_.AllKnown(rowControls()) || !rowNumbersValid())
-        return;
-    const auto t = table();
-    if (moveTable::Write(link_, t))
-        platform::MsgBox("Download Done!");
+    setupRun::Policy refused;
+    refused.message = setupLink::RefusedMessage;
+    runner_.Write(
+        rowControls(), [this] { return rowNumbersValid(); },
+        [this] {
+            std::vector<setupRun::Step> steps;
+            for (std::string& command : moveTable::WriteCommands(table()))
+                steps.push_back(setupRun::Write(std::move(command)));
+            return steps;
+        },
+        refused, "Download Done!");
 }
 
 void DIO::SetSN_Click() {
-    if (!link_.link().Open())
-        return;
-    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
-        return setupLink::Exchange(link_, command, reply);
-    });
+    setupControls::StoreToFlash(runner_.exchange());
 }
 
 void DIO::Command1_Click() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MoveRows.h"
@@ -35,4 +36,5 @@ class DIO : public QDialog, public MoveRows {
 
     bool QuietUpload = false;
     setting::Controls settings_;
+    setting::Runner runner_;
 };

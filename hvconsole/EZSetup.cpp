@@ -61,7 +61,8 @@ QPushButton* HelpRow(QGridLayout* grid, const char* caption, QWidget* control, c
 
 }  // namespace
 
-EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
+EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -155,6 +156,7 @@ void EZSetup::ConnectButtons() {
 }
 
 void EZSetup::Form_Load() {
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     setupControls::FillList(MicrostepSelect, basicSetupFile::StepItems());
     for (auto* list : RunCurrentSelect)
@@ -207,43 +209,66 @@ std::vector<const QWidget*> EZSetup::allSettings() const {
     return all;
 }
 
-// A read starts afresh: what it does not reach stays not read, and a reply not of its field's form
-// leaves its setting not read.
+// A read starts afresh, on a link that a failed exchange left unusable taken again: what it does not
+// reach stays not read, and a reply not of its field's form leaves its setting not read.
 bool EZSetup::read() {
-    for (const QWidget* c : allSettings())
-        settings_.MarkNotRead(const_cast<QWidget*>(c));
-    const auto state = microstepDriver::SwitchOff(link_, [this](const std::string& name, std::optional<bool> on) {
-        if (name == "SL")
-            settings_.ShowEntry(PCKenable, onOff(on));
-        else if (name == "EDIO")
-            settings_.ShowEntry(DIOENABLE, onOff(on));
-    });
-    if (!state)
+    if (!setupLink::TakeLinkForUpload(link_, "Communication Error!"))
         return false;
-    switchedOff_ = state;
-    if (!microstepDriver::Confirmed(link_, "RR", "R2", *state, [this] { return waitForDriver(); }))
-        return false;
-    std::string ms, rc, ic;
-    if (!setupLink::Exchange(link_, "DRVMS", ms) || !setupLink::Exchange(link_, "DRVRC", rc) ||
-        !setupLink::Exchange(link_, "DRVIC", ic))
-        return false;
-    settings_.ShowEntry(MicrostepSelect, basicSetupFile::StepsText(ms));
-    settings_.ShowEntry(RunCurrentSelect[0], basicSetupFile::TorqueText(rc));
-    settings_.ShowEntry(RunCurrentSelect[1], basicSetupFile::TorqueText(ic));
-    if (!microstepDriver::Restore(link_, *state))
-        return false;
-    std::string reply;
-    if (!setupLink::Exchange(link_, "POL", reply))
-        return false;
-    const auto word = numbers::replyInt32(reply);
-    settings_.ShowEntry(direction, !word || *word < 0 ? ""
-                                   : bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW"
-                                                                                                 : "CW");
-    if (!setupLink::Exchange(link_, "SL", reply))
-        return false;
-    settings_.ShowEntry(PCKenable, onOff(numbers::replyState(reply)));
-    return moveTable::Read(
-        link_, [this](int m, int f, std::optional<std::int32_t> value) { showField(m, f, value); });
+    microstepDriver::Remembered state;
+    const auto own = [](std::function<bool()> routine) { return setupRun::Step::Own(std::move(routine)); };
+    const auto entry = [this](const char* command, QComboBox* list, std::string (*text)(const std::string&)) {
+        return runner_.Entry(command, list, [text](const std::string& r) { return std::optional(text(r)); });
+    };
+    const auto onOffEntry = [](const std::string& r) { return std::optional(onOff(numbers::replyState(r))); };
+    // The driver is reached with the position check and the move-table mode off: each is shown as
+    // it is read, switched off when on, and put back after the transfer (microstepDriver::SwitchOff).
+    const auto switchOff = [this, &state, own](const char* name, bool microstepDriver::Remembered::*on) {
+        return own([this, &state, name, on] {
+            return !(state.*on) || setupLink::Write(link_, std::string(name) + "=0");
+        });
+    };
+    const auto seen = [&state, onOffEntry](const char* name, bool microstepDriver::Remembered::*on) {
+        return [&state, onOffEntry, name, on](const std::string& r) {
+            state.*on = numbers::replyState(r) == true;
+            return onOffEntry(r);
+        };
+    };
+    std::vector<setting::Query> queries = {
+        {{"EO", [&state](const std::string& r) {
+              state.eoOn = numbers::replyState(r);
+              return true;
+          }},
+         {}},
+        runner_.Entry("SL", PCKenable, seen("SL", &microstepDriver::Remembered::slOn)),
+        {switchOff("SL", &microstepDriver::Remembered::slOn), {}},
+        runner_.Entry("EDIO", DIOENABLE, seen("EDIO", &microstepDriver::Remembered::edioOn)),
+        {switchOff("EDIO", &microstepDriver::Remembered::edioOn), {}},
+        {own([this, &state] {
+             switchedOff_ = state;
+             return true;
+         }),
+         {}},
+        {own([this, &state] {
+             return microstepDriver::Confirmed(link_, "RR", "R2", state, [this] { return waitForDriver(); });
+         }),
+         {}},
+        entry("DRVMS", MicrostepSelect, basicSetupFile::StepsText),
+        entry("DRVRC", RunCurrentSelect[0], basicSetupFile::TorqueText),
+        entry("DRVIC", RunCurrentSelect[1], basicSetupFile::TorqueText),
+        {own([this, &state] { return microstepDriver::Restore(link_, state); }), {}},
+        runner_.Entry("POL", direction,
+                      [](const std::string& r) {
+                          const auto word = numbers::replyInt32(r);
+                          if (!word || *word < 0)
+                              return std::optional<std::string>();
+                          return std::optional<std::string>(
+                              bitHelpers::BitAnd24(*word, kDirectionBit) == kDirectionBit ? "CCW" : "CW");
+                      }),
+        runner_.Entry("SL", PCKenable, onOffEntry),
+    };
+    for (setting::Query& q : rowQueries())
+        queries.push_back(std::move(q));
+    return runner_.Read(queries).complete();
 }
 
 bool EZSetup::readPolarity(std::int32_t& word) {
@@ -271,26 +296,36 @@ std::int32_t EZSetup::directionPolarity(std::int32_t word) const {
 // Nothing goes out while a setting is not read; then every step in order, the first failed or
 // refused one ending the write before "STORE".
 void EZSetup::Command2_Click() {
-    if (!settings_.AllKnown(allSettings(), "writing") || !rowNumbersValid())
-        return;
+    setupRun::Policy refused;
+    refused.message = setupLink::RefusedMessage;
+    runner_.Write(
+        allSettings(), [this] { return rowNumbersValid(); }, [this] { return writeSteps(); }, refused,
+        "Settings downloaded and stored to flash!", "writing");
+}
+
+std::vector<setupRun::Step> EZSetup::writeSteps() {
     const int microstep = MicrostepSelect->currentIndex() + 2;
     const int runCurrent = (RunCurrentSelect[0]->currentIndex() + 1) * 100;
     const int idleCurrent = (RunCurrentSelect[1]->currentIndex() + 1) * 100;
-    const auto Write = [this](const std::string& command) { return setupLink::Write(link_, command); };
-    if (!Write("EDIO=0") || !Write("SL=0") ||
-        !microstepDriver::WriteSettings(
-            link_, {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
-        return;
+    std::vector<std::string> first{"EDIO=0", "SL=0"};
+    for (std::string& command : microstepDriver::WriteCommands(
+             {std::to_string(microstep), std::to_string(runCurrent), std::to_string(idleCurrent), "1"}))
+        first.push_back(std::move(command));
+    std::vector<setupRun::Step> steps;
+    for (std::string& command : first)
+        steps.push_back(setupRun::Write(std::move(command)));
     // The driver write is tried again until it is confirmed or cancelled.
-    auto transfer = microstepDriver::Transfer::DriverFailed;
-    while (transfer == microstepDriver::Transfer::DriverFailed)
-        transfer = microstepDriver::RunTransfer(link_, "RW", "R4", [this] { return waitForDriver(); });
-    if (transfer != microstepDriver::Transfer::Done)
-        return;
+    steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange&) {
+        auto transfer = microstepDriver::Transfer::DriverFailed;
+        while (transfer == microstepDriver::Transfer::DriverFailed)
+            transfer = microstepDriver::RunTransfer(link_, "RW", "R4", [this] { return waitForDriver(); });
+        return transfer == microstepDriver::Transfer::Done;
+    }));
     // The direction changes only its own bits of what the device has.
-    std::int32_t word = 0;
-    if (!readPolarity(word) || !Write("POL= " + std::to_string(directionPolarity(word))))
-        return;
+    steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange&) {
+        std::int32_t word = 0;
+        return readPolarity(word) && setupLink::Write(link_, "POL= " + std::to_string(directionPolarity(word)));
+    }));
     std::vector<std::string> commands;
     if (*settings_.Entry(PCKenable) == "ON") {
         commands = {"SL=1", "SLR=" + basicSetupFile::RatioText(microstep), "SLT=5", "SLE=1000", "SLA=10"};
@@ -298,17 +333,19 @@ void EZSetup::Command2_Click() {
         commands = {"SL=0"};
     }
     commands.push_back(*settings_.Entry(DIOENABLE) == "ON" ? "EDIO=1" : "EDIO=0");
-    for (const auto& command : commands)
-        if (!Write(command))
-            return;
-    if (!moveTable::Write(link_, table()))
-        return;
-    if (!readPolarity(word))
-        return;
-    const std::int32_t value = bitHelpers::BitOr24(bitHelpers::BitAnd24(word, kPolarityKept), kEncoderX4);
-    if (!Write("POL= " + std::to_string(value)) || !Write("STORE"))
-        return;
-    platform::MsgBox("Settings downloaded and stored to flash!");
+    for (std::string& command : moveTable::WriteCommands(table()))
+        commands.push_back(std::move(command));
+    for (std::string& command : commands)
+        steps.push_back(setupRun::Write(std::move(command)));
+    steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange&) {
+        std::int32_t word = 0;
+        if (!readPolarity(word))
+            return false;
+        const std::int32_t value = bitHelpers::BitOr24(bitHelpers::BitAnd24(word, kPolarityKept), kEncoderX4);
+        return setupLink::Write(link_, "POL= " + std::to_string(value));
+    }));
+    steps.push_back(setupRun::Write("STORE"));
+    return steps;
 }
 
 void EZSetup::Command1_Click() {

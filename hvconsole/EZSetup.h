@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 
 #include "hvconsole/MicrostepDriver.h"
@@ -56,6 +57,7 @@ class EZSetup : public QDialog, public MoveRows {
     // back what the read switched off and releasing the port.
     bool waitForDriver();
     void closeCancelled();
+    std::vector<setupRun::Step> writeSteps();
     std::int32_t directionPolarity(std::int32_t word) const;
     std::array<QComboBox*, 6> headerLists() const;  // in the file's header order
 
@@ -67,4 +69,5 @@ class EZSetup : public QDialog, public MoveRows {
     std::optional<microstepDriver::Remembered> switchedOff_;  // as the last read found the device
     bool cancelled_ = false;
     setting::Controls settings_;
+    setting::Runner runner_;
 };

@@ -17,23 +17,20 @@ constexpr int kTransferMs = 2000;
 
 // Queries a setting (false after a failed exchange): 0 or 1, else nothing; when it is on and
 // switchOff is given, switches it off.
-bool queryOn(const commLink::ConsoleLink& link, const std::string& name, bool switchOff, const Seen& seen,
+bool queryOn(const commLink::ConsoleLink& link, const std::string& name, bool switchOff,
              std::optional<bool>& on) {
     std::string reply;
     if (!setupLink::Exchange(link, name, reply))
         return false;
     on = numbers::replyState(reply);
-    if (seen)
-        seen(name, on);
     return !(on == true && switchOff && !setupLink::Write(link, name + "=0"));
 }
 
 }  // namespace
 
-std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen) {
+std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link) {
     std::optional<bool> eo, sl, edio;
-    if (!queryOn(link, "EO", false, seen, eo) || !queryOn(link, "SL", true, seen, sl) ||
-        !queryOn(link, "EDIO", true, seen, edio))
+    if (!queryOn(link, "EO", false, eo) || !queryOn(link, "SL", true, sl) || !queryOn(link, "EDIO", true, edio))
         return std::nullopt;
     return Remembered{eo, sl == true, edio == true};
 }
@@ -84,21 +81,9 @@ bool Confirmed(const commLink::ConsoleLink& link, const std::string& start, cons
     return false;
 }
 
-std::optional<Settings> ReadSettings(const commLink::ConsoleLink& link) {
-    Settings s;
-    for (auto [name, text] : {std::pair{"DRVMS", &s.microstep}, std::pair{"DRVRC", &s.runCurrent},
-                              std::pair{"DRVIC", &s.idleCurrent}, std::pair{"DRVIT", &s.idleTime}}) {
-        if (!setupLink::Exchange(link, name, *text))
-            return std::nullopt;
-    }
-    return s;
-}
-
-bool WriteSettings(const commLink::ConsoleLink& link, const Settings& s) {
-    return setupLink::Write(link, "DRVMS=" + s.microstep) &&
-           setupLink::Write(link, "DRVRC=" + s.runCurrent) &&
-           setupLink::Write(link, "DRVIC=" + s.idleCurrent) &&
-           setupLink::Write(link, "DRVIT=" + s.idleTime) && setupLink::Write(link, "DRVCK=0");
+std::vector<std::string> WriteCommands(const Settings& s) {
+    return {"DRVMS=" + s.microstep, "DRVRC=" + s.runCurrent, "DRVIC=" + s.idleCurrent, "DRVIT=" + s.idleTime,
+            "DRVCK=0"};
 }
 
 }  // namespace microstepDriver

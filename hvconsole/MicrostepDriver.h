@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/link/ConsoleLink.h"
 
@@ -22,10 +23,8 @@ struct Remembered {
 };
 
 // Queries EO, SL and EDIO and switches SL and EDIO off when they answer 1; nullopt after a failed
-// exchange. seen, when given, learns each setting's state as soon as its query is answered (nothing for
-// a reply that is not 0 or 1).
-using Seen = std::function<void(const std::string& name, std::optional<bool> on)>;
-std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link, const Seen& seen = {});
+// exchange.
+std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link);
 // SL=1 and EDIO=1 where they were on, then EO as it was (nothing when it was not read); false after a
 // failed exchange.
 bool Restore(const commLink::ConsoleLink& link, const Remembered& state);
@@ -52,7 +51,7 @@ struct Settings {
     std::string idleCurrent;  // DRVIC
     std::string idleTime;     // DRVIT
 };
-std::optional<Settings> ReadSettings(const commLink::ConsoleLink& link);
-bool WriteSettings(const commLink::ConsoleLink& link, const Settings& settings);  // the four, then DRVCK=0
+// The four writes, then DRVCK=0.
+std::vector<std::string> WriteCommands(const Settings& settings);
 
 }  // namespace microstepDriver

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
+#include "common/core/Numbers.h"
 #include "common/controls/SetupControls.h"
 #include "platform/WidgetText.h"
 
@@ -87,16 +89,32 @@ void MoveRows::showTable(const moveTable::Table& t, setting::Origin origin) {
     }
 }
 
-void MoveRows::showField(int move, int field, std::optional<std::int32_t> value) {
+bool MoveRows::showField(int move, int field, std::optional<std::int32_t> value) {
     if (field > 0) {
         rowSettings_->ShowText(numberFields(move)[field - 1],
-                            value ? std::optional(std::to_string(*value)) : std::nullopt);
-    } else if (value && *value >= 0 && *value < MoveType[move]->count()) {
-        MoveType[move]->setCurrentIndex(*value);
-        rowSettings_->Mark(MoveType[move], setting::Origin::Read);
-    } else {
-        rowSettings_->MarkNotRead(MoveType[move]);
+                               value ? std::optional(std::to_string(*value)) : std::nullopt);
+        return value.has_value();
     }
+    if (!value || *value < 0 || *value >= MoveType[move]->count())
+        return false;
+    MoveType[move]->setCurrentIndex(*value);
+    return true;
+}
+
+std::vector<setting::Query> MoveRows::rowQueries() {
+    std::vector<setting::Query> queries;
+    for (int m = 0; m < moveTable::kMoves; ++m) {
+        const auto fields = numberFields(m);
+        for (int f = 0; f < moveTable::kFields; ++f) {
+            QWidget* control = f == 0 ? static_cast<QWidget*>(MoveType[m]) : fields[f - 1];
+            queries.push_back({{moveTable::FieldName(m, f),
+                                [this, m, f](const std::string& reply) {
+                                    return showField(m, f, numbers::replyInt32(reply));
+                                }},
+                               {control}});
+        }
+    }
+    return queries;
 }
 
 bool MoveRows::rowNumbersValid() const {

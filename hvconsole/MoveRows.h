@@ -15,6 +15,7 @@ class QWidget;
 namespace setting {
 class Controls;
 enum class Origin;
+struct Query;
 }  // namespace setting
 
 struct MoveRows {
@@ -31,14 +32,15 @@ struct MoveRows {
     // Taken once every field is known (rowControls checked); a row without a type counts as NONE.
     moveTable::Table table() const;
     void showTable(const moveTable::Table& table, setting::Origin origin);
-    // A device reply: a whole number (a type in the list) is read, anything else leaves the field
-    // not read.
-    void showField(int move, int field, std::optional<std::int32_t> value);
+    // The 80 queries in move and field order, each filling its field: a whole number (a type in the
+    // list) is read, anything else leaves the field not read.
+    std::vector<setting::Query> rowQueries();
     std::vector<const QWidget*> rowControls() const;
     // Every number text must be a number before anything is sent; false after the message.
     bool rowNumbersValid() const;
 
   private:
+    bool showField(int move, int field, std::optional<std::int32_t> value);
     std::array<QLineEdit*, moveTable::kFields - 1> numberFields(int move) const;
     setting::Controls* rowSettings_ = nullptr;
 };

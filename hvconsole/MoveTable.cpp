@@ -34,29 +34,23 @@ std::array<std::string*, kFields - 1> NumberTexts(Move& move) {
     return {&move.target, &move.hspd, &move.lspd, &move.acc};
 }
 
-bool Read(const commLink::ConsoleLink& link,
-          const std::function<void(int move, int field, std::optional<std::int32_t> value)>& show) {
-    bool linked = true;
-    for (int m = 0; m < kMoves; ++m) {
-        for (int f = 0; f < kFields; ++f) {
-            std::string reply;
-            linked = linked && setupLink::Exchange(link, FieldName(m, f), reply);
-            show(m, f, linked ? numbers::replyInt32(reply) : std::nullopt);
-        }
-    }
-    return linked;
-}
-
-bool Write(const commLink::ConsoleLink& link, const Table& table) {
+std::vector<std::string> WriteCommands(const Table& table) {
+    std::vector<std::string> commands;
     for (int m = 0; m < kMoves; ++m) {
         Move move = table[m];
         std::vector<std::int32_t> values{move.type};
         for (const auto* text : NumberTexts(move))
             values.push_back(numbers::replyInt32(*text).value_or(0));
         for (int f = 0; f < kFields; ++f)
-            if (!setupLink::Write(link, FieldName(m, f) + "=" + std::to_string(values[f])))
-                return false;
+            commands.push_back(FieldName(m, f) + "=" + std::to_string(values[f]));
     }
+    return commands;
+}
+
+bool Write(const commLink::ConsoleLink& link, const Table& table) {
+    for (const std::string& command : WriteCommands(table))
+        if (!setupLink::Write(link, command))
+            return false;
     return true;
 }
 

@@ -33,11 +33,9 @@ using Table = std::array<Move, kMoves>;
 // The four number texts of a move in field order 1 to 4.
 std::array<std::string*, kFields - 1> NumberTexts(Move& move);
 
-// Reads the 80 fields in move and field order; show receives each reply as a whole number, or
-// nothing for a reply that is none. A failed exchange (already reported) ends the read: that field and
-// those after it are shown nothing, and false is returned.
-bool Read(const commLink::ConsoleLink& link,
-          const std::function<void(int move, int field, std::optional<std::int32_t> value)>& show);
+// The 80 writes in move and field order, each number text rounded to a whole number (halves to even);
+// the texts must be numbers.
+std::vector<std::string> WriteCommands(const Table& table);
 // Writes the 80 fields, each number text rounded to a whole number (halves to even); the texts
 // must be numbers. False after a failed exchange.
 bool Write(const commLink::ConsoleLink& link, const Table& table);

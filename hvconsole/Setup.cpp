@@ -63,7 +63,8 @@ std::optional<std::string> numberReply(const std::string& reply) {
 
 }  // namespace
 
-Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
+Setup::Setup(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("Setup");
     setWindowTitle("ZRN HV Setup");
     windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
@@ -313,6 +314,7 @@ std::vector<const QWidget*> Setup::driverSettings() const {
 
 void Setup::Form_Load() {
     setupControls::FillList(baudCombo, setupLists::BaudItems());
+    setupLink::TakeLinkForUpload(link_);  // opened again after a failed exchange: a new start
     setupLink::OpenPort(link_);
     // The driver lists show nothing until the driver is read.
     setupControls::FillList(MicrostepSelect, setupLists::MicrostepItems());
@@ -330,69 +332,55 @@ void Setup::UploadPar_Click() {
 
 // Each query with what takes its reply: a reply of the setting's form shows it as read, any other
 // (an error reply, junk, nothing) shows it as not read.
-std::vector<Setup::UploadStep> Setup::uploadSteps() {
-    auto text = [this](QLineEdit* box) -> UploadStep {
-        return {"", [this, box](const std::string& r) { settings_.ShowText(box, numberReply(r)); }, {box}};
+std::vector<setting::Query> Setup::uploadQueries() {
+    const auto text = [this](const char* command, QLineEdit* box) { return runner_.Text(command, box, numberReply); };
+    const auto state = [this](const char* command, QCheckBox* box) {
+        return runner_.Check(command, box, numbers::replyState);
     };
-    auto state = [this](QCheckBox* box) -> UploadStep {
-        return {"", [this, box](const std::string& r) { settings_.ShowCheck(box, numbers::replyState(r)); }, {box}};
-    };
-    auto named = [](const char* command, UploadStep step) {
-        step.command = command;
-        return step;
-    };
-    std::vector<UploadStep> steps;
+    std::vector<setting::Query> queries;
     if (newFirmware()) {
-        steps = {named("TOC", text(Watchdog)), named("EOBOOT", text(EOBOOT)), named("DOBOOT", text(DOBOOT)),
-                 named("HCA", text(HCA)),      named("LCA", text(LCA)),       named("EDEC", state(EnaDEC)),
-                 named("IERR", state(IERR)),   named("RZ", state(RZ))};
+        queries = {text("TOC", Watchdog), text("EOBOOT", EOBOOT), text("DOBOOT", DOBOOT), text("HCA", HCA),
+                   text("LCA", LCA),      state("EDEC", EnaDEC),  state("IERR", IERR),    state("RZ", RZ)};
     }
-    steps.push_back({"SLOAD",
-                     [this](const std::string& r) {
-                         const auto bits = numbers::replyInt32(r);
-                         const bool known = bits && *bits >= 0 && *bits <= 3;
-                         settings_.ShowCheck(RunOnBoot, known ? std::optional(bitHelpers::BitAnd24(*bits, 1) == 1)
-                                                              : std::nullopt);
-                         settings_.ShowCheck(RunOnBoot2, known ? std::optional(bitHelpers::BitAnd24(*bits, 2) == 2)
-                                                               : std::nullopt);
-                     },
-                     {RunOnBoot, RunOnBoot2}});
-    steps.push_back({"DB",
-                     [this](const std::string& r) {
-                         const auto code = numbers::replyInt32(r);
-                         settings_.ShowEntry(baudCombo, code ? setupLists::BaudText(*code) : std::string());
-                     },
-                     {baudCombo}});
-    steps.push_back(named("SL", state(PosicheckEnable)));
-    steps.push_back(named("SLT", text(PosicheckTolRange)));
-    steps.push_back(named("SLE", text(PosicheckErrorRange)));
-    steps.push_back(named("SLA", text(PosicheckMaxAttempt)));
-    steps.push_back(named("SLR", text(PosicheckRatio)));
-    steps.push_back({"DN",
-                     [this](const std::string& r) {
-                         // The model tag and the two-digit ID.
-                         settings_.ShowEntry(DeviceIDCombo, deviceName(r) ? r.substr(3, 2) : "");
-                     },
-                     {DeviceIDCombo}});
-    steps.push_back({"POL",
-                     [this](const std::string& r) {
-                         const auto word = numbers::replyInt32(r);
-                         if (!word || *word < 0) {
-                             settings_.MarkNotRead(polarityFrame_);
-                             return;
-                         }
-                         showPolarityWord(*word);
-                         settings_.Mark(polarityFrame_, setting::Origin::Read);
-                     },
-                     {polarityFrame_}});
-    steps.push_back(named("EDIO", state(DIOenable)));
-    steps.push_back(named("RT", state(RT)));
-    return steps;
+    queries.push_back({{"SLOAD",
+                        [this](const std::string& r) {
+                            const auto bits = numbers::replyInt32(r);
+                            if (!bits || *bits < 0 || *bits > 3)
+                                return false;
+                            settings_.ShowCheck(RunOnBoot, bitHelpers::BitAnd24(*bits, 1) == 1);
+                            settings_.ShowCheck(RunOnBoot2, bitHelpers::BitAnd24(*bits, 2) == 2);
+                            return true;
+                        }},
+                       {RunOnBoot, RunOnBoot2}});
+    queries.push_back(runner_.Entry("DB", baudCombo, [](const std::string& r) {
+        const auto code = numbers::replyInt32(r);
+        return code ? std::optional(setupLists::BaudText(*code)) : std::nullopt;
+    }));
+    queries.push_back(state("SL", PosicheckEnable));
+    queries.push_back(text("SLT", PosicheckTolRange));
+    queries.push_back(text("SLE", PosicheckErrorRange));
+    queries.push_back(text("SLA", PosicheckMaxAttempt));
+    queries.push_back(text("SLR", PosicheckRatio));
+    // The model tag and the two-digit ID.
+    queries.push_back(runner_.Entry("DN", DeviceIDCombo, [](const std::string& r) {
+        return deviceName(r) ? std::optional(r.substr(3, 2)) : std::nullopt;
+    }));
+    queries.push_back({{"POL",
+                        [this](const std::string& r) {
+                            const auto word = numbers::replyInt32(r);
+                            if (!word || *word < 0)
+                                return false;
+                            showPolarityWord(*word);
+                            return true;
+                        }},
+                       {polarityFrame_}});
+    queries.push_back(state("EDIO", DIOenable));
+    queries.push_back(state("RT", RT));
+    return queries;
 }
 
+// The load's read and the user's Upload: a link that a failed exchange left unusable is taken again.
 void Setup::upload() {
-    if (!link_.link().Open())
-        return;
     if (!newFirmware()) {
         // The firmware has none of these: not read, not written.
         for (auto* w : std::initializer_list<QWidget*>{OutPolHigh, OutPolLow, InPolHigh, InPolLow, SAPolHigh,
@@ -400,27 +388,11 @@ void Setup::upload() {
                                                        RunOnBoot2, RZ, IERR, LCA, HCA, EOBOOT, DOBOOT})
             w->setEnabled(false);
     }
-    const std::vector<UploadStep> steps = uploadSteps();
-    std::vector<setupRun::Step> run;
-    for (const auto& step : steps)
-        run.push_back({step.command, [take = step.take](const std::string& r) {
-                           take(r);
-                           return true;
-                       }});
-    // A failed exchange has reported itself and ends the run: its setting and those after it are not
-    // read.
-    const setupRun::Result result = setupRun::Run(run, setupRun::LinkExchange(link_));
-    if (!result) {
-        for (std::size_t i = result.at; i < steps.size(); ++i)
-            for (QWidget* c : steps[i].controls)
-                settings_.MarkNotRead(c);
+    const bool quiet = QuietUpload;
+    QuietUpload = false;
+    if (!setupLink::TakeLinkForUpload(link_, quiet ? "" : "Communication Error!"))
         return;
-    }
-    if (QuietUpload) {
-        QuietUpload = false;
-        return;
-    }
-    settings_.ReportRead(deviceSettings(), "Settings uploaded!");
+    runner_.ReadAndReport(uploadQueries(), quiet ? "" : "Settings uploaded!");
 }
 
 std::int32_t Setup::polarityWord() const {
@@ -488,13 +460,15 @@ std::vector<setupRun::Step> Setup::downloadSteps() {
 // Nothing goes out while a setting it writes is not read; then the writes in order, the first failed
 // or refused one ending the download before "STORE".
 void Setup::DownloadPar_Click() {
-    if (!link_.link().Open()) {
-        platform::MsgBox("Communication Error!");
-        return;
-    }
-    if (!settings_.AllKnown(deviceSettings()))
-        return;
-    // Every number that goes out is checked before the first command.
+    setupRun::Policy refused;
+    refused.message = setupLink::RefusedMessage;
+    runner_.Write(
+        deviceSettings(), [this] { return downloadNumbersValid(); }, [this] { return downloadSteps(); }, refused,
+        "Settings downloaded!");
+}
+
+// Every number that goes out is checked before the first command.
+bool Setup::downloadNumbersValid() const {
     std::vector<setupControls::NumberField> fields{{PosicheckTolRange, "Tol Range"},
                                                    {PosicheckErrorRange, "Error Range"},
                                                    {PosicheckMaxAttempt, "Max Attempt"},
@@ -505,11 +479,7 @@ void Setup::DownloadPar_Click() {
     for (const auto& j : joystick_)
         if (settings_.Known(j.field))
             fields.push_back({j.field, j.label});
-    if (!setupControls::NumbersValid(fields))
-        return;
-    setupRun::Policy refused;
-    refused.message = setupLink::RefusedMessage;
-    setting::RunDownload(downloadSteps(), setupRun::LinkExchange(link_), refused, "Settings downloaded!");
+    return setupControls::NumbersValid(fields);
 }
 
 // A change of the ID is asked for first; one the device refuses ends the download there.
@@ -565,26 +535,26 @@ bool Setup::baudStep(const setupRun::Exchange& exchange) {
 
 // The driver read: a reply that is no item of its list leaves the list not read and is named.
 void Setup::Command1_Click() {
+    if (!setupLink::TakeLinkForUpload(link_, "Communication Error!"))
+        return;
     const auto remembered = microstepDriver::SwitchOff(link_);
     if (!remembered || !microstepDriver::Confirmed(link_, "RR", "R2", *remembered))
         return;
-    const auto settings = microstepDriver::ReadSettings(link_);
-    if (!settings) {
-        for (const QWidget* list : driverSettings())
-            settings_.MarkNotRead(const_cast<QWidget*>(list));
-        return;
-    }
     std::string unshown;
-    for (auto [list, name, value] : {std::tuple{MicrostepSelect, "DRVMS", &settings->microstep},
-                                     std::tuple{RunCurrentSelect, "DRVRC", &settings->runCurrent},
-                                     std::tuple{IdleCurrentSelect, "DRVIC", &settings->idleCurrent},
-                                     std::tuple{IdleTimeSelect, "DRVIT", &settings->idleTime}}) {
-        if (settings_.ShowEntry(list, *value))
-            continue;
-        unshown += std::string(unshown.empty() ? "" : ", ") + name + " " +
-                   commandText::RemoveControlCharacters(value->substr(0, 16));
+    std::vector<setting::Query> queries;
+    for (auto [list, name] : {std::pair{MicrostepSelect, "DRVMS"}, std::pair{RunCurrentSelect, "DRVRC"},
+                              std::pair{IdleCurrentSelect, "DRVIC"}, std::pair{IdleTimeSelect, "DRVIT"}}) {
+        queries.push_back({{name,
+                            [this, list, name, &unshown](const std::string& value) {
+                                if (settings_.ShowEntry(list, value))
+                                    return true;
+                                unshown += std::string(unshown.empty() ? "" : ", ") + name + " " +
+                                           commandText::RemoveControlCharacters(value.substr(0, 16));
+                                return false;
+                            }},
+                           {list}});
     }
-    if (!microstepDriver::Restore(link_, *remembered))
+    if (runner_.Read(queries).linkFailed || !microstepDriver::Restore(link_, *remembered))
         return;
     platform::MsgBox(unshown.empty() ? "Driver settings uploaded!"
                                      : "Driver values not in the lists: " + unshown);
@@ -592,16 +562,26 @@ void Setup::Command1_Click() {
 
 // The driver write: nothing goes out while a driver setting is not read.
 void Setup::Command2_Click() {
-    if (!settings_.AllKnown(driverSettings(), "writing"))
-        return;
-    const microstepDriver::Settings settings{*settings_.Entry(MicrostepSelect), *settings_.Entry(RunCurrentSelect),
-                                             *settings_.Entry(IdleCurrentSelect), *settings_.Entry(IdleTimeSelect)};
-    const auto remembered = microstepDriver::SwitchOff(link_);
-    if (!remembered || !microstepDriver::WriteSettings(link_, settings) ||
-        !microstepDriver::Confirmed(link_, "RW", "R4", *remembered))
-        return;
-    if (microstepDriver::Restore(link_, *remembered))
-        platform::MsgBox("Driver settings downloaded!");
+    std::optional<microstepDriver::Remembered> remembered;
+    const auto own = [](std::function<bool()> routine) { return setupRun::Step::Own(std::move(routine)); };
+    setupRun::Policy refused;
+    refused.message = setupLink::RefusedMessage;
+    runner_.Write(
+        driverSettings(), {},
+        [&] {
+            std::vector<setupRun::Step> steps{own([&] {
+                remembered = microstepDriver::SwitchOff(link_);
+                return remembered.has_value();
+            })};
+            for (std::string& command : microstepDriver::WriteCommands(
+                     {*settings_.Entry(MicrostepSelect), *settings_.Entry(RunCurrentSelect),
+                      *settings_.Entry(IdleCurrentSelect), *settings_.Entry(IdleTimeSelect)}))
+                steps.push_back(setupRun::Write(std::move(command)));
+            steps.push_back(own([&] { return microstepDriver::Confirmed(link_, "RW", "R4", *remembered); }));
+            steps.push_back(own([&] { return microstepDriver::Restore(link_, *remembered); }));
+            return steps;
+        },
+        refused, "Driver settings downloaded!", "writing");
 }
 
 void Setup::Command3_Click() {

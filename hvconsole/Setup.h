@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 #include "common/link/SetupRun.h"
 
@@ -99,13 +100,8 @@ class Setup : public QDialog {
     // The settings the device's firmware has (the upload reads them; a write or save needs them known).
     std::vector<const QWidget*> deviceSettings() const;
     std::vector<const QWidget*> driverSettings() const;
-    // An upload's query: its command, what takes its reply, the controls it fills.
-    struct UploadStep {
-        const char* command;
-        std::function<void(const std::string&)> take;
-        std::vector<QWidget*> controls;
-    };
-    std::vector<UploadStep> uploadSteps();
+    std::vector<setting::Query> uploadQueries();
+    bool downloadNumbersValid() const;
     std::vector<setupRun::Step> downloadSteps();
     bool deviceIdStep(const setupRun::Exchange& exchange);
     bool baudStep(const setupRun::Exchange& exchange);
@@ -130,5 +126,6 @@ class Setup : public QDialog {
     };
     std::vector<JoystickSetting> joystick_;
     setting::Controls settings_;
+    setting::Runner runner_;
     bool QuietUpload = false;
 };

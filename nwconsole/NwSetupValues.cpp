@@ -73,13 +73,6 @@ Polarity FromFileWord(std::int32_t word, const Polarity& before) {
     return p;
 }
 
-std::vector<std::string> UploadQueries(int firmwareVersion) {
-    std::vector<std::string> q = {"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL"};
-    if (firmwareVersion >= 220)
-        q.insert(q.end(), {"TOC", "EDEC", "EOBOOT", "DOBOOT", "RZ", "IERR", "LCA", "HCA"});
-    return q;
-}
-
 std::vector<std::string> DownloadCommands(const SetupValues& v) {
     const int autoRun = (v.runOnBoot != 0 ? 1 : 0) + (v.runOnBoot2 != 0 ? 2 : 0);
     auto flag = [](int value) { return std::string(value != 0 ? "1" : "0"); };

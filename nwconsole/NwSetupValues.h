@@ -40,8 +40,6 @@ struct SetupValues {
     bool operator==(const SetupValues&) const = default;
 };
 
-// The queries of an upload, in order: 8 below firmware 220, 16 from 220 on.
-std::vector<std::string> UploadQueries(int firmwareVersion);
 // The 16 commands of a download, whatever the firmware.
 std::vector<std::string> DownloadCommands(const SetupValues& values);
 

@@ -18,6 +18,7 @@
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
 #include "common/link/ReentryScope.h"
+#include "common/link/SetupLink.h"
 #include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include "nwconsole/NwValues.h"
@@ -58,7 +59,8 @@ using setupControls::FillList;
 
 }  // namespace
 
-Setup::Setup(commLink::ConsoleLink link, QWidget* parent) : QDialog(parent), link_(std::move(link)) {
+Setup::Setup(commLink::ConsoleLink link, QWidget* parent)
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, exchange()) {
     setWindowTitle("ZRN-NW Setup");
     setObjectName("Setup");
     BuildLayout();
@@ -88,17 +90,19 @@ setupRun::Exchange Setup::exchange() const {
     };
 }
 
-bool Setup::write(const std::vector<std::string>& commands) {
-    std::vector<setupRun::Step> steps;
-    for (const std::string& command : commands)
-        steps.push_back(setupRun::Write(command));
-    const setupRun::Policy stop{setupRun::OnRefused::Stop,
-                                [](const std::string& command, const std::string& reply) {
-                                    return "Device refused " + command + " (" + commandText::Quoted(reply) +
-                                           ")!";
-                                },
-                                {}};
-    return setupRun::Run(steps, exchange(), stop).done();
+bool Setup::write(const std::vector<std::string>& commands, const std::string& success) {
+    const setupRun::Policy stop{[](const std::string& command, const std::string& reply) {
+        return "Device refused " + command + " (" + commandText::Quoted(reply) + ")!";
+    }};
+    return runner_.Write(
+        {}, {},
+        [&commands] {
+            std::vector<setupRun::Step> steps;
+            for (const std::string& command : commands)
+                steps.push_back(setupRun::Write(command));
+            return steps;
+        },
+        stop, success);
 }
 
 void Setup::Form_Load() {
@@ -203,102 +207,67 @@ std::function<bool(const std::string&)> CheckStep(QCheckBox* box) {
 
 }  // namespace
 
-// The queries of an upload in their order, each with what takes its reply and the control it fills.
-std::vector<Setup::UploadStep> Setup::UploadSteps() {
-    std::vector<UploadStep> steps = {
-        {"SLOAD",
-         [this](const std::string& r) {
-             const auto v = NumberIn(r, 0, 3);
-             if (v) {
-                 RunOnBoot->setChecked((*v & 1) != 0);
-                 RunOnBoot2->setChecked((*v & 2) != 0);
-             }
-             return v.has_value();
-         },
-         RunOnBoot},
-        {"SL",
-         [this](const std::string& r) {
-             const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
-             if (v)
-                 PosicheckEnable->setChecked(*v == 1);
-             return v.has_value();
-         },
-         PosicheckEnable},
-        {"SLT", TextStep(PosicheckTolRange), PosicheckTolRange},
-        {"SLE", TextStep(PosicheckErrorRange), PosicheckErrorRange},
-        {"SLA", TextStep(PosicheckMaxAttempt), PosicheckMaxAttempt},
-        {"SLR", TextStep(PosicheckRatio, nwValues::IsRatio), PosicheckRatio},
-        {"IP", TextStep(IPAddr, nwValues::IsDottedIPv4), IPAddr},
-        {"POL",
-         [this](const std::string& r) {
-             const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
-             if (v) {
-                 nwSetup::SetupValues values = Values();
-                 values.polarity = nwSetup::FromDeviceWord(*v);
-                 SetValues(values);
-             }
-             return v.has_value();
-         },
-         polarityFrame_},
+// The queries of an upload in their order, each with what takes its reply and the controls it fills.
+std::vector<setting::Query> Setup::UploadQueries() {
+    std::vector<setting::Query> queries = {
+        {{"SLOAD",
+          [this](const std::string& r) {
+              const auto v = NumberIn(r, 0, 3);
+              if (v) {
+                  RunOnBoot->setChecked((*v & 1) != 0);
+                  RunOnBoot2->setChecked((*v & 2) != 0);
+              }
+              return v.has_value();
+          }},
+         {RunOnBoot, RunOnBoot2}},
+        {{"SL",
+          [this](const std::string& r) {
+              const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
+              if (v)
+                  PosicheckEnable->setChecked(*v == 1);
+              return v.has_value();
+          }},
+         {PosicheckEnable}},
+        {{"SLT", TextStep(PosicheckTolRange)}, {PosicheckTolRange}},
+        {{"SLE", TextStep(PosicheckErrorRange)}, {PosicheckErrorRange}},
+        {{"SLA", TextStep(PosicheckMaxAttempt)}, {PosicheckMaxAttempt}},
+        {{"SLR", TextStep(PosicheckRatio, nwValues::IsRatio)}, {PosicheckRatio}},
+        {{"IP", TextStep(IPAddr, nwValues::IsDottedIPv4)}, {IPAddr}},
+        {{"POL",
+          [this](const std::string& r) {
+              const auto v = NumberIn(r, INT32_MIN, INT32_MAX);
+              if (v) {
+                  nwSetup::SetupValues values = Values();
+                  values.polarity = nwSetup::FromDeviceWord(*v);
+                  SetValues(values);
+              }
+              return v.has_value();
+          }},
+         {polarityFrame_}},
     };
     if (link_.link().FirmwareVersion >= kFirmwareGate) {
-        steps.insert(steps.end(), {{"TOC", TextStep(Watchdog), Watchdog},
-                                   {"EDEC", CheckStep(EnaDEC), EnaDEC},
-                                   {"EOBOOT", TextStep(EOBOOT), EOBOOT},
-                                   {"DOBOOT", TextStep(DOBOOT), DOBOOT},
-                                   {"RZ", CheckStep(RZ), RZ},
-                                   {"IERR", CheckStep(IERR), IERR},
-                                   {"LCA", TextStep(LCA), LCA},
-                                   {"HCA", TextStep(HCA), HCA}});
+        queries.insert(queries.end(), {{{"TOC", TextStep(Watchdog)}, {Watchdog}},
+                                       {{"EDEC", CheckStep(EnaDEC)}, {EnaDEC}},
+                                       {{"EOBOOT", TextStep(EOBOOT)}, {EOBOOT}},
+                                       {{"DOBOOT", TextStep(DOBOOT)}, {DOBOOT}},
+                                       {{"RZ", CheckStep(RZ)}, {RZ}},
+                                       {{"IERR", CheckStep(IERR)}, {IERR}},
+                                       {{"LCA", TextStep(LCA)}, {LCA}},
+                                       {{"HCA", TextStep(HCA)}, {HCA}}});
     }
-    return steps;
+    return queries;
 }
 
+// The load's upload shows nothing. A query that fails (the link has said so) ends the upload with it
+// and those after it not read; a reply not of its field's form leaves that setting not read and the
+// upload goes on. "Settings uploaded!" only when every setting was read, else the settings not read
+// are named.
 void Setup::UploadPar_Click() {
-    // The load's upload shows nothing. The upload stops at the first query that fails or whose reply
-    // is not of its field's form: that setting and those after it stay unread (text boxes empty) and
-    // are not written back, and no success is shown.
     const bool quiet = QuietUpload;
     QuietUpload = false;
-    const std::vector<UploadStep> upload = UploadSteps();
-    std::vector<setupRun::Step> steps;
-    for (std::size_t i = 0; i < upload.size(); ++i) {
-        steps.emplace_back(upload[i].command, [this, &upload, i](const std::string& reply) {
-            if (!upload[i].take(reply)) {
-                leaveUnread(upload, i);
-                return false;
-            }
-            for (QWidget* control : filledBy(upload[i]))
-                settings_.Mark(control, setting::Origin::Read);
-            return true;
-        });
-    }
-    const setupRun::Policy stop{setupRun::OnRefused::Stop,
-                                [](const std::string& command, const std::string& reply) {
-                                    return "Upload stopped: \"" + command + "\" was answered with \"" +
-                                           commandText::Quoted(reply) + "\".";
-                                },
-                                {}};
-    const setupRun::Result result = setupRun::Run(steps, exchange(), stop);
-    // An empty reply has been reported by the link.
-    if (result.end == setupRun::Result::End::LinkFailed)
-        leaveUnread(upload, result.at);
-    if (result.done() && !quiet)
-        platform::MsgBox("Settings uploaded!");
-}
-
-// The step that was not read and those after it show as not read.
-void Setup::leaveUnread(const std::vector<UploadStep>& steps, std::size_t from) {
-    for (std::size_t k = from; k < steps.size(); ++k) {
-        for (QWidget* control : filledBy(steps[k]))
-            settings_.MarkNotRead(control);
-    }
-}
-
-std::vector<QWidget*> Setup::filledBy(const UploadStep& step) const {
-    if (step.control == RunOnBoot)
-        return {RunOnBoot, RunOnBoot2};
-    return {step.control};
+    if (!setupLink::TakeLinkForUpload(link_, quiet ? "" : "Communication Error!"))
+        return;
+    runner_.ReadAndReport(UploadQueries(), quiet ? "" : "Settings uploaded!");
 }
 
 // Every setting by the name the user knows; each starts not read.
@@ -401,15 +370,13 @@ void Setup::DownloadPar_Click() {
     const auto values = ValuesToSend();
     if (!values)
         return;
-    if (write(commandsToSend(*values)))
-        platform::MsgBox("Settings downloaded!");
+    write(commandsToSend(*values), "Settings downloaded!");
 }
 
 void Setup::StoreToFlash_Click() {
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
-    if (write({"STORE"}))
-        platform::MsgBox("Store to Flash done!");
+    write({"STORE"}, "Store to Flash done!");
 }
 
 // A file holds only settings that are known: read, set or loaded (one the firmware lacks as it shows).
@@ -479,8 +446,10 @@ void Setup::Command1_Click() {
     // A read or write under way is not interrupted by another.
     if (transferBusy())
         return;
-    ask("SL=0");
-    ask("RR");
+    // A failed start (the link has said so) ends the read: no transfer, no success.
+    std::string reply;
+    if (!runner_.exchange()("SL=0", reply) || !runner_.exchange()("RR", reply))
+        return;
     disablePosicheck();
     platform::Sleep(3000);
     DriverReadStep = 1;
@@ -544,33 +513,23 @@ bool Setup::ReadDriverValues() {
                           {"DRVFD", nullptr, nullptr},           {"DRVDP", DIRECT, nullptr},
                           {"DRVCK", nullptr, ck},                {"DRVTP", nullptr, temperature}};
     std::vector<std::string> unread;
-    std::vector<setupRun::Step> steps;
+    std::vector<setting::Query> queries;
     for (const Read& read : reads) {
-        steps.push_back({read.command, [this, read, &unread](const std::string& reply) {
-                             if (read.list)
-                                 settings_.ShowEntry(read.list, reply);
-                             else if (read.box)
-                                 settings_.ShowText(read.box, nwValues::ReplyValue(reply)
-                                                                  ? std::optional<std::string>(reply)
-                                                                  : std::nullopt);
-                             else if (!nwValues::ReplyValue(reply))
-                                 unread.push_back(read.command);  // asked for, never shown
-                             QWidget* control = read.list ? static_cast<QWidget*>(read.list) : read.box;
-                             if (control && !settings_.Known(control))
-                                 unread.push_back(settings_.NotRead({control}).front());
-                             return true;
-                         }});
+        QWidget* control = read.list ? static_cast<QWidget*>(read.list) : read.box;
+        queries.push_back({{read.command,
+                            [this, read, control, &unread](const std::string& reply) {
+                                const bool ok = read.list ? settings_.ShowEntry(read.list, reply)
+                                                          : nwValues::ReplyValue(reply).has_value();
+                                if (ok && read.box)
+                                    read.box->setText(platform::toQString(reply));
+                                if (!ok)  // DRVFD is asked for, never shown
+                                    unread.push_back(control ? settings_.NotRead({control}).front() : read.command);
+                                return ok;
+                            }},
+                           control ? std::vector<QWidget*>{control} : std::vector<QWidget*>{}});
     }
-    const setupRun::Result result = setupRun::Run(steps, exchange());
-    if (!result) {
-        for (std::size_t i = result.at; i < std::size(reads); ++i) {
-            if (reads[i].list)
-                settings_.MarkNotRead(reads[i].list);
-            if (reads[i].box)
-                settings_.MarkNotRead(reads[i].box);
-        }
+    if (runner_.Read(queries).linkFailed)
         return false;
-    }
     if (unread.empty())
         return true;
     platform::MsgBox(setting::NotReadMessage(unread, "writing"));
@@ -594,7 +553,7 @@ void Setup::Command2_Click() {
     for (auto [word, list] : lists)
         commands.push_back(word + *settings_.Entry(list));
     commands.push_back("DRVCK=0");
-    if (!write(commands))
+    if (!write(commands, ""))
         return;
     ask("SL=0");
     disablePosicheck();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 #include "nwconsole/NwSetupValues.h"
 
@@ -61,13 +62,6 @@ class Setup : public QDialog {
     std::optional<nwSetup::SetupValues> ValuesToSend() const;
     void SetValues(const nwSetup::SetupValues& values);
 
-    // A query of an upload: `take` shows a reply of its field's form and says whether it was one.
-    struct UploadStep {
-        const char* command;
-        std::function<bool(const std::string&)> take;
-        QWidget* control;
-    };
-    std::vector<UploadStep> UploadSteps();
 
   private:
     commLink::ConsoleLink link_;  // the link this window is handed
@@ -83,12 +77,11 @@ class Setup : public QDialog {
     // The window's exchange for the setup runs: false after a failed exchange (the link has said it).
     std::function<bool(const std::string&, std::string&)> exchange() const;
     // Settings in their order, up to the first the device refuses (shown) or that fails (the link has
-    // said it); true when the device took them all.
-    bool write(const std::vector<std::string>& commands);
+    // said it); true, and `success` shown, when the device took them all.
+    bool write(const std::vector<std::string>& commands, const std::string& success);
     void RegisterSettings();
-    void leaveUnread(const std::vector<UploadStep>& steps, std::size_t from);
-    // The controls an upload step fills ("SLOAD" both Auto Run boxes).
-    std::vector<QWidget*> filledBy(const UploadStep& step) const;
+    // The queries of an upload in their order.
+    std::vector<setting::Query> UploadQueries();
     // The settings a download writes that the upload reads at this firmware.
     std::vector<const QWidget*> needed() const;
     // The download's commands, less those of settings the firmware lacks that were never set or loaded.
@@ -104,4 +97,5 @@ class Setup : public QDialog {
     // Every setting with its origin (the polarity frame stands for its options): a download, write or
     // save refuses one not read until it is read, opened from a file or set.
     setting::Controls settings_;
+    setting::Runner runner_;
 };

@@ -17,6 +17,7 @@
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SetupLists.h"
+#include "common/link/SetupLink.h"
 #include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include "platform/TextFile.h"
@@ -61,7 +62,7 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), state(link_.link()) {
+    : QDialog(parent), link_(std::move(link)), state(link_.link()), runner_(settings_, Exchange()) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -293,6 +294,8 @@ void SetupParameters::RegisterSettings() {
 }
 
 void SetupParameters::Form_Load() {
+    // Opened again after a failed exchange: the window takes the link again.
+    setupLink::TakeLinkForUpload(link_);
     if (state.Open()) {
         try {
             link_.OpenPort();
@@ -329,11 +332,10 @@ std::string SetupParameters::SendReceive(const std::string& command) {
     return modTcl::ChildSendReceive(state, command, linkFrame::StandardWaits(100));
 }
 
+// The load and the user's Upload: a link that a failed exchange left unusable is taken again.
 void SetupParameters::UploadPar_Click() {
-    if (!state.Open()) {
-        platform::MsgBox(kNotOpen);
+    if (!setupLink::TakeLinkForUpload(link_, kNotOpen))
         return;
-    }
     Upload();
 }
 
@@ -346,128 +348,104 @@ setupRun::Exchange SetupParameters::Exchange() {
     };
 }
 
-// The upload: the settings it reads show as not read until their reply comes, then each query in turn
-// behind its firmware gate. A reply not of its setting's form leaves that setting not read; one that is
-// no number where the window must have one ends the upload with "Communication Error" and the link
-// marked unusable.
+// The upload: each query in turn behind its firmware gate. A reply not of its setting's form leaves
+// that setting not read and the upload goes on.
 bool SetupParameters::Upload() {
-    std::vector<const QWidget*> reads;
-    const std::vector<setupRun::Step> steps = UploadSteps(state.FirmwareVersion, reads);
-    for (const QWidget* control : reads)
-        settings_.MarkNotRead(const_cast<QWidget*>(control));
-    const setupRun::Policy notANumber{
-        setupRun::OnRefused::Stop,
-        [](const std::string&, const std::string&) { return "Communication Error"; },
-        [this] { state.ExchangeFailed(); }};
-    return setupRun::Run(steps, Exchange(), notANumber).done();
+    return runner_.Read(UploadQueries(state.FirmwareVersion)).complete();
 }
 
 std::vector<const QWidget*> SetupParameters::Needed() {
     std::vector<const QWidget*> reads;
-    UploadSteps(state.FirmwareVersion, reads);
+    for (const setting::Query& query : UploadQueries(state.FirmwareVersion))
+        reads.insert(reads.end(), query.fills.begin(), query.fills.end());
     return reads;
 }
 
 namespace {
-// A reply the window must read as a whole number: anything else refuses it (the upload ends).
-setupRun::Take WholeReply(std::function<void(std::int32_t)> show) {
+// A reply taken as a whole number, handed to `show`; another reply is not of the setting's form.
+setupRun::Take WholeReply(std::function<bool(std::int32_t)> show) {
     return [show = std::move(show)](const std::string& reply) {
         const numbers::WholeNumber n = numbers::toInt32(reply);
-        if (n)
-            show(n.value);
-        return static_cast<bool>(n);
+        return n && show(n.value);
     };
 }
 // 0 clear, 1 checked; another number is no state of the box.
-std::optional<bool> State(std::int32_t n) {
-    return n == 0 || n == 1 ? std::optional<bool>(n == 1) : std::nullopt;
+std::optional<bool> State(const std::string& reply) {
+    const numbers::WholeNumber n = numbers::toInt32(reply);
+    return n && (n.value == 0 || n.value == 1) ? std::optional<bool>(n.value == 1) : std::nullopt;
+}
+std::optional<std::string> WholeText(const std::string& reply) {
+    const numbers::WholeNumber n = numbers::toInt32(reply);
+    return n ? std::optional(numbers::plainText(n.value)) : std::nullopt;
 }
 }  // namespace
 
-std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw, std::vector<const QWidget*>& reads) {
+std::vector<setting::Query> SetupParameters::UploadQueries(int fw) {
     using setupRun::Step;
-    std::vector<Step> steps;
-    const auto query = [&](int from, std::vector<const QWidget*> fills, Step step) {
-        if (fw < from)
-            return;
-        steps.push_back(std::move(step));
-        reads.insert(reads.end(), fills.begin(), fills.end());
+    std::vector<setting::Query> queries;
+    const auto query = [&](int from, setting::Query q) {
+        if (fw >= from)
+            queries.push_back(std::move(q));
     };
-    // A box that shows a reply of its form; another reply leaves it not read and the upload goes on.
-    const auto shown = [this](QLineEdit* box, bool (*form)(const std::string&)) {
-        return [this, box, form](const std::string& r) {
-            settings_.ShowText(box, form(r) ? std::optional<std::string>(r) : std::nullopt);
-            return true;
-        };
+    // A box that shows a reply of its form.
+    const auto shown = [this](const char* command, QLineEdit* box, bool (*form)(const std::string&)) {
+        return runner_.Text(command, box, [form](const std::string& r) {
+            return form(r) ? std::optional<std::string>(r) : std::nullopt;
+        });
     };
-    // A box that shows the reply's whole number.
-    const auto number = [this](QLineEdit* box) {
-        return WholeReply([this, box](std::int32_t n) { settings_.ShowText(box, numbers::plainText(n)); });
+    const auto number = [this](const char* command, QLineEdit* box) { return runner_.Text(command, box, WholeText); };
+    const auto check = [this](const char* command, QCheckBox* box) { return runner_.Check(command, box, State); };
+    // "1" or "0" exactly.
+    const auto exactState = [this](const char* command, QCheckBox* box) {
+        return runner_.Check(command, box, [](const std::string& r) {
+            return r == "1" || r == "0" ? std::optional<bool>(r == "1") : std::nullopt;
+        });
     };
-    const auto check = [this](QCheckBox* box) {
-        return WholeReply([this, box](std::int32_t n) { settings_.ShowCheck(box, State(n)); });
-    };
-    // "1" or "0"; an error reply or junk leaves the box not read.
-    const auto exactState = [this](QCheckBox* box) {
-        return [this, box](const std::string& r) {
-            settings_.ShowCheck(box, r == "1" || r == "0" ? std::optional<bool>(r == "1") : std::nullopt);
-            return true;
-        };
-    };
-    // An error reply leaves the box not read and the upload goes on; another reply must be a number.
-    const auto unlessRefused = [this, check](QCheckBox* box) {
-        return [this, box, take = check(box)](const std::string& r) {
-            if (!r.empty() && r[0] == '?') {
-                settings_.MarkNotRead(box);
-                return true;
-            }
-            return take(r);
-        };
-    };
-    query(332, {Watchdog}, {"TOC", shown(Watchdog, tclSetup::IsWholeNumberText)});
-    query(339, {HCA}, {"HCA", number(HCA)});
-    query(339, {RZ}, {"RZ", check(RZ)});
-    query(328, {DOBOOT}, {"DOBOOT", number(DOBOOT)});
-    query(335, {EOBOOT}, {"EOBOOT", number(EOBOOT)});
-    query(0, {EDOEnable}, {"EDO", exactState(EDOEnable)});
-    query(0, {}, Step::Own([this](const setupRun::Exchange& exchange) { return CheckIdentity(exchange); }));
-    query(0, {baudCombo}, {"DB", WholeReply([this](std::int32_t code) {
-                               const std::string baud = tclSetup::BaudOfCode(code);
-                               if (baud.empty())
-                                   settings_.MarkNotRead(baudCombo);
-                               else
-                                   settings_.ShowEntry(baudCombo, baud);
-                           })});
-    query(0, {DeviceIDCombo}, {"DN", [this](const std::string& r) {
-                                   return settings_.ShowEntry(DeviceIDCombo,
-                                                              r.size() > 3 ? r.substr(3, 2) : "");
-                               }});
-    std::vector<const QWidget*> autoRun = {RunOnBoot};
+    query(332, shown("TOC", Watchdog, tclSetup::IsWholeNumberText));
+    query(339, number("HCA", HCA));
+    query(339, check("RZ", RZ));
+    query(328, number("DOBOOT", DOBOOT));
+    query(335, number("EOBOOT", EOBOOT));
+    query(0, exactState("EDO", EDOEnable));
+    query(0, {Step::Own([this](const setupRun::Exchange& exchange) { return CheckIdentity(exchange); }), {}});
+    query(0, runner_.Entry("DB", baudCombo, [](const std::string& r) {
+              const numbers::WholeNumber code = numbers::toInt32(r);
+              const std::string baud = code ? tclSetup::BaudOfCode(code.value) : std::string();
+              return baud.empty() ? std::nullopt : std::optional(baud);
+          }));
+    query(0, runner_.Entry("DN", DeviceIDCombo, [](const std::string& r) {
+              return r.size() > 3 ? std::optional(r.substr(3, 2)) : std::nullopt;
+          }));
+    std::vector<QWidget*> autoRun = {RunOnBoot};
     if (fw >= 332)
         autoRun.push_back(RunOnBoot2);
-    query(0, autoRun, {"SLOAD", WholeReply([this, fw](std::int32_t bits) {
-                           settings_.ShowCheck(RunOnBoot, bitHelpers::BitAnd24(bits, 1) != 0);
-                           if (fw >= 332)
-                               settings_.ShowCheck(RunOnBoot2, bitHelpers::BitAnd24(bits, 2) != 0);
-                       })});
-    query(333, {IERR}, {"IERR", WholeReply([this](std::int32_t n) {
-                            settings_.ShowCheck(IERR, bitHelpers::BitAnd24(n, 1) != 0);
-                        })});
-    query(0, {polarity_}, {"POL", WholeReply([this](std::int32_t word) {
-                               const auto rows = tclSetup::PolarityRows(word);
-                               for (int row = 0; row < tclSetup::kPolarityRows; ++row)
-                                   (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
-                               settings_.Mark(polarity_, setting::Origin::Read);
-                           })});
-    query(0, {LCA}, {"LCA", number(LCA)});
-    query(0, {method_}, {"CM", WholeReply([this](std::int32_t method) {
-                             if (method == 0 || method == 1) {
-                                 (method == 1 ? Ena485 : Ena232)->setChecked(true);
-                                 settings_.Mark(method_, setting::Origin::Read);
-                             } else {
-                                 settings_.MarkNotRead(method_);
-                             }
-                         })});
+    query(0, {{"SLOAD", WholeReply([this, fw](std::int32_t bits) {
+                   settings_.ShowCheck(RunOnBoot, bitHelpers::BitAnd24(bits, 1) != 0);
+                   if (fw >= 332)
+                       settings_.ShowCheck(RunOnBoot2, bitHelpers::BitAnd24(bits, 2) != 0);
+                   return true;
+               })},
+              autoRun});
+    query(333, {{"IERR", WholeReply([this](std::int32_t n) {
+                     settings_.ShowCheck(IERR, bitHelpers::BitAnd24(n, 1) != 0);
+                     return true;
+                 })},
+                {IERR}});
+    query(0, {{"POL", WholeReply([this](std::int32_t word) {
+                   const auto rows = tclSetup::PolarityRows(word);
+                   for (int row = 0; row < tclSetup::kPolarityRows; ++row)
+                       (rows[row] ? PolHigh[row] : PolLow[row])->setChecked(true);
+                   return true;
+               })},
+              {polarity_}});
+    query(0, number("LCA", LCA));
+    query(0, {{"CM", WholeReply([this](std::int32_t method) {
+                   if (method != 0 && method != 1)
+                       return false;
+                   (method == 1 ? Ena485 : Ena232)->setChecked(true);
+                   return true;
+               })},
+              {method_}});
     for (auto [command, box] : {std::pair<const char*, QLineEdit*>{"CURR", RunCurrent},
                                 {"CURI", IdleCurrent},
                                 {"CURT", IdleTime},
@@ -475,13 +453,13 @@ std::vector<setupRun::Step> SetupParameters::UploadSteps(int fw, std::vector<con
                                 {"SLM", PosicheckMinTol},
                                 {"SLE", PosicheckErrorRange},
                                 {"SLA", PosicheckMaxAttempt}})
-        query(0, {box}, {command, shown(box, tclSetup::IsWholeNumberText)});
-    query(0, {PosicheckRatio}, {"SLR", shown(PosicheckRatio, tclSetup::IsDecimalText)});
-    query(0, {RT}, {"RT", check(RT)});
-    query(0, {PosicheckEnable}, {"SL", check(PosicheckEnable)});
-    query(0, {AREnable}, {"AR", unlessRefused(AREnable)});
-    query(0, {DecEnable}, {"EDEC", unlessRefused(DecEnable)});
-    return steps;
+        query(0, shown(command, box, tclSetup::IsWholeNumberText));
+    query(0, shown("SLR", PosicheckRatio, tclSetup::IsDecimalText));
+    query(0, check("RT", RT));
+    query(0, check("SL", PosicheckEnable));
+    query(0, check("AR", AREnable));
+    query(0, check("EDEC", DecEnable));
+    return queries;
 }
 
 // The device must be the console's model: another identity marks the link unusable and ends the upload.
@@ -628,16 +606,12 @@ void SetupParameters::SaveParameters_Click() {
                                          tclSetup::FormatParameterFile(Values()));
 }
 
+// Settings not read are named first and nothing is sent; then the boxes are checked, then the link.
 void SetupParameters::DownloadPar_Click() {
-    if (!state.Open()) {
-        platform::MsgBox(kNotOpen);
-        return;
-    }
     try {
-        if (Download())
-            platform::MsgBox("Download Done!");
+        Download();
     } catch (const NotANumber&) {
-        state.ExchangeFailed();
+        // A reply the download cannot go on from ends it; the link stays.
         platform::MsgBox("Communication Error");
     }
 }
@@ -647,7 +621,7 @@ std::string Refused(const std::string& command, const std::string& reply) {
     return "The device refused " + commandText::Quoted(command) + ": " + commandText::Quoted(reply);
 }
 // The device's error reply refuses a write: the download stops there with the command and the reply.
-const setupRun::Policy kStopAtRefusal{setupRun::OnRefused::Stop, Refused, {}};
+const setupRun::Policy kStopAtRefusal{Refused};
 
 // A write inside one of the download's questions, refused as the download's writes are.
 bool Written(const setupRun::Exchange& exchange, const std::string& command) {
@@ -662,34 +636,46 @@ bool SetupParameters::Download() {
     const int fw = state.FirmwareVersion;
     // Nothing goes out while a setting the upload reads is not known; one the device's firmware lacks
     // (never read) is left out unless it was set or loaded.
-    if (!settings_.AllKnown(Needed()))
-        return false;
-    const tclSetup::LeftOut leftOut = settings_.NotRead({Watchdog, HCA, RZ, DOBOOT, EOBOOT, IERR});
-    // Every box is checked before the first command goes out.
-    const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), fw, leftOut);
-    if (!checked.values) {
-        platform::MsgBox(checked.refusal);
-        return false;
-    }
-    const SetupValues v = *checked.values;
-    using setupRun::Step;
-    std::vector<Step> steps;
-    for (const auto& step : tclSetup::DownloadCommands(v, fw, leftOut))
-        steps.push_back(setupRun::Write(step.command));
-    steps.push_back(
-        Step::Own([&](const setupRun::Exchange& ex) { return AskCommunicationMethod(ex, v.ena485); }));
-    steps.push_back(Step::Own([&](const setupRun::Exchange& ex) { return AskDeviceId(ex, v.deviceId); }));
-    steps.push_back(Step::Own([&](const setupRun::Exchange& ex) { return AskBaudRate(ex, v.baud); }));
-    steps.push_back(setupRun::Write(v.ar == 1 ? "AR=1" : "AR=0"));
-    if (v.ar == 1) {
-        steps.push_back(Step::Own([](const setupRun::Exchange&) {
-            platform::MsgBox(
-                "WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
-            return true;
-        }));
-    }
-    steps.push_back(setupRun::Write(v.decEnable == 1 ? "EDEC=1" : "EDEC=0"));
-    return setupRun::Run(steps, Exchange(), kStopAtRefusal).done();
+    const std::vector<const QWidget*> needed = Needed();
+    std::optional<SetupValues> values;
+    tclSetup::LeftOut leftOut;
+    const auto checks = [&] {
+        leftOut = settings_.NotRead({Watchdog, HCA, RZ, DOBOOT, EOBOOT, IERR});
+        // Every box is checked before the first command goes out.
+        const tclSetup::CheckedValues checked = tclSetup::CheckForDownload(Values(), fw, leftOut);
+        if (!checked.values) {
+            platform::MsgBox(checked.refusal);
+            return false;
+        }
+        values = checked.values;
+        if (!state.Open()) {
+            platform::MsgBox(kNotOpen);
+            return false;
+        }
+        return true;
+    };
+    const auto steps = [&] {
+        using setupRun::Step;
+        const SetupValues& v = *values;
+        std::vector<Step> list;
+        for (const auto& step : tclSetup::DownloadCommands(v, fw, leftOut))
+            list.push_back(setupRun::Write(step.command));
+        list.push_back(
+            Step::Own([this, &v](const setupRun::Exchange& ex) { return AskCommunicationMethod(ex, v.ena485); }));
+        list.push_back(Step::Own([this, &v](const setupRun::Exchange& ex) { return AskDeviceId(ex, v.deviceId); }));
+        list.push_back(Step::Own([this, &v](const setupRun::Exchange& ex) { return AskBaudRate(ex, v.baud); }));
+        list.push_back(setupRun::Write(v.ar == 1 ? "AR=1" : "AR=0"));
+        if (v.ar == 1) {
+            list.push_back(Step::Own([](const setupRun::Exchange&) {
+                platform::MsgBox(
+                    "WARNING: Enabling Auto-Response will interfere with the performance of the GUI.");
+                return true;
+            }));
+        }
+        list.push_back(setupRun::Write(v.decEnable == 1 ? "EDEC=1" : "EDEC=0"));
+        return list;
+    };
+    return runner_.Write(needed, checks, steps, kStopAtRefusal, "Download Done!");
 }
 
 // The method the device uses ("CM": 0 RS-232, 1 RS-485) changes only when the user confirms it; else the

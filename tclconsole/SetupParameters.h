@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/ConsoleLink.h"
 #include "common/link/SetupRun.h"
 #include "tclconsole/SetupValues.h"
@@ -70,8 +71,8 @@ class SetupParameters : public QDialog {
     setupRun::Exchange Exchange();
     bool Upload();
     void RegisterSettings();
-    // The queries of an upload at that firmware; `reads` gets the settings they fill.
-    std::vector<setupRun::Step> UploadSteps(int firmwareVersion, std::vector<const QWidget*>& reads);
+    // The queries of an upload at that firmware.
+    std::vector<setting::Query> UploadQueries(int firmwareVersion);
     // The settings a download or save needs known: those the upload reads at the device's firmware.
     std::vector<const QWidget*> Needed();
     bool CheckIdentity(const setupRun::Exchange& exchange);
@@ -86,5 +87,6 @@ class SetupParameters : public QDialog {
     setting::Controls settings_;
     commLink::ConsoleLink link_;  // the link this window is given
     commLink::LinkState& state;   // its state
+    setting::Runner runner_;
     bool released_ = false;
 };

@@ -9,6 +9,7 @@
 #include "common/controls/Controls.h"
 #include "common/controls/SetupControls.h"
 #include "common/controls/SetupFiles.h"
+#include "common/link/SetupLink.h"
 #include "common/link/SetupRun.h"
 #include "common/windows/WindowKeys.h"
 #include <climits>
@@ -57,7 +58,8 @@ std::pair<QGroupBox*, QGridLayout*> Frame(QWidget* parent, const char* caption) 
 }
 }  // namespace
 
-SetupParameters::SetupParameters(QWidget* parent) : QDialog(parent) {
+SetupParameters::SetupParameters(QWidget* parent)
+    : QDialog(parent), runner_(settings_, RunExchange()), ownLink_(tcsChild::OwnPortLink(port_, this)) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     CreateControls();
@@ -266,10 +268,10 @@ bool SetupParameters::LinkReady() {
         platform::MsgBox("Communication port not open!");
         return false;
     }
-    // A failed exchange of this window is no lost link for the next click: it is a new start of the link
-    // (a failed port opened again at once).
-    if (!ComStatus && openerLinked_ && port_.NewStartByUser())
-        ComStatus = true;
+    // A failed exchange of this window is no lost link for the next click: it takes the link again
+    // (a failed port opened again).
+    if (!ComStatus && openerLinked_)
+        ComStatus = setupLink::TakeLinkForUpload(ownLink_);
     if (!ComStatus) {
         platform::MsgBox("Communication with device not open!");
         return false;
@@ -305,17 +307,19 @@ void SetupParameters::GreyByFirmware() {
 setupRun::Exchange SetupParameters::RunExchange() {
     return [this](const std::string& command, std::string& reply) {
         reply = SendReceive(command);
+        if (!ComStatus) {
+            // The window's link failed; the exchange has reported it.
+            port_.ExchangeFailed();
+            port_.LossShown();
+        }
         return ComStatus;
     };
 }
 
-// Each setting as the firmware has it, its reply into its control, which then counts as read.
-std::vector<SetupParameters::UploadStep> SetupParameters::UploadSteps() {
-    // A list's setting: the reply is taken when the list holds it.
-    const auto listEntry = [this](QComboBox* box) {
-        return [this, box](const std::string& reply) { return settings_.ShowEntry(box, reply); };
-    };
-    // A setting read as a whole number, handed to `show`; another reply is refused.
+// Each setting as the firmware has it, its reply into its control, which then counts as read; a reply
+// not of its form leaves it not read.
+std::vector<setting::Query> SetupParameters::UploadQueries() {
+    // A setting read as a whole number, handed to `show`; another reply is not of its form.
     const auto number = [](std::function<void(int)> show) {
         return [show = std::move(show)](const std::string& reply) {
             const std::optional<int> n = numbers::replyInt32(reply);
@@ -324,85 +328,57 @@ std::vector<SetupParameters::UploadStep> SetupParameters::UploadSteps() {
             return n.has_value();
         };
     };
-    // A box's setting: a reply that is no number leaves the box not read, and so does a failed read.
+    // A box's setting: a whole number, shown without the blanks around it.
     const auto boxSetting = [this](const char* query, QLineEdit* box) {
-        return setupRun::Step::Own([this, query, box](const setupRun::Exchange& exchange) {
-            std::string reply;
-            if (!exchange(query, reply)) {
-                settings_.MarkNotRead(box);
-                return false;
-            }
-            settings_.ShowText(box, FieldValue(reply) ? std::optional<std::string>(platform::fromQString(
-                                                            platform::toQString(reply).trimmed()))
-                                                      : std::nullopt);
-            return true;
+        return runner_.Text(query, box, [](const std::string& reply) {
+            return FieldValue(reply) ? std::optional<std::string>(platform::fromQString(
+                                           platform::toQString(reply).trimmed()))
+                                     : std::nullopt;
         });
     };
-    std::vector<UploadStep> steps = {
-        {{"DN",
-          [this](const std::string& reply) {
-              return tcsStatus::IsModelName(reply) &&
-                     settings_.ShowEntry(DeviceIDCombo, tcsStatus::AddressOfName(reply));
-          }},
-         {DeviceIDCombo}},
-        {{"CURR", listEntry(RunCurrentSelect)}, {RunCurrentSelect}},
-        {{"CURI", listEntry(IdleCurrentSelect)}, {IdleCurrentSelect}},
-        {{"MS", listEntry(Microstep)}, {Microstep}},
-        {{"POL", number([this](int n) {
-              SetPolarityRows(tcsSetup::PolarityRows(n));
-              settings_.Mark(polarity_, setting::Origin::Read);
-          })},
-         {polarity_}},
+    std::vector<setting::Query> queries = {
+        runner_.Entry("DN", DeviceIDCombo,
+                      [](const std::string& reply) {
+                          return tcsStatus::IsModelName(reply) ? std::optional(tcsStatus::AddressOfName(reply))
+                                                               : std::nullopt;
+                      }),
+        runner_.Entry("CURR", RunCurrentSelect),
+        runner_.Entry("CURI", IdleCurrentSelect),
+        runner_.Entry("MS", Microstep),
+        {{"POL", number([this](int n) { SetPolarityRows(tcsSetup::PolarityRows(n)); })}, {polarity_}},
     };
     if (MainFirmware() >= kDlGate)
-        steps.push_back(
+        queries.push_back(
             {{"DL", number([this](int n) { settings_.ShowCheck(DisableLimit, n != 0); })}, {DisableLimit}});
     if (MainFirmware() >= kGate) {
         for (auto [query, box] : {std::pair{"LCA", LCA}, std::pair{"HCA", HCA}, std::pair{"DOBOOT", DOBOOT}})
-            steps.push_back({boxSetting(query, box), {box}});
+            queries.push_back(boxSetting(query, box));
     }
     std::vector<QWidget*> autoRuns = {Autostart};
     if (MainFirmware() >= kGate)
         autoRuns.push_back(Autostart1);
-    steps.push_back({{"SLOAD", number([this](int n) {
-                          settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
-                          if (MainFirmware() >= kGate)
-                              settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
-                      })},
-                     autoRuns});
-    steps.push_back({{"DB",
-                      [this](const std::string& reply) {
-                          const numbers::WholeNumber code = numbers::toInt16(reply);
-                          if (!code)
-                              return false;
-                          const std::string baud = setupLists::BaudText(code.value);
-                          if (!baud.empty())  // another code leaves the list as it is
-                              settings_.ShowEntry(baudCombo, baud);
-                          return true;
-                      }},
-                     {baudCombo}});
-    steps.push_back({{"RT", number([this](int n) { settings_.ShowCheck(RT, n == 1); })}, {RT}});
-    return steps;
+    queries.push_back({{"SLOAD", number([this](int n) {
+                            settings_.ShowCheck(Autostart, bitHelpers::BitAnd24(n, 1) != 0);
+                            if (MainFirmware() >= kGate)
+                                settings_.ShowCheck(Autostart1, bitHelpers::BitAnd24(n, 2) != 0);
+                        })},
+                       autoRuns});
+    queries.push_back(runner_.Entry("DB", baudCombo, [](const std::string& reply) {
+        const numbers::WholeNumber code = numbers::toInt16(reply);
+        const std::string baud = code ? setupLists::BaudText(code.value) : std::string();
+        return baud.empty() ? std::nullopt : std::optional(baud);
+    }));
+    queries.push_back({{"RT", number([this](int n) { settings_.ShowCheck(RT, n == 1); })}, {RT}});
+    return queries;
 }
 
-// The upload ends at the first exchange that failed (reported by the exchange), or at a reply that its
-// control cannot take ("Communication Error"; the link stays): that setting and those after it are not
-// read.
+// The upload: a failed exchange (reported by the exchange) ends it, that setting and those after it
+// not read; a reply that its control cannot take leaves that setting not read and the upload goes on.
 void SetupParameters::UploadPar_Click() {
     if (!LinkReady())
         return;
     GreyByFirmware();
-    const std::vector<UploadStep> upload = UploadSteps();
-    std::vector<setupRun::Step> steps;
-    for (const UploadStep& step : upload)
-        steps.push_back(step.step);
-    const setupRun::Policy stop{setupRun::OnRefused::Stop,
-                                [](const std::string&, const std::string&) { return "Communication Error"; },
-                                {}};
-    const setupRun::Result result = setupRun::Run(steps, RunExchange(), stop);
-    for (std::size_t i = result.at; i < upload.size(); ++i)
-        for (QWidget* control : upload[i].controls)
-            settings_.MarkNotRead(control);
+    runner_.Read(UploadQueries());
 }
 
 // ---- download
@@ -516,15 +492,14 @@ std::vector<setupRun::Step> SetupParameters::DownloadSteps(
 // that the device refused.
 void SetupParameters::DownloadPar_Click() {
     std::map<const QLineEdit*, std::int32_t> value;
-    if (!settings_.AllKnown(Needed()) || !FieldsValid(value) || !LinkReady())
-        return;
     setupRun::Policy refused;  // the run stops there; the link stays
     refused.message = [](const std::string& command, const std::string& reply) {
         return "Error setting " + commandText::Quoted(command) + ": the device answered " +
                commandText::Quoted(reply);
     };
-    if (setupRun::Run(DownloadSteps(value), RunExchange(), refused))
-        platform::MsgBox("Download Done!");
+    runner_.Write(
+        Needed(), [&] { return FieldsValid(value) && LinkReady(); }, [&] { return DownloadSteps(value); }, refused,
+        "Download Done!");
 }
 
 // ---- store, close
@@ -532,7 +507,7 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    setupControls::StoreToFlash(RunExchange());
+    setupControls::StoreToFlash(runner_.exchange());
 }
 
 void SetupParameters::Unload() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/controls/SettingControls.h"
+#include "common/controls/SetupRunner.h"
 #include "common/link/SetupRun.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
@@ -84,12 +85,7 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     // The upload and the download as tables of steps on the window's exchange.
     setupRun::Exchange RunExchange();
     void GreyByFirmware();
-    // An upload step and the settings its reply fills.
-    struct UploadStep {
-        setupRun::Step step;
-        std::vector<QWidget*> controls;
-    };
-    std::vector<UploadStep> UploadSteps();
+    std::vector<setting::Query> UploadQueries();
     // The fields checked before a download; the numbers of the text boxes into `numbers`.
     bool FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers);
     std::vector<setupRun::Step> DownloadSteps(const std::map<const QLineEdit*, std::int32_t>& value);
@@ -107,5 +103,7 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     bool openerLinked_ = false;  // the opener's link was usable: a click may take it again
     QGroupBox* polarity_ = nullptr;  // stands for the polarity rows
     setting::Controls settings_;
-    commLink::LinkState port_;  // the window's own port as its link
+    setting::Runner runner_;
+    commLink::LinkState port_;     // the window's own port as its link
+    commLink::ConsoleLink ownLink_;  // on port_
 };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <stdexcept>
 #include <utility>
 
 #include "common/controls/SetupControls.h"
@@ -228,9 +229,10 @@ std::vector<std::string> Controls::NotRead(const std::vector<const QWidget*>& co
     std::vector<std::string> names;
     for (const QWidget* c : controls) {
         const Entry_* e = find(c);
-        if (e == nullptr)  // a control never registered holds no value read
-            names.push_back(platform::fromQString(c->objectName()));
-        else if (origin(c) == Origin::NotRead)
+        if (e == nullptr)
+            throw std::logic_error("\"" + platform::fromQString(c->objectName()) +
+                                   "\" is no setting of its window.");
+        if (origin(c) == Origin::NotRead)
             names.push_back(e->name);
     }
     return names;
@@ -242,23 +244,6 @@ bool Controls::AllKnown(const std::vector<const QWidget*>& controls, const std::
         return true;
     platform::MsgBox(NotReadMessage(names, action));
     return false;
-}
-
-void Controls::ReportRead(const std::vector<const QWidget*>& controls, const std::string& success) const {
-    const std::vector<std::string> names = NotRead(controls);
-    platform::MsgBox(names.empty() ? success : NotReadMessage(names, ""));
-}
-
-bool RunDownload(const std::vector<setupRun::Step>& steps, const setupRun::Exchange& exchange,
-                 const setupRun::Policy& policy, const std::string& success) {
-    setupRun::Policy stop = policy;
-    stop.onRefused = setupRun::OnRefused::Stop;
-    const setupRun::Result result = setupRun::Run(steps, exchange, stop);
-    if (!result.done() || !result.skipped.empty())
-        return false;
-    if (!success.empty())
-        platform::MsgBox(success);
-    return true;
 }
 
 }  // namespace setting

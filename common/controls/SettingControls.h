@@ -12,7 +12,7 @@
 //                                                                                : std::nullopt);
 //   if (!settings_.AllKnown({LCA, IERR, polarityFrame}))   // one message naming the unread ones
 //       return;                                            // nothing sent
-//   setting::RunDownload(steps, exchange, policy, "Settings downloaded!");  // STORE last
+// A window's reads and writes go through setting::Runner (SetupRunner.h).
 #pragma once
 
 #include <QObject>
@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "common/core/SettingOrigin.h"
-#include "common/link/SetupRun.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -54,6 +53,8 @@ class Controls : public QObject {
     // for it. The user's click makes it set once every group has a choice.
     void Add(QWidget* key, std::vector<std::vector<QAbstractButton*>> groups, std::string name);
 
+    // The control is one of these settings.
+    bool Has(const QWidget* control) const { return find(control) != nullptr; }
     // NotRead also for a control that no longer shows a value (a box emptied, a list set to no entry).
     Origin origin(const QWidget* control) const;
     bool Known(const QWidget* control) const { return origin(control) != Origin::NotRead; }
@@ -77,15 +78,13 @@ class Controls : public QObject {
     std::optional<std::string> Entry(const QComboBox* list) const;
     std::optional<bool> Checked(const QCheckBox* box) const;
 
-    // The names of the given settings that are not read, in their order.
+    // The names of the given settings that are not read, in their order. A control that is no setting
+    // here throws std::logic_error naming it.
     std::vector<std::string> NotRead(const std::vector<const QWidget*>& controls) const;
     // True when every given setting is known; otherwise one message names those not read ("... before
     // <action>.") and the caller sends nothing.
     bool AllKnown(const std::vector<const QWidget*>& controls,
                   const std::string& action = "downloading") const;
-    // After a read: its success text when every given setting is known, else the message naming those
-    // not read ("... could not be read from the device.").
-    void ReportRead(const std::vector<const QWidget*>& controls, const std::string& success) const;
 
   private:
     enum class Kind { Box, List, Check, Options };
@@ -106,11 +105,5 @@ class Controls : public QObject {
     std::map<const QWidget*, Entry_> entries_;
     std::vector<QWidget*> order_;
 };
-
-// The rule of a download, write or store: the steps run in order and the first failed or refused one
-// ends the run (a STORE placed last is then never sent after a partial write); `success` is shown only
-// when every step succeeded. Check the settings first (Controls::AllKnown).
-bool RunDownload(const std::vector<setupRun::Step>& steps, const setupRun::Exchange& exchange,
-                 const setupRun::Policy& policy, const std::string& success);
 
 }  // namespace setting

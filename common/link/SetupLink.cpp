@@ -44,6 +44,22 @@ std::string RefusedMessage(const std::string& command, const std::string& reply)
            "\". Nothing more was sent.";
 }
 
+bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable) {
+    commLink::LinkState& state = link.link();
+    // Only a link that a failure made unusable is taken again; one never linked stays as it is.
+    const bool lostByFailure = state.LossReported() || state.PortClosedByFailure();
+    if ((state.Open() && !state.PortClosedByFailure()) || (lostByFailure && link.NewStartByUser()))
+        return true;
+    if (unusable.empty())
+        return false;
+    // A link a failure left unusable gives its one message; a link never linked says so at each click.
+    if (lostByFailure)
+        state.ReportLost(unusable);
+    else
+        platform::MsgBox(unusable);
+    return false;
+}
+
 void OpenPort(const commLink::ConsoleLink& link) {
     try {
         link.OpenPort();

@@ -22,6 +22,11 @@ bool Write(const commLink::ConsoleLink& link, const std::string& command);
 bool Refused(const std::string& reply);
 std::string RefusedMessage(const std::string& command, const std::string& reply);
 
+// A user's Upload (Read): a link that a failure left unusable is taken again (ConsoleLink::
+// NewStartByUser). True when the link is usable; otherwise `unusable` is shown, when given (for a link
+// lost by a failure as its one message). A link no failure made unusable stays as it is.
+bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable = {});
+
 // Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is
 // closed, the link marked unusable, and reported once with the control's description.
 void OpenPort(const commLink::ConsoleLink& link);

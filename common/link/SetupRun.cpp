@@ -15,6 +15,10 @@ Step::Step(const char* command, Take take) : Step(std::string(command), std::mov
 
 Step::Step(Make make, Take take) : make(std::move(make)), take(std::move(take)) {}
 
+Step Step::Own(std::function<bool()> routine) {
+    return Own([routine = std::move(routine)](const Exchange&) { return routine(); });
+}
+
 Step Step::Own(Routine routine) {
     Step step(Make{}, {});
     step.routine = std::move(routine);
@@ -56,15 +60,7 @@ Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Polic
         }
         if (!step.take || step.take(result.reply))
             continue;
-        if (policy.onRefused == OnRefused::Skip) {
-            result.skipped.push_back(i);
-            if (policy.message)
-                platform::MsgBox(policy.message(result.command, result.reply));
-            continue;
-        }
         result.end = Result::End::Refused;
-        if (policy.stopped)
-            policy.stopped();
         if (policy.message)
             platform::MsgBox(policy.message(result.command, result.reply));
         return result;

@@ -1,5 +1,5 @@
-// A setup window's upload or download as a table of steps: each step's command, how its reply fills
-// the window or is checked, and what a refused reply does (the run's policy).
+// A setup window's upload or download as a table of steps: each step's command and how its reply fills
+// the window or is checked; a refused reply ends the run (the windows run them through setting::Runner).
 //
 //   std::vector<setupRun::Step> steps = {
 //       {"SLOAD", [this](const std::string& r) { return showAutoRun(r); }},   // false: not of its form
@@ -9,9 +9,7 @@
 //   };
 //   if (fw >= 339)
 //       steps.push_back({"IERR", [this](const std::string& r) { return showState(IERR, r); }});
-//   const setupRun::Policy stop{setupRun::OnRefused::Stop,
-//                               [](const std::string&, const std::string&) { return "Communication Error"; },
-//                               [] { state.ExchangeFailed(); }};
+//   const setupRun::Policy stop{[](const std::string& c, const std::string& r) { return "Refused " + c; }};
 //   if (setupRun::Run(steps, setupRun::LinkExchange(link_), stop))
 //       platform::MsgBox("Settings uploaded!");
 //
@@ -45,6 +43,8 @@ struct Step {
     Step(const char* command, Take take = {});
     Step(Make make, Take take = {});
     static Step Own(Routine routine);
+    // A step of its own that needs no exchange of the run (it uses the window's own routines).
+    static Step Own(std::function<bool()> routine);
 
     Make make;
     Take take;  // none: every reply is taken
@@ -55,17 +55,10 @@ struct Step {
 bool NotRefused(const std::string& reply);
 Step Write(std::string command);
 
-enum class OnRefused {
-    Stop,  // the run ends at the refused step: the message once, the steps after it not sent
-    Skip,  // the step is passed over (its message at its place) and the run goes on
-};
-
+// A refused reply ends the run at its step: the message once, the steps after it not sent.
 struct Policy {
-    OnRefused onRefused = OnRefused::Stop;
     // The message for a refused reply (command, reply); none shown when empty.
     std::function<std::string(const std::string& command, const std::string& reply)> message;
-    // Runs before the message when a refused reply ends the run (e.g. the link marked unusable).
-    std::function<void()> stopped;
 };
 
 struct Result {
@@ -73,14 +66,15 @@ struct Result {
     End end = End::Done;
     std::size_t at = 0;                // the step that ended the run; the number of steps when done
     std::string command, reply;        // that step's
-    std::vector<std::size_t> skipped;  // steps not sent (nothing made) or refused and passed over
+    std::vector<std::size_t> skipped;  // steps not sent (nothing made)
 
     bool done() const { return end == End::Done; }
     explicit operator bool() const { return done(); }
 };
 
-// Runs the steps in order. A failed exchange ends the run (LinkFailed); a refused reply ends it or is
-// passed over as the policy says. The steps before the end have filled the window; none after it ran.
+// Runs the steps in order. A failed exchange ends the run (LinkFailed), and so does a refused reply
+// (Refused, with the policy's message). The steps before the end have filled the window; none after it
+// ran.
 Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy = {});
 
 // The setup windows' exchange on a console link (setupLink::Exchange: a failure reported once).

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
+#include <stdexcept>
 
 #include "common/controls/SettingControls.h"
 #include "common/controls/SetupControls.h"
@@ -19,7 +20,7 @@ using setting::Origin;
 
 namespace {
 
-TEST(SettingOrigin, TheRefusalNamesTheSettingsNotReadInTheirOrder) {
+TEST(SettingOrigin, TheMessageNamesTheSettingsNotReadInTheirOrder) {
     EXPECT_EQ(setting::NotReadMessage({"POL"}),
               "POL could not be read from the device; read it again or set it before downloading.");
     EXPECT_EQ(setting::NotReadMessage({"POL", "RZ", "RT"}, "saving"),
@@ -175,42 +176,9 @@ TEST(SettingControls, AWriteWithASettingNotReadIsRefusedWithOneMessage) {
         "Clk, IERR and Polarity could not be read from the device; read them again or set them before "
         "downloading.");
     EXPECT_FALSE(w.settings.AllKnown(w.all()));
-    ui->expectMessage("stranger could not be read from the device; read it again or set it before saving.");
-    EXPECT_FALSE(w.settings.AllKnown({w.box, &stranger}, "saving"));
+    // A control that is no setting is a fault of the window, not a setting not read.
+    EXPECT_THROW(w.settings.AllKnown({w.box, &stranger}, "saving"), std::logic_error);
     EXPECT_TRUE(w.settings.AllKnown({w.box, w.list}));
-}
-
-// The steps stop at the first failed or refused one: nothing after it (a STORE last) goes out, and the
-// success text only when all went through.
-TEST(SettingControls, ADownloadSaysDoneOnlyWhenEveryStepSucceeded) {
-    struct Case {
-        const char* failing;  // the command whose exchange fails; "" none
-        const char* refused;  // the command the device answers "?"
-        std::vector<std::string> sent;
-        bool done;
-    };
-    const Case cases[] = {
-        {"", "", {"LCA=5", "IERR=1", "STORE"}, true},
-        {"IERR=1", "", {"LCA=5", "IERR=1"}, false},
-        {"", "LCA=5", {"LCA=5"}, false},
-    };
-    for (const Case& c : cases) {
-        testsupport::ScriptedUiScope ui;
-        std::vector<std::string> sent;
-        const setupRun::Exchange exchange = [&](const std::string& command, std::string& reply) {
-            sent.push_back(command);
-            reply = command == c.refused ? "?" : "OK";
-            return command != c.failing;
-        };
-        setupRun::Policy policy;
-        policy.onRefused = setupRun::OnRefused::Skip;  // a download stops all the same
-        if (c.done)
-            ui->expectMessage("Settings downloaded!");
-        EXPECT_EQ(setting::RunDownload({setupRun::Write("LCA=5"), setupRun::Write("IERR=1"), setupRun::Write("STORE")},
-                                       exchange, policy, "Settings downloaded!"),
-                  c.done);
-        EXPECT_EQ(sent, c.sent) << c.failing << c.refused;
-    }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "common/link/SetupRun.h"
 #include "tests/support/ScriptedUi.h"
 
-using setupRun::OnRefused;
 using setupRun::Result;
 using setupRun::Step;
 
@@ -37,9 +36,10 @@ class SetupRun : public ::testing::Test {
                 }};
     }
     setupRun::Policy stopWith(const char* text) {
-        return {OnRefused::Stop,
-                [text](const std::string& c, const std::string& r) { return text + c + "/" + r; },
-                [this] { ++stops; }};
+        return {[this, text](const std::string& c, const std::string& r) {
+            ++stops;
+            return text + c + "/" + r;
+        }};
     }
 
     std::map<std::string, std::string> replies{{"LCA", "300"}, {"HCA", "?HCA"}, {"RT", "1"}, {"SL", "0"}};
@@ -51,12 +51,7 @@ class SetupRun : public ::testing::Test {
 };
 
 TEST_F(SetupRun, AStopPolicyEndsAtTheFirstRefusedReplyWithOneMessage) {
-    bool stoppedBeforeMessage = false;
     auto policy = stopWith("Refused ");
-    policy.stopped = [&] {
-        ++stops;
-        stoppedBeforeMessage = ui->messages().empty();
-    };
     ui->expectMessage("Refused HCA/?HCA");
     const Result r =
         setupRun::Run({number("LCA", lca), number("HCA", hca), number("RT", rt)}, exchange(), policy);
@@ -70,42 +65,20 @@ TEST_F(SetupRun, AStopPolicyEndsAtTheFirstRefusedReplyWithOneMessage) {
     EXPECT_EQ(hca, "");
     EXPECT_EQ(rt, "");
     EXPECT_EQ(stops, 1);
-    EXPECT_TRUE(stoppedBeforeMessage);
 }
 
 TEST_F(SetupRun, AFailedLinkEndsTheRunWithoutAWordOfItsOwn) {
-    // Each policy alike: the exchange has reported the loss.
-    for (const OnRefused on : {OnRefused::Stop, OnRefused::Skip}) {
-        sent.clear();
-        lca.clear();
-        stops = 0;
-        failsAt = "RT";
-        auto policy = stopWith("Refused ");
-        policy.onRefused = on;
-        const Result r =
-            setupRun::Run({number("LCA", lca), number("RT", rt), number("SL", sl)}, exchange(), policy);
-        EXPECT_EQ(r.end, Result::End::LinkFailed);
-        EXPECT_EQ(r.at, 1u);
-        EXPECT_EQ(sent, (std::vector<std::string>{"LCA", "RT"}));
-        EXPECT_EQ(lca, "300");
-        EXPECT_EQ(rt, "");
-        EXPECT_EQ(stops, 0);
-        EXPECT_TRUE(ui->messages().empty());
-    }
-}
-
-TEST_F(SetupRun, ASkipPolicyPassesARefusedStepOverAndSaysSoAtItsPlace) {
-    auto policy = stopWith("Not set ");
-    policy.onRefused = OnRefused::Skip;
-    ui->expectMessage("Not set HCA/?HCA");
-    const Result r =
-        setupRun::Run({number("LCA", lca), number("HCA", hca), number("RT", rt)}, exchange(), policy);
-    EXPECT_TRUE(r);
-    EXPECT_EQ(r.at, 3u);
-    EXPECT_EQ(r.skipped, (std::vector<std::size_t>{1}));
-    EXPECT_EQ(sent, (std::vector<std::string>{"LCA", "HCA", "RT"}));
-    EXPECT_EQ(rt, "1");
+    // The exchange has reported the loss.
+    failsAt = "RT";
+    const Result r = setupRun::Run({number("LCA", lca), number("RT", rt), number("SL", sl)}, exchange(),
+                                   stopWith("Refused "));
+    EXPECT_EQ(r.end, Result::End::LinkFailed);
+    EXPECT_EQ(r.at, 1u);
+    EXPECT_EQ(sent, (std::vector<std::string>{"LCA", "RT"}));
+    EXPECT_EQ(lca, "300");
+    EXPECT_EQ(rt, "");
     EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(ui->messages().empty());
 }
 
 TEST_F(SetupRun, WithoutAMessageARefusedStepEndsTheRunQuietly) {

@@ -15,7 +15,7 @@ gbSetupFile::Values Sample() {
     v.runOnBoot1 = 2;
     v.deviceNumber = "05";
     v.lca = "40";
-    v.hca = "text kept";
+    v.hca = "34";
     v.disableLimit = 0;
     v.runCurrent = "1500";
     v.idleCurrent = "300";
@@ -25,7 +25,7 @@ gbSetupFile::Values Sample() {
 
 TEST(SetupFile, WritesTwelveLinesAndReadsThemBack) {
     const std::string bytes = gbSetupFile::FormatParameterFile(Sample());
-    EXPECT_EQ(bytes, "37\r\n2\r\n1\r\n 1 \r\n 2 \r\n05\r\n40\r\ntext kept\r\n 0 \r\n1500\r\n300\r\n50\r\n");
+    EXPECT_EQ(bytes, "37\r\n2\r\n1\r\n 1 \r\n 2 \r\n05\r\n40\r\n34\r\n 0 \r\n1500\r\n300\r\n50\r\n");
     const auto parsed = gbSetupFile::ParseParameterFile(bytes);
     ASSERT_TRUE(parsed.values);
     EXPECT_EQ(*parsed.values, Sample());
@@ -54,6 +54,11 @@ TEST(SetupFile, ABadLineIsNamedAndNothingIsTaken) {
         {withLine(1, "x"), 1},
         {withLine(4, " 3 "), 4},
         {withLine(9, "-1"), 9},
+        // A box's line that is no whole number.
+        {withLine(7, "zz"), 7},
+        {withLine(8, "text kept"), 8},
+        {withLine(2, "1;HCA=5"), 2},
+        {withLine(12, "99999999999"), 12},
         {"", 1},
     };
     for (const Case& c : cases) {

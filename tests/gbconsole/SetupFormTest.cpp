@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include "common/core/SettingOrigin.h"
 #include "gbconsole/SetupForm.h"
 #include "platform/Sleep.h"
 #include "tests/gbconsole/GbFixture.h"
@@ -122,27 +123,29 @@ TEST_F(Setup, PolarityWords) {
     }
 }
 
-TEST_F(Setup, AnUndecodableDeviceNumberEndsTheReadAndClosesNothing) {
+TEST_F(Setup, AnUndecodableDeviceNumberIsNotReadAndClosesNothing) {
     polling();
+    gbDevice->command("CUR=1200");
     gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::ErrorReply, "DN", 1, "GBQ5"));
     setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
     setup->ComStatus = true;
     usbCalls->closed.clear();
-    ui->expectMessage("Communication Error");
     setup->Form_Load();
     EXPECT_TRUE(setup->ComStatus) << "no lost link";
+    EXPECT_EQ(setup->DN->currentIndex(), -1);
+    EXPECT_EQ(setup->RunCurrent->text(), "1200") << "the read went on";
     EXPECT_THAT(usbCalls->closed, IsEmpty());
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the main window polls on";
 }
 
-// One bad reply at the load: its setting (and those read after it) not read, and the download names
-// them, sending nothing. Upload again takes the link back, once the main window has the device again
-// after a failed exchange, and the download then writes what was read.
+// One bad reply at the load: its setting (after a lost link, those read after it too) not read, and the
+// download names them, sending nothing. Upload takes a link lost on the way again at once, reads it
+// all, and the download then writes what was read; the main window polls on.
 TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
     const testsupport::SetupFault cases[] = {
-        {"SLOAD", sim::FaultKind::Garbage, "\x81\x82?", "Communication Error", "Auto Run 0"},
-        {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
-        {"DL", sim::FaultKind::ErrorReply, "?DL", "Communication Error", "Polarity"},
+        {"SLOAD", sim::FaultKind::Garbage, "\x81\x82?", "", "Auto Run 0"},
+        {"POL", sim::FaultKind::ErrorReply, "?", "", "Polarity"},
+        {"DL", sim::FaultKind::ErrorReply, "?DL", "", "Disable Limit"},
         {"POL", sim::FaultKind::UsbEmptyReply, "", "Communication Error!", "Polarity"},
         {"CUR", sim::FaultKind::Silence, "", "Communication Error!", "Polarity"},
     };
@@ -156,18 +159,14 @@ TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
         gbDevice->faults().add(c.fault());
         setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
         setup->ComStatus = true;
-        ui->expectMessage(c.message);
+        if (*c.message)
+            ui->expectMessage(c.message);
         setup->Form_Load();
         ui->verify();
         ui->expectMessage(testing::HasSubstr(c.unread));
         EXPECT_THAT(download(), IsEmpty());
         ui->verify();
-        if (!setup->ComStatus) {  // the main window takes the device back first, a second on
-            tick();
-            platform::Sleep(1000);
-            tick();
-            ASSERT_TRUE(window->linkOpen());
-        }
+        // The user's Upload takes the device again at once, before the main window's probe.
         setup->Upload->click();
         ui->verify();
         EXPECT_TRUE(setup->ComStatus);
@@ -176,6 +175,43 @@ TEST_F(Setup, AfterABadReplyUploadReadsAgainAndDownloadWritesWhatWasRead) {
         EXPECT_THAT(download(), ElementsAre("DN=GBQ01", "POL= 37", "LCA=12", "HCA=34", "DOBOOT=2", "EOBOOT=1",
                                             "SLOAD= 3", "DL=1", "CUR=1200", "ACR=300", "ICN=20", "STORE"));
         ui->verify();
+        EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the main window polls on";
+    }
+}
+
+// Each setting query of the load, each fault once: "?" or junk leaves that setting not read and the rest
+// read (the link stays); a silent or empty reply leaves it and every setting after it not read. The
+// download then names exactly those, with the link still lost, and sends nothing.
+TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndTheDownloadNamesThem) {
+    const testsupport::LoadQueries load = {
+        {"ICN", {"Idle Time"}},     {"ACR", {"Idle Current"}}, {"CUR", {"Run Current"}},
+        {"DL", {"Disable Limit"}},  {"POL", {"Polarity"}},     {"DOBOOT", {"DO Boot"}},
+        {"EOBOOT", {"EO Boot"}},    {"LCA", {"LCA"}},          {"SLOAD", {"Auto Run 0", "Auto Run 1"}},
+        {"HCA", {"HCA"}}};
+    // The order the download names them in.
+    const std::vector<std::string> named = {"Polarity", "Auto Run 0", "Disable Limit", "Run Current",
+                                            "Idle Current", "Idle Time", "LCA", "HCA", "DO Boot", "EO Boot",
+                                            "Auto Run 1"};
+    for (std::size_t k = 0; k < load.size(); ++k) {
+        const char* query = load[k].first;
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults(sim::FaultKind::UsbEmptyReply)) {
+            const bool lost = f.losesLink;
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(f.kind)));
+            setup.reset();
+            polling(116);
+            sim::Fault fault = gbtest::MakeFault(f.kind, query, 1, f.text);
+            gbDevice->faults().add(fault);
+            setup = std::make_unique<SetupForm>(window->ChildLink(), window.get());
+            setup->ComStatus = true;
+            if (lost)
+                ui->expectMessage("Communication Error!");
+            setup->Form_Load();
+            ui->verify();
+            EXPECT_EQ(setup->ComStatus, !lost);
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost, named)));
+            EXPECT_THAT(download(), IsEmpty());
+            ui->verify();
+        }
     }
 }
 
@@ -397,6 +433,13 @@ TEST_F(Setup, SaveAndOpenTheParameterFile) {
     ui->answerSave("");
     ui->expectMessage("No Parameter File Name!");
     s.Command1->click();
+
+    // A box that holds no whole number is named before the file dialog: Open would refuse the file.
+    s.LCA->setText("zz");
+    const std::size_t dialogs = ui->saveDialogs().size();
+    ui->expectMessage("Enter a number for LCA!");
+    s.Command1->click();
+    EXPECT_EQ(ui->saveDialogs().size(), dialogs);
 }
 
 TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
@@ -407,6 +450,7 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
     } cases[] = {
         {"4\r\n0\r\n0\r\n 1\t\r\n 0 \r\n07\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n", 4},
         {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n7\r\n0\r\n33\r\n 0 \r\n1000\r\n500\r\n9\r\n", 6},
+        {"4\r\n0\r\n0\r\n 1 \r\n 0 \r\n07\r\nzz\r\n33\r\n 0 \r\n1000\r\n500\r\n9\r\n", 7},  // LCA
     };
     const std::string path = folder.path() + "/bad.par";
     for (const Case& c : cases) {
@@ -420,6 +464,7 @@ TEST_F(Setup, ABadFileIsReportedWithNothingApplied) {
         EXPECT_FALSE(s.HomePolHigh->isChecked());
         EXPECT_FALSE(s.RunOnBoot->isChecked());
         EXPECT_EQ(s.DN->currentText(), "01");
+        EXPECT_NE(s.HCA->text(), "33");
     }
     ui->answerOpen(folder.path() + "/none.par");
     ui->expectMessage("File " + folder.path() + "/none.par does not exist!");

@@ -144,11 +144,18 @@ TEST_F(DIOTest, StoreAsksFirstAndReportsTheReply) {
     QTest::mouseClick(w->SetSN, Qt::LeftButton);
 }
 
-TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsDoNothing) {
+// A link no failure made unusable is not taken: each button says why and nothing goes out.
+TEST_F(DIOTest, WithTheLinkUnusableTheDeviceButtonsSendNothingAndSayWhy) {
     hvLink.state.ExchangeFailed();
     DIO w{modVeltrunic::Link(hvLink)};
-    for (QPushButton* b : {w.Download, w.Upload, w.SetSN})
-        QTest::mouseClick(b, Qt::LeftButton);
+    ui->expectMessage(::testing::HasSubstr("and 72 more could not be read from the device; read them again or "
+                                           "set them before downloading."));
+    QTest::mouseClick(w.Download, Qt::LeftButton);
+    ui->expectMessage("Communication Error!");
+    QTest::mouseClick(w.Upload, Qt::LeftButton);
+    ui->expectQuestion("Are you sure you want to save parameters to flash?", true);
+    ui->expectMessage("Communication Error!");
+    QTest::mouseClick(w.SetSN, Qt::LeftButton);
     EXPECT_TRUE(sent().empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "common/core/SettingOrigin.h"
+#include "hvconsole/ChooseSetup.h"
 #include "hvconsole/DIO.h"
 #include "hvconsole/EZSetup.h"
 #include "hvconsole/ReadingDriver.h"
@@ -142,7 +143,7 @@ TEST_F(AdvancedFaults, WithNoFaultDownWritesBackExactlyWhatTheDeviceHeld) {
 }
 
 // Each query of the load, each fault: the setting shows not read; Down and Save name it and nothing
-// goes out. After a lost link the settings from that query on are not read.
+// goes out. After a lost link the settings from that query on are not read, and the rest are read.
 TEST_F(AdvancedFaults, ASettingTheLoadCouldNotReadIsNeverWrittenBack) {
     for (std::size_t at = 0; at < kAdvancedLoad.size(); ++at) {
         const Query& q = kAdvancedLoad[at];
@@ -158,7 +159,7 @@ TEST_F(AdvancedFaults, ASettingTheLoadCouldNotReadIsNeverWrittenBack) {
             std::vector<std::string> unread;
             for (std::size_t i = at; i < (LosesTheLink(f) ? kAdvancedLoad.size() : at + 1); ++i)
                 unread.insert(unread.end(), kAdvancedLoad[i].names.begin(), kAdvancedLoad[i].names.end());
-            linkBack();
+            // Also with the link still lost: the one message naming them.
             ui->expectMessage(setting::NotReadMessage(unread));
             QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
             EXPECT_THAT(sent(), ::testing::IsEmpty());
@@ -257,10 +258,10 @@ TEST_F(AdvancedFaults, AfterADriverReadThatFailedTheWriteSendsNothing) {
                 ui->expectMessage(::testing::StartsWith(std::string("Driver values not in the lists: ") + d.command));
             QTest::mouseClick(w->Command1, Qt::LeftButton);
             ui->verify();
-            // A lost link leaves all four not read.
+            // A lost link leaves that one and those after it not read.
             std::vector<std::string> unread;
             for (const Driver& other : kDriver)
-                if (LosesTheLink(f) || &other == &d)
+                if (&other == &d || (LosesTheLink(f) && &other > &d))
                     unread.push_back(other.name);
             linkBack();
             bus.log().clear();
@@ -343,7 +344,7 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
     PrimeMoves(*hv);
     for (auto [move, field] : fields) {
         const std::string command = moveTable::FieldName(move, field);
-        for (Fault f : {Fault::Error, Fault::Junk, Fault::OutOfForm, Fault::Silence}) {
+        for (Fault f : {Fault::Error, Fault::Junk, Fault::OutOfForm, Fault::Silence, Fault::Empty}) {
             for (bool basic : {false, true}) {
                 SCOPED_TRACE(command + " " + FaultName(f) + (basic ? " basic" : " table"));
                 linkBack();
@@ -365,7 +366,6 @@ TEST_F(BasicFaults, AMoveFieldTheLoadCouldNotReadIsNeverWrittenBack) {
                      i < (LosesTheLink(f) ? moveTable::kMoves * moveTable::kFields : move * moveTable::kFields + field + 1);
                      ++i)
                     unread.push_back(FieldSetting(i / moveTable::kFields, i % moveTable::kFields));
-                linkBack();
                 QPushButton* down = basic ? dynamic_cast<EZSetup&>(*window).Command2
                                           : dynamic_cast<DIO&>(*window).Download;
                 QPushButton* save = basic ? dynamic_cast<EZSetup&>(*window).SaveParameters
@@ -433,6 +433,118 @@ TEST_F(BasicFaults, ABasicReadQueryNotOfItsFormLeavesItsListNotReadAndSendsNoGue
             bus.log().clear();
         }
     }
+}
+
+// ---- a lost link at load, and the user's Upload
+
+Commands MoveReads() {
+    Commands out;
+    for (int m = 0; m < moveTable::kMoves; ++m)
+        for (int f = 0; f < moveTable::kFields; ++f)
+            out.push_back(moveTable::FieldName(m, f));
+    return out;
+}
+Commands AdvancedReads() {
+    Commands out;
+    for (const Query& q : kAdvancedLoad)
+        out.push_back(q.command);
+    return out;
+}
+
+// One silent or empty reply while a window loads (the device answers again after it): the user's
+// Upload takes the link again at once, the whole read goes out and the window holds the device's
+// values; Down then writes exactly them. The advanced window also when the chooser opens it again.
+TEST_F(AdvancedFaults, AfterALinkLostAtLoadTheUsersUploadReadsItAllAndDownWritesItBack) {
+    prime();
+    PrimeMoves(*hv);
+    for (Fault f : {Fault::Silence, Fault::Empty}) {
+        for (const char* failing : {"TOC", "SLT", "RT"}) {
+            SCOPED_TRACE(std::string(failing) + " " + FaultName(f));
+            linkBack();
+            hv->faults().add(MakeFault(f, failing));
+            ui->expectMessage(LinkMessage(f, failing));
+            auto w = loadedWindow<::Setup>();
+            ui->verify();
+            ASSERT_FALSE(hvLink.state.Open());
+            ui->expectMessage("Settings uploaded!");
+            QTest::mouseClick(w->UploadPar, Qt::LeftButton);
+            EXPECT_THAT(sent(), ElementsAreArray(AdvancedReads()));
+            EXPECT_EQ(text(w->Watchdog), "500");
+            EXPECT_TRUE(w->EncoderX2->isChecked());
+            bus.log().clear();
+            ui->expectMessage("Settings downloaded!");
+            QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
+            EXPECT_THAT(sent(), ElementsAreArray(kAdvancedRoundTrip));
+            ui->verify();
+        }
+        SCOPED_TRACE(std::string("MP73 ") + FaultName(f));
+        linkBack();
+        hv->faults().add(MakeFault(f, "MP73"));
+        ui->expectMessage(LinkMessage(f, "MP73"));
+        auto table = loadedWindow<DIO>();
+        ui->verify();
+        ui->expectMessage("Upload Done!");
+        QTest::mouseClick(table->Upload, Qt::LeftButton);
+        EXPECT_THAT(sent(), ElementsAreArray(MoveReads()));
+        bus.log().clear();
+        ui->expectMessage("Download Done!");
+        QTest::mouseClick(table->Download, Qt::LeftButton);
+        EXPECT_THAT(sent(), ElementsAreArray(MoveWrites()));
+        ui->verify();
+    }
+}
+
+TEST_F(AdvancedFaults, AWindowOpenedAgainFromTheChooserAfterALostLinkReadsAndWritesItAll) {
+    prime();
+    ChooseSetup chooser{modVeltrunic::Link(hvLink)};
+    chooser.show();
+    hv->faults().add(MakeFault(Fault::Silence, "SLE"));
+    ui->expectMessage(LinkMessage(Fault::Silence, "SLE"));
+    ui->onModal([](QDialog& w) { w.close(); });
+    QTest::mouseClick(chooser.Command2, Qt::LeftButton);
+    ui->verify();
+    ASSERT_FALSE(hvLink.state.Open());
+    bus.log().clear();
+    Commands loaded, written;
+    ui->onModal([&](QDialog& w) {
+        loaded = sent();
+        bus.log().clear();
+        ui->expectMessage("Settings downloaded!");
+        QTest::mouseClick(w.findChild<QPushButton*>("DownloadPar"), Qt::LeftButton);
+        written = sent();
+        w.close();
+    });
+    QTest::mouseClick(chooser.Command2, Qt::LeftButton);
+    EXPECT_THAT(loaded, ElementsAreArray(AdvancedReads()));
+    EXPECT_THAT(written, ElementsAreArray(kAdvancedRoundTrip));
+}
+
+// The basic window's Read after a lost link reads the driver, the direction and the whole table again.
+TEST_F(BasicFaults, AfterALinkLostAtLoadTheBasicReadReadsItAllAgain) {
+    PrimeMoves(*hv);
+    hv->setDriverSettings({16, 2000, 700, 30});
+    hv->faults().add(MakeFault(Fault::Silence, "MP52"));
+    ui->expectMessage(LinkMessage(Fault::Silence, "MP52"));
+    passTransfers();
+    auto w = loadedWindow<EZSetup>();
+    ui->verify();
+    ASSERT_FALSE(hvLink.state.Open());
+    passTransfers();
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    const Commands read = sent();
+    EXPECT_THAT(Only(read, "MP"), ::testing::IsEmpty());
+    Commands moves;
+    for (const auto& c : read)
+        if (c.rfind("MP", 0) == 0)
+            moves.push_back(c);
+    EXPECT_THAT(moves, ElementsAreArray(MoveReads()));
+    EXPECT_EQ(text(w->MicrostepSelect), "3200");
+    EXPECT_EQ(text(w->Target[5]), "511");
+    bus.log().clear();
+    passTransfers();
+    ui->expectMessage("Settings downloaded and stored to flash!");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_THAT(Only(sent(), "MP"), ElementsAreArray(MoveWrites()));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "common/windows/ProgramEnd.h"
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "hvconsole/CommType.h"
 #include "hvconsole/frmMain.h"
 #include "hvconsole/frmSelect.h"
@@ -34,6 +37,14 @@ class AgainstZrnsim : public ::testing::Test {
         programEnd::setEndProgramHook({});
         ::unsetenv("ZRN_COM3");
         ::unsetenv("ZRN_USB_DIR");
+    }
+    // The device choice the start window shows next picks the one USB device.
+    void chooseTheUsbDevice() {
+        ui->onModal([](QDialog& w) {
+            auto& select = dynamic_cast<frmSelect&>(w);
+            select.DeviceList->setCurrentRow(0);
+            select.cmdOK->click();
+        });
     }
     // Two status ticks in the main window, then what it shows.
     void poll(QDialog& window) {
@@ -102,11 +113,7 @@ TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
     bool lost = false;
     bool back = false;
     std::string position;
-    ui->onModal([](QDialog& w) {
-        auto& select = dynamic_cast<frmSelect&>(w);
-        select.DeviceList->setCurrentRow(0);
-        select.cmdOK->click();
-    });
+    chooseTheUsbDevice();
     ui->onModal([&](QDialog& window) {
         auto& w = dynamic_cast<frmMain&>(window);
         w.Timer1->stop();
@@ -132,6 +139,54 @@ TEST_F(UsbFailsOnce, TheProbeTakesTheDeviceBackAndThePollGoesOn) {
     const auto dn = std::find(px, frames.end(), "DN");
     EXPECT_NE(dn, frames.end()) << "the device identified again after the failed query";
     EXPECT_NE(std::find(dn, frames.end(), "PX"), frames.end()) << "the poll asks the position again";
+}
+
+// The advanced setup window's load loses the USB device at one query (the device answers again after
+// it): the user's Upload opens the device again at once, reads every setting, and Down writes them back.
+class UsbSetupFailsOnce : public AgainstZrnsim {
+  protected:
+    UsbSetupFailsOnce() : AgainstZrnsim({"--hv-usb", "05", "--fault", "05:empty:SLT:1"}) {}
+};
+
+TEST_F(UsbSetupFailsOnce, TheUsersUploadTakesTheDeviceAgainAndDownWritesWhatItRead) {
+    ASSERT_TRUE(sim.ready());
+    ui->allowAnyMessages();
+    bool lostAtLoad = false;
+    std::string tolerance;
+    std::vector<std::string> frames;
+    chooseTheUsbDevice();
+    ui->onModal([&](QDialog& window) {
+        auto& w = dynamic_cast<frmMain&>(window);
+        w.Timer1->stop();
+        w.Timer1_Timer();  // the device's status: idle
+        w.Timer1_Timer();
+        ui->onModal([&](QDialog& chooser) {
+            ui->onModal([&](QDialog& setup) {
+                lostAtLoad = !state.Open();
+                setup.findChild<QPushButton*>("UploadPar")->click();
+                tolerance = setup.findChild<QLineEdit*>("PosicheckTolRange")->text().toStdString();
+                setup.findChild<QPushButton*>("DownloadPar")->click();
+                frames = sim.framesIn();
+                setup.reject();
+            });
+            chooser.findChild<QPushButton*>("Command2")->click();
+            chooser.reject();
+        });
+        w.SetupButton->click();
+        w.Command8->click();
+    });
+    start.Command1->click();
+    EXPECT_TRUE(lostAtLoad);
+    EXPECT_FALSE(tolerance.empty());
+    std::vector<std::string> texts;
+    for (const auto& m : ui->messages())
+        texts.push_back(m.text);
+    EXPECT_THAT(texts, ::testing::ElementsAre("Error communication.", "Settings uploaded!", "Settings downloaded!"));
+    const auto second = std::find(std::find(frames.begin(), frames.end(), "SLT") + 1, frames.end(), "SLT");
+    ASSERT_NE(second, frames.end()) << "the Upload asked again";
+    EXPECT_NE(std::find(second, frames.end(), "RT"), frames.end()) << "and read to the last setting";
+    EXPECT_NE(std::find(second, frames.end(), "SLT=" + tolerance), frames.end());
+    EXPECT_EQ(frames.back(), "STORE");
 }
 
 }  // namespace

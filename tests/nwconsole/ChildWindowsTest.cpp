@@ -342,6 +342,34 @@ TEST_F(NwSetup, AnUnansweredDriverQueryEndsTheReadWithoutSuccess) {
     });
 }
 
+// A start of the driver read that is not answered ends the read there: no transfer is waited for and
+// no success is shown; the next Read goes through.
+TEST_F(NwSetup, AnUnansweredDriverReadStartShowsNoSuccess) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        for (auto [kind, command] : {std::pair{sim::FaultKind::EmptyReply, "RR"}, std::pair{sim::FaultKind::Silence, "RR"},
+                                     std::pair{sim::FaultKind::EmptyReply, "SL=0"}}) {
+            SCOPED_TRACE(command);
+            nw->faults().add({kind, command, 1, 0, ""});
+            clearLogs();
+            ui->expectMessage(std::string("Comm Error! No resposne to command: ") + command + ".");
+            s.Command1_Click();
+            for (int i = 0; i < 3; ++i)
+                s.Timer1_Timer();
+            ui->verify();
+            EXPECT_EQ(commands().back(), command);
+            EXPECT_FALSE(s.Timer1->isActive());
+            // Read again, the device answering: the read goes through (and the next loss is shown).
+            s.Command1_Click();
+            s.Timer1_Timer();
+            ui->expectMessage("Driver Read Successful!");
+            s.Timer1_Timer();
+            ui->verify();
+        }
+    });
+}
+
 // A driver setting whose reply is refused, junk or missing shows no entry (not the one before), the
 // read does not say it succeeded, and Write sends nothing until it is read or chosen; with every reply
 // of its form the driver gets back what it held.
@@ -477,6 +505,8 @@ TEST_F(NwJobs, DownloadRunsOnTwoTicksWithTheLinkClosedAndPollingResumesEvenWhenT
 
 // A setting the upload could not read, or whose reply is not of its field's form, stays unread (a
 // text box empty) with those after it, and Down refuses it by name, sending nothing.
+// A lost reply leaves that setting and those after it not read; a reply not of its form only that one,
+// and the upload goes on. Down names them and sends nothing.
 TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
     struct Case {
         const char* name;
@@ -484,12 +514,13 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
         std::string uploadMessage;
         std::string downMessage;
     };
-    const std::string stopped = "Upload stopped: ";
     // The setting and those after it, in one message.
     const std::string maxAttempt =
         "Max Attempt, Ratio, IP Address, Polarity, Time-out Counter, DO Boot, EO Boot, Enable Decel and 4 "
         "more "
         "could not be read from the device; read them again or set them before downloading.";
+    const std::string maxAttemptAlone =
+        "Max Attempt could not be read from the device; read it again or set it before downloading.";
     const Case cases[] = {
         {"silence",
          {sim::FaultKind::Silence, "SLA", 1, 0, ""},
@@ -501,17 +532,16 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
          maxAttempt},
         {"error",
          {sim::FaultKind::ErrorReply, "SLA", 1, 0, ""},
-         stopped + "\"SLA\" was answered with \"?SLA\".",
-         maxAttempt},
+         "Max Attempt could not be read from the device.",
+         maxAttemptAlone},
         {"garbage",
          {sim::FaultKind::Garbage, "SLA", 1, 0, "\x81x7#"},
-         stopped + "\"SLA\" was answered with \"\x81x7#\".",
-         maxAttempt},
+         "Max Attempt could not be read from the device.",
+         maxAttemptAlone},
         {"check box",
          {sim::FaultKind::ErrorReply, "RZ", 1, 0, ""},
-         stopped + "\"RZ\" was answered with \"?RZ\".",
-         "RZ, IERR, LCA and HCA could not be read from the device; read them again or set them before "
-         "downloading."},
+         "RZ could not be read from the device.",
+         "RZ could not be read from the device; read it again or set it before downloading."},
     };
     Form1* main = connect();
     openSetup(main, [&](::Setup& s) {
@@ -520,18 +550,14 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
             ui->expectMessage("Settings uploaded!");
             s.UploadPar_Click();
             nw->faults().add(c.fault);
-            // A reply not of its form: by the time its message is up, the setting shows as unread.
-            const bool refused = c.uploadMessage.rfind(stopped, 0) == 0 && std::string(c.fault.command) == "SLA";
-            const auto unreadFirst = [&](const std::string&) {
-                return !refused || s.PosicheckMaxAttempt->text().isEmpty();
-            };
-            ui->expectMessage(::testing::AllOf(::testing::Eq(c.uploadMessage), ::testing::Truly(unreadFirst)));
+            const bool lost = c.downMessage == maxAttempt;
+            ui->expectMessage(c.uploadMessage);
             s.UploadPar_Click();
             if (std::string(c.fault.command) == "SLA") {
                 EXPECT_EQ(s.PosicheckErrorRange->text(), "1000") << "read before the failure";
                 EXPECT_EQ(s.PosicheckMaxAttempt->text(), "");
-                EXPECT_EQ(s.PosicheckRatio->text(), "");
-                EXPECT_EQ(s.IPAddr->text(), "");
+                EXPECT_EQ(s.PosicheckRatio->text().isEmpty(), lost);
+                EXPECT_EQ(s.IPAddr->text().isEmpty(), lost);
                 s.IPAddr->setText("192.168.1.50");
             }
             clearLogs();
@@ -539,14 +565,8 @@ TEST_F(NwSetup, AnUnreadSettingIsNeverWrittenBack) {
             s.DownloadPar_Click();
             EXPECT_EQ(commands(), Strings{});
         }
-        // Set by the user, the box holds the user's value; the next unread one is named.
+        // Set by the user, the box holds the user's value: nothing is left unread.
         s.RZ->click();
-        ui->expectMessage(
-            "IERR, LCA and HCA could not be read from the device; read them again or set them before "
-            "downloading.");
-        s.DownloadPar_Click();
-        ui->expectMessage("Settings uploaded!");
-        s.UploadPar_Click();
         clearLogs();
         ui->expectMessage("Settings downloaded!");
         s.DownloadPar_Click();

@@ -41,12 +41,7 @@ TEST(NwPolarity, DeviceAndFileWords) {
     EXPECT_EQ(nwSetup::FromFileWord(2, Make({}, 4)), Make({0}, 4));  // no encoder bit: kept
 }
 
-TEST(NwSetupLists, UploadQueriesByFirmwareAndDownloadOfDefaults) {
-    EXPECT_EQ(nwSetup::UploadQueries(219),
-              (std::vector<std::string>{"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL"}));
-    EXPECT_EQ(nwSetup::UploadQueries(220),
-              (std::vector<std::string>{"SLOAD", "SL", "SLT", "SLE", "SLA", "SLR", "IP", "POL", "TOC", "EDEC",
-                                        "EOBOOT", "DOBOOT", "RZ", "IERR", "LCA", "HCA"}));
+TEST(NwSetupLists, DownloadOfDefaults) {
     EXPECT_EQ(nwSetup::DownloadCommands(nwSetup::SetupValues{}),
               (std::vector<std::string>{"SLOAD=0", "SL=0", "SLT=1", "SLE=1", "SLA=1", "SLR=1", "IP=", "POL=0",
                                         "TOC=0", "DOBOOT=0", "EOBOOT=0", "EDEC=0", "RZ=0", "IERR=0", "LCA=0",

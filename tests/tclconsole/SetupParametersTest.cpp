@@ -2,10 +2,12 @@
 // sequence with its questions, the store, and the parameter file through the window.
 #include <gmock/gmock.h>
 
+#include "common/core/SettingOrigin.h"
 #include "platform/TextFile.h"
 #include "tclconsole/SetupParameters.h"
 #include "tests/tclconsole/TclRig.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 namespace {
 
@@ -71,24 +73,30 @@ TEST_F(Setup, UploadFailures) {
     EXPECT_FALSE(state.Open());
     EXPECT_EQ(commands().back(), "ID");
 
+    // One bad reply leaves that setting not read; the rest are read and the link stays.
     state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
-    ui->expectMessage("Communication Error");
     w->UploadPar->click();
-    EXPECT_FALSE(state.Open());
-    EXPECT_EQ(commands().back(), "POL");
+    EXPECT_TRUE(state.Open());
+    EXPECT_EQ(commands().back(), "EDEC");
+    EXPECT_FALSE(w->PolHigh[0]->isChecked() || w->PolLow[0]->isChecked());
 
-    ui->expectMessage("Communication port not open!");
-    w->UploadPar->click();
-
-    state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Silence, "SLT", {}, 1));
     ui->expectMessage("No Reply to Command: SLT");
     w->UploadPar->click();
     EXPECT_EQ(w->PosicheckTolRange->text(), "");  // the failed exchange's "0" is no value
     EXPECT_EQ(commands().back(), "SLT");
+    EXPECT_FALSE(state.Open());
+
+    // The user's next Upload takes the link again and reads it all.
+    clearLog();
+    w->UploadPar->click();
+    EXPECT_TRUE(state.Open());
+    EXPECT_EQ(commands().front(), "TOC");
+    EXPECT_EQ(commands().back(), "EDEC");
+    EXPECT_NE(w->PosicheckTolRange->text(), "");
 }
 
 // A setting whose read fails, or whose reply is not a number, stays unread and is never written back.
@@ -162,6 +170,99 @@ TEST_F(Setup, DownWritesBackWhatTheUploadRead) {
     }
 }
 
+// One silent or empty reply while the window loads (the device answers again after it): Down names
+// the settings not read and sends nothing; the user's Upload takes the link again, the whole read goes
+// out, and Down then writes back exactly what the device held.
+TEST_F(Setup, AfterALinkLostAtLoadUploadReadsItAllAndDownWritesItBack) {
+    Prime(*tcl);
+    const Strings written = {"SR=0",     "SR0=0", "SR1=0",   "ABORT",    "TOC=40",   "HCA=260", "EDO=1",
+                             "RZ=1",     "POL=5426", "RT=1", "LCA=250",  "DOBOOT=3", "EOBOOT=1", "SL=1",
+                             "CURR=1200", "CURI=500", "CURT=500", "SLT=5", "SLM=1",  "SLE=1000", "SLA=10",
+                             "SLR=1",    "SLOAD= 2", "IERR= 1", "TOC=40",   "CM",      "DN",       "DB",
+                             "AR=1",     "EDEC=1"};
+    for (FaultKind kind : {FaultKind::Silence, FaultKind::EmptyReply}) {
+        for (const char* failing : {"TOC", "POL", "EDEC"}) {
+            SCOPED_TRACE(std::string(failing) + (kind == FaultKind::Silence ? " silent" : " empty"));
+            state.Linked();
+            state.Answered();
+            state.ClosePort();
+            tcl->faults().clear();
+            tcl->faults().add(MakeFault(kind, failing, {}, 1));
+            ui->expectMessage(kind == FaultKind::Silence ? std::string("No Reply to Command: ") + failing
+                                                         : std::string("No Response!"));
+            auto w = open();
+            ui->verify();
+            ASSERT_FALSE(state.Open());
+            clearLog();
+            ui->expectMessage(::testing::AllOf(::testing::HasSubstr("could not be read from the device"),
+                                               ::testing::EndsWith("before downloading.")));
+            w->DownloadPar->click();
+            EXPECT_EQ(commands(), Strings{});
+            ui->verify();
+
+            w->UploadPar->click();
+            EXPECT_EQ(commands(), kUpload339);
+            EXPECT_EQ(w->LCA->text(), "250");
+            EXPECT_TRUE(w->RZ->isChecked());
+            clearLog();
+            ui->expectMessage("WARNING: Enabling Auto-Response will interfere with the performance of the GUI.")
+                .expectMessage("Download Done!");
+            w->DownloadPar->click();
+            EXPECT_EQ(commands(), written);
+            ui->verify();
+            w->Close->click();
+        }
+    }
+}
+
+// Each query of the load, each fault once: a "?" or junk reply leaves that setting not read and the rest
+// read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
+// then names exactly those, link or no link, and sends nothing.
+TEST_F(Setup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
+    const testsupport::LoadQueries load = {
+        {"TOC", {"Time-out Counter"}}, {"HCA", {"HCA"}},         {"RZ", {"RZ"}},
+        {"DOBOOT", {"DO Boot"}},       {"EOBOOT", {"EO Boot"}},   {"EDO", {"Alm/Inp"}},
+        {"DB", {"Baud Rate"}},         {"DN", {"Device ID"}},     {"SLOAD", {"Auto Run 0", "Auto Run 1"}},
+        {"IERR", {"IERR"}},            {"POL", {"Polarity"}},     {"LCA", {"LCA"}},
+        {"CM", {"Communication"}},     {"CURR", {"Run"}},         {"CURI", {"Idle"}},
+        {"CURT", {"Time"}},            {"SLT", {"Tolerance"}},    {"SLM", {"Idle Tol"}},
+        {"SLE", {"Error Range"}},      {"SLA", {"Max Attempt"}},  {"SLR", {"Ratio"}},
+        {"RT", {"Append ID"}},         {"SL", {"Posicheck Enable"}}, {"AR", {"Auto Response"}},
+        {"EDEC", {"Enable Decel"}}};
+    Prime(*tcl);
+    for (std::size_t k = 0; k < load.size(); ++k) {
+        const char* query = load[k].first;
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            const FaultKind kind = f.kind;
+            const bool lost = f.losesLink;
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
+            state.Linked();
+            state.Answered();
+            state.ClosePort();
+            tcl->faults().clear();
+            tcl->faults().add(MakeFault(kind, query, f.text, 1));
+            if (kind == FaultKind::Silence)
+                ui->expectMessage(std::string("No Reply to Command: ") + query);
+            else if (kind == FaultKind::EmptyReply)
+                ui->expectMessage("No Response!");
+            clearLog();
+            auto w = open();
+            ui->verify();
+            EXPECT_EQ(state.Open(), !lost);
+            // The whole read went out unless the link was lost.
+            const Strings& sentAll = kUpload339;
+            const auto at = std::find(sentAll.begin(), sentAll.end(), query);
+            EXPECT_EQ(commands(), lost ? Strings(sentAll.begin(), at + 1) : sentAll);
+            clearLog();
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost)));
+            w->DownloadPar->click();
+            EXPECT_EQ(commands(), Strings{});
+            ui->verify();
+            w->Close->click();
+        }
+    }
+}
+
 // A check box whose read is refused, answered with junk or not answered shows its partial state (never
 // clear); Down then sends nothing and names what could not be read.
 TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
@@ -177,12 +278,10 @@ TEST_F(Setup, AnUnreadCheckBoxIsPartialAndDownSendsNothing) {
         {"EDO", FaultKind::Garbage, "1x", nullptr, "Alm/Inp", &SetupParameters::EDOEnable},
         {"EDO", FaultKind::EmptyReply, "", "No Response!", "Alm/Inp", &SetupParameters::EDOEnable},
         {"AR", FaultKind::ErrorReply, "", nullptr, "Auto Response", &SetupParameters::AREnable},
-        {"AR", FaultKind::Garbage, "\x81", "Communication Error", "Auto Response",
-         &SetupParameters::AREnable},
+        {"AR", FaultKind::Garbage, "\x81", nullptr, "Auto Response", &SetupParameters::AREnable},
         {"AR", FaultKind::EmptyReply, "", "No Response!", "Auto Response", &SetupParameters::AREnable},
         {"EDEC", FaultKind::ErrorReply, "", nullptr, "Enable Decel", &SetupParameters::DecEnable},
-        {"EDEC", FaultKind::Garbage, "1;", "Communication Error", "Enable Decel",
-         &SetupParameters::DecEnable},
+        {"EDEC", FaultKind::Garbage, "1;", nullptr, "Enable Decel", &SetupParameters::DecEnable},
         {"EDEC", FaultKind::EmptyReply, "", "No Response!", "Enable Decel", &SetupParameters::DecEnable},
     };
     Prime(*tcl);

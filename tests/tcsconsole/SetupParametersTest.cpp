@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/core/CommandText.h"
+#include "common/core/SettingOrigin.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "tcsconsole/SetupParameters.h"
@@ -74,16 +75,16 @@ TEST_F(TcsSetup, UploadShowsThePolarityRowsAndTheBaud) {
     device->faults().add(six);
     w->baudCombo->setCurrentText("38400");
     w->UploadPar_Click();
-    EXPECT_EQ(w->baudCombo->currentText(), "38400");  // an unknown code leaves the list
+    EXPECT_EQ(w->baudCombo->currentIndex(), -1);  // an unknown code is no baud: not read
 }
 
-TEST_F(TcsSetup, AnUploadValueOutsideTheListsFails) {
+TEST_F(TcsSetup, AnUploadValueOutsideTheListsLeavesThatListNotRead) {
     device->command("CURR=150");
-    ui->expectMessage("Communication Error");
     auto w = open(322);
-    EXPECT_EQ(commands(), (Frames{"DN", "CURR"}));
+    EXPECT_EQ(commands().size(), 12u);
     EXPECT_TRUE(w->ComStatus) << "no lost link";
     EXPECT_EQ(w->RunCurrentSelect->currentText(), "");
+    EXPECT_EQ(w->IdleCurrentSelect->currentText(), "500");
 }
 
 TEST_F(TcsSetup, WithoutPortOrLinkTheUploadSaysSoAndSendsNothing) {
@@ -173,20 +174,62 @@ TEST_F(TcsSetup, ATimeOutOrARefusedWriteEndsTheDownloadWithoutSuccess) {
 
 // A reply that is not of its setting's form ends the upload at that setting: one message, nothing
 // more asked, and the link stays.
-TEST_F(TcsSetup, AnUploadReplyNotOfItsFormEndsTheUploadThere) {
+TEST_F(TcsSetup, AnUploadReplyNotOfItsFormLeavesThatSettingNotReadAndTheUploadGoesOn) {
     const Frames all = {"DN", "CURR", "CURI", "MS", "POL", "DL", "LCA", "HCA", "DOBOOT", "SLOAD", "DB", "RT"};
     for (const char* query : {"DN", "POL", "DL", "SLOAD", "DB", "RT"}) {
         sim::Fault fault = testsupport::MakeFault(sim::FaultKind::ErrorReply, query, 1);
         fault.text = "x";
         device->faults().add(fault);
         clearLog();
-        ui->expectMessage("Communication Error");
         auto w = open(322);
-        const auto end = std::find(all.begin(), all.end(), query) + 1;
-        EXPECT_EQ(commands(), Frames(all.begin(), end)) << query;
+        EXPECT_EQ(commands(), all) << query;
         EXPECT_TRUE(w->ComStatus) << query;
+        EXPECT_EQ(w->RunCurrentSelect->currentText(), "1000") << query;
         ui->verify();
         w->Close_Click();
+    }
+}
+
+// Each query of the load, each fault once: a "?" or junk reply leaves that setting not read and the rest
+// read (the link stays); a silent or empty reply leaves it and every setting after it not read. Down
+// then names exactly those, with the link still lost, and sends nothing.
+TEST_F(TcsSetup, AFaultAtAnyQueryOfTheLoadLeavesThoseSettingsNotReadAndDownNamesThem) {
+    const testsupport::LoadQueries load = {
+        {"DN", {"Device ID"}}, {"CURR", {"Run"}},      {"CURI", {"Idle"}},
+        {"MS", {"Microstep"}}, {"POL", {"Polarity"}},  {"DL", {"Disable Limit"}},
+        {"LCA", {"LCA"}},      {"HCA", {"HCA"}},       {"DOBOOT", {"DO Boot"}},
+        {"SLOAD", {"Auto Run 0", "Auto Run 1"}},       {"DB", {"Baud Rate"}},
+        {"RT", {"Append name to response"}}};
+    // The order the download names them in.
+    const std::vector<std::string> named = {"Run",       "Idle",      "Microstep",  "Polarity",
+                                            "Device ID", "Auto Run 0", "Baud Rate", "Append name to response",
+                                            "Disable Limit", "Auto Run 1", "LCA",    "HCA", "DO Boot"};
+    for (std::size_t k = 0; k < load.size(); ++k) {
+        const char* query = load[k].first;
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            const sim::FaultKind kind = f.kind;
+            const bool lost = f.losesLink;
+            SCOPED_TRACE(std::string(query) + " " + std::to_string(static_cast<int>(kind)));
+            sim::Fault fault = testsupport::MakeFault(kind, query, 1);
+            fault.text = f.text;
+            device->faults().add(fault);
+            if (kind == sim::FaultKind::Silence)
+                ui->expectMessage(std::string("No Reply to Command: ") + query);
+            else if (lost)
+                ui->expectMessage("No Response!");
+            clearLog();
+            auto w = open(322);
+            ui->verify();
+            EXPECT_EQ(w->ComStatus, !lost);
+            EXPECT_EQ(commands().size(), lost ? k + 1 : load.size());
+            clearLog();
+            ui->expectMessage(setting::NotReadMessage(testsupport::NotReadAfter(load, k, lost, named)));
+            w->DownloadPar_Click();
+            EXPECT_TRUE(frames().empty());
+            ui->verify();
+            device->faults().clear();
+            w->Close_Click();
+        }
     }
 }
 
@@ -202,14 +245,15 @@ TEST_F(TcsSetup, AfterABadReplyUploadReadsAgainAndDownWritesWhatWasRead) {
         {"HCA", sim::FaultKind::EmptyReply, "", "No Response!", "HCA"},
         {"CURR", sim::FaultKind::Silence, "", "No Reply to Command: CURR", "Run, Idle"},
         {"DB", sim::FaultKind::EmptyReply, "", "No Response!", "Baud Rate"},
-        {"SLOAD", sim::FaultKind::Garbage, "\xfe\x01", "Communication Error", "Auto Run 0"},
-        {"POL", sim::FaultKind::ErrorReply, "?", "Communication Error", "Polarity"},
-        {"DN", sim::FaultKind::ErrorReply, "?DN", "Communication Error", "Device ID"},
+        {"SLOAD", sim::FaultKind::Garbage, "\xfe\x01", "", "Auto Run 0"},
+        {"POL", sim::FaultKind::ErrorReply, "?", "", "Polarity"},
+        {"DN", sim::FaultKind::ErrorReply, "?DN", "", "Device ID"},
     };
     for (const testsupport::SetupFault& c : cases) {
         SCOPED_TRACE(c.query);
         device->faults().add(c.fault());
-        ui->expectMessage(c.message);
+        if (*c.message)
+            ui->expectMessage(c.message);
         auto w = open(322);
         ui->verify();
         clearLog();
