@@ -174,11 +174,12 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply) 
 }
 
 commLink::ConsoleLink Link(MainLink& link) {
-    return commLink::MakeConsoleLink(
-               link.state,
-               [&link](const std::string& command, std::string& reply) { return SendReceive(link, command, reply); },
-               [&link] { return link.exchangeUnderWay; })
-        .WithProbe([&link](std::optional<usbDevices::ProbeWaits>& waits) { return Reidentify(link, waits); });
+    const commLink::ConsoleLink handle = commLink::MakeConsoleLink(
+        link.state,
+        [&link](const std::string& command, std::string& reply) { return SendReceive(link, command, reply); },
+        [&link] { return link.exchangeUnderWay; });
+    return handle.WithProbe(
+        [&link](std::optional<usbDevices::ProbeWaits>& waits) { return Reidentify(link, waits); });
 }
 
 }  // namespace modVeltrunic

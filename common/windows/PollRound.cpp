@@ -13,7 +13,8 @@ QueryOutcome OutcomeOf(const commLink::LinkState& link, bool usableBefore, int r
 PollRound::PollRound(int count, int perTick)
     : count_(std::max(count, 1)), perTick_(std::clamp(perTick, 1, std::max(count, 1))) {}
 
-void PollRound::Tick(const commLink::ConsoleLink& handle, const std::function<QueryOutcome(int query)>& read) {
+void PollRound::Tick(const commLink::ConsoleLink& handle,
+                     const std::function<QueryOutcome(int query)>& read) {
     commLink::LinkState& link = handle.link();
     std::optional<usbDevices::ProbeWaits> probeWaits;  // a probe's tick waits briefly for each reply
     unlinked_ = false;

@@ -129,11 +129,10 @@ TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
         testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables, [this] { return usbCommands(); }),
         "V5");
     device.faultyBox = 5;
-    testsupport::RunOneFaultyQuery(
-        *ui, GetParam(),
-        ProbingBriefly(
-            testsupport::VariablesWindow(form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); })),
-        device);
+    testsupport::RunOneFaultyQuery(*ui, GetParam(),
+                                   ProbingBriefly(testsupport::VariablesWindow(
+                                       form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); })),
+                                   device);
 }
 
 TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {

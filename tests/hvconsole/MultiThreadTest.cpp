@@ -186,7 +186,8 @@ TEST_F(MultiThreadTest, WithoutAUsableLinkTheLoadOpensNothing) {
 
 // One thread query answered with a fault while the others answer, over RS-485 and over USB, where a
 // probe of the lost link waits briefly for each reply.
-class MultiThreadPoll : public MultiThreadTest, public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
+class MultiThreadPoll : public MultiThreadTest,
+                        public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
 
 TEST_P(MultiThreadPoll, OneFaultyQuery) {
     const auto& [usb, fault] = GetParam();

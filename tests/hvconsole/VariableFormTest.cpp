@@ -197,7 +197,8 @@ TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
 
 // One variable answered with a fault while the others answer, over RS-485 and over USB, where a probe
 // of the lost link waits briefly for each reply.
-class VariableFormPoll : public VariableFormTest, public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
+class VariableFormPoll : public VariableFormTest,
+                         public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
 
 TEST_P(VariableFormPoll, OneFaultyQuery) {
     const auto& [usb, fault] = GetParam();

@@ -210,7 +210,8 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
         << ::testing::PrintToString(w.shown());
     EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
     if (window.probeTickLimitMs > 0) {
-        EXPECT_EQ(lostTicks > 0, fails) << "a failed query is followed by probes, a reply of another form not";
+        EXPECT_EQ(lostTicks > 0, fails)
+            << "a failed query is followed by probes, a reply of another form not";
         EXPECT_LE(longestProbe, window.probeTickLimitMs) << "a probe waits briefly for each reply";
     }
 
