@@ -5,7 +5,7 @@
 namespace {
 consoleWindows::ThreadSettings Settings() {
     consoleWindows::ThreadSettings s;
-    s.reading = consoleWindows::CountersThenStates{.endAtEmptyReply = true};
+    s.reading = consoleWindows::CountersThenStates{};
     s.abort = consoleWindows::ThreadAbort::AfterPause;  // "Pause" is followed by "ABORT", "Stop" is not
     s.intervalMs = 1;
     s.failureMessage = "";

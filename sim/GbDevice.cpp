@@ -104,14 +104,6 @@ void GbDevice::setVariable(int n, long long value) {
         vars_[*i] = value;
 }
 
-void GbDevice::setThreadState(int thread, ThreadState state, long long counter) {
-    auto guard = lock();
-    if (thread < 0 || thread > 1)
-        return;
-    threads_[thread].state = state;
-    threads_[thread].pc = counter;
-}
-
 long long GbDevice::runCurrent() const {
     auto guard = lock();
     return cur_;

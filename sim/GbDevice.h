@@ -22,7 +22,6 @@ class GbDevice : public HvDevice {
     // Test and demo hooks; a variable outside V0 .. V49 reads 0 and takes nothing.
     long long variable(int n) const;
     void setVariable(int n, long long value);
-    void setThreadState(int thread, ThreadState state, long long counter);
     long long runCurrent() const;  // "CUR"
     long long polarity() const;    // "POL"
     long long autoRun() const;     // "SLOAD"

@@ -403,6 +403,14 @@ std::optional<std::size_t> HvDevice::variableIndex(long long n) const {
     return static_cast<std::size_t>(i);
 }
 
+void HvDevice::setThreadState(int thread, ThreadState state, long long counter) {
+    auto guard = lock();
+    if (thread < 0 || thread > 1)
+        return;
+    threads_[thread].state = state;
+    threads_[thread].pc = counter;
+}
+
 long long HvDevice::variable(int n) const {
     auto guard = lock();
     const auto i = variableIndex(n);

@@ -53,6 +53,8 @@ class HvDevice : public Device {
     void setPosicheck(bool on);   // closed-loop position check; off: "SLS" answers 12 ("NA")
     std::map<int, std::string> storedLines() const;
     long long variable(int n) const;  // throws std::out_of_range outside the model's variables
+    // Program thread 0 or 1 in this state ("SASTAT") at this program counter ("SPC").
+    void setThreadState(int thread, ThreadState state, long long counter);
 
     // The microstep driver behind the controller: its own settings, which "RR" copies into the
     // controller's "DRV" settings and "RW" copies back, each taking 1500 ms: done within the 2000 ms a

@@ -108,6 +108,7 @@ void MainControlForm::Form_Load() {
         ID->setText(toQString(SendReceive("ID")));
         if (fromQString(ID->text()) != modTcl::kProductId) {
             SetLinked(false, "Error!");
+            state.PollFailed();  // a refused identity: the poll probes once a second
             platform::MsgBox("No Communication with device!");
             SelectedDeviceID->setCurrentText(toQString(state.DeviceAddress));
             ShowIdentityFailed();
@@ -189,6 +190,7 @@ void MainControlForm::SelectedDeviceID_Click() {
     ID->setText(toQString(SendReceive("ID")));
     if (fromQString(ID->text()) != modTcl::kProductId) {
         SetLinked(false, "Error");
+        state.PollFailed();
         platform::MsgBox("No Communication with the device at address " + state.DeviceAddress);
         ShowIdentityFailed();
         return;
@@ -254,6 +256,7 @@ void MainControlForm::Reidentify() {
     if (fromQString(ID->text()) != modTcl::kProductId) {
         ComStatusDisplay->setText("Error");
         ID->setText("???");
+        state.PollFailed();  // the next probe a second from now
         return;
     }
     modTcl::SettleBeforeNextFrame(link_);
@@ -263,6 +266,7 @@ void MainControlForm::Reidentify() {
         if (state.Open())
             ShowFailure();
         state.Unlinked();
+        state.PollFailed();
         modTcl::SettleBeforeNextFrame(link_);
         return;
     }
@@ -270,10 +274,11 @@ void MainControlForm::Reidentify() {
     AuxPhase = 1;
 }
 
-// Back to back while polling; calm while a child window or a job has the port, or a failed port waits
-// to be opened again.
+// Back to back while polling; calm while a child window or a job has the port, or the link waits for
+// its next probe.
 void MainControlForm::PaceTimer() {
-    childWindow::PaceTimer(*Timer1, PausePolling || state.PortClosedByFailure(), 1, kIdleTickMs);
+    childWindow::PaceTimer(*Timer1, PausePolling || state.PortClosedByFailure() || !state.Open(), 1,
+                           kIdleTickMs);
 }
 
 void MainControlForm::Timer1_Timer() {

@@ -8,7 +8,6 @@ consoleWindows::ThreadSettings Settings() {
     s.reading = consoleWindows::EachThreadInTurn{.blankBeforeThread = true, .emptyStateIsIdle = true};
     s.port = consoleWindows::ThreadPort::KeptAfterLoss;
     s.intervalMs = 1;
-    s.unlinkedIntervalMs = 100;
     s.failureMessage = "";
     return s;
 }

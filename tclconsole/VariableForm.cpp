@@ -16,7 +16,6 @@ consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
         }};
     s.firstVariable = 0;
     s.intervalMs = 1;
-    s.unlinkedIntervalMs = 100;  // the boxes still empty one by one, calmly
     s.commandBoxName = "SendText";
     return s;
 }

@@ -133,7 +133,8 @@ void LosePort(MainLink& link, const std::string& description) {
 
 std::string ChildSendReceive(commLink::LinkState& state, const std::string& command,
                              const std::vector<linkFrame::CommandWait>& waits, bool retryUnlinked) {
-    if ((!state.Open() && !retryUnlinked) || state.PortClosedByFailure())
+    // A polling window asks a lost device again only when a probe is due, at most once a second.
+    if (state.PortClosedByFailure() || (!state.Open() && !(retryUnlinked && state.ProbeDue())))
         return {};
     const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
@@ -148,6 +149,7 @@ std::string ChildSendReceive(commLink::LinkState& state, const std::string& comm
     // One message per lost link: a window polling on after it sends nothing more.
     const auto lost = [&state, &clean](const std::string& message) {
         state.ExchangeFailed();
+        state.PollFailed();
         state.ReportLost(message, clean);
         return std::string("0");
     };

@@ -38,9 +38,10 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
 // The exchange of the child windows (setup, variables, program threads) on the link they are handed:
 // nothing while the link is unusable (""), the waits given, a silent device or an empty reply marks the
 // link unusable and says so in a message box ("0"); a reply of a command beginning "SA" may be empty. A
-// failure of the serial control closes the port (PortFailed) and gives "". `retryUnlinked`: a polling
-// window sends also while the link is marked unusable, quietly after the loss's one message, and an
-// answer marks it usable again.
+// failure of the serial control closes the port (PortFailed) and gives "". A failed exchange starts the
+// polls' probing (LinkState::PollFailed). `retryUnlinked`: a polling window sends also while the link is
+// marked unusable, when a probe is due (LinkState::ProbeDue), quietly after the loss's one message, and
+// an answer marks it usable again.
 std::string ChildSendReceive(commLink::LinkState& link, const std::string& command,
                              const std::vector<linkFrame::CommandWait>& waits, bool retryUnlinked = false);
 

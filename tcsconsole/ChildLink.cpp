@@ -56,19 +56,19 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
     if ((exchange.needsLink && !fields.ComStatus) ||
         (exchange.ownPort && exchange.ownPort->PortClosedByFailure()))
         return "";
+    const std::string clean = commandText::RemoveControlCharacters(command);
     auto show = [&](const std::string& text) {
         if (!exchange.report)
             return;
         if (exchange.lossLink == nullptr) {
             platform::MsgBox(text);
         } else if (exchange.reportOnce) {
-            exchange.lossLink->ReportLost(text);
+            exchange.lossLink->ReportLost(text, clean);
         } else {
             exchange.lossLink->LossShown();
             platform::MsgBox(text);
         }
     };
-    const std::string clean = commandText::RemoveControlCharacters(command);
     linkFrame::SerialRules rules;
     rules.waits = exchange.waits;
     if (exchange.ownPort)
@@ -93,9 +93,25 @@ std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const
         return "0";
     }
     result = Outcome::Answered;
-    if (exchange.lossLink)
+    if (exchange.lossLink && exchange.reportOnce)
+        exchange.lossLink->CommandAnswered(clean);
+    else if (exchange.lossLink)
         exchange.lossLink->Answered();
     return r.text;
+}
+
+std::string PollSendReceive(platform::SerialControl& port, LinkFields& fields, commLink::LinkState& ownPort,
+                            commLink::LinkState& lossLink, const std::string& command, bool needsLink,
+                            Outcome& outcome) {
+    if (fields.ComPortStatus && ownPort.ReopenFailedPort()) {
+        ownPort.Linked();  // as at the load: the window's port is open
+        fields.ComStatus = true;
+    }
+    ExchangeRules rules{{}, needsLink, true};
+    rules.ownPort = &ownPort;
+    rules.lossLink = &lossLink;
+    rules.reportOnce = true;
+    return SendReceive(port, fields, command, rules, &outcome);
 }
 
 std::string CommandLineAddress(const std::string& box) {

@@ -46,17 +46,14 @@ struct ExchangeRules {
     // written to it until LinkState::NewStartByUser or ReopenFailedPort has opened it.
     commLink::LinkState* ownPort = nullptr;
     // The link state the windows of the program share for the lost-link message: a failure is shown
-    // only when it is the first since the device last answered (reportOnce, the polling windows), or
-    // shown and counted as that report (a click's own message); an answer lets the next loss be shown.
+    // only when it is the first of a loss (reportOnce, the polling windows: the loss ends when the
+    // command that failed is answered, LinkState::CommandAnswered), or shown and counted as that report
+    // (a click's own message), and then any answer lets the next loss be shown.
     commLink::LinkState* lossLink = nullptr;
     bool reportOnce = false;
 };
 // The setup window's and editor's: 200 ms after "STORE", "DN=..." and "Z...", 1000 ms more after "SR".
 ExchangeRules StandardRules(commLink::LinkState* ownPort = nullptr, commLink::LinkState* lossLink = nullptr);
-
-// A polling window's timer ticks at this pace while its port has failed (childWindow::PaceTimer), and
-// at its own interval again once the port is back: a lost link costs almost no processor time.
-constexpr int kFailedPortTickMs = 100;
 
 // What the opener hands a child window beside its link fields: the main window's link state (none: the
 // window shows its failures on its own and knows no firmware). The program's windows share it for the
@@ -73,6 +70,15 @@ struct OpenerLink {
 // gives "".
 std::string SendReceive(platform::SerialControl& port, LinkFields& fields, const std::string& command,
                         const ExchangeRules& rules, Outcome* outcome = nullptr);
+
+// The exchange of the polling windows (variables, program threads) on their own port: no waits, and a
+// lost device reported once per loss on `lossLink`. A port that failed is opened again quietly, at most
+// once a second (LinkState::ReopenFailedPort); while the opener's port was open, the window's port is
+// then usable again (`ownPort` linked) and the device is asked whatever ComStatus said. Without
+// `needsLink` the frame goes out also when the opener's port was not open.
+std::string PollSendReceive(platform::SerialControl& port, LinkFields& fields, commLink::LinkState& ownPort,
+                            commLink::LinkState& lossLink, const std::string& command, bool needsLink,
+                            Outcome& outcome);
 
 // The address box of a command line as the address a command goes to: read as a 16-bit whole
 // number (halves to even), written back as digits, "0" put in front of a single character ("7" gives

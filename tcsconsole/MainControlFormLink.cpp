@@ -214,6 +214,7 @@ void MainControlForm::TakeFirmware() {
 
 void MainControlForm::IdentityFailed(const std::string& message) {
     link_.Unlinked();
+    link_.PollFailed();  // the poll looks for the device once a second
     SetStatus("No Communication", 255, 0, 0);
     platform::MsgBox(message);
     ShowAddress(ComAddress);
@@ -222,7 +223,8 @@ void MainControlForm::IdentityFailed(const std::string& message) {
 
 // ---- the status poll
 
-// Lost link: only look for the device again.
+// Lost link: only look for the device again; a device not found, or one whose replies are not of this
+// model's form, is looked for again a second later.
 void MainControlForm::LookForDevice() {
     std::string reply;
     if (ReadModelName(reply)) {
@@ -240,6 +242,8 @@ void MainControlForm::LookForDevice() {
         ComStatusDisplay->setText("No Communication");
         ID->setText("???");
     }
+    if (!link_.Open())
+        link_.PollFailed();
 }
 
 void MainControlForm::Timer1_Timer() {

@@ -1,22 +1,18 @@
 #include "tcsconsole/VariableForm.h"
 
-#include <QLineEdit>
-#include <QTimer>
-
 #include "common/link/LinkFrame.h"
-#include "common/windows/ChildWindow.h"
-#include "common/link/LinkState.h"
 
 VariableForm::VariableForm(QWidget* parent)
     : consoleWindows::VariableForm(
           tcsChild::OwnPortLink(port_, this,
                                 [this](const std::string& command, std::string& reply) {
-                                    reply = SendReceive(command);
-                                    return 0;
+                                    bool answered = false;
+                                    reply = SendReceive(command, &answered);
+                                    return answered ? 0 : -1;
                                 }),
           [this] {
               consoleWindows::VariableSettings s;
-              s.reading = consoleWindows::WholeTableATick{};  // a failed query ends the tick
+              s.reading = consoleWindows::WholeTableATick{};
               s.commandLine = consoleWindows::AddressedCommandLine{
                   .send = [this](const std::string& addressText,
                                  const std::string& command) { SendCommandLine(addressText, command); },
@@ -37,23 +33,14 @@ VariableForm::VariableForm(QWidget* parent)
     setWindowTitle("Standalone Variables");
 }
 
-std::string VariableForm::SendReceive(const std::string& command) {
-    if (!ComStatus && ComPortStatus && port_.ReopenFailedPort())
-        ComStatus = true;
-    tcsChild::ExchangeRules rules{{}, true, true};
-    rules.ownPort = &port_;
-    rules.lossLink = MainLink ? MainLink : &loss_;
-    rules.reportOnce = true;
+std::string VariableForm::SendReceive(const std::string& command, bool* answered) {
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
-    const std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    childWindow::PaceTimer(*Timer1, port_.PortClosedByFailure(), kIntervalMs, tcsChild::kFailedPortTickMs);
-    if (outcome == tcsChild::Outcome::Answered)
-        return reply;
-    for (QLineEdit* box : V0) {
-        if (box && !box->text().isEmpty())
-            box->clear();
-    }
-    return "";
+    const std::string reply = tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_,
+                                                        command, true, outcome);
+    const bool ok = outcome == tcsChild::Outcome::Answered;
+    if (answered)
+        *answered = ok;
+    return ok ? reply : std::string();
 }
 
 void VariableForm::Form_Load() {

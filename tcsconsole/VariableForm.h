@@ -21,10 +21,10 @@ class VariableForm : public consoleWindows::VariableForm,
     QLineEdit* SendText;  // the command line
     platform::SerialControl MSComm1;
 
-    // The poll's exchange: no waits. A failure is shown once per lost link and empties every box; while
-    // the link is lost each query looks for the device again, quietly (a failed port is opened again at
-    // most once a second), so the poll goes on when it answers.
-    std::string SendReceive(const std::string& command);
+    // The poll's exchange (tcsChild::PollSendReceive): the reply, or "" after a failure. A lost device
+    // is reported once per loss; the poll then asks again once a second, quietly, and goes on when it
+    // answers.
+    std::string SendReceive(const std::string& command, bool* answered = nullptr);
 
     // Hands the link fields to the window's link, then runs the load.
     void Form_Load();

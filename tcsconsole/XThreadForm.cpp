@@ -3,11 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <iterator>
 
-#include "common/windows/ChildWindow.h"
-#include "common/link/LinkState.h"
 #include "tcsconsole/ChildLink.h"
 
 namespace {
@@ -56,18 +53,10 @@ void XThreadForm::Form_Load() {
 }
 
 std::string XThreadForm::SendReceive(const std::string& command, bool* answered) {
-    port_.ReopenFailedPort();
-    tcsChild::ExchangeRules rules{{}, false, true};
-    rules.ownPort = &port_;
-    rules.lossLink = MainLink ? MainLink : &loss_;
-    rules.reportOnce = true;
     tcsChild::Outcome outcome = tcsChild::Outcome::NotSent;
-    std::string reply = tcsChild::SendReceive(MSComm1, *this, command, rules, &outcome);
-    childWindow::PaceTimer(*Timer1, port_.PortClosedByFailure(), kIntervalMs, tcsChild::kFailedPortTickMs);
-    const bool ok = outcome == tcsChild::Outcome::Answered;
-    if (outcome == tcsChild::Outcome::NotSent)
-        reply = "0";
+    const std::string reply = tcsChild::PollSendReceive(MSComm1, *this, port_, MainLink ? *MainLink : loss_,
+                                                        command, false, outcome);
     if (answered)
-        *answered = ok;
-    return reply;
+        *answered = outcome == tcsChild::Outcome::Answered;
+    return outcome == tcsChild::Outcome::NotSent ? "0" : reply;
 }

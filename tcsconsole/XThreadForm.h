@@ -18,8 +18,9 @@ class XThreadForm : public consoleWindows::MultiThread, public tcsChild::OpenerL
     QLineEdit *ProgStatus0, *ProgStatus1, *ProgIndex0, *ProgIndex1;
     platform::SerialControl MSComm1;
 
-    // The reply, or "0" after a failure. A lost device is reported once per lost link; later tries are
-    // quiet until it answers again, and a failed port is opened again at most once a second.
+    // The exchange of tcsChild::PollSendReceive: the reply, or "0" after a failure. A lost device is
+    // reported once per loss; the poll then asks again once a second, quietly, and goes on when it
+    // answers.
     std::string SendReceive(const std::string& command, bool* answered = nullptr);
 
     // Hands the link fields to the window's link, then runs the load.

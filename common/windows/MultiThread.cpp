@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -141,42 +142,29 @@ void MultiThread::Form_Load() {
         }
     }
     ProgSel0->setChecked(true);
+    round_.Restart();
     Timer1->start();
 }
 
-bool MultiThread::Exchange(const std::string& command, std::string& reply) {
-    if (link_.SendReceive(command, reply) >= 0)
-        return true;
-    if (settings_.failureMessage.empty())
-        return false;
+int MultiThread::Exchange(const std::string& command, std::string& reply) {
+    const int result = link_.SendReceive(command, reply);
+    if (result >= 0 || settings_.failureMessage.empty())
+        return result;
     if (link_.link().Open())
         platform::MsgBox(settings_.failureMessage);
     else
         link_.link().ReportLost(settings_.failureMessage);  // one message per lost link
-    return false;
+    return result;
 }
 
 void MultiThread::Timer1_Timer() {
-    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().Open(),
-                           settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
-    ReentryScope busy(busy_);
-    if (std::holds_alternative<CountersThenStates>(settings_.reading)) {
-        for (int i = 0; i < 2; ++i) {
-            if (!ReadCounter(i))
-                return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (!ReadState(i))
-                return;
-        }
-        return;
+    {
+        ReentryScope busy(busy_);
+        round_.Tick(link_.link(), [this](int query) { return ReadQuery(query); });
     }
-    for (int i = 0; i < 2; ++i) {
-        if (!ReadState(i) || !ReadCounter(i))
-            return;
-    }
+    childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
 }
 
 std::string MultiThread::ThreadSuffix(int thread) const {
@@ -184,34 +172,65 @@ std::string MultiThread::ThreadSuffix(int thread) const {
     return (inTurn && inTurn->blankBeforeThread ? " " : "") + std::to_string(thread);
 }
 
-// False when the tick ends here.
-bool MultiThread::ReadState(int thread) {
+childWindow::QueryOutcome MultiThread::ReadQuery(int query) {
+    // Each thread's state, then its counter; or both counters, then both states.
+    const bool inTurn = std::holds_alternative<EachThreadInTurn>(settings_.reading);
+    const int thread = inTurn ? query / 2 : query % 2;
+    const bool counter = inTurn ? query % 2 == 1 : query < 2;
+    std::string reply;
+    const bool usable = link_.link().Open();
+    const int result = Exchange((counter ? "SPC" : "SASTAT") + ThreadSuffix(thread), reply);
+    const childWindow::QueryOutcome outcome = childWindow::OutcomeOf(link_.link(), usable, result);
+    if (counter)
+        ShowCounter(thread, outcome, reply);
+    else
+        ShowState(thread, outcome, reply);
+    return outcome;
+}
+
+// A reply that is no state number (an error reply, another command's line) leaves the box; a number
+// without a state text leaves it too, or empties it where the settings say so.
+void MultiThread::ShowState(int thread, childWindow::QueryOutcome outcome, const std::string& reply) {
     const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
     const auto* countersFirst = std::get_if<CountersThenStates>(&settings_.reading);
-    std::string reply;
-    if (!Exchange("SASTAT" + ThreadSuffix(thread), reply))
-        return false;
-    if (countersFirst && countersFirst->endAtEmptyReply && reply.empty())
-        return false;
-    // A reply that is no whole number (nothing came, or an error reply) leaves the box as it is.
-    if (reply.empty() && inTurn && inTurn->emptyStateIsIdle)
-        reply = "0";
-    const numbers::WholeNumber code = numbers::toInt32(reply);
-    const auto text = code ? statusCodes::ProgramStateText(code.value) : std::nullopt;
-    if (text)
+    const bool answered = outcome == childWindow::QueryOutcome::Answered;
+    const bool idle = answered && reply.empty() && inTurn && inTurn->emptyStateIsIdle;
+    const auto code = idle ? std::optional<std::int32_t>(0) : numbers::replyInt32(reply);
+    if (!answered || !code) {
+        NotRead(ProgStatus[thread], stateRead_[thread], outcome);
+        return;
+    }
+    stateRead_[thread] = true;
+    if (const auto text = statusCodes::ProgramStateText(*code))
         ProgStatus[thread]->setText(platform::toQString(*text));
     else if (countersFirst && countersFirst->clearUnknownState)
         ProgStatus[thread]->clear();
-    return true;
 }
 
-bool MultiThread::ReadCounter(int thread) {
-    std::string reply;
-    if (!Exchange("SPC" + ThreadSuffix(thread), reply))
-        return false;
+void MultiThread::ShowCounter(int thread, childWindow::QueryOutcome outcome, const std::string& reply) {
+    if (outcome != childWindow::QueryOutcome::Answered || !numbers::replyInt32(reply)) {
+        NotRead(ProgIndex[thread], counterRead_[thread], outcome);
+        return;
+    }
+    counterRead_[thread] = true;
     ProgIndex[thread]->setText(platform::toQString(reply));
-    const auto* countersFirst = std::get_if<CountersThenStates>(&settings_.reading);
-    return !(countersFirst && countersFirst->endAtEmptyReply && reply.empty());
+}
+
+// A reply of another form is no answer: the line is drained before the next frame. A box that has
+// shown nothing the device gave is left empty; while nothing can be read, every such box is.
+void MultiThread::NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome outcome) {
+    if (outcome == childWindow::QueryOutcome::Answered)
+        link_.link().LineUnsettled = true;
+    if (!read)
+        box->clear();
+    if (outcome != childWindow::QueryOutcome::Unanswered)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        if (!stateRead_[i])
+            ProgStatus[i]->clear();
+        if (!counterRead_[i])
+            ProgIndex[i]->clear();
+    }
 }
 
 std::string MultiThread::ThreadNumber() const {
@@ -223,7 +242,7 @@ void MultiThread::SendThreadCommand(int action) {
         return;
     ReentryScope busy(busy_);
     std::string reply;
-    const bool sent = Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply);
+    const bool sent = Exchange("SR" + ThreadNumber() + "=" + std::to_string(action), reply) >= 0;
     const ThreadAbort a = settings_.abort;
     const bool aborts =
         (action == 0 && (a == ThreadAbort::AfterStop || a == ThreadAbort::AfterStopOrPause)) ||

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "common/link/ConsoleLink.h"
+#include "common/windows/PollRound.h"
 
 class QLineEdit;
 class QPushButton;
@@ -18,14 +19,16 @@ class QTimer;
 
 namespace consoleWindows {
 
-// How a tick reads the two threads' state ("SASTAT") and program counter ("SPC").
+// How a tick reads the two threads' state ("SASTAT") and program counter ("SPC"). Either way a counter
+// box shows a reply only when it is a number and a state box only the text of a state number; otherwise
+// a box keeps what was last read, or is empty when nothing was. A tick ends at a query that was not
+// answered, and the poll goes on after it (childWindow::PollRound).
 struct EachThreadInTurn {            // "SASTAT0", "SPC0", then thread 1's
     bool blankBeforeThread = false;  // "SASTAT 0", "SPC 0"
-    bool emptyStateIsIdle = false;   // an empty state reply (nothing sent, the link unusable) shows "Idle"
+    bool emptyStateIsIdle = false;   // an empty state reply shows "Idle"
 };
 struct CountersThenStates {          // "SPC0", "SPC1", then "SASTAT0", "SASTAT1"
-    bool endAtEmptyReply = false;    // an empty reply (a lost link) ends the tick
-    bool clearUnknownState = false;  // a state code without a text empties the box (else leaves it)
+    bool clearUnknownState = false;  // a state number without a text empties the box (else leaves it)
 };
 using ThreadReading = std::variant<EachThreadInTurn, CountersThenStates>;
 
@@ -58,8 +61,7 @@ struct ThreadSettings {
     ThreadAbort abort = ThreadAbort::AfterStop;
     ThreadPort port = ThreadPort::OnComStatus;
     ThreadLayout layout = ThreadLayout::RowsAboveOptions;
-    int intervalMs = 1;          // the poll timer
-    int unlinkedIntervalMs = 0;  // not 0: the poll timer while the link is marked unusable
+    int intervalMs = 1;  // the poll timer; childWindow::kCalmTickMs while the poll is failing
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
     std::string firstIndex = "1";  // what the counter boxes show before the first reading
@@ -106,13 +108,18 @@ class MultiThread : public QDialog, public commLink::ChildLinkFields {
   private:
     void BuildRowsAndOptions();
     void BuildOptionRows();
-    bool Exchange(const std::string& command, std::string& reply);  // false after "Communication Error!"
+    int Exchange(const std::string& command, std::string& reply);  // negative after "Communication Error!"
     void SendThreadCommand(int action);
     std::string ThreadNumber() const;
-    bool ReadState(int thread);
-    bool ReadCounter(int thread);
+    childWindow::QueryOutcome ReadQuery(int query);  // the tick's queries in the reading's order
+    void ShowState(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
+    void ShowCounter(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
+    void NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome outcome);
     std::string ThreadSuffix(int thread) const;  // "0" or " 0"
 
+    childWindow::PollRound round_{4, 4};
+    std::array<bool, 2> stateRead_{};    // the state box shows a state the device gave
+    std::array<bool, 2> counterRead_{};  // the counter box shows a counter the device gave
     bool loaded_ = false;
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;

@@ -59,7 +59,9 @@ VariableForm::VariableForm(commLink::ConsoleLink link, const VariableSettings& s
       Close(new QPushButton("Close", this)),
       Timer1(new QTimer(this)),
       Timer2(new QTimer(this)),
-      settings_(settings) {
+      settings_(settings),
+      round_(std::clamp(settings.count, 2, kVariables),
+             std::holds_alternative<WholeTableATick>(settings.reading) ? kVariables : 1) {
     settings_.count = std::clamp(settings_.count, 2, kVariables);
     setWindowTitle("Variables");
     windowKeys::EscapeRuns(*this, [this] { Close_Click(); });
@@ -116,32 +118,24 @@ void VariableForm::Form_Load() {
         DeviceID->setText(platform::toQString(link_.link().DeviceAddress));
         CommandText->clear();
     }
+    round_.Restart();
     VariableIndex = 1;
     Timer1->start();
 }
 
 void VariableForm::Timer1_Timer() {
-    childWindow::PaceTimer(*Timer1, settings_.unlinkedIntervalMs > 0 && !link_.link().Open(),
-                           settings_.intervalMs, settings_.unlinkedIntervalMs);
     if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
         return;
-    if (std::holds_alternative<WholeTableATick>(settings_.reading))
-        ReadWholeTable();
-    else
-        PollNextVariable();
+    PollNextVariable();
+    childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
 }
 
-// An empty reply (the link lost or its handle closed) ends the tick there, so a lost link costs one
-// time-out a tick, not one per variable.
-void VariableForm::ReadWholeTable() {
-    ReentryScope busy(busy_);
-    for (int k = 0; k < settings_.count; ++k) {
-        std::string reply;
-        link_.SendReceive(VariableQuery(k + settings_.firstVariable), reply);
-        V0[k]->setText(platform::toQString(reply));
-        if (reply.empty())
-            return;
+void VariableForm::PollNextVariable() {
+    {
+        ReentryScope busy(busy_);
+        round_.Tick(link_.link(), [this](int box) { return ReadVariable(box); });
     }
+    VariableIndex = round_.Next() + 1;
 }
 
 std::string VariableForm::VariableQuery(int variable) const {
@@ -154,21 +148,41 @@ bool VariableForm::RecallsCommand() const {
     return line != nullptr && line->recallWithF1;
 }
 
-void VariableForm::PollNextVariable() {
-    ReentryScope busy(busy_);
+childWindow::QueryOutcome VariableForm::Ask(const std::string& query, std::string& reply) {
+    const bool usable = link_.link().Open();
+    reply.clear();
+    const int result = link_.SendReceive(query, reply);
+    return childWindow::OutcomeOf(link_.link(), usable, result);
+}
+
+childWindow::QueryOutcome VariableForm::ReadVariable(int box) {
+    const std::string query = VariableQuery(box + settings_.firstVariable);
     std::string reply;
-    const int variable = VariableIndex - 1 + settings_.firstVariable;
-    const std::string query = VariableQuery(variable);
-    link_.SendReceive(query, reply);
+    childWindow::QueryOutcome outcome = Ask(query, reply);
     const auto* one = std::get_if<OneVariableATick>(&settings_.reading);
     const bool askAgain = one != nullptr && one->askAgainOnDollar;
-    while (askAgain && !reply.empty() && reply[0] == '$') {
-        reply.clear();
-        link_.SendReceive(query, reply);
+    while (askAgain && outcome == childWindow::QueryOutcome::Answered && !reply.empty() && reply[0] == '$')
+        outcome = Ask(query, reply);
+    ShowVariable(box, outcome, reply);
+    return outcome;
+}
+
+// A number is shown as the device sent it. A reply of another form (an error reply, another command's
+// line) is none: the line is drained before the next frame, and the box keeps the value last read.
+// A box never read is left empty; while nothing can be read, every such box is.
+void VariableForm::ShowVariable(int box, childWindow::QueryOutcome outcome, const std::string& reply) {
+    const bool answered = outcome == childWindow::QueryOutcome::Answered;
+    if (answered && numbers::replyInt32(reply)) {
+        V0[box]->setText(platform::toQString(reply));
+        read_[box] = true;
+        return;
     }
-    V0[VariableIndex - 1]->setText(platform::toQString(reply));
-    if (++VariableIndex > settings_.count)
-        VariableIndex = 1;
+    if (answered)
+        link_.link().LineUnsettled = true;
+    for (int k = 0; k < settings_.count; ++k) {
+        if (!read_[k] && (k == box || outcome == childWindow::QueryOutcome::Unanswered))
+            V0[k]->clear();
+    }
 }
 
 bool VariableForm::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/link/ConsoleLink.h"
+#include "common/windows/PollRound.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,11 +20,13 @@ class QTimer;
 
 namespace consoleWindows {
 
-// How a tick reads the variables.
+// How a tick reads the variables. Either way a box shows a reply only when it is a number; otherwise it
+// keeps the value last read, or is empty when none was. A tick ends at a query that was not answered,
+// and the poll goes on after it (childWindow::PollRound).
 struct OneVariableATick {           // "V 7": the next variable each tick, round the table
     bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
 };
-struct WholeTableATick {};  // "V7": every variable each tick, the tick ending at the first empty reply
+struct WholeTableATick {};  // "V7": every variable each tick
 using VariableReading = std::variant<OneVariableATick, WholeTableATick>;
 
 // How the command line goes out.
@@ -45,8 +48,7 @@ struct VariableSettings {
     VariableReading reading = OneVariableATick{};
     VariableCommandLine commandLine = CommandThroughLink{};
     int firstVariable = 1;       // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
-    int intervalMs = 10;         // the poll timer
-    int unlinkedIntervalMs = 0;  // not 0: the poll timer while the link is marked unusable
+    int intervalMs = 10;         // the poll timer; childWindow::kCalmTickMs while the poll is failing
     // The frames' captions; the boxes are shared out evenly among them, in order.
     std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
     std::string note = "";                       // a line under the frames ("" for none)
@@ -83,7 +85,7 @@ class VariableForm : public QDialog {
 
     void Form_Load();
     void Timer1_Timer();
-    void PollNextVariable();
+    void PollNextVariable();                 // one tick's reading, as the settings say
     void CommandText_KeyPress(int keyCode);  // 112 F1, 13 Enter
     void Close_Click();
     void Timer2_Timer();
@@ -96,10 +98,14 @@ class VariableForm : public QDialog {
 
   private:
     std::string VariableQuery(int variable) const;  // "V 7" or "V7"
-    void ReadWholeTable();
+    childWindow::QueryOutcome ReadVariable(int box);
+    childWindow::QueryOutcome Ask(const std::string& query, std::string& reply);
+    void ShowVariable(int box, childWindow::QueryOutcome outcome, const std::string& reply);
     bool RecallsCommand() const;
 
     VariableSettings settings_;
+    childWindow::PollRound round_;
+    std::array<bool, kVariables> read_{};  // the box shows a value the device gave
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;
 };

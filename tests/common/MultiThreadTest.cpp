@@ -100,7 +100,6 @@ TEST_F(Threads, CountersThenStatesReadsBothCountersFirst) {
     };
     const Case cases[] = {
         {{}, {"SPC0", "SPC1", "SASTAT0", "SASTAT1"}, "Running"},
-        {{.endAtEmptyReply = true}, {"SPC0", "SPC1"}, "Running"},
         {{.clearUnknownState = true}, {"SPC0", "SPC1", "SASTAT0", "SASTAT1"}, ""},
     };
     for (const Case& c : cases) {

@@ -5,10 +5,13 @@
 #include <QTest>
 #include <QTimer>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "common/windows/VariableForm.h"
+#include "platform/Sleep.h"
 #include "platform/WidgetText.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedUi.h"
 
 using consoleWindows::AddressedCommandLine;
@@ -20,7 +23,8 @@ using consoleWindows::WholeTableATick;
 
 namespace {
 
-// A device answering from its table ("" when it has none); every command it got in `sent`.
+// A device answering from its table ("" when it has none) and failing the commands in `fails`; every
+// command it got in `sent`.
 class Variables : public ::testing::Test {
   protected:
     Variables() { state.Linked(); }
@@ -34,7 +38,7 @@ class Variables : public ::testing::Test {
                                           reply = answers.empty() ? "" : answers.front();
                                           if (answers.size() > 1)
                                               answers.erase(answers.begin());
-                                          return 0;
+                                          return fails.count(command) ? -1 : 0;
                                       }),
             settings);
         w->Timer1->stop();
@@ -44,6 +48,7 @@ class Variables : public ::testing::Test {
 
     commLink::LinkState state;
     std::map<std::string, std::vector<std::string>> replies;
+    std::set<std::string> fails;
     std::vector<std::string> sent;
     testsupport::ScriptedUiScope ui;
 };
@@ -63,26 +68,72 @@ TEST_F(Variables, OneVariableATickAsksTheNextWithABlankAndAsksAgainAfterAnAutoRe
     EXPECT_EQ(text(w->V0[2]), "");  // no answer shows nothing
 }
 
-TEST_F(Variables, WithoutAskingAgainAnAutoResponseLineIsShownAsItCame) {
-    replies = {{"V 1", {"$1,5", "12"}}};
-    auto w = window({});
-    w->Timer1_Timer();
-    EXPECT_EQ(sent, (std::vector<std::string>{"V 1"}));
-    EXPECT_EQ(text(w->V0[0]), "$1,5");
+// A box shows a reply only when it is a number (as the device sent it); any other reply leaves the
+// value last read, or an empty box where none was read yet.
+TEST_F(Variables, ABoxShowsOnlyANumber) {
+    const struct Case {
+        const char* reply;
+        const char* shown;  // after "12" was read
+    } cases[] = {{"-3", "-3"},   {" 17", " 17"}, {"?V 1", "12"},       {"?", "12"},
+                 {"$1,5", "12"}, {"", "12"},     {"\x7f~%\xfe", "12"}, {"OK", "12"}};
+    for (const Case& c : cases) {
+        replies = {{"V 1", {"12", c.reply}}, {"V 2", {c.reply}}};
+        auto w = window({});
+        w->Timer1_Timer();
+        w->Timer1_Timer();  // V 2, never read before
+        EXPECT_EQ(text(w->V0[0]), "12");
+        EXPECT_EQ(text(w->V0[1]), std::string(c.shown) == "12" ? "" : c.shown) << c.reply;
+        w->Timer1_Timer();
+        w->Timer1_Timer();
+        w->Timer1_Timer();  // V 1 again
+        EXPECT_EQ(text(w->V0[0]), c.shown) << c.reply;
+    }
 }
 
-TEST_F(Variables, AWholeTableATickReadsEveryVariableUntilTheFirstEmptyReply) {
+// A failed query ends the tick; the poll sends nothing until a second has gone by, then goes on after
+// it, round the table, and at its own pace again once a round is answered.
+TEST_F(Variables, AFailedQueryIsAskedAgainASecondLaterAndTheRoundGoesOnAfterIt) {
+    testsupport::FakeClock clock;
     replies = {{"V0", {"7"}}, {"V1", {"8"}}, {"V2", {"9"}}, {"V3", {"10"}}};
+    fails = {"V1"};
     auto w = window({.reading = WholeTableATick{}, .firstVariable = 0});
     w->Timer1_Timer();
-    EXPECT_EQ(sent, (std::vector<std::string>{"V0", "V1", "V2", "V3"}));
-    EXPECT_EQ(text(w->V0[3]), "10");
-    sent.clear();
-    replies.erase("V1");  // the link lost half-way
-    w->Timer1_Timer();
     EXPECT_EQ(sent, (std::vector<std::string>{"V0", "V1"}));
-    EXPECT_EQ(text(w->V0[1]), "");
-    EXPECT_EQ(text(w->V0[2]), "9");  // not read this tick
+    EXPECT_EQ(w->Timer1->interval(), childWindow::kCalmTickMs);
+    sent.clear();
+    platform::Sleep(999);
+    w->Timer1_Timer();
+    EXPECT_TRUE(sent.empty());
+    platform::Sleep(1);
+    w->Timer1_Timer();
+    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V1"}));
+    EXPECT_EQ(text(w->V0[3]), "10");
+    EXPECT_EQ(text(w->V0[1]), "") << "never read";
+    fails.clear();
+    sent.clear();
+    platform::Sleep(1000);
+    w->Timer1_Timer();
+    w->Timer1_Timer();
+    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V1", "V0", "V1", "V2", "V3"}));
+    EXPECT_EQ(text(w->V0[1]), "8");
+    EXPECT_EQ(w->Timer1->interval(), 10);
+}
+
+// While the link is unusable and stays so, nothing is read: every box not read yet empties, and the
+// same variable is asked for when the link is back.
+TEST_F(Variables, OnAnUnusableLinkTheBoxesNotReadEmptyAndTheSameVariableIsAskedAgain) {
+    replies = {{"V 1", {"5"}}, {"V 2", {"6"}}};
+    auto w = window({});
+    w->Timer1_Timer();
+    state.ExchangeFailed();
+    w->Timer1_Timer();
+    EXPECT_EQ(text(w->V0[0]), "5");
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(text(w->V0[k]), "") << k;
+    state.DeviceIdentified();
+    w->Timer1_Timer();
+    EXPECT_EQ(sent, (std::vector<std::string>{"V 1", "V 2", "V 2"}));
+    EXPECT_EQ(text(w->V0[1]), "6");
 }
 
 TEST_F(Variables, TheCommandLineThroughTheLinkIsRecalledByF1WhereTheWindowRecallsIt) {

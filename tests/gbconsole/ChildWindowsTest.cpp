@@ -9,6 +9,7 @@
 #include "gbconsole/VariableForm.h"
 #include "gbconsole/XThreadForm.h"
 #include "tests/gbconsole/GbFixture.h"
+#include "tests/support/ChildPollFaults.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -65,7 +66,7 @@ TEST_F(ChildWindows, ThreadStatesAndCounters) {
     const std::size_t before = usbCommands().size();
     form.Timer1_Timer();
     EXPECT_THAT(commandsSince(before), ElementsAre("SPC0", "SPC1", "SASTAT0", "SASTAT1"));
-    EXPECT_EQ(form.ProgIndex0->text(), "?SPC0");
+    EXPECT_EQ(form.ProgIndex0->text(), "") << "an error reply is no counter; none was read yet";
     EXPECT_EQ(form.ProgIndex1->text(), "17");
     EXPECT_EQ(form.ProgStatus0->text(), "Idle");
     EXPECT_EQ(form.ProgStatus1->text(), "Errored");
@@ -97,6 +98,49 @@ TEST_F(ChildWindows, TheMainWindowPollsOnWhileTheyAreOpen) {
     EXPECT_TRUE(ticked);
     EXPECT_THAT(ui->modalWindows(), ElementsAre("frmSelect", "VariableForm"));
 }
+
+}  // namespace
+
+namespace {
+
+// One query answered with a fault while the others answer; the main window polls on beside the
+// window (a silence closes the handle, which the main window takes back). An empty block is a reply
+// of another form on this link.
+class ChildPoll : public gbtest::Fixture, public ::testing::WithParamInterface<testsupport::ChildPollFault> {
+  protected:
+    testsupport::ChildPollDevice On(testsupport::ChildPollDevice d, const std::string& faulty) {
+        d.faulty = faulty;
+        d.failing = {sim::FaultKind::Silence};
+        return d;
+    }
+};
+
+TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
+    auto& main = polling();
+    VariableForm form(main.Link(), &main);
+    form.Timer1->stop();
+    auto device = On(
+        testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables, [this] { return usbCommands(); }),
+        "V5");
+    device.faultyBox = 5;
+    testsupport::RunOneFaultyQuery(
+        *ui, GetParam(),
+        testsupport::VariablesWindow(form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); }),
+        device);
+}
+
+TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
+    auto& main = polling();
+    XThreadForm form(main.Link());
+    auto window = testsupport::ThreadsWindow(form, [&main] { main.Timer1_Timer(); });
+    form.Timer1->stop();
+    testsupport::RunOneFaultyQuery(
+        *ui, GetParam(), window,
+        On(testsupport::ThreadsDevice(gbDevice, [this] { return usbCommands(); }), "SPC0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "hvconsole/MultiThread.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/ChildWindowFixture.h"
+#include "tests/support/ChildPollFaults.h"
 
 namespace mv = modVeltrunic;
 using hvtest::silence;
@@ -182,5 +183,20 @@ TEST_F(MultiThreadTest, WithoutAUsableLinkTheLoadOpensNothing) {
     w.Form_Load();
     EXPECT_FALSE(port.PortOpen());
 }
+
+// One thread query answered with a fault while the others answer, over RS-485.
+class MultiThreadPoll : public MultiThreadTest,
+                        public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(MultiThreadPoll, OneFaultyQuery) {
+    auto window = testsupport::ThreadsWindow(w);
+    w.Timer1->stop();
+    auto device = testsupport::ThreadsDevice(hv, [this] { return bus.log().commandsIn(); });
+    device.faulty = "SPC0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MultiThreadPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Sleep.h"
 #include "platform/WidgetText.h"
 #include "tests/hvconsole/ChildWindowFixture.h"
+#include "tests/support/ChildPollFaults.h"
 
 namespace mv = modVeltrunic;
 using hvtest::silence;
@@ -78,7 +79,8 @@ TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@01\r"});
 }
 
-TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
+// The values read stay in their boxes; nothing more goes out until the probe a second later.
+TEST_F(VariableFormTest, LostLinkKeepsTheValuesReadAndSendsNothingMoreMeanwhile) {
     hv->command("V2=8");
     hv->command("V3=9");
     VariableForm w{modVeltrunic::Link(hvLink)};
@@ -94,8 +96,8 @@ TEST_F(VariableFormTest, LostLinkEmptiesTheBoxesAndSendsNothingMore) {
         w.Timer1_Timer();
     EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
     EXPECT_FALSE(hvLink.state.Open());
-    EXPECT_EQ(box(w, 1), "");
-    EXPECT_EQ(box(w, 2), "");
+    EXPECT_EQ(box(w, 1), "8");
+    EXPECT_EQ(box(w, 2), "9");
 }
 
 TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
@@ -192,5 +194,21 @@ TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
     EXPECT_FALSE(port.PortOpen());
     EXPECT_FALSE(w.Timer1->isActive());
 }
+
+// One variable answered with a fault while the others answer, over RS-485.
+class VariableFormPoll : public VariableFormTest,
+                         public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(VariableFormPoll, OneFaultyQuery) {
+    VariableForm w{link()};
+    w.Timer1->stop();
+    auto device = testsupport::VariablesDevice(hv, 1, 100, [this] { return bus.log().commandsIn(); });
+    device.faulty = "V 5";
+    device.faultyBox = 4;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(w, 100), device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, VariableFormPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

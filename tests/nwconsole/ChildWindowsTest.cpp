@@ -15,8 +15,8 @@
 #include <QPointer>
 #include <QRadioButton>
 
-#include "common/jobs/compileDecompile.h"
 #include "common/core/CommandText.h"
+#include "common/jobs/compileDecompile.h"
 #include "nwconsole/MultiThread.h"
 #include "nwconsole/ProgramEditForm.h"
 #include "nwconsole/Setup.h"
@@ -24,6 +24,7 @@
 #include "nwconsole/VariableForm.h"
 #include "platform/TextFile.h"
 #include "tests/nwconsole/Rig.h"
+#include "tests/support/ChildPollFaults.h"
 #include "tests/support/FileLines.h"
 
 namespace {
@@ -117,6 +118,41 @@ TEST_F(NwVariables, OneVariablePerTickWrappingAfterV100AndCloseAfter100ms) {
     });
     main->Command4_Click();
 }
+
+// One query answered with a fault while the others answer; Close unloads the window 100 ms later.
+class NwChildPoll : public nwtest::Rig, public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(NwChildPoll, VariablesThroughOneFaultyQuery) {
+    connect();
+    VariableForm v(start->net().Link());
+    v.Timer1->stop();
+    auto window = testsupport::VariablesWindow(v, 100);
+    window.close = [&v] {
+        v.Close->click();
+        v.Timer2_Timer();
+    };
+    auto device = testsupport::VariablesDevice(nw, 1, 100, [this] { return commands(); });
+    device.faulty = "V 5";
+    device.faultyBox = 4;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+}
+
+TEST_P(NwChildPoll, ThreadsThroughOneFaultyQuery) {
+    connect();
+    MultiThread t(start->net().Link());
+    auto window = testsupport::ThreadsWindow(t);
+    t.Timer1->stop();
+    window.close = [&t] {
+        t.Command1->click();
+        t.Timer2_Timer();
+    };
+    auto device = testsupport::ThreadsDevice(nw, [this] { return commands(); });
+    device.faulty = "SPC0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NwChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 TEST_F(NwThreads, ThreadCommandsAndTheFirmwareGate) {
     nw->setFirmware(219);

@@ -8,10 +8,12 @@
 #include <QTimer>
 
 #include "common/windows/TerminalWindow.h"
+#include "platform/Sleep.h"
 #include "tclconsole/MainControlForm.h"
 #include "tclconsole/MultiThread.h"
 #include "tclconsole/TerminalForm.h"
 #include "tclconsole/VariableForm.h"
+#include "tests/support/ChildPollFaults.h"
 #include "tests/tclconsole/TclRig.h"
 
 namespace {
@@ -144,6 +146,9 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     EXPECT_EQ(w.V0[1]->text(), "") << "no answer is shown as no value";
     EXPECT_EQ(frames(), (Strings{"@01V 1\r"}));
     tcl->command("V2=42");
+    w.Timer1_Timer();  // not a second since the failure: nothing goes out
+    EXPECT_EQ(frames().size(), 1u);
+    platform::Sleep(1000);
     w.Timer1_Timer();  // asked again quietly: the device answers, the link is usable again
     EXPECT_EQ(w.V0[2]->text(), "42");
     EXPECT_EQ(frames().size(), 2u);
@@ -194,11 +199,11 @@ TEST_F(Child, ThreadsPollAndButtons) {
     EXPECT_EQ(commands(), (Strings{"SR0=0", "ABORT"}));
     tcl->faults().add(MakeFault(FaultKind::Garbage, "SASTAT 1", "4", 1));
     tcl->faults().add(MakeFault(FaultKind::Garbage, "SASTAT 0", "3", 1));
-    tcl->faults().add(MakeFault(FaultKind::Garbage, "SPC 1", "#01xy", 1));
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "SPC 1", "#0117", 1));
     w.Timer1_Timer();
     EXPECT_EQ(w.ProgStatus[0]->text(), "Idle");  // 3 leaves it
     EXPECT_EQ(w.ProgStatus[1]->text(), "Errored");
-    EXPECT_EQ(w.ProgIndex[1]->text(), "xy");
+    EXPECT_EQ(w.ProgIndex[1]->text(), "17");
     w.Command1->click();
     EXPECT_FALSE(portOpen());
 }
@@ -207,19 +212,27 @@ TEST_F(Child, ThreadsAfterALostLink) {
     MultiThread w(link());
     w.Form_Load();
     w.Timer1->stop();
-    w.ProgStatus[0]->setText("Running");
+    tcl->setThreadState(0, sim::HvDevice::ThreadState::Paused, 7);
+    w.Timer1_Timer();
+    ASSERT_EQ(w.ProgStatus[0]->text(), "Paused");
+    clearLog();
     tcl->faults().add(MakeFault(FaultKind::Silence, "SASTAT 0", {}, 1));
+    tcl->setThreadState(0, sim::HvDevice::ThreadState::Errored, 8);
     ui->expectMessage("No Reply to Command: SASTAT 0");
-    const std::string index1 = w.ProgIndex[1]->text().toStdString();
     w.Timer1_Timer();
     EXPECT_FALSE(state.Open());
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
-    EXPECT_EQ(w.ProgStatus[0]->text(), "Running");     // no answer is shown as no state
-    EXPECT_EQ(w.ProgIndex[1]->text().toStdString(), index1);
-    w.Timer1_Timer();  // asked again quietly: the device answers, the boxes fill again
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");     // no answer is shown as no state
+    EXPECT_EQ(w.ProgIndex[0]->text(), "7");
+    w.Timer1_Timer();  // not a second since the failure: nothing goes out
+    EXPECT_EQ(frames().size(), 1u);
+    platform::Sleep(1000);
+    w.Timer1_Timer();  // asked again quietly, from the query after the failed one
     EXPECT_TRUE(state.Open());
-    EXPECT_EQ(w.ProgStatus[0]->text(), "Idle");
-    EXPECT_EQ(frames().size(), 5u);
+    EXPECT_EQ(frames(),
+              (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r", "@01SASTAT 0\r"}));
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Errored");
+    EXPECT_EQ(w.ProgIndex[0]->text(), "8");
     w.Command1->click();
     EXPECT_FALSE(portOpen());  // handed back to the main window
 }
@@ -243,5 +256,29 @@ TEST_F(Child, MainWindowOpensThreadsOnlyFrom332) {
         EXPECT_TRUE(portOpen());
     }
 }
+
+// One query answered with a fault while the others answer, on the main window's link.
+class ChildPoll : public Child, public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
+    VariableForm w(link());
+    w.Timer1->stop();
+    auto device = testsupport::VariablesDevice(tcl, 0, 100, [this] { return commands(); });
+    device.faulty = "V 5";
+    device.faultyBox = 5;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(w, 100), device);
+}
+
+TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
+    MultiThread w(link());
+    auto window = testsupport::ThreadsWindow(w);
+    w.Timer1->stop();
+    auto device = testsupport::ThreadsDevice(tcl, [this] { return commands(); });
+    device.faulty = "SPC 0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

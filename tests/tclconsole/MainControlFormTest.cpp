@@ -5,8 +5,9 @@
 #include <QSignalBlocker>
 #include <QTest>
 
-#include "tclconsole/MainControlForm.h"
 #include "platform/Sleep.h"
+#include "tclconsole/MainControlForm.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tclconsole/TclRig.h"
 
@@ -135,6 +136,31 @@ TEST_F(MainWindow, ASilentDevicePollsOnlyItsIdentity) {
     clearLog();
     ticks(*w, 2);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "AR", "EX", "PX", "SPC", "DX", "PS"}));
+}
+
+// A connect refused on an identity reply of another form: the identity is asked for again once a
+// second, not on every tick, and the link comes back with the device.
+TEST_F(MainWindow, ARefusedIdentityIsAskedForOnceASecond) {
+    const std::pair<FaultKind, const char*> replies[] = {
+        {FaultKind::ErrorReply, ""}, {FaultKind::Garbage, ""}, {FaultKind::Garbage, "ZRN-HV"}};
+    for (const auto& [kind, text] : replies) {
+        SCOPED_TRACE(text);
+        tcl->faults().clear();
+        tcl->faults().add(MakeFault(kind, "ID", text));
+        ui->expectMessage("No Communication with device!");
+        auto w = loaded();
+        testsupport::TickFor([&w] { w->Timer1_Timer(); }, 5000);
+        const Strings sent = commands();
+        const auto identities = std::count(sent.begin(), sent.end(), "ID");
+        EXPECT_GE(identities, 3);
+        EXPECT_LE(identities, 5);
+        EXPECT_EQ(w->Timer1->interval(), 100) << "no spinning meanwhile";
+        tcl->faults().clear();
+        platform::Sleep(1000);
+        w->Timer1_Timer();
+        EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+        EXPECT_EQ(w->Timer1->interval(), 1);
+    }
 }
 
 // One poll query keeps failing while the rest of the device answers: the status says so without a

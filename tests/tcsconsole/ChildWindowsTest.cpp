@@ -10,6 +10,7 @@
 #include "tcsconsole/TerminalForm.h"
 #include "tcsconsole/VariableForm.h"
 #include "tcsconsole/XThreadForm.h"
+#include "tests/support/ChildPollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
 
 using Frames = std::vector<std::string>;
@@ -111,37 +112,45 @@ TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
         expected.push_back("V" + std::to_string(n));
     EXPECT_EQ(commands(), expected);
     EXPECT_EQ(v->V0[7]->text(), "-12");
-    EXPECT_EQ(v->V0[3]->text(), "$01P5");
+    EXPECT_EQ(v->V0[3]->text(), "") << "a line the device sent on its own is no value";
     EXPECT_EQ(v->V0[4]->text(), "77");
     EXPECT_EQ(v->V0[31]->text(), "0");
 }
 
-// A lost device is reported once and empties every box; each later tick looks for it with one quiet
-// query, and the whole table is read again once it answers.
-TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesEmptyAndThePollComesBack) {
+// A lost device is reported once; the boxes keep what was read. The poll asks again a second later,
+// quietly, from the variable after the one that failed, and reads the whole table again once a round
+// is answered.
+TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesKeepTheirValuesAndThePollComesBack) {
     auto v = open<VariableForm>();
     device->command("V20=7");
     v->Timer1_Timer();
     ASSERT_EQ(v->V0[20]->text(), "7");
-    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2", 1));
+    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V2"));
     clearLog();
     ui->expectMessage("No Reply to Command: V2");
     v->Timer1_Timer();
-    device->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "V0", 2));
     EXPECT_FALSE(v->ComStatus);
     EXPECT_EQ(commands(), (Frames{"V0", "V1", "V2"}));
-    for (int n = 0; n < VariableForm::kVariables; ++n)
-        EXPECT_EQ(v->V0[n]->text(), "") << n;
-    for (int tick = 0; tick < 2; ++tick) {
-        clearLog();
-        v->Timer1_Timer();  // quiet
-        EXPECT_EQ(commands(), Frames{"V0"}) << tick;
-    }
+    EXPECT_EQ(v->V0[20]->text(), "7");
+    EXPECT_EQ(v->V0[2]->text(), "0");
     clearLog();
+    v->Timer1_Timer();  // not a second since the failure
+    EXPECT_TRUE(commands().empty());
+    device->command("V20=8");
+    platform::Sleep(1000);
+    v->Timer1_Timer();  // quiet
+    ASSERT_EQ(commands().size(), 32u);
+    EXPECT_EQ(commands().front(), "V3");
+    EXPECT_EQ(commands().back(), "V2");
+    EXPECT_EQ(v->V0[20]->text(), "8");
+    device->faults().clear();
+    platform::Sleep(1000);
     v->Timer1_Timer();
     EXPECT_TRUE(v->ComStatus);
+    clearLog();
+    v->Timer1_Timer();
     EXPECT_EQ(commands().size(), 32u);
-    EXPECT_EQ(v->V0[20]->text(), "7");
+    EXPECT_EQ(commands().front(), "V0");
     // The command line still sends, to the address box's device.
     v->DeviceID->setText("1");
     v->SendText->setText("V5=9");
@@ -193,11 +202,18 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     ui->expectMessage("No Reply to Command: SPC0");
     x->Timer1_Timer();
     clearLog();
+    x->Timer1_Timer();  // not a second since the failure
+    EXPECT_TRUE(commands().empty());
+    platform::Sleep(1000);
     x->Timer1_Timer();  // quiet
-    EXPECT_EQ(commands(), Frames{"SPC0"});
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
+    EXPECT_EQ(x->ProgIndex0->text(), "") << "never read";
     clearLog();
+    platform::Sleep(1000);
     x->Timer1_Timer();
-    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    x->Timer1_Timer();
+    EXPECT_EQ(commands(),
+              (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
 }
 
@@ -210,7 +226,7 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();
     ui->verify();
     EXPECT_FALSE(portOpen(1));
-    EXPECT_EQ(x->Timer1->interval(), tcsChild::kFailedPortTickMs);  // no spinning meanwhile
+    EXPECT_EQ(x->Timer1->interval(), childWindow::kCalmTickMs);  // no spinning meanwhile
     clearLog();
     for (int tick = 0; tick < 5; ++tick)
         x->Timer1_Timer();
@@ -219,8 +235,8 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();  // not a second since the failure
     EXPECT_TRUE(frames().empty());
     platform::Sleep(1000);
-    x->Timer1_Timer();
-    EXPECT_EQ(commands(), (Frames{"SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
+    x->Timer1_Timer();  // from the query after the one that failed
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
     EXPECT_EQ(x->Timer1->interval(), 1);  // the poll's own pace again
     x->Command1->click();
     EXPECT_FALSE(portOpen(1));
@@ -285,5 +301,31 @@ TEST_F(TcsChildren, TheThreadsWindowNeedsFirmware322) {
     main->XThread_Click();
     EXPECT_TRUE(ui->modalWindows().empty());
 }
+
+// One query answered with a fault while the others answer, on the window's own port.
+class TcsChildPoll : public TcsChildren, public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+
+TEST_P(TcsChildPoll, VariablesThroughOneFaultyQuery) {
+    auto v = open<VariableForm>();
+    v->Timer1->stop();
+    auto poll =
+        testsupport::VariablesDevice(device, 0, VariableForm::kVariables, [this] { return commands(); });
+    poll.faulty = "V5";
+    poll.faultyBox = 5;
+    testsupport::RunOneFaultyQuery(*ui, GetParam(),
+                                   testsupport::VariablesWindow(*v, VariableForm::kVariables), poll);
+}
+
+TEST_P(TcsChildPoll, ThreadsThroughOneFaultyQuery) {
+    auto x = open<XThreadForm>();
+    auto window = testsupport::ThreadsWindow(*x);
+    x->Timer1->stop();
+    auto poll = testsupport::ThreadsDevice(device, [this] { return commands(); });
+    poll.faulty = "SPC0";
+    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, poll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TcsChildPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
+                         testsupport::ChildPollFaultName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/Sleep.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
 
@@ -184,6 +185,30 @@ TEST_F(TcsMain, LoadOnAPortThatDoesNotExist) {
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_FALSE(main->ComPortStatus);
     EXPECT_EQ(main->ID->text(), "???");
+}
+
+// A connect refused on a name or version reply of another form: the device is looked for again once
+// a second, not on every tick, and found when it answers as this model.
+TEST_F(TcsMain, ARefusedIdentityIsLookedForOnceASecond) {
+    auto d = addDevice();
+    const std::pair<const char*, const char*> replies[] = {{"DN", "?DN"}, {"DN", "\x7f~%"}, {"VER", "?VER"}};
+    for (const auto& [command, reply] : replies) {
+        SCOPED_TRACE(reply);
+        d->faults().clear();
+        answer(d, command, reply);
+        ui->expectMessage("No Communication with device!");
+        auto main = loadMain();
+        clearLog();
+        testsupport::TickFor([&main] { main->Timer1_Timer(); }, 5000);
+        const Frames sent = commands();
+        const auto names = std::count(sent.begin(), sent.end(), "DN");
+        EXPECT_GE(names, 3);
+        EXPECT_LE(names, 5);
+        d->faults().clear();
+        platform::Sleep(1000);
+        main->Timer1_Timer();
+        EXPECT_EQ(status(*main), "Communication OK");
+    }
 }
 
 TEST_F(TcsMain, AVersionThatTimesOutAtLoadIsALostLink) {

@@ -3,8 +3,12 @@
 // windows closable, polling again once the device is back; and one poll loop after a late reply.
 #include <gmock/gmock.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -12,6 +16,7 @@
 #include "common/controls/ProgramText.h"
 #include "tcsconsole/MainControlForm.h"
 #include "tcsconsole/SetupParameters.h"
+#include "tcsconsole/VariableForm.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
@@ -173,6 +178,45 @@ TEST_F(TcsLostLinkE2e, ALateReplyLeavesOnePollLoop) {
         EXPECT_EQ(late->Version->text(), "V322");
         EXPECT_NE(late->ID->text(), "TCQ01");
         late->Command2_Click();
+    }
+}
+
+// The variables window on a paced line while one variable's query fails three times (the others
+// answer): one message when the query goes unanswered, none for a reply of another form; the box
+// never shows a value the device did not give, and it shows the device's once the query is answered.
+TEST_F(TcsLostLinkE2e, OneVariableFailingThreeTimesInTheVariablesWindow) {
+    const std::pair<const char*, std::size_t> faults[] = {
+        {"silence", 1}, {"empty", 1}, {"error", 0}, {"garbage", 0}};
+    for (const auto& [kind, lost] : faults) {
+        SCOPED_TRACE(kind);
+        const std::size_t before = messages();
+        auto sim = start({"--fault", std::string("01:") + kind + ":V5:3"}, true);
+        ASSERT_TRUE(sim->serving());
+        auto main = loadMain();
+        ASSERT_EQ(main->ComStatusDisplay->text(), "Communication OK");
+        std::set<std::string> shown;
+        ui->onModal([&](QDialog& w) {
+            auto& v = dynamic_cast<VariableForm&>(w);
+            for (const char* line : {"V5=55", "V7=77"}) {
+                v.SendText->setText(line);
+                QTest::keyClick(v.SendText, Qt::Key_Return);
+            }
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] { shown.insert(v.V0[5]->text().toStdString()); });
+            watch.start(5);
+            QTest::qWait(6000);
+            EXPECT_EQ(v.V0[5]->text(), "55");
+            EXPECT_EQ(v.V0[7]->text(), "77");
+            v.Close->click();
+            EXPECT_FALSE(v.isVisible());
+        });
+        main->Variable_Click();
+        EXPECT_EQ(messages() - before, lost) << messageTexts();
+        shown.erase("0");  // the box before its first reading
+        shown.erase("");   // not read yet
+        EXPECT_EQ(shown, std::set<std::string>{"55"});
+        EXPECT_TRUE(main->MSComm1.PortOpen());
+        main->Command2_Click();
     }
 }
 

@@ -1,0 +1,204 @@
+// The run every console's variables and threads windows go through: one query of the window's poll
+// answered with a fault (silence, an empty reply, an error reply, junk) while the others answer, as a
+// user sees it: one message for a query that fails and none for a reply of another form, every box
+// showing a value the device gave, the other boxes refreshed meanwhile, the failing query asked once
+// a second, the window closed at once, and the query's box filled again once the device answers it.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/windows/MultiThread.h"
+#include "common/windows/VariableForm.h"
+#include "platform/Sleep.h"
+#include "sim/Fault.h"
+#include "sim/HvDevice.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedUi.h"
+
+namespace testsupport {
+
+struct ChildPollFault {
+    const char* name;
+    sim::FaultKind kind;
+};
+
+inline const std::vector<ChildPollFault> kChildPollFaults = {
+    {"silence", sim::FaultKind::Silence},
+    {"empty", sim::FaultKind::EmptyReply},
+    {"error", sim::FaultKind::ErrorReply},
+    {"junk", sim::FaultKind::Garbage},
+};
+
+inline void PrintTo(const ChildPollFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+inline std::string ChildPollFaultName(const ::testing::TestParamInfo<ChildPollFault>& info) {
+    return info.param.name;
+}
+
+// What the run needs of a window on its device.
+struct ChildPollWindow {
+    std::function<void()> tick;                       // one tick of the poll timer (and what runs beside it)
+    std::function<std::vector<std::string>()> shown;  // the boxes' texts, in a fixed order
+    std::function<void()> close;                      // the window's Close, as a user clicks it
+    std::function<bool()> closed;                     // the window is hidden and its poll timer stopped
+};
+
+struct ChildPollDevice {
+    // The device takes its n-th set of values; what the window's boxes show for it.
+    std::function<void(int set)> setValues;
+    std::function<std::vector<std::string>(int set)> expected;
+    std::function<void(const sim::Fault&)> addFault;
+    std::function<void()> clearFaults;
+    std::function<std::size_t(const std::string& command)> framesOf;  // frames of the command so far
+    std::string faulty;         // the query the faults are put on, as the window sends it
+    std::size_t faultyBox = 0;  // its box's place in `shown`
+    std::set<sim::FaultKind> failing = {sim::FaultKind::Silence, sim::FaultKind::EmptyReply};
+};
+
+// The shared windows as the run sees them; `beside` runs after each of the window's ticks (a main
+// window polling on behind it).
+inline ChildPollWindow VariablesWindow(consoleWindows::VariableForm& w, int count,
+                                       std::function<void()> beside = {}) {
+    w.show();
+    return {[&w, beside] {
+                w.Timer1_Timer();
+                if (beside)
+                    beside();
+            },
+            [&w, count] {
+                std::vector<std::string> texts;
+                for (int k = 0; k < count; ++k)
+                    texts.push_back(w.V0[k]->text().toStdString());
+                return texts;
+            },
+            [&w] { w.Close->click(); }, [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
+}
+// The boxes in the order ThreadsDevice gives: the counters, then the states.
+inline ChildPollWindow ThreadsWindow(consoleWindows::MultiThread& w, std::function<void()> beside = {}) {
+    w.show();
+    return {[&w, beside] {
+                w.Timer1_Timer();
+                if (beside)
+                    beside();
+            },
+            [&w] {
+                return std::vector<std::string>{
+                    w.ProgIndex[0]->text().toStdString(), w.ProgIndex[1]->text().toStdString(),
+                    w.ProgStatus[0]->text().toStdString(), w.ProgStatus[1]->text().toStdString()};
+            },
+            [&w] { w.Command1->click(); }, [&w] { return !w.isVisible() && !w.Timer1->isActive(); }};
+}
+
+// A device of the family whose variables `first` to `first + count - 1` are polled: in the n-th set
+// of values variable v holds (n + 1) * 1000 + v. `commands` gives every command it got so far.
+inline ChildPollDevice VariablesDevice(std::shared_ptr<sim::HvDevice> device, int first, int count,
+                                       std::function<std::vector<std::string>()> commands) {
+    ChildPollDevice d;
+    d.setValues = [device, first, count](int set) {
+        for (int v = first; v < first + count; ++v)
+            device->command("V" + std::to_string(v) + "=" + std::to_string((set + 1) * 1000 + v));
+    };
+    d.expected = [first, count](int set) {
+        std::vector<std::string> texts;
+        for (int v = first; v < first + count; ++v)
+            texts.push_back(std::to_string((set + 1) * 1000 + v));
+        return texts;
+    };
+    d.addFault = [device](const sim::Fault& f) { device->faults().add(f); };
+    d.clearFaults = [device] { device->faults().clear(); };
+    d.framesOf = [commands](const std::string& command) {
+        const auto all = commands();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), command));
+    };
+    return d;
+}
+
+// The same for the program threads: thread 0 paused at 10 and thread 1 errored at 11 in the first
+// set, the other way round at 20 and 21 in the second; the boxes are the counters, then the states.
+inline ChildPollDevice ThreadsDevice(std::shared_ptr<sim::HvDevice> device,
+                                     std::function<std::vector<std::string>()> commands) {
+    ChildPollDevice d = VariablesDevice(device, 0, 0, std::move(commands));
+    d.setValues = [device](int set) {
+        using State = sim::HvDevice::ThreadState;
+        device->setThreadState(0, set == 0 ? State::Paused : State::Errored, set == 0 ? 10 : 20);
+        device->setThreadState(1, set == 0 ? State::Errored : State::Paused, set == 0 ? 11 : 21);
+    };
+    d.expected = [](int set) {
+        return set == 0 ? std::vector<std::string>{"10", "11", "Paused", "Errored"}
+                        : std::vector<std::string>{"20", "21", "Errored", "Paused"};
+    };
+    d.faultyBox = 0;
+    return d;
+}
+
+inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const ChildPollWindow& w,
+                              const ChildPollDevice& d) {
+    ui.allowAnyMessages();
+    d.setValues(0);
+    ASSERT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == d.expected(0); }))
+        << ::testing::PrintToString(w.shown());
+    ASSERT_TRUE(ui.messages().empty());
+
+    // The fault on the one query, for good; meanwhile every other value changes.
+    sim::Fault f;
+    f.kind = fault.kind;
+    f.command = d.faulty;
+    d.addFault(f);
+    d.setValues(1);
+    const std::vector<std::string> before = d.expected(0), after = d.expected(1);
+    std::vector<std::string> faulted = after;
+    faulted[d.faultyBox] = before[d.faultyBox];
+    // The first box seen showing what the device did not give it, or the faulty query's box changed.
+    std::string foreign;
+    const auto ownValues = [&] {
+        const std::vector<std::string> now = w.shown();
+        for (std::size_t k = 0; k < now.size() && foreign.empty(); ++k) {
+            if ((now[k] != before[k] && now[k] != after[k]) || (k == d.faultyBox && now[k] != before[k]))
+                foreign = "box " + std::to_string(k) + " showed \"" + now[k] + "\"";
+        }
+    };
+    const std::size_t faultyAtStart = d.framesOf(d.faulty);
+    const long long start = platform::MonotonicMs();
+    EXPECT_TRUE(TickFor(
+        w.tick, 20000, [&] { return w.shown() == faulted; }, ownValues))
+        << ::testing::PrintToString(w.shown());
+    TickFor(w.tick, 5000, {}, ownValues);  // it stays so
+    EXPECT_EQ(w.shown(), faulted);
+    EXPECT_EQ(foreign, "");
+    // A loss is said once; a reply of another form is no loss.
+    const bool fails = d.failing.count(fault.kind) > 0;
+    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+    if (fails) {
+        // A query that keeps failing is asked once a second, no more.
+        const long long seconds = (platform::MonotonicMs() - start) / 1000;
+        EXPECT_LE(d.framesOf(d.faulty) - faultyAtStart, static_cast<std::size_t>(seconds + 2));
+    }
+
+    // The device answers again: the box shows its value.
+    d.clearFaults();
+    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; }))
+        << ::testing::PrintToString(w.shown());
+    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+
+    // Closed while the query fails again: at once.
+    d.addFault(f);
+    TickFor(w.tick, 1500);
+    w.close();
+    EXPECT_TRUE(w.closed());
+}
+
+}  // namespace testsupport
