@@ -134,7 +134,7 @@ class MainControlForm : public QWidget {
     void Command3_Click();
     void Close_Click();
     void Timer1_Timer();
-    bool TakeLinkBack(std::optional<modVeltrunic::ProbeWaits>& probeWaits);
+    bool TakeLinkBack(std::optional<usbDevices::ProbeWaits>& probeWaits);
     void ShowNumber(QLineEdit* box, const std::string& reply);
     void Enable_Click();
 

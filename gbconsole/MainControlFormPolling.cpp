@@ -49,7 +49,7 @@ void MainControlForm::Timer1_Timer() {
         state.PollFailed();
         state.ReportLost("Communication Error!");
     }
-    std::optional<modVeltrunic::ProbeWaits> probeWaits;  // the probe's tick waits briefly for each reply
+    std::optional<usbDevices::ProbeWaits> probeWaits;  // the probe's tick waits briefly for each reply
     if (!LinkOpen) {
         ShowComErr();
         if (PausePolling || !TakeLinkBack(probeWaits))
@@ -72,7 +72,7 @@ void MainControlForm::Timer1_Timer() {
 
 // A lost link's probe: the device opened again and identified, then the boxes emptied.
 // A link refused by its identity stays as it is until the user asks for a new device choice.
-bool MainControlForm::TakeLinkBack(std::optional<modVeltrunic::ProbeWaits>& probeWaits) {
+bool MainControlForm::TakeLinkBack(std::optional<usbDevices::ProbeWaits>& probeWaits) {
     if (!state.PortClosedByFailure() || !state.ProbeDue())
         return false;
     probeWaits.emplace();

@@ -13,15 +13,7 @@ namespace modVeltrunic {
 
 constexpr const char* kModelTag = "GBQ";
 constexpr const char* kIdentity = "ZRN-GB-A-USB  ";  // the "ID" reply of this model, two spaces included
-constexpr int kUsbTimeoutMs = 5000;
-// A lost link's probe waits no longer than this for each reply: a device taken back answers at once,
-// and between probes the window stays free to be closed.
-constexpr int kProbeTimeoutMs = 250;
-
-// The library's waits of one probe: short while it lives, the usual ones again after it.
-struct ProbeWaits : usbDevices::ProbeWaits {
-    ProbeWaits() : usbDevices::ProbeWaits(kProbeTimeoutMs, kUsbTimeoutMs) {}
-};
+constexpr int kUsbTimeoutMs = usbDevices::kUsualWaitMs;  // the device choice's waits
 
 // The link state before a device is chosen: USB, handle 1, the model and its code space.
 commLink::LinkState NewLinkState();

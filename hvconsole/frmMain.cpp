@@ -27,7 +27,6 @@ namespace {
 constexpr int kFirstFullFirmware = 226;   // deceleration, threads, limit moves, on-the-fly target
 constexpr int kFirstErrorHandling = 222;  // error handling and non-volatile variables in stand-alone
 const char* const kDemoMoves[] = {"X1000", "X-2000", "X500", "X0"};
-constexpr int kAuxPhases = 4;  // the groups of PollAuxStatus, one a tick
 
 const char* const kFeaturesFrom226[] = {
     " - Deceleration",
@@ -272,16 +271,21 @@ bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
     return SendReceive(command, reply) >= 0 && state.Open();
 }
 
-// A lost link is taken back quietly, at most once a second, before the tick polls. A tick
-// whose every query was answered counts towards the full cycle after which a loss is reported again.
+// A lost link is taken back quietly, at most once a second, before the tick polls; on USB a failing
+// poll's ticks wait briefly for each reply (commLink::PollWaits). A tick whose every query was
+// answered counts towards the full cycle after which a loss is reported again.
 void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
-    std::optional<usbDevices::ProbeWaits> probeWaits;  // a USB probe's tick waits briefly for each reply
-    if (!state.Open() && !link_.ProbeForTick(probeWaits))
+    std::optional<usbDevices::ProbeWaits> waits;  // a failing poll's tick waits briefly for each reply
+    if (!state.Open() && !link_.ProbeForTick(waits)) {
+        pollWaits_.TickEnded(false);
         return;
+    }
+    pollWaits_.ForTick(state, waits);
     ReentryScope busy(busy_);
     PollStatus();
+    pollWaits_.TickEnded(state.Open());
     if (state.Open())
         state.PollTickAnswered(kAuxPhases);
 }

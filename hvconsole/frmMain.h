@@ -46,7 +46,8 @@ class frmMain : public QDialog {
     // Window fields.
     bool PeerRefused = false;   // the load found another device than a ZRN-HV: the window is not shown
     bool PausePolling = false;  // a child window or a job has the link: ticks do nothing
-    int AuxPhase = 1;           // the group PollAuxStatus queries next, 1 to 4
+    static constexpr int kAuxPhases = 4;  // the groups of PollAuxStatus, one a tick
+    int AuxPhase = 1;                     // the group PollAuxStatus queries next, 1 to kAuxPhases
     bool DemoOn = false;
     int DemoStep = 1;  // the next demo move, 1 to 4
 
@@ -327,4 +328,5 @@ class frmMain : public QDialog {
     bool busy_ = false;
     bool unloaded_ = false;
     bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
+    commLink::PollWaits pollWaits_{kAuxPhases};  // a full cycle: every group once
 };

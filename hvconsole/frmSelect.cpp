@@ -30,7 +30,7 @@ bool frmSelect::EnumerateDevices() {
 }
 
 void frmSelect::cmdOK_Click() {
-    switch (OpenChosenDevice(state, modVeltrunic::kUsbTimeoutMs)) {
+    switch (OpenChosenDevice(state, usbDevices::kUsualWaitMs)) {
         case Opening::NotChosen:
             break;
         case Opening::Failed:

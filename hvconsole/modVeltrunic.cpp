@@ -123,7 +123,7 @@ bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
     if (!state.ProbeDue())
         return false;
     if (usb && probeWaits != nullptr)
-        probeWaits->emplace(kProbeTimeoutMs, kUsbTimeoutMs);
+        probeWaits->emplace();
     if (!(usb ? IdentifyUsb(link) : IdentifySerial(link)))
         return false;
     // Identified again: the loss stays reported until the poll has a full cycle answered.

@@ -12,10 +12,6 @@
 namespace modVeltrunic {
 
 constexpr const char* kModelTag = "HVQ";
-constexpr int kUsbTimeoutMs = 5000;
-// A lost USB link's probe waits no longer than this for each reply: a device taken back answers at
-// once, and between probes the window stays free to be closed.
-constexpr int kProbeTimeoutMs = 250;
 
 // The link the console's start window, device choice and main window share: the link state the
 // windows are handed and what one exchange leaves for the next.

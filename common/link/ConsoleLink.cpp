@@ -1,5 +1,7 @@
 #include "ConsoleLink.h"
 
+#include <algorithm>
+
 namespace commLink {
 
 namespace {
@@ -43,6 +45,25 @@ bool ConsoleLink::ProbeForTick(std::optional<usbDevices::ProbeWaits>& waits) con
     if (probe_)
         return probe_(waits);
     return !ClosedByFailure();
+}
+
+PollWaits::PollWaits(int ticksPerCycle) : ticksPerCycle_(std::max(ticksPerCycle, 1)) {}
+
+void PollWaits::ForTick(const LinkState& link, std::optional<usbDevices::ProbeWaits>& waits) const {
+    if (waits || !link.Transport().usbHandle)
+        return;
+    if (failing_ || link.PollFailing() || !link.Open())
+        waits.emplace();
+}
+
+void PollWaits::TickEnded(bool answeredInFull) {
+    if (!answeredInFull) {
+        failing_ = true;
+        answeredTicks_ = 0;
+        return;
+    }
+    if (failing_ && ++answeredTicks_ >= ticksPerCycle_)
+        failing_ = false;
 }
 
 ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay) {

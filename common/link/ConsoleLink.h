@@ -78,6 +78,30 @@ class ConsoleLink {
     Probe probe_;
 };
 
+// The library's waits of a poll's ticks on a USB link, in the main window and its children alike. From
+// a tick that was not answered in full (a query failed or went unanswered, or the link was not taken
+// back) until the poll has answered a whole cycle of ticks in a row, and while the link's poll is
+// failing (LinkState::PollFailing), every exchange of a tick waits the short time: a query that keeps
+// failing costs the short wait, not the usual one, and the window stays free to be closed. A poll
+// that reads one query a tick comes back to the failing query only a cycle later, so one tick
+// answered in full is not yet the failure's end.
+class PollWaits {
+  public:
+    explicit PollWaits(int ticksPerCycle);
+    // A tick about to exchange on `link`: the short waits left in `waits` (for as long as it lives)
+    // where they are due and not there yet.
+    void ForTick(const LinkState& link, std::optional<usbDevices::ProbeWaits>& waits) const;
+    // The tick has ended, answered in full or not.
+    void TickEnded(bool answeredInFull);
+    // The poll is failing: its ticks wait the short time.
+    bool Failing() const { return failing_; }
+
+  private:
+    int ticksPerCycle_;
+    int answeredTicks_ = 0;  // ticks answered in full in a row since the last failing one
+    bool failing_ = false;
+};
+
 // The link fields a child window gets from its opener before it loads, where the window sets up a
 // serial port of its own.
 struct ChildLinkFields {

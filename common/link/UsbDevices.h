@@ -36,11 +36,17 @@ bool OpenDevice(int index, commLink::LinkState& link);
 // product (or none). The caller identifies the device and keeps the tries to once a second.
 bool ReopenChosenDevice(commLink::LinkState& link);
 
-// The library's waits while a lost link's probe lives: `probeMs` for each reply, so that a device that
-// keeps failing does not hold the window, then `usualMs` again.
+// The library's waits for each reply: the usual ones the device choice sets, and the short ones of a
+// poll on a failing link, where a device taken back answers at once and one that stays silent must not
+// hold the window.
+constexpr int kUsualWaitMs = 5000;
+constexpr int kShortWaitMs = 250;
+
+// The library's waits while a lost link's probe or a failing poll's tick lives: `probeMs` for each
+// reply, then `usualMs` again.
 class ProbeWaits {
   public:
-    ProbeWaits(int probeMs, int usualMs);
+    explicit ProbeWaits(int probeMs = kShortWaitMs, int usualMs = kUsualWaitMs);
     ~ProbeWaits();
     ProbeWaits(const ProbeWaits&) = delete;
     ProbeWaits& operator=(const ProbeWaits&) = delete;

@@ -11,31 +11,37 @@ QueryOutcome OutcomeOf(const commLink::LinkState& link, bool usableBefore, int r
 }
 
 PollRound::PollRound(int count, int perTick)
-    : count_(std::max(count, 1)), perTick_(std::clamp(perTick, 1, std::max(count, 1))) {}
+    : count_(std::max(count, 1)),
+      perTick_(std::clamp(perTick, 1, std::max(count, 1))),
+      waits_(count_ / perTick_) {}
 
 void PollRound::Tick(const commLink::ConsoleLink& handle,
                      const std::function<QueryOutcome(int query)>& read) {
     commLink::LinkState& link = handle.link();
-    std::optional<usbDevices::ProbeWaits> probeWaits;  // a probe's tick waits briefly for each reply
+    std::optional<usbDevices::ProbeWaits> waits;  // a failing poll's tick waits briefly for each reply
     unlinked_ = false;
     if (link.Open()) {
         if (!link.ProbeDue())
             return;
-    } else if (!handle.ProbeForTick(probeWaits)) {
+    } else if (!handle.ProbeForTick(waits)) {
         failing_ = true;
         unlinked_ = true;
+        waits_.TickEnded(false);
         return;
     }
+    waits_.ForTick(link, waits);
     for (int n = 0; n < perTick_; ++n) {
         const int query = next_;
         const QueryOutcome outcome = read(query);
         if (outcome == QueryOutcome::Unanswered) {
             failing_ = true;
+            waits_.TickEnded(false);
             return;
         }
         next_ = (query + 1) % count_;
         if (outcome == QueryOutcome::Failed) {
             failing_ = true;
+            waits_.TickEnded(false);
             link.PollFailed();
             return;
         }
@@ -43,6 +49,7 @@ void PollRound::Tick(const commLink::ConsoleLink& handle,
     if (perTick_ == count_)
         next_ = 0;  // a whole round each tick starts at its first query again
     failing_ = false;
+    waits_.TickEnded(true);
     link.PollTickAnswered(count_ / perTick_);
 }
 

@@ -1,8 +1,8 @@
 // The poll of a child window (variables, program threads) under the failing-link rule of the main
 // windows: a round of queries, some of them on each tick. After a failed query the poll only probes,
 // once a second, and goes on after the query that failed, so one query that keeps failing neither
-// stops the others nor costs more than one time-out a second; the lost link's message is the
-// console's exchange's, once per loss.
+// stops the others nor costs more than one time-out a second (on USB the short one after the first);
+// the lost link's message is the console's exchange's, once per loss.
 #pragma once
 
 #include <functional>
@@ -34,7 +34,8 @@ class PollRound {
     // One tick on `link`: nothing while the link is usable and a probe is not due (LinkState::ProbeDue),
     // nor while it is unusable and not taken back (ConsoleLink::ProbeForTick, whose waits last the
     // tick); then `read(query)` for the queries from the next one on, round the table, until perTick of
-    // them have been answered. The tick ends at a query that was not answered: after a failed one the
+    // them have been answered. On a USB link the tick's exchanges wait the short time while the poll
+    // is failing (commLink::PollWaits, a cycle being count / perTick ticks). The tick ends at a query that was not answered: after a failed one the
     // poll only probes (LinkState::PollFailed) and goes on after it; an unanswered one is asked again.
     // A tick answered in full counts towards a full cycle (LinkState::PollTickAnswered), after which the
     // next loss is reported again.
@@ -52,6 +53,7 @@ class PollRound {
     int perTick_;
     int next_ = 0;
     bool failing_ = false;
+    commLink::PollWaits waits_;
     bool unlinked_ = false;
 };
 

@@ -116,7 +116,7 @@ class ChildPoll : public gbtest::Fixture, public ::testing::WithParamInterface<t
     // The main window's probe beside the window waits briefly for each reply.
     testsupport::ChildPollWindow ProbingBriefly(testsupport::ChildPollWindow w) {
         w.unusable = [this] { return !state().Open(); };
-        w.probeTickLimitMs = 2 * modVeltrunic::kProbeTimeoutMs;
+        w.probeTickLimitMs = 2 * usbDevices::kShortWaitMs;
         return w;
     }
 };

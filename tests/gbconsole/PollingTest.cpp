@@ -234,7 +234,7 @@ TEST_P(GbPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
     if (std::string(fault.kind) == "silence") {
         EXPECT_GT(longestProbe, 0) << "a probe waited";
     }
-    EXPECT_LE(longestProbe, 2 * modVeltrunic::kProbeTimeoutMs + 100);
+    EXPECT_LE(longestProbe, 2 * usbDevices::kShortWaitMs + 100);
     gbDevice->faults().clear();
     platform::Sleep(1000);
     tick();  // taken back: PX and SPC read, the motor status group

@@ -58,7 +58,7 @@ class ChildWindowTest : public rig::Fixture {
     // the usual wait, which is twenty times as long.
     void probeBriefly(testsupport::ChildPollWindow& window) {
         window.unusable = [this] { return !hvLink.state.Open(); };
-        window.probeTickLimitMs = 2 * modVeltrunic::kProbeTimeoutMs;
+        window.probeTickLimitMs = 2 * usbDevices::kShortWaitMs;
     }
 
     // The handle the main window gives its children.

@@ -496,7 +496,8 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
         EXPECT_LE(probes, elapsed / 1000 + 1) << "at most one probe a second";
         EXPECT_LE(frames.size(), static_cast<size_t>(probes) * (kFixed.size() + 1)) << "only probes";
         EXPECT_EQ(pos(), "") << "the position was not read";
-        EXPECT_LE(longestTick, 1000) << "a probe's tick waits briefly for each reply: Close is handled";
+        EXPECT_LE(longestTick, 2 * usbDevices::kShortWaitMs)
+            << "a failing poll's tick waits briefly for each reply: Close is handled";
     }
     if (once) {
         EXPECT_TRUE(state.Open()) << "taken back while the fault lasts no more";
@@ -510,6 +511,15 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
     const auto after = sent();
     EXPECT_GE(std::count(after.begin(), after.end(), "PX"), 10) << "the poll at its own rate again";
     EXPECT_EQ(ui->messages().size(), boxes);
+    if (c.fails) {
+        // Answered in full since: a new loss is said again and waits the usual time again.
+        device->faults().add(sim::parseFault(c.fault));
+        longestTick = 0;
+        tick(1);
+        EXPECT_EQ(ui->messages().size(), 2 * boxes);
+        if (std::string(c.fault).starts_with("silence"))
+            EXPECT_GE(longestTick, usbDevices::kUsualWaitMs) << "the usual wait is back";
+    }
     w->show();
     w->Command8->click();
     EXPECT_FALSE(w->isVisible());

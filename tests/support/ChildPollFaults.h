@@ -3,6 +3,8 @@
 // user sees it: one message for a query that fails and none for a reply of another form, every box
 // showing a value the device gave, the other boxes refreshed meanwhile, the failing query asked once
 // a second, the window closed at once, and the query's box filled again once the device answers it.
+// Over USB, after the loss itself no tick waits longer than the short wait while the fault lasts, and
+// the usual wait is back once the poll has been answered in full again.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -55,8 +57,10 @@ struct ChildPollWindow {
     std::function<std::vector<std::string>()> shown;  // the boxes' texts, in a fixed order
     std::function<void()> close;                      // the window's Close, as a user clicks it
     std::function<bool()> closed;                     // the window is hidden and its poll timer stopped
-    // Where set, a tick begun while `unusable` holds (a probe of the lost link) takes no longer than
-    // probeTickLimitMs of the program's time, so a click on Close is handled between ticks.
+    // Where set, `unusable` tells a lost link. After the tick that lost it, no tick takes longer than
+    // probeTickLimitMs of the program's time while the query keeps failing (the probes and the query
+    // asked again alike), so a click on Close is handled between ticks; once the poll has been
+    // answered in full again, a new failure of the query waits longer (the usual wait).
     std::function<bool()> unusable = {};
     long long probeTickLimitMs = 0;
 };
@@ -151,17 +155,20 @@ inline ChildPollDevice ThreadsDevice(std::shared_ptr<sim::HvDevice> device,
 
 inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const ChildPollWindow& window,
                               const ChildPollDevice& d) {
-    long long longestProbe = 0;
+    long long longestAfterLoss = 0;  // the longest tick since the link was first lost
     int lostTicks = 0;
+    bool lost = false;
     ChildPollWindow w = window;
-    w.tick = [&window, &longestProbe, &lostTicks] {
+    w.tick = [&window, &longestAfterLoss, &lostTicks, &lost] {
         const bool probe = window.unusable && window.unusable();
+        const bool afterLoss = lost;
         const long long start = platform::MonotonicMs();
         window.tick();
-        if (probe) {
+        if (probe)
             ++lostTicks;
-            longestProbe = std::max(longestProbe, platform::MonotonicMs() - start);
-        }
+        if (afterLoss)
+            longestAfterLoss = std::max(longestAfterLoss, platform::MonotonicMs() - start);
+        lost = lost || (window.unusable && window.unusable());
     };
     ui.allowAnyMessages();
     d.setValues(0);
@@ -175,15 +182,20 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     f.command = d.faulty;
     d.addFault(f);
     d.setValues(1);
-    const std::vector<std::string> before = d.expected(0), after = d.expected(1);
-    std::vector<std::string> faulted = after;
-    faulted[d.faultyBox] = before[d.faultyBox];
+    const std::vector<std::string> before = d.expected(0), after = d.expected(1), later = d.expected(2);
+    const auto faultedAt = [&](const std::vector<std::string>& values) {
+        std::vector<std::string> shown = values;
+        shown[d.faultyBox] = before[d.faultyBox];
+        return shown;
+    };
+    const std::vector<std::string> faulted = faultedAt(after);
     // The first box seen showing what the device did not give it, or the faulty query's box changed.
     std::string foreign;
     const auto ownValues = [&] {
         const std::vector<std::string> now = w.shown();
         for (std::size_t k = 0; k < now.size() && foreign.empty(); ++k) {
-            if ((now[k] != before[k] && now[k] != after[k]) || (k == d.faultyBox && now[k] != before[k]))
+            const bool given = now[k] == before[k] || now[k] == after[k] || now[k] == later[k];
+            if (!given || (k == d.faultyBox && now[k] != before[k]))
                 foreign = "box " + std::to_string(k) + " showed \"" + now[k] + "\"";
         }
     };
@@ -194,6 +206,11 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
         << ::testing::PrintToString(w.shown());
     TickFor(w.tick, 5000, {}, ownValues);  // it stays so
     EXPECT_EQ(w.shown(), faulted);
+    // Seconds later the other boxes still follow the device.
+    d.setValues(2);
+    EXPECT_TRUE(TickFor(
+        w.tick, 5000, [&] { return w.shown() == faultedAt(later); }, ownValues))
+        << ::testing::PrintToString(w.shown());
     EXPECT_EQ(foreign, "");
     // A loss is said once; a reply of another form is no loss.
     const bool fails = d.failing.count(fault.kind) > 0;
@@ -204,20 +221,31 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
         EXPECT_LE(d.framesOf(d.faulty) - faultyAtStart, static_cast<std::size_t>(seconds + 2));
     }
 
-    // The device answers again: the box shows its value.
-    d.clearFaults();
-    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; }))
-        << ::testing::PrintToString(w.shown());
-    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
     if (window.probeTickLimitMs > 0) {
         EXPECT_EQ(lostTicks > 0, fails)
             << "a failed query is followed by probes, a reply of another form not";
-        EXPECT_LE(longestProbe, window.probeTickLimitMs) << "a probe waits briefly for each reply";
+        EXPECT_LE(longestAfterLoss, window.probeTickLimitMs)
+            << "while the query keeps failing, every tick waits briefly for each reply";
     }
 
-    // Closed while the query fails again: at once.
+    // The device answers again: the box shows its value.
+    d.clearFaults();
+    EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == later; }))
+        << ::testing::PrintToString(w.shown());
+    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+    TickFor(w.tick, 1000);  // whole rounds answered
+
+    // The query fails again: over USB the short waits went with the last loss, so a new silence waits
+    // the usual time. Then the window is closed at once.
     d.addFault(f);
-    TickFor(w.tick, 1500);
+    long long longestTick = 0;
+    TickFor([&] {
+        const long long start = platform::MonotonicMs();
+        w.tick();
+        longestTick = std::max(longestTick, platform::MonotonicMs() - start);
+    }, 1500);
+    if (window.probeTickLimitMs > 0 && fault.kind == sim::FaultKind::Silence)
+        EXPECT_GT(longestTick, window.probeTickLimitMs) << "the usual wait is back";
     w.close();
     EXPECT_TRUE(w.closed());
 }
