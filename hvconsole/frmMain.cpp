@@ -278,7 +278,7 @@ void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
     std::optional<usbDevices::ProbeWaits> probeWaits;  // a USB probe's tick waits briefly for each reply
-    if (!state.Open() && !modVeltrunic::Reidentify(main_, probeWaits))
+    if (!state.Open() && !link_.ProbeForTick(probeWaits))
         return;
     ReentryScope busy(busy_);
     PollStatus();

@@ -131,6 +131,14 @@ bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits) {
     state.DeviceIdentified();
     return true;
 }
+
+// A poll tick's probe: the link taken back as an exchange would, the short waits left for the tick.
+bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits) {
+    if (link.exchangeUnderWay)
+        return link.state.Open();
+    ReentryScope scope(link.exchangeUnderWay);
+    return Relink(link, &probeWaits);
+}
 }  // namespace
 
 MainLink::MainLink() : serialRules(SerialRules(state.LineUnsettled)), exchange(SendReceiveSerial) {}
@@ -138,13 +146,6 @@ MainLink::MainLink() : serialRules(SerialRules(state.LineUnsettled)), exchange(S
 void SetLinkType(MainLink& link, int linkType) {
     link.state.SetLinkType(linkType);
     link.exchange = linkType == commLink::kLinkUsb ? SendReceiveUsb : SendReceiveSerial;
-}
-
-bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits) {
-    if (link.exchangeUnderWay)
-        return link.state.Open();
-    ReentryScope scope(link.exchangeUnderWay);
-    return Relink(link, &probeWaits);
 }
 
 void TakeBackAfterLoader(MainLink& link, bool failureShown) {
@@ -173,10 +174,12 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply) 
 }
 
 commLink::ConsoleLink Link(MainLink& link) {
-    return commLink::MakeConsoleLink(
+    const commLink::ConsoleLink handle = commLink::MakeConsoleLink(
         link.state,
         [&link](const std::string& command, std::string& reply) { return SendReceive(link, command, reply); },
         [&link] { return link.exchangeUnderWay; });
+    return handle.WithProbe(
+        [&link](std::optional<usbDevices::ProbeWaits>& waits) { return Reidentify(link, waits); });
 }
 
 }  // namespace modVeltrunic

@@ -46,12 +46,6 @@ void SetLinkType(MainLink& link, int linkType);
 // failed exchange; a failure has marked the link unusable and shown its message before it returns.
 int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 
-// Takes a link back that failed after the main window's load: the serial port that failed, or the USB
-// device the device choice opened (the same index and product string), is opened again and the device
-// asked for its name ("DN" holding the model tag), quietly and at most once a second. True when the
-// link is usable. Every exchange on an unusable link tries it first. A USB probe that is made leaves
-// the library's short waits in `probeWaits` for the rest of the poll's tick.
-bool Reidentify(MainLink& link, std::optional<usbDevices::ProbeWaits>& probeWaits);
 // The link taken back after a loader job (LinkState::TakeBackFromLoader). A port or device that cannot
 // be opened is a lost link, taken back later like a failed exchange's; its message is shown unless
 // `failureShown` (the failed job has told the user already).
@@ -59,7 +53,12 @@ void TakeBackAfterLoader(MainLink& link, bool failureShown);
 // The main window closed: a lost link is no longer taken back.
 void ForgetLostLink(MainLink& link);
 
-// The handle the console's windows are given: the link's state, SendReceive and the port routines.
+// The handle the console's windows are given: the link's state, SendReceive, the port routines, and the
+// probe of their poll ticks (ConsoleLink::ProbeForTick). The probe takes back a link that failed after
+// the main window's load: the serial port that failed, or the USB device the device choice opened (the
+// same index and product string), is opened again and the device asked for its name ("DN" holding the
+// model tag), quietly and at most once a second; a USB probe leaves the library's short waits for the
+// rest of the tick. Every exchange on an unusable link tries it first, with the usual waits.
 commLink::ConsoleLink Link(MainLink& link);
 
 }  // namespace modVeltrunic

@@ -79,10 +79,6 @@ void WinsockControl::GetData(std::string& data) {
     data.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-long WinsockControl::BytesReceived() const {
-    return static_cast<long>(socket_->bytesAvailable());
-}
-
 void WinsockControl::Close() {
     socket_->abort();
     failed_ = false;

@@ -34,8 +34,7 @@ class WinsockControl : public QObject {
     int State() const;
     void SendData(const std::string& bytes);  // throws ControlError when not connected
     void GetData(std::string& data);          // every byte that has arrived and not been read
-    long BytesReceived() const;
-    void Close();
+    void Close();                             // drops the connection at once
 
     // The data-arrival event, with the number of bytes waiting. It is never entered again while it
     // runs; data that arrives meanwhile (a handler that lets events run) raises it once more after

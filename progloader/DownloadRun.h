@@ -23,9 +23,6 @@ class DownloadRun : public LoaderRun {
     // The last line index the download overwrites for a program of `count` lines to write.
     static long long ComputePageEnd(long long count, std::int32_t capacity, int pageSize);
 
-    const std::vector<std::string>& DownloadLines() const { return DownloadLines_; }
-    long long PageEnd() const { return PageEnd_; }
-
   protected:
     void start() override;
     void step() override;

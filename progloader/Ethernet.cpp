@@ -21,8 +21,6 @@ std::size_t NetQueue::wholeReplyLength(const std::string& bytes) const {
 }
 
 void NetQueue::ResetQueue() {
-    QueueItems.assign(1, std::string());
-    QueueKinds.assign(1, 0);
     QueuePosition = 0;
     QueueSize = 0;
     QueueRunning = false;
@@ -51,51 +49,24 @@ std::int16_t NetQueue::OpenEthernet(bool mustBeConnected) {
     }
 }
 
-std::int16_t NetQueue::QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position) {
-    if (position < 0)
-        return -1;
-    const std::size_t p = static_cast<std::size_t>(position);
-    if (QueueItems.size() <= p) {
-        QueueItems.resize(p + 1);
-        QueueKinds.resize(p + 1, 0);
-    }
-    QueueItems[p] = command;
-    QueueKinds[p] = kind;
-    return 1;
-}
-
 void NetQueue::QueueFrom(std::int32_t kind, Source source) {
     sourceKind_ = kind;
     source_ = std::move(source);
-}
-
-std::string NetQueue::item(std::int32_t position) const {
-    if (source_)
-        return position > 0 ? source_(position) : std::string();
-    if (position < 0 || static_cast<std::size_t>(position) >= QueueItems.size())
-        return {};
-    return QueueItems[static_cast<std::size_t>(position)];
 }
 
 void NetQueue::StartNetQueue(std::int32_t stopPosition) {
     QueuePosition = 1;
     QueueSize = stopPosition;
     // A queue with nothing in it does not run (it would send position 1 and never reach its end).
-    QueueRunning = stopPosition > 1;
+    QueueRunning = stopPosition > 1 && source_;
     ReadyToSend = true;
 }
 
 bool NetQueue::SendingStep() {
     if (!QueueRunning || !ReadyToSend)
         return false;
-    const std::size_t p = static_cast<std::size_t>(QueuePosition);
-    if (source_) {
-        SentCommand_ = source_(QueuePosition);
-        SentKind = static_cast<std::int16_t>(sourceKind_);
-    } else {
-        SentCommand_ = p < QueueItems.size() ? QueueItems[p] : std::string();
-        SentKind = static_cast<std::int16_t>(p < QueueKinds.size() ? QueueKinds[p] : 0);
-    }
+    SentCommand_ = source_(QueuePosition);
+    SentKind = static_cast<std::int16_t>(sourceKind_);
     ++QueuePosition;
     ReadyToSend = false;
     sentAt_ = std::chrono::steady_clock::now();

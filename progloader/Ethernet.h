@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "modVeltrunic.h"
 
@@ -34,10 +33,9 @@ class NetQueue {
     // with `mustBeConnected`, already made), -1 otherwise.
     std::int16_t OpenEthernet(bool mustBeConnected);
 
-    std::int16_t QueueNetCommand(const std::string& command, std::int32_t kind, std::int32_t position);
     // The commands of a run made as they go out, so that a run of any length holds none of them
-    // ahead: the command for a position (from 1 on) and its kind. Positions queued with
-    // QueueNetCommand are no longer used once a source is set; ResetQueue drops it.
+    // ahead: the command for a position (from 1 on) and its kind. ResetQueue drops the source; a
+    // queue without one does not run.
     using Source = std::function<std::string(std::int32_t position)>;
     void QueueFrom(std::int32_t kind, Source source);
     void StartNetQueue(std::int32_t stopPosition);
@@ -64,8 +62,6 @@ class NetQueue {
     const std::string& SentCommand() const { return SentCommand_; }
     // The failure text of a command the device refused with an error reply; the queue stops there.
     const std::string& RefusedText() const { return RefusedText_; }
-    // The command queued at `position` ("" when none is).
-    std::string item(std::int32_t position) const;
 
   private:
     // The length of the first whole reply in `bytes` (its zero byte included), or 0.
@@ -73,8 +69,6 @@ class NetQueue {
 
     const modVeltrunic::LoaderJob& job_;
     platform::WinsockControl& socket_;
-    std::vector<std::string> QueueItems;  // grows with the run
-    std::vector<std::int32_t> QueueKinds;
     std::int32_t QueuePosition = 0;
     std::int32_t QueueSize = 0;
     bool QueueRunning = false;

@@ -145,6 +145,8 @@ void LoaderRun::cancel() {
 }
 
 void LoaderRun::unloadLink() {
+    if (onEthernet())
+        socket_.Close();
     if (link_.state.Open() && job_.LinkType == kLinkSerial && link_.state.SerialPort != nullptr) {
         try {
             link_.state.SerialPort->setPortOpen(false);

@@ -58,7 +58,7 @@ class LoaderRun {
     bool load();
     void tick();         // one timer tick
     void cancel();       // the Cancel button: the run ends as a failure
-    void unloadLink();   // the window's unload: the serial port is handed back
+    void unloadLink();   // the window's unload: the serial port or the socket is handed back
     void dataArrival();  // the TCP control's data-arrival event
 
     bool finished() const { return finished_; }

@@ -33,6 +33,18 @@ ConsoleLink ConsoleLink::WithExchange(Exchange exchange) const {
     return other;
 }
 
+ConsoleLink ConsoleLink::WithProbe(Probe probe) const {
+    ConsoleLink other = *this;
+    other.probe_ = std::move(probe);
+    return other;
+}
+
+bool ConsoleLink::ProbeForTick(std::optional<usbDevices::ProbeWaits>& waits) const {
+    if (probe_)
+        return probe_(waits);
+    return !ClosedByFailure();
+}
+
 ConsoleLink MakeConsoleLink(LinkState& state, Exchange exchange, std::function<bool()> exchangeUnderWay) {
     return MakeConsoleLink(
         state, std::move(exchange), [&state] { state.OpenPort(); }, [&state] { state.ClosePort(); },

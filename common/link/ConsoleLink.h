@@ -4,15 +4,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/link/LinkState.h"
+#include "common/link/UsbDevices.h"
 
 namespace commLink {
 
 // One command out, its reply back. A negative result is a failed exchange, already reported the
 // console's way; 0 or more is the console's own result (1 after USB, 0 after serial in most).
 using Exchange = std::function<int(const std::string& command, std::string& reply)>;
+
+// A poll tick's probe of an unusable link: the link taken back quietly and at most once a second (the
+// console's re-identification). A probe of a USB device leaves the library's short waits in `waits` for
+// the rest of the tick, so a device that stays silent never holds the window for the usual time-out.
+// True when the link is usable.
+using Probe = std::function<bool(std::optional<usbDevices::ProbeWaits>& waits)>;
 
 class ConsoleLink;
 // A handle on `state` whose port routines are OpenPort and ClosePort of LinkState.h.
@@ -45,8 +53,16 @@ class ConsoleLink {
     // when the link is usable.
     bool NewStartByUser() const { return state_->NewStartByUser(); }
 
+    // A poll tick on an unusable link, in the main window and its children alike: true when the tick may
+    // go on. The handle's probe takes the link back (Probe; the waits it leaves live as long as `waits`).
+    // A handle without one leaves the link to its exchange, which probes by itself, or, where a failure
+    // closed the link (ClosedByFailure), to the window that opened this one.
+    bool ProbeForTick(std::optional<usbDevices::ProbeWaits>& waits) const;
+
     // The same link with another exchange (a window with a routine of its own).
     ConsoleLink WithExchange(Exchange exchange) const;
+    // The same link with the console's probe.
+    ConsoleLink WithProbe(Probe probe) const;
 
   private:
     ConsoleLink(LinkState& state, Exchange exchange, std::function<void()> openPort,
@@ -59,6 +75,7 @@ class ConsoleLink {
     std::function<void()> openPort_;
     std::function<void()> closePort_;
     std::function<bool()> exchangeUnderWay_;
+    Probe probe_;
 };
 
 // The link fields a child window gets from its opener before it loads, where the window sets up a

@@ -158,12 +158,14 @@ int MultiThread::Exchange(const std::string& command, std::string& reply) {
 }
 
 void MultiThread::Timer1_Timer() {
-    if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
+    if (busy_ || link_.ExchangeUnderWay())
         return;
     {
         ReentryScope busy(busy_);
-        round_.Tick(link_.link(), [this](int query) { return ReadQuery(query); });
+        round_.Tick(link_, [this](int query) { return ReadQuery(query); });
     }
+    if (round_.Unlinked())
+        ClearNeverRead();
     childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
 }
 
@@ -223,8 +225,11 @@ void MultiThread::NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome o
         link_.link().LineUnsettled = true;
     if (!read)
         box->clear();
-    if (outcome != childWindow::QueryOutcome::Unanswered)
-        return;
+    if (outcome == childWindow::QueryOutcome::Unanswered)
+        ClearNeverRead();
+}
+
+void MultiThread::ClearNeverRead() {
     for (int i = 0; i < 2; ++i) {
         if (!stateRead_[i])
             ProgStatus[i]->clear();

@@ -115,6 +115,7 @@ class MultiThread : public QDialog, public commLink::ChildLinkFields {
     void ShowState(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
     void ShowCounter(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
     void NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome outcome);
+    void ClearNeverRead();  // nothing can be read: every box the device never filled is empty
     std::string ThreadSuffix(int thread) const;  // "0" or " 0"
 
     childWindow::PollRound round_{4, 4};

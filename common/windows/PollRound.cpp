@@ -13,9 +13,19 @@ QueryOutcome OutcomeOf(const commLink::LinkState& link, bool usableBefore, int r
 PollRound::PollRound(int count, int perTick)
     : count_(std::max(count, 1)), perTick_(std::clamp(perTick, 1, std::max(count, 1))) {}
 
-void PollRound::Tick(commLink::LinkState& link, const std::function<QueryOutcome(int query)>& read) {
-    if (link.Open() && !link.ProbeDue())
+void PollRound::Tick(const commLink::ConsoleLink& handle,
+                     const std::function<QueryOutcome(int query)>& read) {
+    commLink::LinkState& link = handle.link();
+    std::optional<usbDevices::ProbeWaits> probeWaits;  // a probe's tick waits briefly for each reply
+    unlinked_ = false;
+    if (link.Open()) {
+        if (!link.ProbeDue())
+            return;
+    } else if (!handle.ProbeForTick(probeWaits)) {
+        failing_ = true;
+        unlinked_ = true;
         return;
+    }
     for (int n = 0; n < perTick_; ++n) {
         const int query = next_;
         const QueryOutcome outcome = read(query);

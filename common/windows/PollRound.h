@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "common/link/ConsoleLink.h"
 #include "common/link/LinkState.h"
 
 namespace childWindow {
@@ -30,24 +31,28 @@ class PollRound {
     // `count` queries in a round, `perTick` of them (1 to count) on each tick.
     PollRound(int count, int perTick);
 
-    // One tick on `link`: nothing while the link is usable and a probe is not due (LinkState::ProbeDue;
-    // an unusable link's exchange probes by itself); then `read(query)` for the queries from the next
-    // one on, round the table, until perTick of them have been answered. The tick ends at a query that
-    // was not answered: after a failed one the poll only probes (LinkState::PollFailed) and goes on after
-    // it; an unanswered one is asked again. A tick answered in full counts towards a full cycle
-    // (LinkState::PollTickAnswered), after which the next loss is reported again.
-    void Tick(commLink::LinkState& link, const std::function<QueryOutcome(int query)>& read);
+    // One tick on `link`: nothing while the link is usable and a probe is not due (LinkState::ProbeDue),
+    // nor while it is unusable and not taken back (ConsoleLink::ProbeForTick, whose waits last the
+    // tick); then `read(query)` for the queries from the next one on, round the table, until perTick of
+    // them have been answered. The tick ends at a query that was not answered: after a failed one the
+    // poll only probes (LinkState::PollFailed) and goes on after it; an unanswered one is asked again.
+    // A tick answered in full counts towards a full cycle (LinkState::PollTickAnswered), after which the
+    // next loss is reported again.
+    void Tick(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
     // The next tick begins the round at its first query.
     void Restart();
     int Next() const { return next_; }
     // The last tick ended at a query that was not answered: the window may tick calmly (kCalmTickMs).
     bool Failing() const { return failing_; }
+    // The last tick found the link unusable and could not take it back: nothing was read.
+    bool Unlinked() const { return unlinked_; }
 
   private:
     int count_;
     int perTick_;
     int next_ = 0;
     bool failing_ = false;
+    bool unlinked_ = false;
 };
 
 }  // namespace childWindow

@@ -124,7 +124,7 @@ void VariableForm::Form_Load() {
 }
 
 void VariableForm::Timer1_Timer() {
-    if (busy_ || link_.ExchangeUnderWay() || link_.ClosedByFailure())
+    if (busy_ || link_.ExchangeUnderWay())
         return;
     PollNextVariable();
     childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
@@ -133,8 +133,10 @@ void VariableForm::Timer1_Timer() {
 void VariableForm::PollNextVariable() {
     {
         ReentryScope busy(busy_);
-        round_.Tick(link_.link(), [this](int box) { return ReadVariable(box); });
+        round_.Tick(link_, [this](int box) { return ReadVariable(box); });
     }
+    if (round_.Unlinked())
+        ClearNeverRead();
     VariableIndex = round_.Next() + 1;
 }
 
@@ -179,8 +181,15 @@ void VariableForm::ShowVariable(int box, childWindow::QueryOutcome outcome, cons
     }
     if (answered)
         link_.link().LineUnsettled = true;
+    if (!read_[box])
+        V0[box]->clear();
+    if (outcome == childWindow::QueryOutcome::Unanswered)
+        ClearNeverRead();
+}
+
+void VariableForm::ClearNeverRead() {
     for (int k = 0; k < settings_.count; ++k) {
-        if (!read_[k] && (k == box || outcome == childWindow::QueryOutcome::Unanswered))
+        if (!read_[k])
             V0[k]->clear();
     }
 }

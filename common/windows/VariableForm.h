@@ -101,6 +101,7 @@ class VariableForm : public QDialog {
     childWindow::QueryOutcome ReadVariable(int box);
     childWindow::QueryOutcome Ask(const std::string& query, std::string& reply);
     void ShowVariable(int box, childWindow::QueryOutcome outcome, const std::string& reply);
+    void ClearNeverRead();  // nothing can be read: every box the device never filled is empty
     bool RecallsCommand() const;
 
     VariableSettings settings_;

@@ -71,14 +71,6 @@ class LineStore {
         std::vector<std::uint32_t>().swap(lengths_);
     }
 
-    std::vector<std::string> toStrings() const {
-        std::vector<std::string> lines;
-        lines.reserve(size());
-        for (std::size_t i = 0; i < size(); ++i)
-            lines.emplace_back((*this)[i]);
-        return lines;
-    }
-
   private:
     static std::uint32_t lengthOf(std::string_view line) {
         if (line.size() > UINT32_MAX)

@@ -30,15 +30,6 @@ void TokenTable::setHomePosition(std::size_t row, HomePosition where) {
     shapes_[row] = static_cast<std::uint8_t>(counted | (static_cast<std::uint8_t>(where) << kHomeShift));
 }
 
-void TokenTable::setStatement(std::size_t row, std::string_view text) {
-    statements_.replace(row, text);
-    std::array<std::string_view, kTokens> tokens;
-    bool dropped = false;
-    const int count = splitTokens(text, tokens, dropped);
-    shapes_.at(row) = 0;
-    setCount(row, count, dropped);
-}
-
 std::string_view TokenTable::word(std::size_t row) const {
     const std::string_view text = statements_[row];
     const std::string_view first = text.substr(0, text.find(' '));

@@ -45,8 +45,6 @@ class TokenTable {
     // Sets the token count of a line and whether tokens after the fifth were cut off.
     void setCount(std::size_t row, int count, bool dropped);
     void setHomePosition(std::size_t row, HomePosition where);
-    // Replaces the statement text of a line and counts its tokens again.
-    void setStatement(std::size_t row, std::string_view text);
 
     std::size_t size() const { return lineNumbers_.size(); }
     bool empty() const { return lineNumbers_.empty(); }

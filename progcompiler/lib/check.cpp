@@ -373,21 +373,13 @@ bool isNoArgCommand(const std::string& word) {
            startsWith(word, "SYNOFF") || startsWith(word, "SYNON");
 }
 
-namespace {
-
-Verdict lineVerdict(const TokenLine& line, const std::string& model) {
+std::string CheckProg(const TokenLine& line, const std::string& model) {
     LineCheck c(model);
     Verdict result = checkRules(c, line);
     if (result != kOk)
         return result;
     const std::string* operands[] = {&line.t2, &line.t3, &line.t4, &line.t5};
     return c.operandSweep(operands, 4);
-}
-
-}  // namespace
-
-std::string CheckProg(const TokenLine& line, const std::string& model) {
-    return lineVerdict(line, model);
 }
 
 TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks& window) {
@@ -400,7 +392,7 @@ TokenTable Check(TokenTable tokens, const std::string& model, const WindowHooks&
             tokens.read(i, line);
             if (startsWith(line.t1, "HPHOME") || startsWith(line.t1, "LPHOME"))
                 splitHomePosition(tokens, i, line);
-            const Verdict result = lineVerdict(line, model);
+            const std::string result = CheckProg(line, model);
             if (result != kOk)
                 failAt(tokens, result, i);
         }

@@ -564,9 +564,7 @@ class Decoder {
         const auto low = [&] { return std::to_string(BitAnd24(v(), 255)); };
         const auto second = [&] { return std::to_string(BitAnd24(shiftRight(v(), 8), 255)); };
         const auto upper = [&] { return std::to_string(shiftRight(v(), 8)); };
-        const auto rounded = [&] {
-            return std::to_string(static_cast<std::int64_t>(std::nearbyint(v() / 256.0)));
-        };
+        const auto rounded = [&] { return std::to_string(shiftRightReal(v(), 8)); };
         const auto sixteen = [&] { return BitAnd24(shiftRight(v(), 8), 65535); };
         switch (e.form) {
             case Form::Set:

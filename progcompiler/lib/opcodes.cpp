@@ -11,13 +11,6 @@ void OpcodeTable::set(Slot slot, int code) {
     codes_[static_cast<int>(slot)] = code < 0 ? std::string() : std::to_string(code);
 }
 
-int OpcodeTable::filledCount() const {
-    int n = 0;
-    for (const auto& c : codes_)
-        n += c.empty() ? 0 : 1;
-    return n;
-}
-
 namespace {
 
 using enum Slot;

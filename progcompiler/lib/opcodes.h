@@ -148,7 +148,6 @@ class OpcodeTable {
   public:
     const std::string& operator[](Slot slot) const { return codes_[static_cast<int>(slot)]; }
     void set(Slot slot, int code);  // code < 0 empties the slot
-    int filledCount() const;
 
   private:
     std::array<std::string, kSlotCount> codes_{};

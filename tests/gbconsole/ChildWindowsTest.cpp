@@ -113,6 +113,12 @@ class ChildPoll : public gbtest::Fixture, public ::testing::WithParamInterface<t
         d.failing = {sim::FaultKind::Silence};
         return d;
     }
+    // The main window's probe beside the window waits briefly for each reply.
+    testsupport::ChildPollWindow ProbingBriefly(testsupport::ChildPollWindow w) {
+        w.unusable = [this] { return !state().Open(); };
+        w.probeTickLimitMs = 2 * modVeltrunic::kProbeTimeoutMs;
+        return w;
+    }
 };
 
 TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
@@ -123,16 +129,16 @@ TEST_P(ChildPoll, VariablesThroughOneFaultyQuery) {
         testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables, [this] { return usbCommands(); }),
         "V5");
     device.faultyBox = 5;
-    testsupport::RunOneFaultyQuery(
-        *ui, GetParam(),
-        testsupport::VariablesWindow(form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); }),
-        device);
+    testsupport::RunOneFaultyQuery(*ui, GetParam(),
+                                   ProbingBriefly(testsupport::VariablesWindow(
+                                       form, VariableForm::kVariables, [&main] { main.Timer1_Timer(); })),
+                                   device);
 }
 
 TEST_P(ChildPoll, ThreadsThroughOneFaultyQuery) {
     auto& main = polling();
     XThreadForm form(main.Link());
-    auto window = testsupport::ThreadsWindow(form, [&main] { main.Timer1_Timer(); });
+    auto window = ProbingBriefly(testsupport::ThreadsWindow(form, [&main] { main.Timer1_Timer(); }));
     form.Timer1->stop();
     testsupport::RunOneFaultyQuery(
         *ui, GetParam(), window,

@@ -184,19 +184,24 @@ TEST_F(MultiThreadTest, WithoutAUsableLinkTheLoadOpensNothing) {
     EXPECT_FALSE(port.PortOpen());
 }
 
-// One thread query answered with a fault while the others answer, over RS-485.
+// One thread query answered with a fault while the others answer, over RS-485 and over USB, where a
+// probe of the lost link waits briefly for each reply.
 class MultiThreadPoll : public MultiThreadTest,
-                        public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+                        public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
 
 TEST_P(MultiThreadPoll, OneFaultyQuery) {
+    const auto& [usb, fault] = GetParam();
+    if (usb)
+        openUsb();
     auto window = testsupport::ThreadsWindow(w);
     w.Timer1->stop();
-    auto device = testsupport::ThreadsDevice(hv, [this] { return bus.log().commandsIn(); });
+    if (usb)
+        probeBriefly(window);
+    auto device = testsupport::ThreadsDevice(hv, [this] { return commands(); });
     device.faulty = "SPC0";
-    testsupport::RunOneFaultyQuery(*ui, GetParam(), window, device);
+    testsupport::RunOneFaultyQuery(*ui, fault, window, device);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, MultiThreadPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
-                         testsupport::ChildPollFaultName);
+INSTANTIATE_TEST_SUITE_P(Faults, MultiThreadPoll, hvtest::kChildPollCases, hvtest::ChildPollCaseName);
 
 }  // namespace

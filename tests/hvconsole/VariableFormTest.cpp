@@ -112,9 +112,8 @@ TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
     EXPECT_EQ(frames(), std::vector<std::string>{"V 1"});
 }
 
-// A failed exchange over USB closes the device: the window's ticks leave it alone (the main window's poll
-// takes it back once the window is closed). Over RS-485 the failure only marks the link unusable, and a
-// tick a second later asks the device for its name and goes on with the cycle.
+// A failed exchange marks the link unusable (over USB it closes the device too); a tick a second later
+// opens the device again, asks it for its name and goes on with the cycle.
 struct LostLinkTick {
     const char* name;
     bool usb;
@@ -151,6 +150,7 @@ TEST_P(VariableFormLostLink, TicksAfterTheFailure) {
     clearFrames();
     w.Timer1_Timer();
     EXPECT_EQ(frames(), c.secondLater);
+    EXPECT_TRUE(hvLink.state.Open());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, VariableFormLostLink,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Links, VariableFormLostLink,
                                                         {sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""},
                                                         "Error communication.",
                                                         {"V 1"},
-                                                        {}}),
+                                                        {"DN", "V 2"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VariableFormTest, TickDuringAnExchangeMessageReturnsAtOnce) {
@@ -195,20 +195,26 @@ TEST_F(VariableFormTest, ClosingByTheTitleBarHandsThePortBack) {
     EXPECT_FALSE(w.Timer1->isActive());
 }
 
-// One variable answered with a fault while the others answer, over RS-485.
+// One variable answered with a fault while the others answer, over RS-485 and over USB, where a probe
+// of the lost link waits briefly for each reply.
 class VariableFormPoll : public VariableFormTest,
-                         public ::testing::WithParamInterface<testsupport::ChildPollFault> {};
+                         public ::testing::WithParamInterface<hvtest::ChildPollCase> {};
 
 TEST_P(VariableFormPoll, OneFaultyQuery) {
+    const auto& [usb, fault] = GetParam();
+    if (usb)
+        openUsb();
     VariableForm w{link()};
     w.Timer1->stop();
-    auto device = testsupport::VariablesDevice(hv, 1, 100, [this] { return bus.log().commandsIn(); });
+    auto device = testsupport::VariablesDevice(hv, 1, 100, [this] { return commands(); });
     device.faulty = "V 5";
     device.faultyBox = 4;
-    testsupport::RunOneFaultyQuery(*ui, GetParam(), testsupport::VariablesWindow(w, 100), device);
+    auto window = testsupport::VariablesWindow(w, 100);
+    if (usb)
+        probeBriefly(window);
+    testsupport::RunOneFaultyQuery(*ui, fault, window, device);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, VariableFormPoll, ::testing::ValuesIn(testsupport::kChildPollFaults),
-                         testsupport::ChildPollFaultName);
+INSTANTIATE_TEST_SUITE_P(Faults, VariableFormPoll, hvtest::kChildPollCases, hvtest::ChildPollCaseName);
 
 }  // namespace

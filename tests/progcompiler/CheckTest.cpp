@@ -181,16 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"SUB 2\r\nPRG 1\r\nPRG 1\r\nSUB 2\r\nEND\r\n", "Duplicate SUB!", 4},
                       ProgramCase{"PRG 0\r\nSUB 12AB\r\nEND\r\n", "Error SUB Number!", 2},
                       ProgramCase{"PRG 0\r\nX100 YV999\r\nEND\r\n", "Var Range Error!", 2},
-                      ProgramCase{"PRG 0\r\nHPHOMEX+:12AB\r\nEND\r\n", "Error not number or Var!", 2}));
+                      ProgramCase{"PRG 0\r\nHPHOMEX+:12AB\r\nEND\r\n", "Error not number or Var!", 2},
+                      // a token2 of three characters or more is read as a direction joined to its
+                      // position: "1" is no direction
+                      ProgramCase{"PRG 0\r\nHPHOMEX 100\r\nEND\r\n", "Error!", 2}));
 
-TEST(CheckStage, SplitsTheJoinedHomePosition) {
+TEST(CheckStage, ReadsTheHomePosition) {
     TokenTable tokens = tokenized("PRG 0\r\nHPHOMEX+:100\r\nLPHOMEY - :200\r\nEND\r\n");
-    tokens.setStatement(1, "HPHOMEX +:100");  // the joined form: token2 "+:100", no token3
-    TokenLine joined;
-    tokens.read(1, joined);
-    ASSERT_EQ(joined.t2, "+:100");
-    ASSERT_EQ(joined.t3, " ");
-    ASSERT_EQ(joined.count, 2);
+    TokenLine written;
+    tokens.read(1, written);
+    ASSERT_EQ(written.t3, ":100");
     const TokenTable checked = Check(std::move(tokens), "ZRN-HV");
     TokenLine first, second;
     checked.read(1, first);

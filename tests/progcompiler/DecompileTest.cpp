@@ -4,12 +4,14 @@
 #include "progcompiler/lib/CompilerState.h"
 #include "progcompiler/lib/decompile.h"
 #include "progcompiler/lib/opcodes.h"
+#include "tests/progcompiler/LineText.h"
 #include "tests/support/Printable.h"
 
 namespace {
 
 using compiler::OpcodeTable;
 using compiler::Slot;
+using compiler::testing::linesOf;
 
 const std::string kSub = ";" + std::string(25, '*') + "\r\n";
 
@@ -59,7 +61,7 @@ TEST_P(Decode, GivesTheProgramLines) {
     const OpcodeTable ops = testModel ? testTable() : compiler::selectOpcodeTable(s);
     const compiler::DecompiledProgram decoded = compiler::decompileProgram(c.lines, c.model, ops);
     EXPECT_EQ(decoded.ok, c.ok);
-    EXPECT_EQ(decoded.lines.toStrings(), c.program);
+    EXPECT_EQ(linesOf(decoded.lines), c.program);
 }
 
 std::string packedHome(int kind, int sign, int axis) {
@@ -167,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing decodes: no program
         DecodeCase{"CombinedHomeOnlyOnFourAxis", "KVX-41", {"&51$" + packedHome(0, 1, 0)}, {}, false},
         DecodeCase{"SyncPosition", "KVX-43", {"&52$-256000"}, {"SYNPOSX=-1000"}},
+        // The axis bits are rounded away, not cut off: -1000 on Y, and halves to even.
+        DecodeCase{"SyncPositionRounded",
+                   "KVX-43",
+                   {"&52$-255999", "&52$640", "&52$896"},
+                   {"SYNPOSY=-1000", "SYNPOS?=2", "SYNPOS?=4"}},
         DecodeCase{
             "HandWheel", "KVX-43", {"&53$1281", "&54$1281", "&53$1"}, {"MPGMY= 5", "MPGMY=V5", "MPGMY= 0"}},
         DecodeCase{"Jog", "KVX-43", {"&55$258", "&55$2"}, {"JOGZ+", "JOGZ-"}},
@@ -213,7 +220,7 @@ TEST(DecodeTeachPrograms, CounterOverflowFailsTheStage) {
     };
     const compiler::DecompiledProgram last = decodeEnds(32766);
     EXPECT_TRUE(last.ok);
-    EXPECT_TRUE(last.lines.toStrings().back().ends_with("TEACH PROGRAM 32766"));
+    EXPECT_TRUE(linesOf(last.lines).back().ends_with("TEACH PROGRAM 32766"));
     const compiler::DecompiledProgram over = decodeEnds(32767);
     EXPECT_FALSE(over.ok);
     EXPECT_EQ(over.lines.size(), 32767u);
@@ -257,7 +264,7 @@ class Indent : public ::testing::TestWithParam<IndentCase> {};
 TEST_P(Indent, OneSpacePerOpenBlock) {
     compiler::LineStore lines = GetParam().lines;
     compiler::AddSpacesToProg(lines);
-    EXPECT_EQ(lines.toStrings(), GetParam().indented);
+    EXPECT_EQ(linesOf(lines), GetParam().indented);
 }
 
 INSTANTIATE_TEST_SUITE_P(

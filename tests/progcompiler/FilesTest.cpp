@@ -7,11 +7,13 @@
 #include "platform/TextFile.h"
 #include "progcompiler/lib/codec.h"
 #include "progcompiler/lib/files.h"
+#include "tests/progcompiler/LineText.h"
 #include "tests/support/Printable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using compiler::testing::linesOf;
 using progtest::crlf;
 
 class FilesFixture : public ::testing::Test {
@@ -73,7 +75,7 @@ TEST_P(LoadCompiled, ReadsTheLines) {
     write("UploadOut.txt", GetParam().bytes);
     const compiler::LoadedProgram loaded = compiler::loadCompiledFile(state);
     ASSERT_FALSE(loaded.overflow);
-    EXPECT_EQ(loaded.lines.toStrings(), GetParam().lines);
+    EXPECT_EQ(linesOf(loaded.lines), GetParam().lines);
 }
 
 std::string records(const std::vector<std::string>& texts, bool crlfAfter, int headers = 36) {

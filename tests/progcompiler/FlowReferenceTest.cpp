@@ -6,10 +6,12 @@
 #include <random>
 
 #include "tests/progcompiler/CompileFixture.h"
+#include "tests/progcompiler/LineText.h"
 
 namespace compiler {
 namespace {
 
+using testing::linesOf;
 using Lines = std::vector<std::string>;
 
 // The statements of the random programs and the lines each compiles to on ZRN-HV.
@@ -350,7 +352,7 @@ TEST(FlowReference, RandomProgramsCompileAsTheScansCount) {
         if (expected.message.empty()) {
             ++compiled;
             ASSERT_TRUE(s.ok()) << s.message << "\n" << source;
-            ASSERT_EQ(s.program.lines.toStrings(), expected.lines) << source;
+            ASSERT_EQ(linesOf(s.program.lines), expected.lines) << source;
         } else {
             ASSERT_FALSE(s.ok()) << source;
             ASSERT_EQ(s.message, expected.message) << source;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/progcompiler/CompileFixture.h"
+#include "tests/progcompiler/LineText.h"
 #include "tests/support/Printable.h"
 
 namespace compiler {
@@ -8,6 +9,7 @@ namespace {
 
 using testing::Compiled;
 using testing::compileText;
+using testing::linesOf;
 using Lines = std::vector<std::string>;
 
 std::string program(std::initializer_list<const char*> lines) {
@@ -32,7 +34,7 @@ class FlowTest : public ::testing::TestWithParam<FlowCase> {};
 TEST_P(FlowTest, JumpsLandOnTheirTargets) {
     Compiled s = compileText(GetParam().source, "ZRN-HV");
     ASSERT_TRUE(s.ok()) << s.message << " at " << s.line;
-    EXPECT_EQ(s.program.lines.toStrings(), GetParam().lines);
+    EXPECT_EQ(linesOf(s.program.lines), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

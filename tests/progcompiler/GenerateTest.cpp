@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/progcompiler/CompileFixture.h"
+#include "tests/progcompiler/LineText.h"
 #include "tests/support/Printable.h"
 
 namespace compiler {
@@ -8,6 +9,7 @@ namespace {
 
 using testing::Compiled;
 using testing::compileText;
+using testing::linesOf;
 using testing::wrapped;
 using Lines = std::vector<std::string>;
 
@@ -22,7 +24,7 @@ void PrintTo(const StatementCase& c, std::ostream* os) {
 
 Lines compiledBody(const testing::Compiled& s) {
     EXPECT_TRUE(s.ok()) << s.message << " at " << s.line;
-    const Lines lines = s.program.lines.toStrings();
+    const Lines lines = linesOf(s.program.lines);
     if (lines.size() < 2)
         return {};
     EXPECT_EQ(lines.front(), "PS0");
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
     Compiled s = compileText("PRG 0\r\nV1=1\r\nGOSUB 3\r\nEND\r\nSUB 3\r\nV2=2\r\nENDSUB\r\n", "ZRN-HV");
     ASSERT_TRUE(s.ok());
-    EXPECT_EQ(s.program.lines.toStrings(),
+    EXPECT_EQ(linesOf(s.program.lines),
               (Lines{"PS0", "CV1", "VR1", "AM", "GS3", "XX", "SS3", "CV2", "VR2", "AM", "SE"}));
     EXPECT_EQ(s.program.lines.size(), 11u);
     EXPECT_EQ(s.program.prgStart[0], 37);
@@ -114,7 +116,7 @@ TEST(Generate, StartAddressesOfProgramsAndSubroutines) {
 TEST(Generate, ProgramFourAndSubroutineThirtyTwoInTheTextForm) {
     Compiled s = compileText("PRG 4\r\nGOSUB 32\r\nEND\r\nSUB 32\r\nENDSUB\r\n", "ZRN-HV");
     ASSERT_TRUE(s.ok()) << s.message;
-    EXPECT_EQ(s.program.lines.toStrings(), (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
+    EXPECT_EQ(linesOf(s.program.lines), (Lines{"PS4", "GS32", "XX", "SS32", "SE"}));
     EXPECT_EQ(s.program.prgStart[4], 37);
     EXPECT_EQ(s.program.subStart[32], 40);
 }
@@ -125,7 +127,7 @@ TEST(Generate, NoTokenLinesGiveNoCompiledLines) {
 }
 
 TEST(Generate, PrgTwoDigitsIsTheSameProgram) {
-    EXPECT_EQ(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").program.lines.toStrings(), (Lines{"PS2", "XX"}));
+    EXPECT_EQ(linesOf(compileText("PRG 02\r\nEND\r\n", "ZRN-HV").program.lines), (Lines{"PS2", "XX"}));
 }
 
 // Failures of the generator, with the statement's own source line.

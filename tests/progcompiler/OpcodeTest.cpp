@@ -18,9 +18,16 @@ compiler::OpcodeTable tableFor(const std::string& model, std::int32_t firmware =
     return t;
 }
 
+int filledSlots(const compiler::OpcodeTable& table) {
+    int n = 0;
+    for (int slot = 0; slot < compiler::kSlotCount; ++slot)
+        n += table[static_cast<compiler::Slot>(slot)].empty() ? 0 : 1;
+    return n;
+}
+
 // The one table documented in full has exactly its 91 codes: no slot beyond them is filled.
 TEST(OpcodeTable, ZrnHvFillsItsDocumentedSlotsOnly) {
-    EXPECT_EQ(tableFor("ZRN-HV").filledCount(), 91);
+    EXPECT_EQ(filledSlots(tableFor("ZRN-HV")), 91);
 }
 
 TEST(OpcodeTable, HomesAreCombinedExceptOnOldFirmware) {
@@ -39,7 +46,7 @@ TEST(OpcodeTable, HomesAreCombinedExceptOnOldFirmware) {
 
 TEST(OpcodeTable, UnknownAndLowerCaseModelsSelectNothing) {
     for (const char* model : {"XRL-X1", "zrn-hv", "ZRN-HV ", "", "KVX-44"}) {
-        EXPECT_EQ(tableFor(model, 200).filledCount(), 0) << model;
+        EXPECT_EQ(filledSlots(tableFor(model, 200)), 0) << model;
     }
 }
 

@@ -55,7 +55,6 @@ TEST_F(DownloadTest, WritesProgramThenFillsThePage) {
         DownloadRun run(host, job, link, serial, socket);
         runToEnd(run);
         EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << c.model << c.lines;
-        EXPECT_EQ(run.PageEnd(), c.pageEnd) << c.model << c.lines;
         EXPECT_EQ(sentCommands(), programCommands(c.lines) + range("SA", c.lines, c.pageEnd, "      "))
             << c.model << c.lines;
         EXPECT_EQ(frames.front(), "@01SA0=L0\r");
@@ -141,8 +140,9 @@ TEST_F(DownloadTest, BinaryFillCompletesThePageOfTheLastRecord) {
     writeFile("CompileOut.txt", binaryProgram(49));
     DownloadRun run(host, job, link, serial, socket);
     runToEnd(run);
-    EXPECT_EQ(run.PageEnd(), 169);
-    EXPECT_EQ(sentCommands().back(), "SA169=      ");
+    const auto sent = sentCommands();
+    ASSERT_EQ(sent.size(), 170u);
+    EXPECT_EQ(sent.back(), "SA169=      ");
 }
 
 TEST_F(DownloadTest, EraseWritesEveryLine) {
@@ -388,7 +388,7 @@ TEST_F(DownloadTest, FailedUsbCallIsAFailedExchange) {
     EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nNo Reply to Command: SA1=L1\r\n");
 }
 
-TEST(PageEnd, Rounding) {
+TEST(ComputePageEnd, Rounding) {
     EXPECT_EQ(DownloadRun::ComputePageEnd(100, 1785, 85), 169);
     EXPECT_EQ(DownloadRun::ComputePageEnd(85, 510, 85), 84);
     EXPECT_EQ(DownloadRun::ComputePageEnd(0, 510, 85), -1);

@@ -89,8 +89,7 @@ class EthernetQueue : public ::testing::Test {
 TEST_F(EthernetQueue, SendsOneAtATimeInOrder) {
     ScriptedDevice device([](QTcpSocket& s, const std::string&) { write(s, std::string("OK\0", 3)); });
     connectTo(device);
-    for (int p = 1; p <= 3; ++p)
-        queue.QueueNetCommand("SA" + std::to_string(p) + "=X", Ethernet::kKindDownload, p);
+    queue.QueueFrom(Ethernet::kKindDownload, [](std::int32_t p) { return "SA" + std::to_string(p) + "=X"; });
     queue.StartNetQueue(4);
     runQueue(device);
     EXPECT_EQ(device.commands, (std::vector<std::string>{"SA1=X", "SA2=X", "SA3=X"}));
@@ -126,8 +125,7 @@ TEST_F(EthernetQueue, UploadRepliesHowEverTheSegmentsFall) {
             }
         });
         connectTo(device);
-        for (int i = 0; i <= 9; ++i)
-            queue.QueueNetCommand("SA" + std::to_string(i), Ethernet::kKindUpload, i + 1);
+        queue.QueueFrom(Ethernet::kKindUpload, [](std::int32_t p) { return "SA" + std::to_string(p - 1); });
         queue.StartNetQueue(10);
         runQueue(device);
         EXPECT_EQ(upload, "L0\r\nL1\r\nL2\r\n") << c.name;
@@ -141,8 +139,7 @@ TEST_F(EthernetQueue, DataWithoutQueueIsDropped) {
     connectTo(device);
     write(*device.client(), std::string("STRAY\0", 6));
     QTest::qWait(50);
-    EXPECT_EQ(socket.BytesReceived(), 0);
-    queue.QueueNetCommand("SA0", Ethernet::kKindUpload, 1);
+    queue.QueueFrom(Ethernet::kKindUpload, [](std::int32_t) { return "SA0"; });
     queue.StartNetQueue(2);
     ASSERT_TRUE(queue.SendingStep());
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.commands.size() == 1; }));
@@ -154,7 +151,7 @@ TEST_F(EthernetQueue, DataWithoutQueueIsDropped) {
 TEST_F(EthernetQueue, SilentDeviceIsOverdue) {
     ScriptedDevice device(nullptr);
     connectTo(device);
-    queue.QueueNetCommand("SA0=X", Ethernet::kKindDownload, 1);
+    queue.QueueFrom(Ethernet::kKindDownload, [](std::int32_t) { return "SA0=X"; });
     queue.StartNetQueue(2);
     ASSERT_TRUE(queue.SendingStep());
     EXPECT_FALSE(queue.ReplyOverdue());
@@ -162,15 +159,16 @@ TEST_F(EthernetQueue, SilentDeviceIsOverdue) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return queue.ReplyOverdue(); }, Ethernet::kReplyTimeoutMs + 2000));
 }
 
+// A queue with no position to send, or nothing to make its commands, does not run.
 TEST_F(EthernetQueue, EmptyQueueDoesNotRun) {
-    queue.StartNetQueue(1);
-    EXPECT_FALSE(queue.running());
-    EXPECT_FALSE(queue.SendingStep());
-}
-
-TEST_F(EthernetQueue, QueueGrowsPastItsFirstSize) {
-    EXPECT_EQ(queue.QueueNetCommand("SA20000=X", Ethernet::kKindDownload, 20001), 1);
-    EXPECT_EQ(queue.item(20001), "SA20000=X");
+    for (const bool withSource : {true, false}) {
+        queue.ResetQueue();
+        if (withSource)
+            queue.QueueFrom(Ethernet::kKindDownload, [](std::int32_t) { return "SA0=X"; });
+        queue.StartNetQueue(withSource ? 1 : 2);
+        EXPECT_FALSE(queue.running()) << withSource;
+        EXPECT_FALSE(queue.SendingStep()) << withSource;
+    }
 }
 
 }  // namespace

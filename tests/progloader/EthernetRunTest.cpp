@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "ModalWait.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "progloader/Initial.h"
+#include "progloader/LoaderWindow.h"
 #include "progloader/modVeltrunic.h"
 #include "sim/Clock.h"
 #include "sim/Fault.h"
@@ -25,15 +28,24 @@ using Direction = sim::LoggedFrame::Direction;
 
 class EthernetRun : public ::testing::Test {
   protected:
-    // Runs one job against the server's port; the window runs until it closes itself.
-    void run(const std::string& operation, const std::string& model, int capacity, int port) {
+    // Runs one job against the server's port; `inside` acts in the window, which then runs until it
+    // closes itself. However the run ended, the window has dropped its connection by then.
+    void run(const std::string& operation, const std::string& model, int capacity, int port,
+             const std::function<void(QDialog&)>& inside = {}) {
         const std::string job = "LIN:" + std::to_string(capacity) +
                                 "\r\nCOM:ETHERNET\r\nIPA:127.0.0.1\r\nPOR:" + std::to_string(port) +
                                 "\r\nDEV:01\r\nOPE:" + operation + "\r\nFIL:CompileOut.txt\r\nMOD:" + model +
                                 "\r\n";
         ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/progloader_setup.txt", job));
-        ui->onModal(loadertest::runUntilClosed);
+        int socketLeft = -1;
+        ui->onModal([&](QDialog& w) {
+            if (inside)
+                inside(w);
+            loadertest::runUntilClosed(w);
+            socketLeft = dynamic_cast<LoaderWindow&>(w).Winsock1.State();
+        });
         Initial().Form_Load();
+        EXPECT_EQ(socketLeft, platform::WinsockControl::sckClosed) << operation << " left its socket";
     }
     void compiled(const std::string& bytes) {
         ASSERT_TRUE(platform::writeFileAtomic(folder.path() + "/CompileOut.txt", bytes));
@@ -48,6 +60,14 @@ class EthernetRun : public ::testing::Test {
             EXPECT_NE(e.direction, last) << "two frames the same way in a row: " << e.bytes;
             last = e.direction;
         }
+    }
+    // A KVX-43 holding ten lines, which never answers `command`.
+    std::shared_ptr<sim::StoreDevice> holdingTenLinesSilentOn(const std::string& command) {
+        auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+        for (int i = 0; i < 10; ++i)
+            kvx->putLine(i, "L" + std::to_string(i));
+        kvx->faults().add(sim::parseFault("silence:" + command));
+        return kvx;
     }
     static std::vector<std::string> commandsIn(const sim::FrameLog& log) {
         std::vector<std::string> out;
@@ -198,13 +218,20 @@ TEST_F(EthernetRun, ConnectionFailures) {
 }
 
 TEST_F(EthernetRun, SilentDeviceTimesOut) {
-    auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
-    for (int i = 0; i < 10; ++i)
-        kvx->putLine(i, "L" + std::to_string(i));
-    kvx->faults().add(sim::parseFault("silence:SA3"));
-    sim::TcpServer server(kvx, log);
+    sim::TcpServer server(holdingTenLinesSilentOn("SA3"), log);
     run("UPLOAD", "KVX-43", 85, server.port());
     EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nNo Reply to Command: SA3\r\n");
+}
+
+// Cancel while a reply is awaited ends the run and drops the connection.
+TEST_F(EthernetRun, CancelWhileAReplyIsAwaited) {
+    sim::TcpServer server(holdingTenLinesSilentOn("SA1"), log);
+    run("UPLOAD", "KVX-43", 85, server.port(), [&](QDialog& w) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return commandsIn(*log).size() == 2; }));
+        QTest::mouseClick(w.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1"}));
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ struct ChildPollWindow {
     std::function<std::vector<std::string>()> shown;  // the boxes' texts, in a fixed order
     std::function<void()> close;                      // the window's Close, as a user clicks it
     std::function<bool()> closed;                     // the window is hidden and its poll timer stopped
+    // Where set, a tick begun while `unusable` holds (a probe of the lost link) takes no longer than
+    // probeTickLimitMs of the program's time, so a click on Close is handled between ticks.
+    std::function<bool()> unusable = {};
+    long long probeTickLimitMs = 0;
 };
 
 struct ChildPollDevice {
@@ -145,8 +149,20 @@ inline ChildPollDevice ThreadsDevice(std::shared_ptr<sim::HvDevice> device,
     return d;
 }
 
-inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const ChildPollWindow& w,
+inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const ChildPollWindow& window,
                               const ChildPollDevice& d) {
+    long long longestProbe = 0;
+    int lostTicks = 0;
+    ChildPollWindow w = window;
+    w.tick = [&window, &longestProbe, &lostTicks] {
+        const bool probe = window.unusable && window.unusable();
+        const long long start = platform::MonotonicMs();
+        window.tick();
+        if (probe) {
+            ++lostTicks;
+            longestProbe = std::max(longestProbe, platform::MonotonicMs() - start);
+        }
+    };
     ui.allowAnyMessages();
     d.setValues(0);
     ASSERT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == d.expected(0); }))
@@ -193,6 +209,11 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     EXPECT_TRUE(TickFor(w.tick, 5000, [&] { return w.shown() == after; }))
         << ::testing::PrintToString(w.shown());
     EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+    if (window.probeTickLimitMs > 0) {
+        EXPECT_EQ(lostTicks > 0, fails)
+            << "a failed query is followed by probes, a reply of another form not";
+        EXPECT_LE(longestProbe, window.probeTickLimitMs) << "a probe waits briefly for each reply";
+    }
 
     // Closed while the query fails again: at once.
     d.addFault(f);
