@@ -72,11 +72,8 @@ class SetupForm : public QDialog {
     setting::Controls settings_;
     setting::Runner runner_;
 
+    // The controls and their layout (SetupFormLayout.cpp): one builder per frame.
     void BuildLayout();
-    void RegisterSettings();
-    // The settings a download writes or a save keeps: all but those of features the last read found
-    // missing (disabled).
-    std::vector<const QWidget*> Needed() const;
     QGroupBox* BuildDeviceFrame();
     QGroupBox* BuildPolarityFrame();
     QGroupBox* BuildHomingFrame();
@@ -84,6 +81,10 @@ class SetupForm : public QDialog {
     QGroupBox* BuildDisableFrame();
     QGroupBox* BuildBootFrame();
     QHBoxLayout* BuildButtons();
+    void RegisterSettings();
+    // The settings a download writes or a save keeps: all but those of features the last read found
+    // missing (disabled).
+    std::vector<const QWidget*> Needed() const;
 
     // A box the download writes as its command and the box's number, when in [min, max].
     struct Field {

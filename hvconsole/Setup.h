@@ -79,8 +79,8 @@ class Setup : public QDialog {
         QRadioButton* low;
     };
 
+    // The controls and their layout (SetupLayout.cpp): one builder per frame, its controls, then their places.
     void buildControls();
-    // One builder per frame: its controls, then their places.
     QGroupBox* buildPolarityFrame();
     QGroupBox* buildCommunicationFrame();
     QGroupBox* buildPosicheckFrame();

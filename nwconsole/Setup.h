@@ -17,6 +17,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -65,13 +67,14 @@ class Setup : public QDialog {
 
   private:
     commLink::ConsoleLink link_;  // the link this window is handed
+    // The controls and their layout (SetupLayout.cpp): one builder per frame.
     void BuildLayout();
-    class QGroupBox* BuildMiscFrame();
+    QGroupBox* BuildMiscFrame();
     QGroupBox* BuildPosicheckFrame();
     QGroupBox* BuildCommunicationFrame();
     QGroupBox* BuildDriverFrame();
     QGroupBox* BuildPolarityFrame();
-    class QHBoxLayout* BuildButtons();
+    QHBoxLayout* BuildButtons();
     void KeepTabOrder();
     std::string ask(const std::string& command);
     // The window's exchange for the setup runs: false after a failed exchange (the link has said it).

@@ -61,6 +61,7 @@ class SetupParameters : public QDialog {
     void done(int result) override;
 
   private:
+    // The controls and their layout (SetupParametersLayout.cpp): one builder per frame.
     void BuildLayout();
     QGroupBox* BuildMiscFrame();
     QGroupBox* BuildCommunicationFrame();

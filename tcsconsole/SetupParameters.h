@@ -69,7 +69,7 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     void done(int result) override;
 
   private:
-    // The controls, then one builder per frame.
+    // The controls, then one builder per frame (SetupParametersLayout.cpp).
     void CreateControls();
     void BuildLayout();
     QGroupBox* BuildCurrentFrame();
