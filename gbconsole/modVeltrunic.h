@@ -13,7 +13,8 @@ namespace modVeltrunic {
 
 constexpr const char* kModelTag = "GBQ";
 constexpr const char* kIdentity = "ZRN-GB-A-USB  ";  // the "ID" reply of this model, two spaces included
-constexpr int kUsbTimeoutMs = usbDevices::kUsualWaitMs;  // the device choice's waits
+// The device choice's waits for each reply.
+constexpr int kUsbTimeoutMs = usbDevices::kUsualWaitMs;
 
 // The link state before a device is chosen: USB, handle 1, the model and its code space.
 commLink::LinkState NewLinkState();

@@ -328,5 +328,6 @@ class frmMain : public QDialog {
     bool busy_ = false;
     bool unloaded_ = false;
     bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
-    commLink::PollWaits pollWaits_{kAuxPhases};  // a full cycle: every group once
+    // The poll's waits on USB; a full cycle asks every group once.
+    commLink::PollWaits pollWaits_{kAuxPhases};
 };

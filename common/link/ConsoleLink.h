@@ -93,8 +93,6 @@ class PollWaits {
     void ForTick(const LinkState& link, std::optional<usbDevices::ProbeWaits>& waits) const;
     // The tick has ended, answered in full or not.
     void TickEnded(bool answeredInFull);
-    // The poll is failing: its ticks wait the short time.
-    bool Failing() const { return failing_; }
 
   private:
     int ticksPerCycle_;

@@ -35,8 +35,9 @@ class PollRound {
     // nor while it is unusable and not taken back (ConsoleLink::ProbeForTick, whose waits last the
     // tick); then `read(query)` for the queries from the next one on, round the table, until perTick of
     // them have been answered. On a USB link the tick's exchanges wait the short time while the poll
-    // is failing (commLink::PollWaits, a cycle being count / perTick ticks). The tick ends at a query that was not answered: after a failed one the
-    // poll only probes (LinkState::PollFailed) and goes on after it; an unanswered one is asked again.
+    // is failing (commLink::PollWaits, a cycle being count / perTick ticks). The tick ends at a query
+    // that was not answered: after a failed one the poll only probes (LinkState::PollFailed) and goes
+    // on after it; an unanswered one is asked again.
     // A tick answered in full counts towards a full cycle (LinkState::PollTickAnswered), after which the
     // next loss is reported again.
     void Tick(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);

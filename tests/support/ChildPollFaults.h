@@ -239,11 +239,13 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     // the usual time. Then the window is closed at once.
     d.addFault(f);
     long long longestTick = 0;
-    TickFor([&] {
-        const long long start = platform::MonotonicMs();
-        w.tick();
-        longestTick = std::max(longestTick, platform::MonotonicMs() - start);
-    }, 1500);
+    TickFor(
+        [&] {
+            const long long start = platform::MonotonicMs();
+            w.tick();
+            longestTick = std::max(longestTick, platform::MonotonicMs() - start);
+        },
+        1500);
     if (window.probeTickLimitMs > 0 && fault.kind == sim::FaultKind::Silence)
         EXPECT_GT(longestTick, window.probeTickLimitMs) << "the usual wait is back";
     w.close();
