@@ -517,8 +517,9 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
         longestTick = 0;
         tick(1);
         EXPECT_EQ(ui->messages().size(), 2 * boxes);
-        if (std::string(c.fault).starts_with("silence"))
+        if (std::string(c.fault).starts_with("silence")) {
             EXPECT_GE(longestTick, usbDevices::kUsualWaitMs) << "the usual wait is back";
+        }
     }
     w->show();
     w->Command8->click();

@@ -246,8 +246,9 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
             longestTick = std::max(longestTick, platform::MonotonicMs() - start);
         },
         1500);
-    if (window.probeTickLimitMs > 0 && fault.kind == sim::FaultKind::Silence)
+    if (window.probeTickLimitMs > 0 && fault.kind == sim::FaultKind::Silence) {
         EXPECT_GT(longestTick, window.probeTickLimitMs) << "the usual wait is back";
+    }
     w.close();
     EXPECT_TRUE(w.closed());
 }
