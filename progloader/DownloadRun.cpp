@@ -179,8 +179,8 @@ void DownloadRun::downloadStep1() {
     // The device stores a blank line as an empty one, and an upload ends at the first: only the last line
     // may be one (the compiler's empty last line, which is not sent).
     if (!binary && firstBlank_ >= 0 && firstBlank_ < LineCount - 1) {
-        LastErrorText() = "Line " + std::to_string(firstBlank_ + 1) + " of File " + platform::ProgramFolder() +
-                          "/" + Quoted(job_.CompiledFileName) +
+        LastErrorText() = "Line " + std::to_string(firstBlank_ + 1) + " of File " +
+                          platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
                           " is blank: the device would store an empty line there, and an upload ends at the "
                           "first one. Nothing was sent.";
         finish(false);

@@ -31,8 +31,8 @@ class DownloadRun : public LoaderRun {
   private:
     // The file's bytes into DownloadLines: records of 8 bytes, or text lines ended by CR LF, CR or LF
     // (a last line without its line end counts too). A text line whose command the link cannot carry
-    // refuses the file; the first blank line is kept in firstBlank_. 0, or -1 with LastErrorText set naming the
-    // line of `named`, the file as a failure names it.
+    // refuses the file; the first blank line is kept in firstBlank_. 0, or -1 with LastErrorText set naming
+    // the line of `named`, the file as a failure names it.
     std::int16_t splitDownloadFile(const std::string& bytes, const std::string& named);
     void eraseStep();
     void downloadStep1();

@@ -51,9 +51,10 @@ TEST_P(MissingSource, FailsWithTwoLinesAndRemovesTheLineCount) {
     p.write("CompileOut.txt", std::string(500, 'x'));
     ASSERT_TRUE(p.run());
     // A path that names something else than a file says what it names.
-    const std::string failure = std::string(GetParam().name) == "AFolder"
-                                    ? "File " + p.path(".") + " is a folder, not a regular file: it was not read."
-                                    : "Could not find .prg file!";
+    const std::string failure =
+        std::string(GetParam().name) == "AFolder"
+            ? "File " + p.path(".") + " is a folder, not a regular file: it was not read."
+            : "Could not find .prg file!";
     EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", failure}));
     EXPECT_FALSE(p.exists("CompileOut_LineCount.txt"));
     EXPECT_FALSE(p.exists("DecompileOut.prg"));

@@ -323,7 +323,8 @@ TEST_F(DeviceTruth, LinesTheLinkCannotCarryOrAnUploadWouldEndAtAreRefused) {
     const Case cases[] = {
         {"just under", "PS0\r\n" + fits + "\r\nXX\r\n\r\n", ""},
         {"just over", "PS0\r\n" + fits + "1\r\nXX\r\n\r\n",
-         " is too long: its command SA1= would have 65 characters, more than the 64 LINK carries. Nothing was "
+         " is too long: its command SA1= would have 65 characters, more than the 64 LINK carries. Nothing "
+         "was "
          "sent."},
         {"empty", "PS0\r\n\r\nXX\r\n\r\n", blank},
         {"control bytes only", "PS0\r\n\x01\t\x7f\r\nXX\r\n", blank},
@@ -346,11 +347,12 @@ TEST_F(DeviceTruth, LinesTheLinkCannotCarryOrAnUploadWouldEndAtAreRefused) {
             std::string refusal = c.refusal;
             const std::size_t at = refusal.find("LINK");
             if (at != std::string::npos)
-                refusal.replace(at, 4, link == Link::Serial ? "a serial frame"
-                                       : link == Link::Usb  ? "a USB block"
-                                                            : "a TCP command");
-            EXPECT_EQ(result("DownloadOut.txt"),
-                      "DOWNLOAD FAILED!\r\nLine 2 of File " + folder.path() + "/CompileOut.txt" + refusal + "\r\n")
+                refusal.replace(at, 4,
+                                link == Link::Serial ? "a serial frame"
+                                : link == Link::Usb  ? "a USB block"
+                                                     : "a TCP command");
+            EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nLine 2 of File " + folder.path() +
+                                                     "/CompileOut.txt" + refusal + "\r\n")
                 << where;
             EXPECT_TRUE(wired.commands().empty()) << where;
         }
