@@ -20,6 +20,10 @@ struct BoundedRead {
 };
 BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes);
 bool fileExists(const std::string& path);
+// What a path names that exists but is no regular file: "a folder", "a FIFO", "a device", "a socket"
+// or "not a regular file"; empty for a regular file and for a path that names nothing. Only looked up,
+// never opened, so a FIFO never blocks.
+std::string notRegularFileKind(const std::string& path);
 
 // Writes through a temporary file in the same folder and renames it over the target. On failure the
 // target is unchanged, and error (when given) tells why.

@@ -44,6 +44,7 @@ DownloadRun::DownloadRun(RunHost& host, const LoaderJob& job, LoaderLink& link,
 void DownloadRun::start() {
     DownloadLines_.clear();
     LineCount = 0;
+    firstBlank_ = -1;
     flash_index = 0;
     EraseStep = 1;
     downloadStep = 1;
@@ -175,6 +176,16 @@ void DownloadRun::downloadStep1() {
         finish(false);
         return;
     }
+    // The device stores a blank line as an empty one, and an upload ends at the first: only the last line
+    // may be one (the compiler's empty last line, which is not sent).
+    if (!binary && firstBlank_ >= 0 && firstBlank_ < LineCount - 1) {
+        LastErrorText() = "Line " + std::to_string(firstBlank_ + 1) + " of File " +
+                          platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
+                          " is blank: the device would store an empty line there, and an upload ends at the "
+                          "first one. Nothing was sent.";
+        finish(false);
+        return;
+    }
     if (job_.CodeSpaceLines < toWrite) {
         LastErrorText() = "Controller can only support up to " + std::to_string(job_.CodeSpaceLines) +
                           " lines of compiled code.";
@@ -251,6 +262,11 @@ std::int16_t DownloadRun::LoadDownloadFile() {
     const std::string path = platform::ProgramFolder() + "/" + job_.CompiledFileName;
     const std::string named = platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName);
     const bool wildcard = path.find('*') != std::string::npos;
+    const std::string notAFile = wildcard ? std::string() : compileDecompile::NotRegularFileText(path, named);
+    if (!notAFile.empty()) {
+        LastErrorText() = notAFile + " Nothing was sent.";
+        return -1;
+    }
     platform::BoundedRead file;
     if (!wildcard && platform::fileExists(path)) {
         try {
@@ -278,23 +294,47 @@ std::int16_t DownloadRun::LoadDownloadFile() {
         return -1;
     }
     try {
-        return splitDownloadFile(bytes);
+        return splitDownloadFile(bytes, named);
     } catch (const std::bad_alloc&) {
         LastErrorText() = "File " + named + " could not be read: out of memory. Nothing was sent.";
         return -1;
     }
 }
 
-std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes) {
+std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes, const std::string& named) {
     const bool binary = ReadsBinaryRecords(job_.ModelName);
     display_.currentTaskMax = static_cast<long long>(bytes.size());
     std::string line;
+    std::size_t length = 0;    // the characters of the current line, also those past the command's room
     bool open = false;         // bytes read since the last line end
     long long yieldedAt = -1;  // the line count at the last yield
     const auto overflow = [this] {
         if (LineCount <= kMaxLines)
             return false;
         LastErrorText() = "Maximum line overflow!";
+        return true;
+    };
+    // The command is "SA" + index + "=" + the line: its head, and the room the line has after it.
+    const auto head = [this] { return 3 + std::to_string(LineCount).size(); };
+    const auto roomNow = [&] { return kMaxCommandChars - std::min(head(), kMaxCommandChars); };
+    std::size_t room = roomNow();
+    // Stores the line that has just ended; false when it cannot be sent.
+    const auto endLine = [&] {
+        if (length > room) {
+            LastErrorText() = "Line " + std::to_string(LineCount + 1) + " of File " + named +
+                              " is too long: its command SA" + std::to_string(LineCount) + "= would have " +
+                              std::to_string(head() + length) + " characters, more than the " +
+                              std::to_string(kMaxCommandChars) + " " + CommandCarrier(job_.LinkType) +
+                              " carries. Nothing was sent.";
+            return false;
+        }
+        if (firstBlank_ < 0 && line.find_first_not_of(' ') == std::string::npos)
+            firstBlank_ = LineCount;
+        AddItemToDownload(line);
+        line.clear();
+        length = 0;
+        open = false;
+        room = roomNow();
         return true;
     };
     for (std::size_t pos = 0; pos < bytes.size(); pos += 8) {
@@ -314,13 +354,12 @@ std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes) {
                     // CR LF, CR and LF each end a line.
                     if (c == '\n' && i > 0 && bytes[i - 1] == '\r')
                         continue;
-                    AddItemToDownload(line);
-                    line.clear();
-                    open = false;
+                    if (!endLine())
+                        return -1;
                 } else {
                     open = true;
-                    // Other control characters never reach a frame.
-                    if (static_cast<unsigned char>(c) >= 32 && c != 127)
+                    // Other control characters never reach a frame; a line too long for one is not kept.
+                    if (static_cast<unsigned char>(c) >= 32 && c != 127 && ++length <= room)
                         line += c;
                 }
             }
@@ -329,8 +368,8 @@ std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes) {
             return -1;
     }
     // A last line without its line end is a line of the program too.
-    if (open)
-        AddItemToDownload(line);
+    if (open && !endLine())
+        return -1;
     return overflow() ? -1 : 0;
 }
 

@@ -30,8 +30,10 @@ class DownloadRun : public LoaderRun {
 
   private:
     // The file's bytes into DownloadLines: records of 8 bytes, or text lines ended by CR LF, CR or LF
-    // (a last line without its line end counts too). 0, or -1 with LastErrorText set.
-    std::int16_t splitDownloadFile(const std::string& bytes);
+    // (a last line without its line end counts too). A text line whose command the link cannot carry
+    // refuses the file; the first blank line is kept in firstBlank_. 0, or -1 with LastErrorText set naming
+    // the line of `named`, the file as a failure names it.
+    std::int16_t splitDownloadFile(const std::string& bytes, const std::string& named);
     void eraseStep();
     void downloadStep1();
     void downloadStep2();
@@ -54,6 +56,7 @@ class DownloadRun : public LoaderRun {
     long long totalLine = 0;
     long long PageEnd_ = 0;
     long long LineCount = 0;
+    long long firstBlank_ = -1;  // the index of the first blank text line (empty or spaces only), -1: none
     std::vector<std::string> DownloadLines_;
 };
 

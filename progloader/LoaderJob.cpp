@@ -134,6 +134,12 @@ int PageSize(const std::string& model) {
     return model == "ZRN-NW" || model == "KVX-42" ? 170 : 85;
 }
 
+std::string CommandCarrier(int linkType) {
+    if (linkType == kLinkUsb)
+        return "a USB block";
+    return linkType == kLinkEthernet ? "a TCP command" : "a serial frame";
+}
+
 std::string UsbModelTag(const std::string& model, UsbWindow window) {
     struct Row {
         const char* model;

@@ -1,6 +1,7 @@
 #include "LoaderRun.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/ProgramFolder.h"
 #include "platform/SerialControl.h"
@@ -26,7 +27,7 @@ bool WriteResultFile(const std::string& name, const std::vector<std::string>& li
 
 namespace {
 const char* const kSocketFailure = "Could not open TCP/IP socket!";
-}
+}  // namespace
 
 LoaderRun::LoaderRun(RunHost& host, const LoaderJob& job, LoaderLink& link, platform::SerialControl& serial,
                      platform::WinsockControl& socket, UsbWindow window)
@@ -106,7 +107,13 @@ void LoaderRun::tick() {
         }
     }
     busy_ = true;
-    step();
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        // The run ends as a failed one: its result needs little memory.
+        LastErrorText() = "Out of memory! The run was ended.";
+        finish(false);
+    }
     busy_ = false;
 }
 
@@ -126,7 +133,7 @@ bool LoaderRun::sendQueued() {
         finish(false);
         return false;
     }
-    display_.progressLabel = queue_.SentCommand();
+    display_.progressLabel = Quoted(queue_.SentCommand());  // its start, whatever its length
     show();
     return true;
 }
@@ -173,8 +180,9 @@ bool LoaderRun::yieldNow() {
 }
 
 bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
-    display_.progressLabel = command;
-    // Painted while the frame is on the line: the exchange waits for no painting.
+    // Shown by its start, as a failure line quotes it, whatever its length; painted while the frame is on
+    // the line: the exchange waits for no painting.
+    display_.progressLabel = Quoted(command);
     if (link_.LinkSendReceive(command, reply, [this] { show(); }) < 0) {
         link_.state.ExchangeFailed();
         finish(false);

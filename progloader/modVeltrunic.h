@@ -56,6 +56,14 @@ bool HasSixByteReplies(const std::string& model);   // replies of six bytes of a
 bool UploadsRecords(const std::string& model);
 int PageSize(const std::string& model);
 
+// The longest command a link carries to the device: the 64 characters of a USB block, which the ZRN-NW's
+// 65-byte command buffer on TCP holds too; the serial frame carries no more, so that every line a
+// device stores can be read back on each of its links. No compiled line comes near it.
+inline constexpr std::size_t kMaxCommandChars = 64;
+// What carries one command on the link, as a refusal names it: "a USB block", "a serial frame", "a TCP
+// command".
+std::string CommandCarrier(int linkType);
+
 // The two working windows know different model lists for the USB search.
 enum class UsbWindow { Download, Upload };
 std::string UsbModelTag(const std::string& model, UsbWindow window);  // "" when the window has none

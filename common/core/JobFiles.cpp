@@ -42,9 +42,28 @@ std::string FileTooLargeText(const std::string& path, std::size_t bound, const s
            ": it was not read.";
 }
 
+std::string NotRegularFileText(const std::string& path, const std::string& named) {
+    const std::string kind = platform::notRegularFileKind(path);
+    if (kind.empty())
+        return {};
+    const std::string what = kind == "not a regular file" ? "" : kind + ", ";
+    return "File " + named + " is " + what + "not a regular file: it was not read.";
+}
+
+std::string NotRegularFileText(const std::string& path) {
+    return NotRegularFileText(path, path);
+}
+
 JobFileText ReadJobFileText(const std::string& path) {
     JobFileText job;
-    if (path.find('*') != std::string::npos || !platform::fileExists(path))
+    if (path.find('*') != std::string::npos)
+        return job;
+    job.unread = NotRegularFileText(path);
+    if (!job.unread.empty()) {
+        job.found = true;
+        return job;
+    }
+    if (!platform::fileExists(path))
         return job;
     platform::BoundedRead file = platform::readFileBounded(path, kMaxJobFileBytes);
     if (file.result == platform::BoundedRead::TooLarge) {

@@ -33,8 +33,14 @@ inline constexpr std::size_t kMaxCompiledFileBytes = 100000000;
 // The failure text of a file above its bound: "File <path> is larger than <bound> bytes, more than
 // any <what>: it was not read."
 std::string FileTooLargeText(const std::string& path, std::size_t bound, const std::string& what);
+// The failure text of a path that exists but is no regular file (a folder, a FIFO, a device): "File
+// <path> is a FIFO, not a regular file: it was not read."; empty when the path names a regular file or
+// nothing (the program's own text for a missing file holds then). `named`: the path as the text shows it.
+std::string NotRegularFileText(const std::string& path, const std::string& named);
+std::string NotRegularFileText(const std::string& path);
 // A batch program's job file as read: found when it exists, its text when it is no larger than
-// kMaxJobFileBytes; a larger one is not read and `unread` says why. A path holding "*" names none.
+// kMaxJobFileBytes; a larger one, or one that is no regular file, is not read and `unread` says why. A
+// path holding "*" names none.
 struct JobFileText {
     bool found = false;
     std::string text;

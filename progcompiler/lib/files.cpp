@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
+
+#include <unistd.h>
 
 #include "common/core/JobFiles.h"
 #include "platform/TextFile.h"
@@ -33,7 +36,16 @@ bool writeResultFile(CompilerState& state, const std::string& name, const std::s
     return false;
 }
 
+namespace {
+// The line count belongs to the program of CompileOut.txt: it goes before that file is written, so a
+// failure (or a program whose count is not written) never stands beside an earlier run's count.
+void removeLineCount(const CompilerState& state) {
+    ::unlink(folderPath(state, kLineCountName).c_str());  // a file only, never a folder
+}
+}  // namespace
+
 void writeCompileFailure(CompilerState& state, const std::string& message) {
+    removeLineCount(state);
     writeResultFile(state, kCompileOutName, platform::joinLinesCRLF({kFailedCompile, message}));
 }
 
@@ -89,11 +101,31 @@ JobReadResult applyCompilerJob(CompilerState& state, const std::string& text) {
     return result;
 }
 
-std::optional<std::string> loadSourceFile(const CompilerState& state) {
+SourceFile loadSourceFile(const CompilerState& state) {
+    SourceFile source;
     const std::string path = folderPath(state, state.jobFile);
+    source.failure = kNoSourceFile;
+    if (!state.jobFile.empty() && path.find('*') == std::string::npos) {
+        const std::string notAFile = compileDecompile::NotRegularFileText(path);
+        if (!notAFile.empty()) {
+            source.failure = notAFile;
+            return source;
+        }
+    }
     if (!fileUsable(path))
-        return std::nullopt;
-    return platform::readFile(path);
+        return source;
+    try {
+        platform::BoundedRead file = platform::readFileBounded(path, kMaxSourceFileBytes);
+        if (file.result == platform::BoundedRead::TooLarge) {
+            source.failure = compileDecompile::FileTooLargeText(path, kMaxSourceFileBytes, "program source");
+        } else if (file.result == platform::BoundedRead::Read) {
+            source.text = std::move(file.bytes);
+            source.failure.clear();
+        }
+    } catch (const std::bad_alloc&) {
+        source.failure = kCompileOutOfMemory;
+    }
+    return source;
 }
 
 namespace {
@@ -160,6 +192,12 @@ void loadBinaryProgram(LoadedProgram& program, const std::string& bytes, std::si
 
 LoadedProgram loadCompiledFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
+    if (!state.jobFile.empty() && path.find('*') == std::string::npos) {
+        LoadedProgram refused;
+        refused.unread = compileDecompile::NotRegularFileText(path);
+        if (!refused.unread.empty())
+            return refused;
+    }
     if (!fileUsable(path))
         return {};
     platform::BoundedRead file = platform::readFileBounded(path, compileDecompile::kMaxCompiledFileBytes);
@@ -245,6 +283,7 @@ std::string textProgram(const CompiledProgram& program, const WindowHooks& windo
 
 void writeCompileOutput(CompilerState& state, const CompiledProgram& compiled) {
     state.window.showLabel("Compiling: Creating file...");
+    removeLineCount(state);
     const auto writeFailure = [&] {
         writeResultFile(state, kCompileOutName,
                         platform::joinLinesCRLF({kFailedCompile, state.compileMsg,

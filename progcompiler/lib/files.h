@@ -1,6 +1,7 @@
 // The job file, the input files and the result files of a run, all in the program folder.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,16 @@ constexpr const char* kFailedDecompile = "FAILED DECOMPILE";
 constexpr const char* kNoJobFile = "Could not find configuration file";
 constexpr const char* kNoSourceFile = "Could not find .prg file!";
 constexpr const char* kNothingToDecompile = "Nothing to decompile!";
+// A run that ran out of memory (the input far larger than any program).
+constexpr const char* kCompileOutOfMemory = "Out of memory! The program is too large to compile.";
+constexpr const char* kDecompileOutOfMemory = "Out of memory! The program is too large to decompile.";
+
+// The largest source file a compile reads. A compile takes at most 2,999,999 source lines (the line
+// arrays' bound), more than any model's store holds once compiled (the consoles' stores hold at most
+// 7650 lines; the KVX-44T's four blocks of 2,097,152 are past the 3,000,001 lines the compiler writes);
+// the bound leaves room for 66 bytes a line on average: a statement of five tokens, its indentation and
+// a comment. A larger file is refused by its size, unread.
+inline constexpr std::size_t kMaxSourceFileBytes = 200000000;
 
 // The program folder joined with a file name.
 std::string folderPath(const CompilerState& state, const std::string& name);
@@ -40,8 +51,14 @@ JobReadResult ReadCompilerJob(CompilerState& state);
 // The same from the text of a job file (found is left false).
 JobReadResult applyCompilerJob(CompilerState& state, const std::string& text);
 
-// Reads the source file named by the job; nothing when it cannot be read.
-std::optional<std::string> loadSourceFile(const CompilerState& state);
+// The source file named by the job, or why it was not read: kNoSourceFile when there is none (or it
+// cannot be read), else what it is instead (no regular file, above kMaxSourceFileBytes, too large for
+// the memory).
+struct SourceFile {
+    std::optional<std::string> text;
+    std::string failure;
+};
+SourceFile loadSourceFile(const CompilerState& state);
 
 // The compiled program read for a decompile.
 struct LoadedProgram {

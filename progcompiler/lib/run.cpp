@@ -1,6 +1,7 @@
 #include "progcompiler/lib/run.h"
 
 #include <exception>
+#include <new>
 
 namespace compiler {
 
@@ -16,6 +17,17 @@ Run::Run(CompilerState& state, std::function<void(int)> endProcess, std::functio
       stages_(std::move(stages)) {}
 
 void Run::load() {
+    try {
+        loadJob();
+    } catch (const std::bad_alloc&) {
+        // The operation may be unknown yet: both results say so.
+        writeCompileFailure(s_, kCompileOutOfMemory);
+        writeDecompileFailure(s_, kDecompileOutOfMemory);
+        end();
+    }
+}
+
+void Run::loadJob() {
     s_.decompileMsg.clear();
     s_.lineOverflow = false;
     const JobReadResult job = ReadCompilerJob(s_);
@@ -63,6 +75,8 @@ void Run::tick() {
     } catch (const CompileFailure& e) {
         compileFailed(e);
         finishRun();
+    } catch (const std::bad_alloc&) {
+        failOutOfMemory();
     } catch (const std::exception& e) {
         fail(e.what());
     } catch (...) {
@@ -80,15 +94,15 @@ void Run::compileStage() {
             w.letEventsRun();
             if (ended_)
                 return;
-            std::optional<std::string> source = loadSourceFile(s_);
-            if (!source) {
-                writeCompileFailure(s_, kNoSourceFile);
+            SourceFile source = loadSourceFile(s_);
+            if (!source.text) {
+                writeCompileFailure(s_, source.failure);
                 end();
                 return;
             }
             w.showLabel("Compiling: Cleaning up program...");
             w.showProgress(200);
-            cleaned_ = stages_.clean(std::move(*source), w);
+            cleaned_ = stages_.clean(std::move(*source.text), w);
             s_.runStage = 2;
             break;
         }
@@ -190,6 +204,16 @@ void Run::fail(const std::string& message) {
     finishRun();
 }
 
+void Run::failOutOfMemory() {
+    // What the stages hold goes first, so that the failure can be written.
+    cleaned_ = {};
+    tokens_ = {};
+    compiled_ = {};
+    loaded_ = {};
+    decoded_ = {};
+    fail(s_.jobOperation == 1 ? kCompileOutOfMemory : kDecompileOutOfMemory);
+}
+
 void Run::Cancel_Click() {
     if (ended_ || finishing_)
         return;
@@ -209,6 +233,12 @@ void Run::finishRun() {
         } else if (s_.jobOperation == 2) {
             writeDecompileOutput(s_, std::move(decoded_.lines));
         }
+    } catch (const std::bad_alloc&) {
+        // The result did not fit the memory: its failure takes its place.
+        compiled_ = {};
+        decoded_ = {};
+        loaded_ = {};
+        writeOutOfMemory();
     } catch (const std::exception& e) {
         s_.window.showMessage(e.what());
     }
@@ -216,6 +246,24 @@ void Run::finishRun() {
     decoded_ = {};
     loaded_ = {};
     end();
+}
+
+void Run::writeOutOfMemory() {
+    try {
+        if (s_.jobOperation == 1) {
+            s_.compileDone = false;
+            s_.compileMsg = kCompileOutOfMemory;
+            s_.compileLineNumber = 0;
+            writeCompileOutput(s_, compiled_);
+        } else if (s_.jobOperation == 2) {
+            s_.decompileDone = false;
+            s_.lineOverflow = false;
+            s_.decompileMsg = kDecompileOutOfMemory;
+            writeDecompileOutput(s_, {});
+        }
+    } catch (const std::exception&) {
+        s_.resultUnwritten = true;
+    }
 }
 
 void Run::end() {

@@ -51,7 +51,10 @@ class Run {
     void compileStage();
     void decompileStage();
     void compileFailed(const CompileFailure& failure);  // the message and line of the compile's result
+    void loadJob();
     void fail(const std::string& message);  // a run-time failure: the failure result, then the end
+    void failOutOfMemory();                 // a stage ran out of memory
+    void writeOutOfMemory();                // the result ran out of memory: its failure instead
     void finishRun();
     void end();
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ProgramFolder.h"
@@ -410,6 +411,45 @@ TEST_F(LoaderEthernetE2e, ADeviceGoneMidJobFailsTheJob) {
     }
 }
 
+// A line of 40 MB in a compiled file: refused on every link before anything is sent, by the loader under
+// a memory limit of a tenth of what holding it in the window would take, and named by its number.
+TEST_F(LoaderEthernetE2e, AVeryLongLineIsRefusedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than the limit";
+#else
+    auto s = sim({"--hv", "01:9600:COM1", "--hv-usb", "01", "--tcp", "01:0"});
+    ASSERT_TRUE(s->serving());
+    write("CompileOut.txt", "PS0\r\n&84$" + std::string(40000000, '1') + "\r\nXX\r\n\r\n");
+    struct Case {
+        const char* link;
+        std::string job;
+        const char* carrier;
+    };
+    const Case cases[] = {
+        {"serial", serialJob("DOWNLOAD", "ZRN-HV", 1785), "a serial frame"},
+        {"USB", usbJob("DOWNLOAD", "ZRN-HV", 1785, "01"), "a USB block"},
+        {"TCP", job("DOWNLOAD", "ZRN-HV", 1785, port(*s, "01")), "a TCP command"},
+    };
+    for (const Case& c : cases) {
+        write("progloader_setup.txt", c.job);
+        std::remove(folder.exeFile("DownloadOut.txt").c_str());
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(folder.exe()));
+        p.start("/bin/sh", {"-c", "ulimit -v 512000 && exec \"$0\"",
+                            QString::fromStdString(folder.exeFile("progloader"))});
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.link;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.link;
+        EXPECT_EQ(p.exitCode(), 0) << c.link << p.readAllStandardError().toStdString();
+        EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nLine 2 of File " + folder.exe() +
+                                                 "/CompileOut.txt is too long: its command SA1= would have "
+                                                 "40000008 characters, more than the 64 " +
+                                                 c.carrier + " carries. Nothing was sent.\r\n")
+            << c.link;
+    }
+    EXPECT_TRUE(s->framesIn().empty());
+#endif
+}
+
 TEST_F(LoaderEthernetE2e, SilentDeviceTimesOut) {
     auto s = sim({"--hv", "01:9600:COM1", "--tcp", "01:0", "--fault", "01:silence:SA7=*"});
     write("CompileOut.txt", kProgram);
@@ -428,6 +468,8 @@ TEST_F(LoaderE2e, FilesAboveTheirBoundsAreRefusedUnread) {
     const std::string jobBound = " is larger than 65536 bytes, more than any job file: it was not read.";
     const std::string fileBound =
         " is larger than 100000000 bytes, more than any compiled program: it was not read.";
+    const std::string sourceBound =
+        " is larger than 200000000 bytes, more than any program source: it was not read.";
     struct Case {
         const char* program;
         std::string job;    // empty: the job file itself is the large one
@@ -457,6 +499,12 @@ TEST_F(LoaderE2e, FilesAboveTheirBoundsAreRefusedUnread) {
          "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n",
          "UploadOut.txt",
          {{"DecompileOut.prg", "FAILED DECOMPILE\r\nFile " + exe + "/UploadOut.txt" + fileBound + "\r\n"}}},
+        // The earlier compile's line count goes with its program.
+        {"progcompiler",
+         "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n",
+         "Program.prg",
+         {{"CompileOut.txt", "Failed Compile!\r\nFile " + exe + "/Program.prg" + sourceBound + "\r\n"},
+          {"CompileOut_LineCount.txt", "<none>"}}},
     };
     for (const Case& c : cases) {
         const std::string jobFile = std::string(c.program) + "_setup.txt";
@@ -488,6 +536,119 @@ TEST_F(LoaderE2e, FilesAboveTheirBoundsAreRefusedUnread) {
         for (const auto& [name, text] : c.results)
             EXPECT_EQ(result(name), text) << c.large << " " << name;
         std::remove(folder.exeFile(c.large).c_str());
+    }
+    EXPECT_TRUE(s->framesIn().empty());
+}
+
+// A path that exists but is no regular file is refused by what it is, never opened to be read (a FIFO
+// with no writer would block that read), while a missing one keeps the program's text for it.
+TEST_F(LoaderE2e, PathsThatAreNoRegularFileAreNamed) {
+    auto s = sim({"--hv", "01:9600:COM1"});
+    ASSERT_TRUE(s->serving());
+    const std::string exe = folder.exe();
+    const auto notAFile = [&](const std::string& name, const std::string& kind) {
+        return "File " + exe + "/" + name + " is " + kind + ", not a regular file: it was not read.";
+    };
+    enum Kind { Folder, Fifo, Device, Missing };
+    struct Case {
+        const char* program;
+        std::string job;  // empty: the job file itself is the odd one
+        const char* odd;  // the path made a folder, a FIFO or a link to /dev/zero, or removed
+        Kind kind;
+        std::map<std::string, std::string> results;
+    };
+    const std::string loaderJob = serialJob("DOWNLOAD", "ZRN-HV", 1785);
+    const std::string compileJob = "MOD:ZRN-HV\r\nOPE:COMPILE\r\nFIL:Program.prg\r\n";
+    const std::string decompileJob = "MOD:ZRN-HV\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n";
+    const Case cases[] = {
+        {"progloader",
+         "",
+         "progloader_setup.txt",
+         Fifo,
+         {{"DownloadOut.txt", "DOWNLOAD FAILED!\r\n" + notAFile("progloader_setup.txt", "a FIFO") + "\r\n"},
+          {"UploadOut.txt", "UPLOAD FAILED!\r\n" + notAFile("progloader_setup.txt", "a FIFO") + "\r\n"}}},
+        {"progloader",
+         loaderJob,
+         "CompileOut.txt",
+         Fifo,
+         {{"DownloadOut.txt",
+           "DOWNLOAD FAILED!\r\n" + notAFile("CompileOut.txt", "a FIFO") + " Nothing was sent.\r\n"}}},
+        {"progloader",
+         loaderJob,
+         "CompileOut.txt",
+         Folder,
+         {{"DownloadOut.txt",
+           "DOWNLOAD FAILED!\r\n" + notAFile("CompileOut.txt", "a folder") + " Nothing was sent.\r\n"}}},
+        {"progloader",
+         loaderJob,
+         "CompileOut.txt",
+         Missing,
+         {{"DownloadOut.txt", "DOWNLOAD FAILED!\r\nFile " + exe + "/CompileOut.txt does not exist!\r\n"}}},
+        {"progcompiler",
+         "",
+         "progcompiler_setup.txt",
+         Folder,
+         {{"CompileOut.txt", "Failed Compile!\r\n" + notAFile("progcompiler_setup.txt", "a folder") + "\r\n"},
+          {"DecompileOut.prg",
+           "FAILED DECOMPILE\r\n" + notAFile("progcompiler_setup.txt", "a folder") + "\r\n"},
+          {"CompileOut_LineCount.txt", "<none>"}}},
+        {"progcompiler",
+         compileJob,
+         "Program.prg",
+         Fifo,
+         {{"CompileOut.txt", "Failed Compile!\r\n" + notAFile("Program.prg", "a FIFO") + "\r\n"},
+          {"CompileOut_LineCount.txt", "<none>"}}},
+        {"progcompiler",
+         compileJob,
+         "Program.prg",
+         Device,
+         {{"CompileOut.txt", "Failed Compile!\r\n" + notAFile("Program.prg", "a device") + "\r\n"}}},
+        {"progcompiler",
+         compileJob,
+         "Program.prg",
+         Missing,
+         {{"CompileOut.txt", "Failed Compile!\r\nCould not find .prg file!\r\n"},
+          {"CompileOut_LineCount.txt", "<none>"}}},
+        {"progcompiler",
+         decompileJob,
+         "UploadOut.txt",
+         Folder,
+         {{"DecompileOut.prg", "FAILED DECOMPILE\r\n" + notAFile("UploadOut.txt", "a folder") + "\r\n"}}},
+        {"progcompiler",
+         decompileJob,
+         "UploadOut.txt",
+         Missing,
+         {{"DecompileOut.prg", "FAILED DECOMPILE\r\nNothing to decompile!\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.program) + " " + c.odd + " " + std::to_string(c.kind);
+        const std::string jobFile = std::string(c.program) + "_setup.txt";
+        const std::string odd = folder.exeFile(c.odd);
+        std::filesystem::remove_all(folder.exeFile(jobFile));
+        std::filesystem::remove_all(odd);
+        if (!c.job.empty())
+            write(jobFile, c.job);
+        // An earlier run's success in every result file the run may write.
+        for (const auto& [name, text] : c.results)
+            write(name, name == "DownloadOut.txt" ? "DOWNLOAD SUCCESS!\r\n" : "PS0\r\nXX\r\n\r\n");
+        if (c.kind == Folder)
+            ASSERT_TRUE(std::filesystem::create_directory(odd)) << where;
+        if (c.kind == Fifo)
+            ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0) << where;
+        if (c.kind == Device)
+            std::filesystem::create_symlink("/dev/zero", odd);
+
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(exe));
+        p.start(QString::fromStdString(folder.exeFile(c.program)), {});
+        const bool ended = p.waitForFinished(20000);
+        if (!ended)
+            p.kill();
+        EXPECT_TRUE(ended) << where << ": the program waits on the path";
+        EXPECT_EQ(p.exitCode(), 0) << where << p.readAllStandardError().toStdString();
+        for (const auto& [name, text] : c.results)
+            EXPECT_EQ(result(name), text) << where << " " << name;
+        std::filesystem::remove_all(odd);
     }
     EXPECT_TRUE(s->framesIn().empty());
 }

@@ -42,7 +42,7 @@ void PrintTo(const SourceCase& c, std::ostream* os) {
 
 class MissingSource : public ::testing::TestWithParam<SourceCase> {};
 
-TEST_P(MissingSource, FailsWithTwoLinesAndLeavesTheLineCount) {
+TEST_P(MissingSource, FailsWithTwoLinesAndRemovesTheLineCount) {
     ProgramRun p;
     p.writeJob(GetParam().job);
     if (GetParam().writeSource)
@@ -50,8 +50,13 @@ TEST_P(MissingSource, FailsWithTwoLinesAndLeavesTheLineCount) {
     p.write("CompileOut_LineCount.txt", crlf({"17"}));  // an earlier run's count
     p.write("CompileOut.txt", std::string(500, 'x'));
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", "Could not find .prg file!"}));
-    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"17"}));
+    // A path that names something else than a file says what it names.
+    const std::string failure =
+        std::string(GetParam().name) == "AFolder"
+            ? "File " + p.path(".") + " is a folder, not a regular file: it was not read."
+            : "Could not find .prg file!";
+    EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", failure}));
+    EXPECT_FALSE(p.exists("CompileOut_LineCount.txt"));
     EXPECT_FALSE(p.exists("DecompileOut.prg"));
 }
 
@@ -219,7 +224,7 @@ TEST_F(CompiledProgram, ModelWithoutTableRejectsTheFirstCodedStatement) {
     ASSERT_TRUE(p.run());
     // No table for the lower-case name: the first statement that needs a code fails.
     EXPECT_EQ(p.read("CompileOut.txt"), crlf({"Failed Compile!", "Unknown Command!", "Line: 2"}));
-    EXPECT_EQ(p.read("CompileOut_LineCount.txt"), crlf({"17"}));
+    EXPECT_FALSE(p.exists("CompileOut_LineCount.txt"));  // the earlier compile's count went with its program
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "ProgramRun.h"
@@ -157,10 +159,10 @@ TEST_P(FailingStage, WritesMessageAndLineAndNoLineCount) {
     };
     write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", "OPE:COMPILE", "FIL:Program.prg"}));
     write("Program.prg", "HSPD=1000");
-    write("CompileOut_LineCount.txt", crlf({"17"}));
+    write("CompileOut_LineCount.txt", crlf({"17"}));  // an earlier compile's
     EXPECT_EQ(runToEnd(), GetParam().ticks);
     EXPECT_EQ(read("CompileOut.txt"), crlf({"Failed Compile!", "Syntax Error!", "Line: 7"}));
-    EXPECT_EQ(read("CompileOut_LineCount.txt"), crlf({"17"}));
+    EXPECT_FALSE(exists("CompileOut_LineCount.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FailingStage,
@@ -182,6 +184,57 @@ TEST_F(RunFixture, RunTimeFailureInAStageStillWritesTheResult) {
     EXPECT_EQ(lines[0], "Failed Compile!");
     EXPECT_NE(lines[1], "NONE");  // the failure's description
     EXPECT_EQ(lines[2], "Line: 0");
+}
+
+// A stage that runs out of memory fails the run with the compiler's own failure result.
+TEST_F(RunFixture, OutOfMemoryIsAFailureResult) {
+    const auto outOfMemory = [] { throw std::bad_alloc(); };
+    struct Case {
+        const char* stage;
+        bool compile;
+        std::function<void()> clean, compile_, decompile, addSpace;
+    };
+    const std::string compileFailure =
+        crlf({"Failed Compile!", "Out of memory! The program is too large to compile.", "Line: 0"});
+    const std::string decompileFailure =
+        crlf({"FAILED DECOMPILE", "Out of memory! The program is too large to decompile."});
+    const Case cases[] = {
+        {"clean", true, outOfMemory, {}, {}, {}},
+        {"compile", true, {}, outOfMemory, {}, {}},
+        {"decompile", false, {}, {}, outOfMemory, {}},
+        {"indentation", false, {}, {}, {}, outOfMemory},
+    };
+    for (const Case& c : cases) {
+        state = CompilerState();
+        state.folder = folder;
+        state.window.messageBox = [this](const std::string& t) { messages.push_back(t); };
+        const auto maybe = [](const std::function<void()>& f) {
+            if (f)
+                f();
+        };
+        stages.clean = [&](std::string, const WindowHooks&) { return maybe(c.clean), CleanedProgram(); };
+        stages.compile = [&](const TokenTable&, const Target&, const WindowHooks&) {
+            return maybe(c.compile_), compiled({"XX"});
+        };
+        stages.decompile = [&](LineStore, bool, const std::string&, const OpcodeTable&, const WindowHooks&) {
+            return maybe(c.decompile), decoded({"END"}, true);
+        };
+        stages.addSpace = [&](LineStore lines, const WindowHooks&) { return maybe(c.addSpace), lines; };
+        write("progcompiler_setup.txt", crlf({"MOD:ZRN-HV", c.compile ? "OPE:COMPILE" : "OPE:DECOMPILE",
+                                              c.compile ? "FIL:Program.prg" : "FIL:UploadOut.txt"}));
+        write("Program.prg", "END");
+        write("UploadOut.txt", crlf({"XX", "XX", ""}));
+        write("CompileOut_LineCount.txt", crlf({"17"}));
+        runToEnd();
+        EXPECT_EQ(endStatus, 0) << c.stage;
+        if (c.compile) {
+            EXPECT_EQ(read("CompileOut.txt"), compileFailure) << c.stage;
+            EXPECT_FALSE(exists("CompileOut_LineCount.txt")) << c.stage;
+        } else {
+            EXPECT_EQ(read("DecompileOut.prg"), decompileFailure) << c.stage;
+        }
+        EXPECT_TRUE(messages.empty()) << c.stage;
+    }
 }
 
 TEST_F(RunFixture, RunTimeFailureInTheDecoderFailsTheDecompile) {

@@ -307,6 +307,58 @@ TEST_F(DeviceTruth, EveryLineOfTheCompiledFileIsSent) {
     }
 }
 
+// A line whose command the link cannot carry, or a blank line that the device would store as the end of
+// its program, refuses the file before anything is sent, naming the line; the longest line that fits is
+// stored and read back whole.
+TEST_F(DeviceTruth, LinesTheLinkCannotCarryOrAnUploadWouldEndAtAreRefused) {
+    const std::string fits(60, '1');  // SA1= and 60 characters: the 64 of every link's command
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string refusal;  // the reason after "Line 2 of File <path>"; empty: sent
+    };
+    const std::string blank =
+        " is blank: the device would store an empty line there, and an upload ends at the first one. Nothing "
+        "was sent.";
+    const Case cases[] = {
+        {"just under", "PS0\r\n" + fits + "\r\nXX\r\n\r\n", ""},
+        {"just over", "PS0\r\n" + fits + "1\r\nXX\r\n\r\n",
+         " is too long: its command SA1= would have 65 characters, more than the 64 LINK carries. Nothing "
+         "was "
+         "sent."},
+        {"empty", "PS0\r\n\r\nXX\r\n\r\n", blank},
+        {"control bytes only", "PS0\r\n\x01\t\x7f\r\nXX\r\n", blank},
+        {"spaces only", "PS0\r\n      \r\nXX", blank},
+        {"LF CR", "PS0\n\rXX\n", blank},
+    };
+    for (Link link : {Link::Serial, Link::Usb, Link::Tcp}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(nameOf(link)) + ", " + c.what;
+            auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+            Wired wired(link, kvx, clock);
+            compiled(c.file);
+            run(wired, "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\nMOD:KVX-43\r\n");
+            if (c.refusal.empty()) {
+                EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << where;
+                run(wired, "LIN:1785\r\nOPE:UPLOAD\r\nMOD:KVX-43\r\n");
+                EXPECT_EQ(result("UploadOut.txt"), c.file) << where;
+                continue;
+            }
+            std::string refusal = c.refusal;
+            const std::size_t at = refusal.find("LINK");
+            if (at != std::string::npos)
+                refusal.replace(at, 4,
+                                link == Link::Serial ? "a serial frame"
+                                : link == Link::Usb  ? "a USB block"
+                                                     : "a TCP command");
+            EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nLine 2 of File " + folder.path() +
+                                                     "/CompileOut.txt" + refusal + "\r\n")
+                << where;
+            EXPECT_TRUE(wired.commands().empty()) << where;
+        }
+    }
+}
+
 // The result file an earlier run left is replaced before the run begins: a run that never gets to its
 // end (the process killed, the machine off) leaves a failure, never the earlier success.
 TEST_F(DeviceTruth, EarlierResultIsGoneWhileTheRunIsUnderWay) {
