@@ -25,11 +25,15 @@ bool Exchange(const commLink::ConsoleLink& link, const std::string& command) {
     return Exchange(link, command, reply);
 }
 
-bool Write(const commLink::ConsoleLink& link, const std::string& command) {
+bool OkReply(const std::string& reply) {
+    return reply == "OK";
+}
+
+bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged) {
     std::string reply;
     if (!Exchange(link, command, reply))
         return false;
-    if (!Refused(reply))
+    if (acknowledged(reply))
         return true;
     platform::MsgBox(RefusedMessage(command, reply));
     return false;
@@ -48,7 +52,12 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     commLink::LinkState& state = link.link();
     // Only a link that a failure made unusable is taken again; one never linked stays as it is.
     const bool lostByFailure = state.LossReported() || state.PortClosedByFailure();
-    if ((state.Open() && !state.PortClosedByFailure()) || (lostByFailure && link.NewStartByUser()))
+    if (state.Open() && !state.PortClosedByFailure()) {
+        if (state.LossReported())
+            state.Answered();
+        return true;
+    }
+    if (lostByFailure && link.NewStartByUser())
         return true;
     if (unusable.empty())
         return false;
