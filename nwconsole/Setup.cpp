@@ -91,6 +91,7 @@ setupRun::Exchange Setup::exchange() const {
 }
 
 bool Setup::write(const std::vector<std::string>& commands, const std::string& success) {
+    setupLink::SayNextLoss(link_);
     const setupRun::Policy stop{[](const std::string& command, const std::string& reply) {
         return "Device refused " + command + " (" + commandText::Quoted(reply) + ")!";
     }, {}};

@@ -53,8 +53,7 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     // Only a link that a failure made unusable is taken again; one never linked stays as it is.
     const bool lostByFailure = state.LossReported() || state.PortClosedByFailure();
     if (state.Open() && !state.PortClosedByFailure()) {
-        if (state.LossReported())
-            state.Answered();
+        SayNextLoss(link);
         return true;
     }
     if (lostByFailure && link.NewStartByUser())
@@ -67,6 +66,12 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     else
         platform::MsgBox(unusable);
     return false;
+}
+
+void SayNextLoss(const commLink::ConsoleLink& link) {
+    commLink::LinkState& state = link.link();
+    if (state.Open() && !state.PortClosedByFailure() && state.LossReported())
+        state.Answered();
 }
 
 void OpenPort(const commLink::ConsoleLink& link) {

@@ -37,6 +37,10 @@ std::string RefusedMessage(const std::string& command, const std::string& reply)
 // asked again, and an Upload that fails again says so again.
 bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable = {});
 
+// A user's click that sends (an Upload, a Down, a store, a driver transfer) on a usable link whose last
+// loss was said (a query that keeps going unanswered): its own failure is said again.
+void SayNextLoss(const commLink::ConsoleLink& link);
+
 // Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is
 // closed, the link marked unusable, and reported once with the control's description.
 void OpenPort(const commLink::ConsoleLink& link);

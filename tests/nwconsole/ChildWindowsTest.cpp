@@ -846,10 +846,9 @@ TEST_F(NwSetup, DownStoreAndTheDriverWriteStopAtAReplyThatIsNoAcknowledgement) {
     Form1* main = connect();
     nw->setDriver({256, 2000, 700, 20, 1});
     openSetup(main, [&](::Setup& s) {
-        // The next loss is said again: each case starts as after a new start.
+        // Each click says its own failure, also after an earlier one was said.
         const auto fresh = [&] {
             nw->faults().clear();
-            start->net().state.Answered();
             clearLogs();
         };
         fresh();
