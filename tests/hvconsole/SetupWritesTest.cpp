@@ -87,12 +87,7 @@ TEST_F(SetupWrites, AnIdOrBaudChangeNotAcknowledgedEndsTheDownload) {
             const bool id = change[1] == 'N';
             hvtest::choose(id ? w->DeviceIDCombo : w->baudCombo, id ? "05" : "38400");
             hv->faults().add(testsupport::FaultAt(f, change));
-            if (id)
-                ui->expectQuestion("Are you sure you want change Device ID to 05?", true)
-                    .expectMessage("Error setting device ID");
-            else
-                ui->expectQuestion("Are you sure you want change the baudrate?", true)
-                    .expectMessage("Error setting baudrate.");
+            testsupport::ExpectChangeNotAcknowledged(*ui, id ? std::optional<std::string>("05") : std::nullopt);
             QTest::mouseClick(w->DownloadPar, Qt::LeftButton);
             ui->verify();
             EXPECT_EQ(sent().back(), change);

@@ -851,21 +851,25 @@ TEST_F(NwSetup, DownStoreAndTheDriverWriteStopAtAReplyThatIsNoAcknowledgement) {
             nw->faults().clear();
             clearLogs();
         };
+        // Each command of `run` in turn answered with each fault: the click sends `run` up to it.
+        const auto stopsAt = [&](const Strings& run, const std::function<void()>& click) {
+            for (const std::string& command : run) {
+                for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+                    SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
+                    fresh();
+                    nw->faults().add(testsupport::FaultAt(f, command));
+                    ui->expectMessage(FaultMessage(f, command));
+                    click();
+                    ui->verify();
+                    EXPECT_FALSE(s.Timer1->isActive() || s.Timer2->isActive());
+                    EXPECT_EQ(commands(), testsupport::SentThrough(run, command));
+                }
+            }
+        };
         fresh();
         ui->expectMessage("Settings downloaded!");
         s.DownloadPar_Click();
-        const Strings down = commands();
-        for (const std::string& command : down) {
-            for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
-                SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
-                fresh();
-                nw->faults().add(testsupport::FaultAt(f, command));
-                ui->expectMessage(FaultMessage(f, command));
-                s.DownloadPar_Click();
-                ui->verify();
-                EXPECT_EQ(commands(), testsupport::SentThrough(down, command));
-            }
-        }
+        stopsAt(commands(), [&] { s.DownloadPar_Click(); });
         for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
             SCOPED_TRACE("STORE " + std::to_string(static_cast<int>(f.kind)));
             fresh();
@@ -880,34 +884,13 @@ TEST_F(NwSetup, DownStoreAndTheDriverWriteStopAtAReplyThatIsNoAcknowledgement) {
         ui->expectMessage("Driver Read Successful!");
         ReadDriver(s);
         ui->verify();
-        const Strings write = {"DRVMS=256", "DRVRC=2000", "DRVIC=700", "DRVIT=20", "DRVDP=1", "DRVCK=0", "SL=0", "RW"};
-        for (const std::string& command : write) {
-            for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
-                SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
-                fresh();
-                nw->faults().add(testsupport::FaultAt(f, command));
-                ui->expectMessage(FaultMessage(f, command));
-                s.Command2_Click();
-                for (int i = 0; i < 6 && s.Timer2->isActive(); ++i)
-                    s.Timer2_Timer();
-                ui->verify();
-                EXPECT_FALSE(s.Timer2->isActive());
-                EXPECT_EQ(commands(), testsupport::SentThrough(write, command));
-            }
-        }
+        stopsAt({"DRVMS=256", "DRVRC=2000", "DRVIC=700", "DRVIT=20", "DRVDP=1", "DRVCK=0", "SL=0", "RW"}, [&] {
+            s.Command2_Click();
+            for (int i = 0; i < 6 && s.Timer2->isActive(); ++i)
+                s.Timer2_Timer();
+        });
         // The driver read's start.
-        for (const char* command : {"SL=0", "RR"}) {
-            for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
-                SCOPED_TRACE(std::string(command) + " " + std::to_string(static_cast<int>(f.kind)));
-                fresh();
-                nw->faults().add(testsupport::FaultAt(f, command));
-                ui->expectMessage(FaultMessage(f, command));
-                s.Command1_Click();
-                ui->verify();
-                EXPECT_FALSE(s.Timer1->isActive());
-                EXPECT_EQ(commands(), testsupport::SentThrough({"SL=0", "RR"}, command));
-            }
-        }
+        stopsAt({"SL=0", "RR"}, [&] { s.Command1_Click(); });
     });
 }
 

@@ -5,12 +5,14 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/core/CommandText.h"
 #include "tests/support/ConsoleRig.h"
+#include "tests/support/ScriptedUi.h"
 
 namespace testsupport {
 
@@ -79,6 +81,16 @@ inline std::string FaultReply(const ReplyFault& f, const std::string& command) {
 inline ::testing::Matcher<const std::string&> NamesRefusal(const std::string& command, const std::string& reply) {
     return ::testing::AllOf(::testing::HasSubstr(commandText::Quoted(command)),
                             ::testing::HasSubstr(commandText::Quoted(reply)));
+}
+
+// The download's question for a device ID (`id`: the new one) or baud change (none), answered Yes, and
+// the message when the device does not acknowledge the change.
+inline void ExpectChangeNotAcknowledged(ScriptedUi& ui, const std::optional<std::string>& id) {
+    if (id)
+        ui.expectQuestion("Are you sure you want change Device ID to " + *id + "?", true)
+            .expectMessage("Error setting device ID");
+    else
+        ui.expectQuestion("Are you sure you want change the baudrate?", true).expectMessage("Error setting baudrate.");
 }
 
 // The commands a run sends when it stops at `command`: those before it and it, nothing after.

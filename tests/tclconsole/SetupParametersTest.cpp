@@ -22,6 +22,14 @@ struct Setup : tclrig::HandedOver {
         w->Form_Load();
         return w;
     }
+    // The window opened again on a link as after a new start, the device without faults.
+    std::unique_ptr<SetupParameters> reopened() {
+        state.Linked();
+        state.Answered();
+        state.ClosePort();
+        tcl->faults().clear();
+        return open();
+    }
 };
 
 const Strings kUpload339 = {"TOC",   "HCA",  "RZ",  "DOBOOT", "EOBOOT", "EDO",  "ID",   "DB",   "DN",
@@ -598,11 +606,7 @@ TEST_F(Setup, DownStopsAtAWriteThatIsNotAcknowledgedAndStoreJudgesAlike) {
     for (const std::string& command : testsupport::WritesOf(all, {"ABORT"})) {
         for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
             SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
-            state.Linked();
-            state.Answered();
-            state.ClosePort();
-            tcl->faults().clear();
-            auto w = open();
+            auto w = reopened();
             tcl->faults().add(testsupport::FaultAt(f, command));
             clearLog();
             if (command == "EDEC=1")
@@ -619,11 +623,7 @@ TEST_F(Setup, DownStopsAtAWriteThatIsNotAcknowledgedAndStoreJudgesAlike) {
     }
     for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
         SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
-        state.Linked();
-        state.Answered();
-        state.ClosePort();
-        tcl->faults().clear();
-        auto w = open();
+        auto w = reopened();
         tcl->faults().add(testsupport::FaultAt(f, "STORE"));
         clearLog();
         ui->expectQuestion("Are you sure you want to save parameters to flash?", true)
@@ -644,12 +644,7 @@ TEST_F(Setup, AnIdOrBaudChangeNotAcknowledgedEndsTheDownload) {
         (id ? w->DeviceIDCombo : w->baudCombo)->setCurrentText(id ? "05" : "38400");
         tcl->faults().add(MakeFault(FaultKind::Garbage, change, "x7", 1));
         clearLog();
-        if (id)
-            ui->expectQuestion("Are you sure you want change Device ID to 05?", true)
-                .expectMessage("Error setting device ID");
-        else
-            ui->expectQuestion("Are you sure you want change the baudrate?", true)
-                .expectMessage("Error setting baudrate.");
+        testsupport::ExpectChangeNotAcknowledged(*ui, id ? std::optional<std::string>("05") : std::nullopt);
         w->DownloadPar->click();
         ui->verify();
         EXPECT_EQ(commands().back(), change);
@@ -661,11 +656,7 @@ TEST_F(Setup, AnIdOrBaudChangeNotAcknowledgedEndsTheDownload) {
 TEST_F(Setup, EveryUploadThatLeavesASettingNotReadSaysSoEachTime) {
     for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
         SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
-        state.Linked();
-        state.Answered();
-        state.ClosePort();
-        tcl->faults().clear();
-        auto w = open();
+        auto w = reopened();
         tcl->faults().add(testsupport::FaultAt(f, "LCA", 0));
         for (int click = 0; click < 2; ++click) {
             ui->expectMessage(f.losesLink ? LinkMessage(f, "LCA") : setting::NotReadMessage({"LCA"}, ""));
