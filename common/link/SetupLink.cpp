@@ -39,10 +39,6 @@ bool Write(const commLink::ConsoleLink& link, const std::string& command, const 
     return false;
 }
 
-bool Refused(const std::string& reply) {
-    return !reply.empty() && reply[0] == '?';
-}
-
 std::string RefusedMessage(const std::string& command, const std::string& reply) {
     return "The device refused \"" + commandText::Quoted(command) + "\": \"" + commandText::Quoted(reply) +
            "\". Nothing more was sent.";

@@ -26,8 +26,6 @@ bool OkReply(const std::string& reply);
 // then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was sent.")
 // and false is returned, so a download stops there and stores nothing.
 bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged);
-// The device's error reply: "?" alone or "?" and what follows.
-bool Refused(const std::string& reply);
 std::string RefusedMessage(const std::string& command, const std::string& reply);
 
 // A user's Upload (Read): a link that a failure left unusable is taken again (ConsoleLink::
