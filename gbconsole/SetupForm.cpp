@@ -56,7 +56,7 @@ SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent), link_(std::move(link)), runner_(settings_, [this](const std::string& command, std::string& reply) {
           reply = SendReceive(command);
           return ComStatus;
-      }) {
+      }, setupLink::OkReply) {
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -93,17 +93,22 @@ void SetupForm::Form_Load() {
     for (int n = 0; n < 100; ++n)
         items.push_back(n < 10 ? "0" + std::to_string(n) : std::to_string(n));
     setupControls::FillList(DN, items);
-    Upload_Click();
+    upload(true);
 }
 
 // A reply that cannot be decoded leaves its setting not read and the read goes on; it is no lost link.
 // A lost link has said so already; a later click takes it again.
 void SetupForm::Upload_Click() {
+    upload(false);
+}
+
+// The load's read and the user's; the user's names the settings a reply not of its form left not read.
+void SetupForm::upload(bool quiet) {
     if (!TakeLink()) {
         platform::MsgBox("Communication not open!");
         return;
     }
-    ReadSettings();
+    ReadSettings(quiet);
 }
 
 bool SetupForm::TakeLink() {
@@ -144,7 +149,7 @@ std::vector<const QWidget*> SetupForm::Needed() const {
 // The device number and the firmware first: the firmware decides what else there is to read. A reply
 // not of its setting's form leaves it not read and the read goes on; the features the firmware lacks
 // are disabled, their settings kept as they are.
-bool SetupForm::ReadSettings() {
+bool SetupForm::ReadSettings(bool quiet) {
     std::optional<int> version;
     const std::vector<setting::Query> first = {
         runner_.Entry("DN", DN,
@@ -160,7 +165,7 @@ bool SetupForm::ReadSettings() {
          }),
          {}},
     };
-    const setting::ReadResult named = runner_.Read(first);
+    setting::ReadResult named = runner_.Read(first);
     if (named.linkFailed)
         return false;
     if (!version) {
@@ -226,7 +231,10 @@ bool SetupForm::ReadSettings() {
                        autoRuns});
     if (n >= 113)
         queries.push_back(box("HCA", HCA));
-    return runner_.Read(queries).complete() && named.complete();
+    setting::ReadResult rest = runner_.Read(queries);
+    rest.notRead.insert(rest.notRead.begin(), named.notRead.begin(), named.notRead.end());
+    setting::Runner::Report(rest, {quiet, ""});
+    return rest.complete();
 }
 
 void SetupForm::SetPolarity(int word) {

@@ -109,7 +109,8 @@ class SetupForm : public QDialog {
         int bit;
     };
     std::array<PolarityRow, 7> Rows() const;
-    bool ReadSettings();  // false: a setting was not read
+    bool ReadSettings(bool quiet);  // false: a setting was not read; quiet: the load's, naming nothing
+    void upload(bool quiet);
     // After a failed exchange, the link again once the main window has it back (only when the window
     // had it at load): ComStatus.
     bool TakeLink();

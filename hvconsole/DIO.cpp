@@ -11,10 +11,11 @@
 #include "common/controls/SetupFiles.h"
 #include "common/link/SetupLink.h"
 #include "common/windows/WindowKeys.h"
+#include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 
 DIO::DIO(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_), modVeltrunic::Acknowledged) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -62,7 +63,7 @@ void DIO::Upload_Click() {
 void DIO::upload() {
     if (!setupLink::TakeLinkForUpload(link_, QuietUpload ? "" : "Communication Error!"))
         return;
-    runner_.ReadAndReport(rowQueries(), QuietUpload ? "" : "Upload Done!");
+    runner_.ReadAndReport(rowQueries(), {QuietUpload, "Upload Done!"});
 }
 
 // Nothing goes out while a field is not read; then the writes in order, the first failed or refused
@@ -82,7 +83,7 @@ void DIO::Download_Click() {
 }
 
 void DIO::SetSN_Click() {
-    setupControls::StoreToFlash(runner_.exchange());
+    setupControls::StoreToFlash(runner_.exchange(), runner_.acknowledged());
 }
 
 void DIO::Command1_Click() {

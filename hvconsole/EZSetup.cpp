@@ -62,7 +62,7 @@ QPushButton* HelpRow(QGridLayout* grid, const char* caption, QWidget* control, c
 }  // namespace
 
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_), modVeltrunic::Acknowledged) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -168,12 +168,12 @@ void EZSetup::Form_Load() {
         {MicrostepSelect, "Step Resolution (DRVMS)"}, {RunCurrentSelect[0], "Running Torque (DRVRC)"},
         {RunCurrentSelect[1], "Holding Torque (DRVIC)"}, {direction, "Plus Direction (POL)"},
         {PCKenable, "Closed-Loop (SL)"},              {DIOENABLE, "DIO Control (EDIO)"}});
-    read();
+    read(true);
     canceledAtLoad = cancelled_;
 }
 
 void EZSetup::Command3_Click() {
-    read();
+    read(false);
 }
 
 bool EZSetup::waitForDriver() {
@@ -210,8 +210,9 @@ std::vector<const QWidget*> EZSetup::allSettings() const {
 }
 
 // A read starts afresh, on a link that a failed exchange left unusable taken again: what it does not
-// reach stays not read, and a reply not of its field's form leaves its setting not read.
-bool EZSetup::read() {
+// reach stays not read, and a reply not of its field's form leaves its setting not read; the user's
+// Read names those (the load's says nothing of its own).
+bool EZSetup::read(bool quiet) {
     if (!setupLink::TakeLinkForUpload(link_, "Communication Error!"))
         return false;
     microstepDriver::Remembered state;
@@ -224,7 +225,7 @@ bool EZSetup::read() {
     // it is read, switched off when on, and put back after the transfer (microstepDriver::SwitchOff).
     const auto switchOff = [this, &state, own](const char* name, bool microstepDriver::Remembered::*on) {
         return own([this, &state, name, on] {
-            return !(state.*on) || setupLink::Write(link_, std::string(name) + "=0");
+            return !(state.*on) || setupLink::Write(link_, std::string(name) + "=0", runner_.acknowledged());
         });
     };
     const auto seen = [&state, onOffEntry](const char* name, bool microstepDriver::Remembered::*on) {
@@ -268,7 +269,7 @@ bool EZSetup::read() {
     };
     for (setting::Query& q : rowQueries())
         queries.push_back(std::move(q));
-    return runner_.Read(queries).complete();
+    return runner_.ReadAndReport(queries, {quiet, ""});
 }
 
 bool EZSetup::readPolarity(std::int32_t& word) {
@@ -324,7 +325,7 @@ std::vector<setupRun::Step> EZSetup::writeSteps() {
     // The direction changes only its own bits of what the device has.
     steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange&) {
         std::int32_t word = 0;
-        return readPolarity(word) && setupLink::Write(link_, "POL= " + std::to_string(directionPolarity(word)));
+        return readPolarity(word) && setupLink::Write(link_, "POL= " + std::to_string(directionPolarity(word)), runner_.acknowledged());
     }));
     std::vector<std::string> commands;
     if (*settings_.Entry(PCKenable) == "ON") {
@@ -342,7 +343,7 @@ std::vector<setupRun::Step> EZSetup::writeSteps() {
         if (!readPolarity(word))
             return false;
         const std::int32_t value = bitHelpers::BitOr24(bitHelpers::BitAnd24(word, kPolarityKept), kEncoderX4);
-        return setupLink::Write(link_, "POL= " + std::to_string(value));
+        return setupLink::Write(link_, "POL= " + std::to_string(value), runner_.acknowledged());
     }));
     steps.push_back(setupRun::Write("STORE"));
     return steps;

@@ -52,7 +52,7 @@ class EZSetup : public QDialog, public MoveRows {
     QGroupBox* BuildReadWriteFrame();
     void ConnectButtons();
     void Form_Load();
-    bool read();
+    bool read(bool quiet);
     // Shows the progress window for one transfer; false when the user cancelled, after putting
     // back what the read switched off and releasing the port.
     bool waitForDriver();

@@ -33,14 +33,14 @@ bool Restore(const commLink::ConsoleLink& link, const Remembered& state);
 using Wait = std::function<bool()>;
 bool PlainWait();  // the 2000 ms, blocking
 
-enum class Transfer { Done, DriverFailed, LinkFailed, Cancelled };
+enum class Transfer { Done, DriverFailed, Refused, LinkFailed, Cancelled };
 // "RR" then "R2", or "RW" then "R4": starts the transfer, waits the time it takes (at least 2000 ms
 // after the start command, whatever `wait` did) and asks whether the driver confirmed it (the check
-// answers 1).
+// answers 1). A start the controller does not acknowledge is Refused (and named); nothing is waited.
 Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
                      const Wait& wait = PlainWait);
 // Runs a transfer; one the driver does not confirm is reported, and what was switched off for it
-// is put back. True when the driver confirmed it.
+// is put back, as after a refused start. True when the driver confirmed it.
 bool Confirmed(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
                const Remembered& state, const Wait& wait = PlainWait);
 

@@ -1,6 +1,5 @@
 #include "MoveTable.h"
 
-#include "common/link/SetupLink.h"
 #include "common/core/CommandText.h"
 #include "common/core/Numbers.h"
 #include "platform/TextFile.h"
@@ -45,13 +44,6 @@ std::vector<std::string> WriteCommands(const Table& table) {
             commands.push_back(FieldName(m, f) + "=" + std::to_string(values[f]));
     }
     return commands;
-}
-
-bool Write(const commLink::ConsoleLink& link, const Table& table) {
-    for (const std::string& command : WriteCommands(table))
-        if (!setupLink::Write(link, command))
-            return false;
-    return true;
 }
 
 std::vector<std::string> FormatLines(const Table& table) {

@@ -36,9 +36,6 @@ std::array<std::string*, kFields - 1> NumberTexts(Move& move);
 // The 80 writes in move and field order, each number text rounded to a whole number (halves to even);
 // the texts must be numbers.
 std::vector<std::string> WriteCommands(const Table& table);
-// Writes the 80 fields, each number text rounded to a whole number (halves to even); the texts
-// must be numbers. False after a failed exchange.
-bool Write(const commLink::ConsoleLink& link, const Table& table);
 
 // The .dio file: five lines per move: type, target, acceleration, high speed, low speed.
 std::string FormatFile(const Table& table);

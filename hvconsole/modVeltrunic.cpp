@@ -3,11 +3,16 @@
 #include "common/core/CommandText.h"
 #include "common/link/LinkFrame.h"
 #include "common/link/ReentryScope.h"
+#include "common/link/SetupLink.h"
 #include "common/link/UsbDevices.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 
 namespace modVeltrunic {
+
+bool Acknowledged(const std::string& reply) {
+    return setupLink::OkReply(reply);
+}
 
 namespace {
 

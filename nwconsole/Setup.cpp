@@ -60,7 +60,7 @@ using setupControls::FillList;
 }  // namespace
 
 Setup::Setup(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, exchange()) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, exchange(), setupLink::OkReply) {
     setWindowTitle("ZRN-NW Setup");
     setObjectName("Setup");
     BuildLayout();
@@ -91,9 +91,10 @@ setupRun::Exchange Setup::exchange() const {
 }
 
 bool Setup::write(const std::vector<std::string>& commands, const std::string& success) {
+    setupLink::SayNextLoss(link_);
     const setupRun::Policy stop{[](const std::string& command, const std::string& reply) {
         return "Device refused " + command + " (" + commandText::Quoted(reply) + ")!";
-    }};
+    }, {}};
     return runner_.Write(
         {}, {},
         [&commands] {
@@ -267,7 +268,7 @@ void Setup::UploadPar_Click() {
     QuietUpload = false;
     if (!setupLink::TakeLinkForUpload(link_, quiet ? "" : "Communication Error!"))
         return;
-    runner_.ReadAndReport(UploadQueries(), quiet ? "" : "Settings uploaded!");
+    runner_.ReadAndReport(UploadQueries(), {quiet, "Settings uploaded!"});
 }
 
 // Every setting by the name the user knows; each starts not read.
@@ -438,22 +439,27 @@ void Setup::disablePosicheck() {
     }
 }
 
-bool Setup::transferBusy() const {
-    return DriverReadStep != 0 || Timer1->isActive() || Timer2->isActive();
+bool Setup::transferBusy() {
+    if (DriverReadStep == 0 && !Timer1->isActive() && !Timer2->isActive())
+        return false;
+    // The transfer's ticks wait while this message is open.
+    if (!busy_) {
+        ReentryScope busy(busy_);
+        platform::MsgBox(kTransferUnderWay);
+    }
+    return true;
 }
 
+// The driver read: Posicheck off and the read started, each acknowledged by the controller (a failed
+// or refused one ends the read there, said); then the controller's time, then the status on the ticks.
 void Setup::Command1_Click() {
-    // A read or write under way is not interrupted by another.
     if (transferBusy())
         return;
-    // A failed start (the link has said so) ends the read: no transfer, no success.
-    std::string reply;
-    if (!runner_.exchange()("SL=0", reply) || !runner_.exchange()("RR", reply))
+    if (!setupLink::TakeLinkForUpload(link_, "Communication Error!") || !write({"SL=0", "RR"}, ""))
         return;
     disablePosicheck();
     platform::Sleep(3000);
     DriverReadStep = 1;
-    readZeroTicks_ = 0;
     Timer1->start();
 }
 
@@ -474,24 +480,16 @@ void Setup::Timer1_Timer() {
     ReentryScope busy(busy_);
     if (DriverReadStep == 1) {
         DriverReadStep = 2;
-        DriverReadStatus = nwValues::ReplyValue(ask("R2")).value_or(0);
+        startStatusWait("R2", DriverReadStatus);
         return;
     }
-    if (DriverReadStep != 2)
+    if (DriverReadStep != 2 || statusPending("R2", DriverReadStatus))
         return;
-    if (DriverReadStatus == 0) {
-        // Asked again on each tick until the transfer has ended, for at most 10 s.
-        if (++readZeroTicks_ < kDriverStatusTicks) {
-            DriverReadStatus = nwValues::ReplyValue(ask("R2")).value_or(0);
-            return;
-        }
-        DriverReadStatus = -1;
-    }
     const int status = DriverReadStatus;
     DriverReadStep = DriverReadStatus = 0;
     Timer1->stop();
     if (status != 1) {
-        platform::MsgBox("Driver Communication Error!");
+        reportTransferFailed(status);
         return;
     }
     if (ReadDriverValues())
@@ -553,13 +551,40 @@ void Setup::Command2_Click() {
     for (auto [word, list] : lists)
         commands.push_back(word + *settings_.Entry(list));
     commands.push_back("DRVCK=0");
+    commands.push_back("SL=0");
     if (!write(commands, ""))
         return;
-    ask("SL=0");
     disablePosicheck();
     DriverWriteStep = 0;
-    writeZeroTicks_ = 0;
     Timer2->start();
+}
+
+void Setup::startStatusWait(const char* query, int& status) {
+    statusDeadlineMs_ = platform::MonotonicMs() + kDriverStatusMs;
+    status = statusOf(query);
+}
+
+bool Setup::statusPending(const char* query, int& status) {
+    if (status != 0)
+        return false;
+    if (platform::MonotonicMs() < statusDeadlineMs_) {
+        status = statusOf(query);
+        return true;
+    }
+    status = -1;
+    return false;
+}
+
+int Setup::statusOf(const char* query) {
+    const std::string reply = ask(query);
+    statusUnanswered_ = reply.empty();
+    return nwValues::ReplyValue(reply).value_or(0);
+}
+
+void Setup::reportTransferFailed(int status) {
+    if (status == -1 && statusUnanswered_ && link_.link().LossReported())
+        return;
+    platform::MsgBox("Driver Communication Error!");
 }
 
 void Setup::Timer2_Timer() {
@@ -568,7 +593,12 @@ void Setup::Timer2_Timer() {
     ReentryScope busy(busy_);
     switch (DriverWriteStep) {
         case 0:
-            ask("RW");
+            // A start the controller does not acknowledge ends the write there (said), without success.
+            if (!write({"RW"}, "")) {
+                DriverWriteStep = DriverWriteStatus = 0;
+                Timer2->stop();
+                return;
+            }
             platform::Sleep(3000);
             DriverWriteStep = 2;
             return;
@@ -577,23 +607,21 @@ void Setup::Timer2_Timer() {
             DriverWriteStep = 3;
             return;
         case 3:
-            DriverWriteStatus = nwValues::ReplyValue(ask("R4")).value_or(0);
+            startStatusWait("R4", DriverWriteStatus);
             DriverWriteStep = 4;
             return;
         case 4:
+            if (statusPending("R4", DriverWriteStatus))
+                return;
             break;
         default:
             return;
     }
-    if (DriverWriteStatus == 0) {
-        if (++writeZeroTicks_ < kDriverStatusTicks) {
-            DriverWriteStatus = nwValues::ReplyValue(ask("R4")).value_or(0);
-            return;
-        }
-        DriverWriteStatus = -1;
-    }
     const int status = DriverWriteStatus;
     DriverWriteStep = DriverWriteStatus = 0;
     Timer2->stop();
-    platform::MsgBox(status == 1 ? "Driver Write Successful!" : "Driver Communication Error!");
+    if (status == 1)
+        platform::MsgBox("Driver Write Successful!");
+    else
+        reportTransferFailed(status);
 }

@@ -30,8 +30,12 @@ class Setup : public QDialog {
     // Runs the load (with its quiet upload) on the link it is handed.
     explicit Setup(commLink::ConsoleLink link, QWidget* parent = nullptr);
 
-    // How many ticks of 100 ms a driver transfer's status may stay 0 before it counts as failed.
-    static constexpr int kDriverStatusTicks = 100;
+    // How long a driver transfer's status may stay 0 (or unanswered) before the transfer counts as
+    // failed, from its first status query.
+    static constexpr long long kDriverStatusMs = 10000;
+    // The message for a Read or Write clicked while a transfer is under way.
+    static constexpr const char* kTransferUnderWay =
+        "A driver transfer is under way. Wait for its end before starting another.";
 
     QCheckBox *RunOnBoot, *RunOnBoot2, *EnaDEC, *RZ, *IERR, *PosicheckEnable;
     QLineEdit *LCA, *HCA, *EOBOOT, *DOBOOT, *PosicheckRatio, *PosicheckMaxAttempt, *PosicheckTolRange,
@@ -91,11 +95,22 @@ class Setup : public QDialog {
     std::vector<std::string> commandsToSend(const nwSetup::SetupValues& values) const;
     std::vector<QWidget*> fileLines() const;
     void disablePosicheck();
-    bool transferBusy() const;
+    // A click while a transfer is under way is told so; true when it was.
+    bool transferBusy();
     bool endTransferOnLostLink();
     bool ReadDriverValues();
-    int readZeroTicks_ = 0, writeZeroTicks_ = 0;
-    bool busy_ = false;  // a driver tick is under way
+    // The wait for a transfer's status ("R2", "R4"): its first query, and the next one while it reads
+    // 0 (not finished, or no reply) and the wait has time left (false: the status is final, -1 after
+    // the wait ran out).
+    void startStatusWait(const char* query, int& status);
+    bool statusPending(const char* query, int& status);
+    int statusOf(const char* query);
+    // The end of a transfer whose status is not 1: one message, none when the link has said that the
+    // status query went unanswered.
+    void reportTransferFailed(int status);
+    long long statusDeadlineMs_ = 0;
+    bool statusUnanswered_ = false;  // the last status query got no reply
+    bool busy_ = false;  // a driver tick, or a message of a click during a transfer, is under way
     QGroupBox* polarityFrame_ = nullptr;
     // Every setting with its origin (the polarity frame stands for its options): a download, write or
     // save refuses one not read until it is read, opened from a file or set.

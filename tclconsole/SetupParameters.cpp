@@ -55,7 +55,7 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), state(link_.link()), runner_(settings_, Exchange()) {
+    : QDialog(parent), link_(std::move(link)), state(link_.link()), runner_(settings_, Exchange(), setupLink::OkReply) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -134,18 +134,15 @@ void SetupParameters::Form_Load() {
     }
     setupControls::FillList(baudCombo, setupLists::BaudItems());
     setupControls::FillList(DeviceIDCombo, setupLists::DeviceIdItems());
-    UploadPar_Click();
+    Upload(true);
 }
 
 std::string SetupParameters::SendReceive(const std::string& command) {
     return modTcl::ChildSendReceive(state, command, linkFrame::StandardWaits(100));
 }
 
-// The load and the user's Upload: a link that a failed exchange left unusable is taken again.
 void SetupParameters::UploadPar_Click() {
-    if (!setupLink::TakeLinkForUpload(link_, kNotOpen))
-        return;
-    Upload();
+    Upload(false);
 }
 
 // The window's exchange as the setup runner takes it: false once the link has failed (the exchange
@@ -157,10 +154,13 @@ setupRun::Exchange SetupParameters::Exchange() {
     };
 }
 
-// The upload: each query in turn behind its firmware gate. A reply not of its setting's form leaves
-// that setting not read and the upload goes on.
-bool SetupParameters::Upload() {
-    return runner_.Read(UploadQueries(state.FirmwareVersion)).complete();
+// The load and the user's Upload, on a link that a failed exchange left unusable taken again: each
+// query in turn behind its firmware gate. A reply not of its setting's form leaves that setting not
+// read and the upload goes on; the user's Upload then names the settings not read.
+void SetupParameters::Upload(bool quiet) {
+    if (!setupLink::TakeLinkForUpload(link_, kNotOpen))
+        return;
+    runner_.ReadAndReport(UploadQueries(state.FirmwareVersion), {quiet, ""});
 }
 
 std::vector<const QWidget*> SetupParameters::Needed() {
@@ -288,10 +288,7 @@ void SetupParameters::SetSN_Click() {
         platform::MsgBox(kNotOpen);
         return;
     }
-    setupControls::StoreToFlash([this](const std::string& command, std::string& reply) {
-        reply = SendReceive(command);
-        return state.Open();
-    });
+    setupControls::StoreToFlash(Exchange(), runner_.acknowledged());
 }
 
 void SetupParameters::Close_Click() {
@@ -430,11 +427,11 @@ std::string Refused(const std::string& command, const std::string& reply) {
     return "The device refused " + commandText::Quoted(command) + ": " + commandText::Quoted(reply);
 }
 // The device's error reply refuses a write: the download stops there with the command and the reply.
-const setupRun::Policy kStopAtRefusal{Refused};
+const setupRun::Policy kStopAtRefusal{Refused, {}};
 
 // A write inside one of the download's questions, refused as the download's writes are.
-bool Written(const setupRun::Exchange& exchange, const std::string& command) {
-    return setupRun::Run({setupRun::Write(command)}, exchange, kStopAtRefusal).done();
+bool Written(const setupRun::Exchange& exchange, const std::string& command, const setting::Runner& runner) {
+    return setupRun::Run({setupRun::Write(command)}, exchange, runner.WithAcknowledgement(kStopAtRefusal)).done();
 }
 }  // namespace
 
@@ -504,7 +501,7 @@ bool SetupParameters::AskCommunicationMethod(const setupRun::Exchange& exchange,
         (rs485 ? Ena232 : Ena485)->setChecked(true);
         return true;
     }
-    if (!Written(exchange, rs485 ? "CM=1" : "CM=0"))
+    if (!Written(exchange, rs485 ? "CM=1" : "CM=0", runner_))
         return false;
     platform::MsgBox(std::string("Communication Method changed to ") + to +
                      ".  Store to Flash and power cycle and use " + to + " to communicate.");
@@ -522,12 +519,14 @@ bool SetupParameters::AskDeviceId(const setupRun::Exchange& exchange, const std:
         SetList(DeviceIDCombo, currentId);
         return true;
     }
+    // A change the device does not acknowledge ends the download there.
     if (!exchange("DN=" + std::string(modTcl::kModelTag) + wantedId, reply))
         return false;
-    platform::MsgBox(reply == "OK" ? "Device ID Set.  Perform store to flash and reset power for new Device "
-                                     "ID to take effect."
-                                   : "Error setting device ID");
-    return true;
+    const bool set = runner_.Acknowledges(reply);
+    platform::MsgBox(set ? "Device ID Set.  Perform store to flash and reset power for new Device "
+                           "ID to take effect."
+                         : "Error setting device ID");
+    return set;
 }
 
 bool SetupParameters::AskBaudRate(const setupRun::Exchange& exchange, const std::string& baud) {
@@ -540,9 +539,9 @@ bool SetupParameters::AskBaudRate(const setupRun::Exchange& exchange, const std:
         return true;
     if (!exchange(wanted, reply))
         return false;
-    platform::MsgBox(reply == "OK"
-                         ? "Baudrate change done.  Store to flash, exit program, and reset power for "
+    const bool set = runner_.Acknowledges(reply);
+    platform::MsgBox(set ? "Baudrate change done.  Store to flash, exit program, and reset power for "
                            "new baudrate to take effect."
                          : "Error setting baudrate.");
-    return true;
+    return set;
 }

@@ -70,7 +70,7 @@ class SetupParameters : public QDialog {
     QGroupBox* BuildCurrentFrame();
     QHBoxLayout* BuildButtons();
     setupRun::Exchange Exchange();
-    bool Upload();
+    void Upload(bool quiet);
     void RegisterSettings();
     // The queries of an upload at that firmware.
     std::vector<setting::Query> UploadQueries(int firmwareVersion);

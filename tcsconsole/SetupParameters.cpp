@@ -48,7 +48,7 @@ using setupControls::SetCheckValue;
 }  // namespace
 
 SetupParameters::SetupParameters(QWidget* parent)
-    : QDialog(parent), runner_(settings_, RunExchange()), ownLink_(tcsChild::OwnPortLink(port_, this)) {
+    : QDialog(parent), runner_(settings_, RunExchange(), setupLink::OkReply), ownLink_(tcsChild::OwnPortLink(port_, this)) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     CreateControls();
@@ -114,7 +114,7 @@ void SetupParameters::Form_Load() {
     FillList(RunCurrentSelect, tcsSetup::CurrentItems());
     FillList(IdleCurrentSelect, tcsSetup::CurrentItems());
     FillList(Microstep, tcsSetup::MicrostepItems());
-    UploadPar_Click();
+    Upload(true);
 }
 
 bool SetupParameters::LinkReady() {
@@ -226,13 +226,18 @@ std::vector<setting::Query> SetupParameters::UploadQueries() {
     return queries;
 }
 
-// The upload: a failed exchange (reported by the exchange) ends it, that setting and those after it
-// not read; a reply that its control cannot take leaves that setting not read and the upload goes on.
 void SetupParameters::UploadPar_Click() {
+    Upload(false);
+}
+
+// The load's upload and the user's: a failed exchange (reported by the exchange) ends it, that setting
+// and those after it not read; a reply that its control cannot take leaves that setting not read and
+// the upload goes on, and the user's Upload then names the settings not read.
+void SetupParameters::Upload(bool quiet) {
     if (!LinkReady())
         return;
     GreyByFirmware();
-    runner_.Read(UploadQueries());
+    runner_.ReadAndReport(UploadQueries(), {quiet, ""});
 }
 
 // ---- download
@@ -283,7 +288,7 @@ bool SetupParameters::DownloadDeviceId(const setupRun::Exchange& exchange) {
     std::string reply;
     if (!exchange("DN=TCQ" + wanted, reply))
         return false;
-    if (reply != "OK") {
+    if (!runner_.Acknowledges(reply)) {
         platform::MsgBox("Error setting device ID");
         return false;
     }
@@ -305,7 +310,7 @@ bool SetupParameters::DownloadBaud(const setupRun::Exchange& exchange) {
     std::string reply;
     if (!exchange(wanted, reply))
         return false;
-    if (reply != "OK") {
+    if (!runner_.Acknowledges(reply)) {
         platform::MsgBox("Error setting baudrate.");
         return false;
     }
@@ -361,7 +366,7 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    setupControls::StoreToFlash(runner_.exchange());
+    setupControls::StoreToFlash(runner_.exchange(), runner_.acknowledged());
 }
 
 void SetupParameters::Unload() {

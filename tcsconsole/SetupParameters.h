@@ -85,6 +85,7 @@ class SetupParameters : public QDialog, public tcsChild::LinkFields, public tcsC
     // The upload and the download as tables of steps on the window's exchange.
     setupRun::Exchange RunExchange();
     void GreyByFirmware();
+    void Upload(bool quiet);  // quiet: the load's, which names nothing of its own
     std::vector<setting::Query> UploadQueries();
     // The fields checked before a download; the numbers of the text boxes into `numbers`.
     bool FieldsValid(std::map<const QLineEdit*, std::int32_t>& numbers);

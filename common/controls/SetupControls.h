@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/link/SetupLink.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -49,7 +51,8 @@ bool AllSelected(const std::vector<Choice>& lists);
 
 // One exchange of a setup window: false when it failed (and has said so); else the device's reply.
 using Exchange = std::function<bool(const std::string& command, std::string& reply)>;
-// The Store button: asks first, sends "STORE" and shows whether the device answered "OK".
-void StoreToFlash(const Exchange& exchange);
+// The Store button: asks first, sends "STORE" and shows whether the device acknowledged it, judged as
+// a download's STORE is.
+void StoreToFlash(const Exchange& exchange, const setupLink::Acknowledged& acknowledged);
 
 }  // namespace setupControls

@@ -12,8 +12,13 @@
 
 namespace setting {
 
-Runner::Runner(Controls& settings, setupRun::Exchange exchange)
-    : settings_(settings), exchange_(std::move(exchange)) {}
+Runner::Runner(Controls& settings, setupRun::Exchange exchange, setupLink::Acknowledged acknowledged)
+    : settings_(settings), exchange_(std::move(exchange)), acknowledged_(std::move(acknowledged)) {}
+
+setupRun::Policy Runner::WithAcknowledgement(setupRun::Policy policy) const {
+    policy.acknowledged = acknowledged_;
+    return policy;
+}
 
 Query Runner::Text(std::string command, QLineEdit* box, TextForm form) const {
     Controls& settings = settings_;
@@ -102,15 +107,18 @@ ReadResult Runner::Read(const std::vector<Query>& queries) const {
     return result;
 }
 
-void Runner::Report(const ReadResult& result, const std::string& success) {
-    if (result.linkFailed || success.empty())
+void Runner::Report(const ReadResult& result, const Said& said) {
+    if (result.linkFailed || said.quiet)
         return;
-    platform::MsgBox(result.notRead.empty() ? success : NotReadMessage(result.notRead, ""));
+    if (!result.notRead.empty())
+        platform::MsgBox(NotReadMessage(result.notRead, ""));
+    else if (!said.success.empty())
+        platform::MsgBox(said.success);
 }
 
-bool Runner::ReadAndReport(const std::vector<Query>& queries, const std::string& success) const {
+bool Runner::ReadAndReport(const std::vector<Query>& queries, const Said& said) const {
     const ReadResult result = Read(queries);
-    Report(result, success);
+    Report(result, said);
     return result.complete();
 }
 
@@ -121,7 +129,7 @@ bool Runner::Write(const std::vector<const QWidget*>& needed, const std::functio
         return false;
     if (checks && !checks())
         return false;
-    const setupRun::Result result = setupRun::Run(steps(), exchange_, refused);
+    const setupRun::Result result = setupRun::Run(steps(), exchange_, WithAcknowledgement(refused));
     if (!result.done() || !result.skipped.empty())
         return false;
     if (!success.empty())

@@ -1,7 +1,7 @@
 // The one runner of every setup and driver window: reads whose queries carry the settings their
 // replies fill, and writes that send nothing while a setting they take is not read.
 //
-//   const setting::Runner run(settings_, setupRun::LinkExchange(link_));
+//   const setting::Runner run(settings_, setupRun::LinkExchange(link_), setupLink::OkReply);
 //   std::vector<setting::Query> reads = {
 //       run.Text("LCA", LCA, numberForm),                     // a reply of its form, else not read
 //       run.Check("IERR", IERR, numbers::replyState),
@@ -9,7 +9,7 @@
 //       {{"POL", [this](const std::string& r) { return showPolarity(r); }}, {polarityFrame}},
 //   };
 //   if (setupLink::TakeLinkForUpload(link_))               // a user's Upload takes the link again
-//       run.ReadAndReport(reads, "Settings uploaded!");
+//       run.ReadAndReport(reads, {quiet, "Settings uploaded!"});
 //   run.Write(needed, [this] { return numbersValid(); }, [this] { return downloadSteps(); }, refused,
 //             "Settings downloaded!");                      // STORE last
 #pragma once
@@ -47,9 +47,16 @@ struct ReadResult {
 using TextForm = std::function<std::optional<std::string>(const std::string& reply)>;
 using StateForm = std::function<std::optional<bool>(const std::string& reply)>;
 
+// What a read says at its end (Runner::Report).
+struct Said {
+    bool quiet = false;   // the window's load: nothing of its own (a failed exchange has said so)
+    std::string success;  // when every setting was read; none: nothing
+};
+
 class Runner {
   public:
-    Runner(Controls& settings, setupRun::Exchange exchange);
+    // `acknowledged`: the reply by which the console's device acknowledges a write (setupLink::OkReply).
+    Runner(Controls& settings, setupRun::Exchange exchange, setupLink::Acknowledged acknowledged);
 
     // A query whose reply one control shows as read when it is of the field's form.
     Query Text(std::string command, QLineEdit* box, TextForm form) const;
@@ -62,26 +69,32 @@ class Runner {
     // read (unless an earlier query of the read has read it). A query filling a control that the window's settings do not know throws
     // std::logic_error naming it, before anything is sent.
     ReadResult Read(const std::vector<Query>& queries) const;
-    // Read, then its report: `success` when every setting was read; the message naming those not read
-    // after a refused reply; nothing more after a failed exchange (it has said so). With no
-    // `success` (the load's quiet read) nothing is said. True when every setting was read.
-    bool ReadAndReport(const std::vector<Query>& queries, const std::string& success) const;
-    // The report of a read (as ReadAndReport).
-    static void Report(const ReadResult& result, const std::string& success);
+    // Read, then its report. True when every setting was read.
+    bool ReadAndReport(const std::vector<Query>& queries, const Said& said) const;
+    // The report of a read, once: nothing more after a failed exchange (it has said so) or for a quiet
+    // read; the message naming the settings a refused reply left not read; else the success text.
+    static void Report(const ReadResult& result, const Said& said);
 
     // A download, write or store: while a setting of `needed` is not read, one message names them and
     // nothing is sent; then `checks` (false: it has said why, nothing sent); then the steps made, in
     // order, the first failed or refused one ending the run (a STORE placed last is never sent after a
-    // partial write). `success` is shown only when every step succeeded.
+    // partial write). A write step takes only this runner's acknowledgement. `success` is shown only
+    // when every step succeeded.
     bool Write(const std::vector<const QWidget*>& needed, const std::function<bool()>& checks,
                const std::function<std::vector<setupRun::Step>()>& steps, const setupRun::Policy& refused,
                const std::string& success, const std::string& action = "downloading") const;
 
     const setupRun::Exchange& exchange() const { return exchange_; }
+    // The device's acknowledgement of a write (a step of a window's own, the Store button).
+    bool Acknowledges(const std::string& reply) const { return acknowledged_(reply); }
+    const setupLink::Acknowledged& acknowledged() const { return acknowledged_; }
+    // `policy` with this runner's acknowledgement, for a run of the window's own.
+    setupRun::Policy WithAcknowledgement(setupRun::Policy policy) const;
 
   private:
     Controls& settings_;
     setupRun::Exchange exchange_;
+    setupLink::Acknowledged acknowledged_;
 };
 
 }  // namespace setting

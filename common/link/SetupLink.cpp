@@ -25,18 +25,18 @@ bool Exchange(const commLink::ConsoleLink& link, const std::string& command) {
     return Exchange(link, command, reply);
 }
 
-bool Write(const commLink::ConsoleLink& link, const std::string& command) {
+bool OkReply(const std::string& reply) {
+    return reply == "OK";
+}
+
+bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged) {
     std::string reply;
     if (!Exchange(link, command, reply))
         return false;
-    if (!Refused(reply))
+    if (acknowledged(reply))
         return true;
     platform::MsgBox(RefusedMessage(command, reply));
     return false;
-}
-
-bool Refused(const std::string& reply) {
-    return !reply.empty() && reply[0] == '?';
 }
 
 std::string RefusedMessage(const std::string& command, const std::string& reply) {
@@ -48,7 +48,11 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     commLink::LinkState& state = link.link();
     // Only a link that a failure made unusable is taken again; one never linked stays as it is.
     const bool lostByFailure = state.LossReported() || state.PortClosedByFailure();
-    if ((state.Open() && !state.PortClosedByFailure()) || (lostByFailure && link.NewStartByUser()))
+    if (state.Open() && !state.PortClosedByFailure()) {
+        SayNextLoss(link);
+        return true;
+    }
+    if (lostByFailure && link.NewStartByUser())
         return true;
     if (unusable.empty())
         return false;
@@ -58,6 +62,12 @@ bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unu
     else
         platform::MsgBox(unusable);
     return false;
+}
+
+void SayNextLoss(const commLink::ConsoleLink& link) {
+    commLink::LinkState& state = link.link();
+    if (state.Open() && !state.PortClosedByFailure() && state.LossReported())
+        state.Answered();
 }
 
 void OpenPort(const commLink::ConsoleLink& link) {

@@ -1,6 +1,7 @@
 // The setup windows' exchange: one command on the window's link, a failure reported once.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/link/ConsoleLink.h"
@@ -14,18 +15,29 @@ namespace setupLink {
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply);
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  // the reply is not needed
 
-// A setting written: as Exchange, and a device's error reply ("?" and what follows) refuses it. The
-// message then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was
-// sent.") and false is returned, so a download stops there and stores nothing.
-bool Write(const commLink::ConsoleLink& link, const std::string& command);
-// The device's error reply: "?" alone or "?" and what follows.
-bool Refused(const std::string& reply);
+// The reply by which a console's device acknowledges a write, a store or a transfer it carried out, as
+// the console's exchange hands the reply on (with a reply prefix of RT mode already dropped). Every
+// other reply (the device's error reply, line noise, nothing) refuses the step.
+using Acknowledged = std::function<bool(const std::string& reply)>;
+// The ZRN devices' acknowledgement: "OK" and nothing else.
+bool OkReply(const std::string& reply);
+
+// A setting written: as Exchange, and a reply that is not the acknowledgement refuses it. The message
+// then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was sent.")
+// and false is returned, so a download stops there and stores nothing.
+bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged);
 std::string RefusedMessage(const std::string& command, const std::string& reply);
 
 // A user's Upload (Read): a link that a failure left unusable is taken again (ConsoleLink::
 // NewStartByUser). True when the link is usable; otherwise `unusable` is shown, when given (for a link
-// lost by a failure as its one message). A link no failure made unusable stays as it is.
+// lost by a failure as its one message). A link no failure made unusable stays as it is. A usable link
+// whose last loss was said (a query that keeps going unanswered) says its next loss again: the user
+// asked again, and an Upload that fails again says so again.
 bool TakeLinkForUpload(const commLink::ConsoleLink& link, const std::string& unusable = {});
+
+// A user's click that sends (an Upload, a Down, a store, a driver transfer) on a usable link whose last
+// loss was said (a query that keeps going unanswered): its own failure is said again.
+void SayNextLoss(const commLink::ConsoleLink& link);
 
 // Takes the serial port for the window (the link's OpenPort). A port that cannot be opened is
 // closed, the link marked unusable, and reported once with the control's description.

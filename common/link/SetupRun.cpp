@@ -1,5 +1,6 @@
 #include "SetupRun.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "common/link/SetupLink.h"
@@ -25,12 +26,16 @@ Step Step::Own(Routine routine) {
     return step;
 }
 
-bool NotRefused(const std::string& reply) {
-    return !setupLink::Refused(reply);
+Step Write(std::string command) {
+    Step step(std::move(command));
+    step.write = true;
+    return step;
 }
 
-Step Write(std::string command) {
-    return Step(std::move(command), NotRefused);
+Step Write(Make make) {
+    Step step(std::move(make));
+    step.write = true;
+    return step;
 }
 
 Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy) {
@@ -52,13 +57,16 @@ Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Polic
             result.skipped.push_back(i);
             continue;
         }
+        if (step.write && !policy.acknowledged)
+            throw std::logic_error("The write \"" + *command + "\" has no acknowledgement to be judged by.");
         result.command = *command;
         result.reply.clear();
         if (!exchange(result.command, result.reply)) {
             result.end = Result::End::LinkFailed;
             return result;
         }
-        if (!step.take || step.take(result.reply))
+        const bool taken = step.write ? policy.acknowledged(result.reply) : (!step.take || step.take(result.reply));
+        if (taken)
             continue;
         result.end = Result::End::Refused;
         if (policy.message)

@@ -4,12 +4,13 @@
 //   std::vector<setupRun::Step> steps = {
 //       {"SLOAD", [this](const std::string& r) { return showAutoRun(r); }},   // false: not of its form
 //       {"TOC", [this](const std::string& r) { showIfWhole(Watchdog, r); return true; }},  // goes on
-//       {[this] { return "HCA=" + text(HCA); }, setupRun::NotRefused},         // made at its turn
+//       setupRun::Write([this] { return "HCA=" + text(HCA); }),               // made at its turn
 //       setupRun::Step::Own([this](const setupRun::Exchange& ex) { return deviceIdStep(ex); }),
 //   };
 //   if (fw >= 339)
 //       steps.push_back({"IERR", [this](const std::string& r) { return showState(IERR, r); }});
-//   const setupRun::Policy stop{[](const std::string& c, const std::string& r) { return "Refused " + c; }};
+//   const setupRun::Policy stop{[](const std::string& c, const std::string& r) { return "Refused " + c; },
+//                               setupLink::OkReply};                   // a write's acknowledgement
 //   if (setupRun::Run(steps, setupRun::LinkExchange(link_), stop))
 //       platform::MsgBox("Settings uploaded!");
 //
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "common/link/ConsoleLink.h"
+#include "common/link/SetupLink.h"
 
 namespace setupRun {
 
@@ -49,16 +51,19 @@ struct Step {
     Make make;
     Take take;  // none: every reply is taken
     Routine routine;
+    bool write = false;  // a write: only the run's acknowledgement takes its reply (Policy)
 };
 
-// A write: the device's error reply ("?" and what follows) refuses it.
-bool NotRefused(const std::string& reply);
+// A write, store or transfer start: any reply but the device's acknowledgement refuses it.
 Step Write(std::string command);
+Step Write(Make make);
 
 // A refused reply ends the run at its step: the message once, the steps after it not sent.
 struct Policy {
     // The message for a refused reply (command, reply); none shown when empty.
     std::function<std::string(const std::string& command, const std::string& reply)> message;
+    // The reply that acknowledges a write step; a run with a write step must have one.
+    setupLink::Acknowledged acknowledged;
 };
 
 struct Result {
@@ -73,8 +78,9 @@ struct Result {
 };
 
 // Runs the steps in order. A failed exchange ends the run (LinkFailed), and so does a refused reply
-// (Refused, with the policy's message). The steps before the end have filled the window; none after it
-// ran.
+// (Refused, with the policy's message): one its step's take refuses, or for a write any reply but the
+// policy's acknowledgement. The steps before the end have filled the window; none after it ran. A
+// write step in a run whose policy has no acknowledgement throws std::logic_error before it is sent.
 Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy = {});
 
 // The setup windows' exchange on a console link (setupLink::Exchange: a failure reported once).

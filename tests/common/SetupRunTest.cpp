@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "common/link/SetupRun.h"
 #include "tests/support/ScriptedUi.h"
@@ -37,12 +38,14 @@ class SetupRun : public ::testing::Test {
     }
     setupRun::Policy stopWith(const char* text) {
         return {[this, text](const std::string& c, const std::string& r) {
-            ++stops;
-            return text + c + "/" + r;
-        }};
+                    ++stops;
+                    return text + c + "/" + r;
+                },
+                setupLink::OkReply};
     }
 
-    std::map<std::string, std::string> replies{{"LCA", "300"}, {"HCA", "?HCA"}, {"RT", "1"}, {"SL", "0"}};
+    std::map<std::string, std::string> replies{
+        {"LCA", "300"}, {"HCA", "?HCA"}, {"RT", "1"}, {"SL", "0"}, {"SL=1", "OK"}};
     std::string failsAt;
     std::vector<std::string> sent;
     int stops = 0;
@@ -100,18 +103,27 @@ TEST_F(SetupRun, ACommandIsMadeAtItsTurnAndNothingMadeSendsNothing) {
     EXPECT_EQ(r.skipped, (std::vector<std::size_t>{2}));
 }
 
-TEST_F(SetupRun, AnErrorReplyRefusesAWrite) {
-    replies["LCA=5"] = "?LCA";
-    replies["HCA=5"] = "OK";
-    ui->expectMessage("Refused LCA=5/?LCA");
-    const Result r =
-        setupRun::Run({setupRun::Write("HCA=5"), setupRun::Write("LCA=5"), setupRun::Write("RT=1")},
-                      exchange(), stopWith("Refused "));
-    EXPECT_EQ(r.end, Result::End::Refused);
-    EXPECT_EQ(sent, (std::vector<std::string>{"HCA=5", "LCA=5"}));
-    EXPECT_TRUE(setupRun::NotRefused(""));
-    EXPECT_TRUE(setupRun::NotRefused("OK"));
-    EXPECT_FALSE(setupRun::NotRefused("?"));
+// Only the acknowledgement takes a write: the error reply, line noise, an empty reply and a reply
+// still framed (the exchange drops the RT prefix) refuse it, and nothing after it goes out.
+TEST_F(SetupRun, AnyReplyButTheAcknowledgementRefusesAWrite) {
+    for (const char* answer : {"?LCA", "?", "\x7f~%\xfe\x1b?!", "x7", "", "OK ", "ok", "#01OK", "0"}) {
+        SCOPED_TRACE(answer);
+        sent.clear();
+        replies["LCA=5"] = answer;
+        replies["HCA=5"] = "OK";
+        ui->expectMessage(std::string("Refused LCA=5/") + answer);
+        const Result r =
+            setupRun::Run({setupRun::Write("HCA=5"), setupRun::Write("LCA=5"), setupRun::Write("STORE")},
+                          exchange(), stopWith("Refused "));
+        ui->verify();
+        EXPECT_EQ(r.end, Result::End::Refused);
+        EXPECT_EQ(r.reply, answer);
+        EXPECT_EQ(sent, (std::vector<std::string>{"HCA=5", "LCA=5"}));
+    }
+    // A write with no acknowledgement to be judged by is a fault of the window: nothing goes out.
+    sent.clear();
+    EXPECT_THROW(setupRun::Run({setupRun::Write("HCA=5")}, exchange()), std::logic_error);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(SetupRun, AStepOfItsOwnSendsThroughTheRunsExchangeAndCanEndIt) {
@@ -126,11 +138,13 @@ TEST_F(SetupRun, AStepOfItsOwnSendsThroughTheRunsExchangeAndCanEndIt) {
         });
     };
     replies["DN"] = "07";
-    Result r = setupRun::Run({ownStep(true), setupRun::Write("RT=1")}, exchange());
+    replies["RT=1"] = "OK";
+    const setupRun::Policy acknowledged{{}, setupLink::OkReply};
+    Result r = setupRun::Run({ownStep(true), setupRun::Write("RT=1")}, exchange(), acknowledged);
     EXPECT_TRUE(r);
     EXPECT_EQ(sent, (std::vector<std::string>{"DN", "DN=HVQ07", "RT=1"}));
     sent.clear();
-    r = setupRun::Run({ownStep(false), setupRun::Write("RT=1")}, exchange());
+    r = setupRun::Run({ownStep(false), setupRun::Write("RT=1")}, exchange(), acknowledged);
     EXPECT_EQ(r.end, Result::End::LinkFailed);
     EXPECT_EQ(r.at, 0u);
     EXPECT_EQ(sent, (std::vector<std::string>{"DN", "DN=HVQ07"}));

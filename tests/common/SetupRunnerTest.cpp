@@ -45,8 +45,8 @@ struct Window {
         return [this](const std::string& command, std::string& reply) {
             sent.push_back(command);
             reply = device.count(command) ? device[command] : "";
-            if (command.rfind("=") != std::string::npos)
-                reply = "";
+            if (command.rfind("=") != std::string::npos || command == "STORE")
+                reply = "OK";
             if (command != faultAt)
                 return true;
             switch (fault) {
@@ -59,7 +59,7 @@ struct Window {
             return true;
         };
     }
-    setting::Runner runner{settings, exchange()};
+    setting::Runner runner{settings, exchange(), setupLink::OkReply};
 
     Window() {
         stranger->setObjectName("stranger");
@@ -102,7 +102,7 @@ TEST(SetupRunner, AFaultAtOneQueryLeavesThatSettingOrAfterALostLinkTheRestNotRea
             if (!lost)
                 ui->expectMessage(setting::NotReadMessage(unread, ""));
             const setting::ReadResult r = w.runner.Read(w.reads());
-            setting::Runner::Report(r, "Settings uploaded!");
+            setting::Runner::Report(r, {false, "Settings uploaded!"});
             EXPECT_EQ(r.linkFailed, lost);
             EXPECT_EQ(r.notRead, unread);
             // A refused reply is no lost link: every query went out.
@@ -127,15 +127,24 @@ TEST(SetupRunner, AReadOfEverySettingSaysSoAndTheWriteSendsExactlyThemStoreLast)
     testsupport::ScriptedUiScope ui;
     Window w;
     ui->expectMessage("Settings uploaded!");
-    EXPECT_TRUE(w.runner.ReadAndReport(w.reads(), "Settings uploaded!"));
+    EXPECT_TRUE(w.runner.ReadAndReport(w.reads(), {false, "Settings uploaded!"}));
     w.sent.clear();
     ui->expectMessage("Settings downloaded!");
     EXPECT_TRUE(w.down());
     EXPECT_EQ(w.sent, (std::vector<std::string>{"LCA=2", "HCA=7", "STORE"}));
-    // A quiet read says nothing, complete or not.
+    // A quiet read (the window's load) says nothing, complete or not; a read with no success text of
+    // its own still names what it could not read, each time.
     w.fault = Fault::Junk;
     w.faultAt = "LCA";
-    EXPECT_FALSE(w.runner.ReadAndReport(w.reads(), ""));
+    EXPECT_FALSE(w.runner.ReadAndReport(w.reads(), {true, "Settings uploaded!"}));
+    ui->verify();
+    for (int click = 0; click < 2; ++click) {
+        ui->expectMessage(setting::NotReadMessage({"LCA"}, ""));
+        EXPECT_FALSE(w.runner.ReadAndReport(w.reads(), {false, ""}));
+        ui->verify();
+    }
+    w.fault = Fault::None;
+    EXPECT_TRUE(w.runner.ReadAndReport(w.reads(), {false, ""}));
     ui->verify();
 }
 
@@ -144,28 +153,33 @@ TEST(SetupRunner, AReadOfEverySettingSaysSoAndTheWriteSendsExactlyThemStoreLast)
 TEST(SetupRunner, ADownloadSaysDoneOnlyWhenEveryStepSucceeded) {
     struct Case {
         const char* failing;  // the command whose exchange fails; "" none
-        const char* refused;  // the command the device answers "?"
+        const char* refused;  // the command the device answers with `answer`
+        const char* answer;
         std::vector<std::string> sent;
         bool done;
     };
     const Case cases[] = {
-        {"", "", {"LCA=5", "IERR=1", "STORE"}, true},
-        {"IERR=1", "", {"LCA=5", "IERR=1"}, false},
-        {"", "LCA=5", {"LCA=5"}, false},
+        {"", "", "", {"LCA=5", "IERR=1", "STORE"}, true},
+        {"IERR=1", "", "", {"LCA=5", "IERR=1"}, false},
+        {"", "LCA=5", "?", {"LCA=5"}, false},
+        {"", "IERR=1", "\x7f~%", {"LCA=5", "IERR=1"}, false},  // line noise
+        {"", "IERR=1", "", {"LCA=5", "IERR=1"}, false},
+        {"", "STORE", "?STORE", {"LCA=5", "IERR=1", "STORE"}, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + c.refused + c.answer);
         testsupport::ScriptedUiScope ui;
         std::vector<std::string> sent;
         const setupRun::Exchange exchange = [&](const std::string& command, std::string& reply) {
             sent.push_back(command);
-            reply = command == c.refused ? "?" : "OK";
+            reply = command == c.refused ? c.answer : "OK";
             return command != c.failing;
         };
         setupRun::Policy policy;
         if (c.done)
             ui->expectMessage("Settings downloaded!");
         setting::Controls settings;
-        const setting::Runner runner(settings, exchange);
+        const setting::Runner runner(settings, exchange, setupLink::OkReply);
         EXPECT_EQ(runner.Write({}, {},
                                [] {
                                    return std::vector<setupRun::Step>{setupRun::Write("LCA=5"),

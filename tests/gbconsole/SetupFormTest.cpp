@@ -547,3 +547,49 @@ TEST_F(Setup, AnOlderShorterFileAppliesTheLinesItHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each write of the download, STORE last, answered with "?", junk, nothing or not at all ends it there,
+// named: nothing after it, nothing stored, no success text.
+TEST_F(Setup, TheDownloadStopsAtAWriteOrStoreThatIsNotAcknowledged) {
+    open();
+    ui->expectMessage("Parameters Downloaded!");
+    const std::vector<std::string> all = download();
+    ui->verify();
+    ASSERT_EQ(all.back(), "STORE");
+    for (const std::string& command : testsupport::WritesOf(all)) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults(sim::FaultKind::UsbEmptyReply)) {
+            SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
+            setup.reset();
+            gbDevice->faults().clear();
+            open();
+            gbDevice->faults().add(testsupport::FaultAt(f, command));
+            if (f.losesLink)
+                ui->expectMessage("Communication Error!");
+            else
+                ui->expectMessage(testsupport::NamesRefusal(command, testsupport::FaultReply(f, command)));
+            EXPECT_EQ(download(), testsupport::SentThrough(all, command));
+            ui->verify();
+        }
+    }
+}
+
+// A query failing for good: each Upload says so, the link's message or the settings not read.
+TEST_F(Setup, EveryUploadThatLeavesASettingNotReadSaysSoEachTime) {
+    for (const testsupport::ReplyFault& f : testsupport::ReplyFaults(sim::FaultKind::UsbEmptyReply)) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+        setup.reset();
+        open();
+        gbDevice->faults().add(testsupport::FaultAt(f, "LCA", 0));
+        for (int click = 0; click < 2; ++click) {
+            ui->expectMessage(f.losesLink ? std::string("Communication Error!")
+                                          : setting::NotReadMessage({"LCA"}, ""));
+            setup->Upload->click();
+            ui->verify();
+        }
+        gbDevice->faults().clear();
+    }
+}
+
+}  // namespace

@@ -22,10 +22,14 @@
 #include "nwconsole/Setup.h"
 #include "nwconsole/TerminalForm.h"
 #include "nwconsole/VariableForm.h"
+#include "common/core/SettingOrigin.h"
+#include "platform/Netbridge.h"
+#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "tests/nwconsole/Rig.h"
 #include "tests/support/ChildPollFaults.h"
 #include "tests/support/FileLines.h"
+#include "tests/support/SetupFaults.h"
 
 namespace {
 
@@ -307,9 +311,10 @@ TEST_F(NwSetup, DriverReadAndWriteByStatus) {
         nw->setDriverMode(sim::NwDevice::DriverMode::Stuck);
         s.Command1_Click();
         clearLogs();
-        for (int i = 0; i < ::Setup::kDriverStatusTicks; ++i)
+        for (int i = 0; i < 5; ++i)
             s.Timer1_Timer();
-        EXPECT_EQ(commands(), Strings(::Setup::kDriverStatusTicks, "R2"));
+        EXPECT_EQ(commands(), Strings(5, "R2"));
+        platform::Sleep(::Setup::kDriverStatusMs);
         ui->expectMessage("Driver Communication Error!");
         s.Timer1_Timer();
         s.Timer1_Timer();  // one final message only
@@ -621,9 +626,10 @@ TEST_F(NwSetup, ARefusedSettingOrAFailedQueryEndsTheStepWithoutItsSuccessMessage
         s.Command2_Click();
         EXPECT_EQ(commands(), (Strings{"DRVMS=8", "DRVRC=1000", "DRVIC=500"}));
         EXPECT_FALSE(s.Timer2->isActive());
-        // Read and Write are never under way together.
+        // Read and Write are never under way together: the click is told so.
         s.Command2_Click();
         clearLogs();
+        ui->expectMessage(::Setup::kTransferUnderWay);
         s.Command1_Click();
         EXPECT_TRUE(commands().empty());
     });
@@ -818,6 +824,156 @@ TEST_F(NwWindows, AProgramTextNotKeptIsNotLostUnasked) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
     EXPECT_FALSE(start->net().state.Open());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Unanswered(const std::string& command) {
+    return "Comm Error! No resposne to command: " + command + ".";
+}
+::testing::Matcher<const std::string&> FaultMessage(const testsupport::ReplyFault& f, const std::string& command) {
+    if (f.losesLink)
+        return ::testing::Eq(Unanswered(command));
+    return testsupport::NamesRefusal(command, testsupport::FaultReply(f, command));
+}
+
+// Each write of Down, the Store button's STORE, and each write of the driver Write with the transfer's
+// start, answered with "?", junk, nothing or not at all: the run stops there, named, with nothing after
+// it and no success text.
+TEST_F(NwSetup, DownStoreAndTheDriverWriteStopAtAReplyThatIsNoAcknowledgement) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        // Each click says its own failure, also after an earlier one was said.
+        const auto fresh = [&] {
+            nw->faults().clear();
+            clearLogs();
+        };
+        // Each command of `run` in turn answered with each fault: the click sends `run` up to it.
+        const auto stopsAt = [&](const Strings& run, const std::function<void()>& click) {
+            for (const std::string& command : run) {
+                for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+                    SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
+                    fresh();
+                    nw->faults().add(testsupport::FaultAt(f, command));
+                    ui->expectMessage(FaultMessage(f, command));
+                    click();
+                    ui->verify();
+                    EXPECT_FALSE(s.Timer1->isActive() || s.Timer2->isActive());
+                    EXPECT_EQ(commands(), testsupport::SentThrough(run, command));
+                }
+            }
+        };
+        fresh();
+        ui->expectMessage("Settings downloaded!");
+        s.DownloadPar_Click();
+        stopsAt(commands(), [&] { s.DownloadPar_Click(); });
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            SCOPED_TRACE("STORE " + std::to_string(static_cast<int>(f.kind)));
+            fresh();
+            nw->faults().add(testsupport::FaultAt(f, "STORE"));
+            ui->expectQuestion("Are you sure you want to save parameters to flash?", true)
+                .expectMessage(FaultMessage(f, "STORE"));
+            s.StoreToFlash_Click();
+            ui->verify();
+            EXPECT_EQ(commands(), Strings{"STORE"});
+        }
+        // The driver write: its settings and "SL=0" at the click, "RW" on the first tick.
+        ui->expectMessage("Driver Read Successful!");
+        ReadDriver(s);
+        ui->verify();
+        stopsAt({"DRVMS=256", "DRVRC=2000", "DRVIC=700", "DRVIT=20", "DRVDP=1", "DRVCK=0", "SL=0", "RW"}, [&] {
+            s.Command2_Click();
+            for (int i = 0; i < 6 && s.Timer2->isActive(); ++i)
+                s.Timer2_Timer();
+        });
+        // The driver read's start.
+        stopsAt({"SL=0", "RR"}, [&] { s.Command1_Click(); });
+    });
+}
+
+// A query failing for good: each Upload and each driver Read says so, the link's message or the
+// settings not read.
+TEST_F(NwSetup, EveryUploadAndDriverReadThatLeavesASettingNotReadSaysSoEachTime) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+            nw->faults().clear();
+            nw->faults().add(testsupport::FaultAt(f, "LCA", 0));
+            nw->faults().add(testsupport::FaultAt(f, "DRVIC", 0));
+            for (int click = 0; click < 2; ++click) {
+                ui->expectMessage(f.losesLink ? Unanswered("LCA") : setting::NotReadMessage({"LCA"}, ""));
+                s.UploadPar_Click();
+                ui->verify();
+                ui->expectMessage(f.losesLink ? testsupport::TextMatcher(::testing::Eq(Unanswered("DRVIC")))
+                                              : testsupport::TextMatcher(::testing::HasSubstr("Idle Curr could not be read")));
+                ReadDriver(s);
+                ui->verify();
+            }
+        }
+        nw->faults().clear();
+    });
+}
+
+// The wait for a transfer's status ends 10 s after its first query, on the program's clock, with one
+// message: the failure when the status stays 0, the link's own when the query goes unanswered. A
+// click meanwhile is told that a transfer is under way and starts nothing.
+TEST_F(NwSetup, TheWaitForATransfersStatusIsBoundedAndClicksMeanwhileAreTold) {
+    Form1* main = connect();
+    nw->setDriver({256, 2000, 700, 20, 1});
+    openSetup(main, [&](::Setup& s) {
+        for (bool unanswered : {false, true}) {
+            SCOPED_TRACE(unanswered ? "R2 unanswered" : "R2 stays 0");
+            nw->faults().clear();
+            if (unanswered)
+                nw->faults().add(testsupport::FaultAt({sim::FaultKind::Silence, "", true}, "R2", 0));
+            else
+                nw->setDriverMode(sim::NwDevice::DriverMode::Stuck);
+            s.Command1_Click();
+            const long long first = platform::MonotonicMs();
+            if (unanswered)
+                ui->expectMessage(Unanswered("R2"));
+            s.Timer1_Timer();  // the first "R2"
+            ui->verify();
+            // Clicks while the transfer is under way: told, nothing sent.
+            clearLogs();
+            ui->expectMessage(::Setup::kTransferUnderWay).expectMessage(::Setup::kTransferUnderWay);
+            s.Command1_Click();
+            s.Command2_Click();
+            ui->verify();
+            EXPECT_TRUE(commands().empty());
+            // Asked again on each tick while the wait lasts, silently.
+            int ticks = 0;
+            while (s.Timer1->isActive() && platform::MonotonicMs() - first < ::Setup::kDriverStatusMs - 1000) {
+                s.Timer1_Timer();
+                ++ticks;
+                if (!unanswered)
+                    platform::Sleep(100);
+            }
+            EXPECT_GT(ticks, 3);
+            EXPECT_TRUE(s.Timer1->isActive());
+            platform::Sleep(1000);
+            if (!unanswered)
+                ui->expectMessage("Driver Communication Error!");
+            s.Timer1_Timer();
+            s.Timer1_Timer();
+            ui->verify();
+            EXPECT_FALSE(s.Timer1->isActive());
+            EXPECT_LE(platform::MonotonicMs() - first, ::Setup::kDriverStatusMs + 2 * platform::kNetReplyTimeoutMs);
+            nw->setDriverMode(sim::NwDevice::DriverMode::Answering);
+            nw->faults().clear();
+            // The next Read goes through.
+            s.Command1_Click();
+            s.Timer1_Timer();
+            ui->expectMessage("Driver Read Successful!");
+            s.Timer1_Timer();
+            ui->verify();
+        }
+    });
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ struct Setup : tclrig::HandedOver {
         w->Form_Load();
         return w;
     }
+    // The window opened again on a link as after a new start, the device without faults.
+    std::unique_ptr<SetupParameters> reopened() {
+        state.Linked();
+        state.Answered();
+        state.ClosePort();
+        tcl->faults().clear();
+        return open();
+    }
 };
 
 const Strings kUpload339 = {"TOC",   "HCA",  "RZ",  "DOBOOT", "EOBOOT", "EDO",  "ID",   "DB",   "DN",
@@ -77,6 +85,7 @@ TEST_F(Setup, UploadFailures) {
     state.Linked();
     clearLog();
     tcl->faults().add(MakeFault(FaultKind::Garbage, "POL", "?POL", 1));
+    ui->expectMessage(setting::NotReadMessage({"Polarity"}, ""));
     w->UploadPar->click();
     EXPECT_TRUE(state.Open());
     EXPECT_EQ(commands().back(), "EDEC");
@@ -485,8 +494,7 @@ TEST_F(Setup, DownloadChangesTheMethodAndTheBaudRateOnlyWhenConfirmed) {
         EXPECT_EQ(Strings(sent.end() - 4, sent.end()), (Strings{"DB", "DB=3", "AR=0", "EDEC=0"}));
         EXPECT_EQ(w->Ena485->isChecked(), c.showsRs485) << c.question << " " << c.yes;
     }
-    // A method the device refuses ends the download there; a baud rate it refuses is said and the
-    // download goes on.
+    // A method or a baud rate the device refuses ends the download there, said.
     tcl->command("CM=1");
     w->Ena232->setChecked(true);
     tcl->faults().add(MakeFault(FaultKind::ErrorReply, "CM=0", {}, 1));
@@ -498,11 +506,9 @@ TEST_F(Setup, DownloadChangesTheMethodAndTheBaudRateOnlyWhenConfirmed) {
     tcl->command("DB=1");
     tcl->faults().add(MakeFault(FaultKind::ErrorReply, "DB=3", {}, 1));
     clearLog();
-    ui->expectQuestion("Are you sure you want change the baudrate?", true)
-        .expectMessage("Error setting baudrate.")
-        .expectMessage("Download Done!");
+    ui->expectQuestion("Are you sure you want change the baudrate?", true).expectMessage("Error setting baudrate.");
     w->DownloadPar->click();
-    EXPECT_EQ(commands().back(), "EDEC=0");
+    EXPECT_EQ(commands().back(), "DB=3");
 }
 
 TEST_F(Setup, StoreAsksFirst) {
@@ -572,6 +578,94 @@ TEST_F(Setup, CloseHandsThePortBackOnEveryPath) {
     w->show();
     w->close();  // the title bar
     EXPECT_FALSE(portOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// The link's own message for a silent or empty reply.
+std::string LinkMessage(const testsupport::ReplyFault& f, const std::string& command) {
+    return f.kind == FaultKind::Silence ? "No Reply to Command: " + command : std::string("No Response!");
+}
+
+// Each write of Down answered with "?", junk, nothing or not at all ends the download there, named:
+// nothing after it, no success text. The Store button judges the same replies the same way.
+TEST_F(Setup, DownStopsAtAWriteThatIsNotAcknowledgedAndStoreJudgesAlike) {
+    Prime(*tcl);
+    const std::string autoResponse = "WARNING: Enabling Auto-Response will interfere with the performance of the GUI.";
+    Strings all;
+    {
+        auto w = open();
+        clearLog();
+        ui->expectMessage(autoResponse).expectMessage("Download Done!");
+        w->DownloadPar->click();
+        all = commands();
+        w->Close->click();
+    }
+    for (const std::string& command : testsupport::WritesOf(all, {"ABORT"})) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
+            auto w = reopened();
+            tcl->faults().add(testsupport::FaultAt(f, command));
+            clearLog();
+            if (command == "EDEC=1")
+                ui->expectMessage(autoResponse);
+            if (f.losesLink)
+                ui->expectMessage(LinkMessage(f, command));
+            else
+                ui->expectMessage(testsupport::NamesRefusal(command, testsupport::FaultReply(f, command)));
+            w->DownloadPar->click();
+            ui->verify();
+            EXPECT_EQ(commands(), testsupport::SentThrough(all, command));
+            w->Close->click();
+        }
+    }
+    for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+        auto w = reopened();
+        tcl->faults().add(testsupport::FaultAt(f, "STORE"));
+        clearLog();
+        ui->expectQuestion("Are you sure you want to save parameters to flash?", true)
+            .expectMessage(f.losesLink ? LinkMessage(f, "STORE") : std::string("Error setting flash!"));
+        w->SetSN->click();
+        ui->verify();
+        EXPECT_EQ(commands(), Strings{"STORE"});
+        w->Close->click();
+    }
+}
+
+// A device id or baud change the device does not acknowledge is said and ends the download there.
+TEST_F(Setup, AnIdOrBaudChangeNotAcknowledgedEndsTheDownload) {
+    for (const char* change : {"DN=TCQ05", "DB=3"}) {
+        SCOPED_TRACE(change);
+        auto w = open();
+        const bool id = change[1] == 'N';
+        (id ? w->DeviceIDCombo : w->baudCombo)->setCurrentText(id ? "05" : "38400");
+        tcl->faults().add(MakeFault(FaultKind::Garbage, change, "x7", 1));
+        clearLog();
+        testsupport::ExpectChangeNotAcknowledged(*ui, id ? std::optional<std::string>("05") : std::nullopt);
+        w->DownloadPar->click();
+        ui->verify();
+        EXPECT_EQ(commands().back(), change);
+        w->Close->click();
+    }
+}
+
+// A query failing for good: each Upload says so, the link's message or the settings not read.
+TEST_F(Setup, EveryUploadThatLeavesASettingNotReadSaysSoEachTime) {
+    for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+        auto w = reopened();
+        tcl->faults().add(testsupport::FaultAt(f, "LCA", 0));
+        for (int click = 0; click < 2; ++click) {
+            ui->expectMessage(f.losesLink ? LinkMessage(f, "LCA") : setting::NotReadMessage({"LCA"}, ""));
+            w->UploadPar->click();
+            ui->verify();
+        }
+        tcl->faults().clear();
+        w->Close->click();
+    }
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ TEST_F(TcsSetup, UploadShowsThePolarityRowsAndTheBaud) {
     six.text = "6";
     device->faults().add(six);
     w->baudCombo->setCurrentText("38400");
+    ui->expectMessage(setting::NotReadMessage({"Baud Rate"}, ""));
     w->UploadPar_Click();
-    EXPECT_EQ(w->baudCombo->currentIndex(), -1);  // an unknown code is no baud: not read
+    EXPECT_EQ(w->baudCombo->currentIndex(), -1);  // an unknown code is no baud: not read, and said
 }
 
 TEST_F(TcsSetup, AnUploadValueOutsideTheListsLeavesThatListNotRead) {
@@ -527,6 +528,75 @@ TEST_F(TcsSetup, TheMainWindowHandsTheFirmwareItReadToTheSetupWindow) {
         EXPECT_EQ(commands(), expected) << firmware;
         EXPECT_EQ(limitEnabled, firmware >= 317) << firmware;
         EXPECT_EQ(lcaEnabled, firmware >= 322) << firmware;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string LinkMessage(const testsupport::ReplyFault& f, const std::string& command) {
+    return f.kind == sim::FaultKind::Silence ? "No Reply to Command: " + command : std::string("No Response!");
+}
+
+// Each write of Down answered with "?", junk, nothing or not at all ends the download there, named:
+// nothing after it, no success text. The Store button judges the same replies the same way.
+TEST_F(TcsSetup, DownStopsAtAWriteThatIsNotAcknowledgedAndStoreJudgesAlike) {
+    Frames all;
+    {
+        auto w = open(322);
+        clearLog();
+        ui->expectMessage("Download Done!");
+        w->DownloadPar_Click();
+        all = commands();
+        w->Close_Click();
+    }
+    for (const std::string& command : testsupport::WritesOf(all)) {
+        for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+            SCOPED_TRACE(command + " " + std::to_string(static_cast<int>(f.kind)));
+            device->faults().clear();
+            auto w = open(322);
+            device->faults().add(testsupport::FaultAt(f, command));
+            clearLog();
+            if (f.losesLink)
+                ui->expectMessage(LinkMessage(f, command));
+            else
+                ui->expectMessage(testsupport::NamesRefusal(command, testsupport::FaultReply(f, command)));
+            w->DownloadPar_Click();
+            ui->verify();
+            EXPECT_EQ(commands(), testsupport::SentThrough(all, command));
+            w->Close_Click();
+        }
+    }
+    for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+        device->faults().clear();
+        auto w = open(322);
+        device->faults().add(testsupport::FaultAt(f, "STORE"));
+        clearLog();
+        ui->expectQuestion("Are you sure you want to save parameters to flash?", true)
+            .expectMessage(f.losesLink ? LinkMessage(f, "STORE") : std::string("Error setting flash!"));
+        w->SetSN_Click();
+        ui->verify();
+        EXPECT_EQ(commands(), Frames{"STORE"});
+        w->Close_Click();
+    }
+}
+
+// A query failing for good: each Upload says so, the link's message or the settings not read.
+TEST_F(TcsSetup, EveryUploadThatLeavesASettingNotReadSaysSoEachTime) {
+    for (const testsupport::ReplyFault& f : testsupport::ReplyFaults()) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(f.kind)));
+        device->faults().clear();
+        auto w = open(322);
+        device->faults().add(testsupport::FaultAt(f, "LCA", 0));
+        for (int click = 0; click < 2; ++click) {
+            ui->expectMessage(f.losesLink ? LinkMessage(f, "LCA") : setting::NotReadMessage({"LCA"}, ""));
+            w->UploadPar_Click();
+            ui->verify();
+        }
+        device->faults().clear();
+        w->Close_Click();
     }
 }
 
