@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/controls/Lamp.h"
 #include "platform/Sleep.h"
 #include "sim/Fault.h"
 #include "sim/FrameLog.h"
@@ -55,6 +56,14 @@ inline std::vector<MainPollCase> MainPollCases(const std::vector<std::string>& q
             for (bool once : {true, false})
                 cases.push_back({q, f, once});
     return cases;
+}
+
+// Lamps as a box's text: "1" lit, "0" dark, in order.
+inline std::string LampsShown(std::initializer_list<const Lamp*> lamps) {
+    std::string s;
+    for (const Lamp* l : lamps)
+        s += l->isLit() ? '1' : '0';
+    return s;
 }
 
 // What the run needs of a main window on its device.
