@@ -221,7 +221,8 @@ void MainControlForm::ShowAboutInfo() {
 
 std::string MainControlForm::Ask(const std::string& query) {
     std::string reply = SendReceive(query);
-    while (state.Open() && !reply.empty() && reply[0] == '$')
+    for (int asked = 0;
+         asked < modTcl::kAutoResponseLinesMax && state.Open() && !reply.empty() && reply[0] == '$'; ++asked)
         reply = SendReceive(query);
     return reply;
 }

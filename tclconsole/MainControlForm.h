@@ -180,7 +180,8 @@ class MainControlForm : public QDialog {
     void ReadLinkedDevice();
     void ReadSyncSettings();
     bool ReadFirmware();
-    std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
+    // Sent again while the reply begins with "$", modTcl::kAutoResponseLinesMax times at most.
+    std::string Ask(const std::string& query);
     // The reply when it is a number; nothing when the exchange failed or the reply is of another form
     // (the line is then drained before the next frame): the tick ends there.
     std::optional<std::string> AskNumber(const std::string& query);

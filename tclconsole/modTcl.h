@@ -26,6 +26,11 @@ struct MainLink {
 // the position where a motion ended, or "STOP".
 bool IsAutoResponseLine(const std::string& line);
 
+// The replies beginning with "$" a poll reads past for one query, asking it again. The device reports
+// each motion's end once, so more in a row is a device that answers the query so for good: the query
+// counts as refused for that round, and the poll goes on.
+constexpr int kAutoResponseLinesMax = 3;
+
 // The main window's exchange: one frame to DeviceAddress, also while the link is marked unusable, and
 // the reply line. With auto-response on, an auto-response line in front of the reply is dropped, other
 // lines holding "$" are filtered, and a silent device gets the command once more. A silent device marks the

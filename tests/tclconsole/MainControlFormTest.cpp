@@ -352,6 +352,21 @@ TEST_F(MainWindow, AutoResponseLines) {
     EXPECT_EQ(Text(w->Pos), "77");
 }
 
+// A query answered by "$" lines for good is asked a bounded number of times in a tick; its box keeps
+// what it showed.
+TEST_F(MainWindow, AutoResponseLinesForGoodAreBoundedInATick) {
+    auto w = loaded();
+    ticks(*w, 1);
+    const QString shown = w->Pos->text();
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 100000));
+    w->AuxPhase = 1;
+    ticks(*w, 1);
+    const Strings sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PX"), 1 + modTcl::kAutoResponseLinesMax);
+    EXPECT_EQ(w->Pos->text(), shown);
+}
+
 // The device's own line at a motion's end comes in front of its next reply: it is dropped and the
 // reply that follows it is the answer, whatever command it came with.
 TEST_F(MainWindow, TheDevicesAutoResponseLineIsNeverTakenForAReply) {
