@@ -188,7 +188,9 @@ void MainControlForm::SelectedDeviceID_Click() {
     state.DeviceAddress = fromQString(SelectedDeviceID->currentText());
     state.Linked();
     ID->setText(toQString(SendReceive("ID")));
-    if (fromQString(ID->text()) != modTcl::kProductId) {
+    // A device whose version reply is not of this model's form is not taken for it either: no label
+    // keeps the earlier device's version.
+    if (fromQString(ID->text()) != modTcl::kProductId || !ReadFirmware()) {
         SetLinked(false, "Error");
         state.PollFailed();
         platform::MsgBox("No Communication with the device at address " + state.DeviceAddress);
@@ -196,7 +198,6 @@ void MainControlForm::SelectedDeviceID_Click() {
         return;
     }
     SetLinked(true, "Successful");
-    ReadFirmware();
     ReadSyncSettings();
 }
 

@@ -223,7 +223,8 @@ class MainControlForm : public QDialog {
     void DemoMove();
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
-    bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
+    // "VER" and "ID" into their labels; false after a failed exchange or a reply not of this model's.
+    bool ReadIdentity();
     bool ReadModelName(std::string& name);  // "DN": false unless it names a device of this model
     bool PollNumber(const char* query, std::int32_t& value, std::string* text = nullptr);
     void TakeFirmware();

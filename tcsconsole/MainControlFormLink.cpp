@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/ProgramJobs.h"
 #include "tcsconsole/StatusDecoders.h"
 
 namespace {
@@ -154,10 +155,11 @@ void MainControlForm::IdentifyAtLoad() {
     }
 }
 
-// A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
-// taken for the device. An "ID" reply that is no product text (an error reply, garbage, nothing) is
-// not shown as the identity ("???"). A reply of another form counts as not answered: the line is
-// drained before the next frame.
+// A "VER" reply that is no firmware text ("V" and three digits), and an "ID" reply that is another
+// model's identity (a ZRN-TC-L's has the same model tag), are not this model's: the peer is not taken
+// for the device and neither label shows its reply. An "ID" reply that is no product text (an error
+// reply, garbage, nothing) is not shown as the identity ("???"). A reply of another form counts as not
+// answered: the line is drained before the next frame.
 bool MainControlForm::ReadIdentity() {
     std::string version, id;
     if (!Exchange("VER", version))
@@ -167,6 +169,8 @@ bool MainControlForm::ReadIdentity() {
         return false;
     }
     if (!Exchange("ID", id))
+        return false;
+    if (const auto model = commandText::ModelOfIdentity(id); model && *model != tcsJobs::kModel)
         return false;
     SetText(Version, version);
     if (tcsStatus::IsProductText(id)) {
@@ -353,9 +357,13 @@ void MainControlForm::SelectedDeviceID_Click() {
         IdentityFailed("No Communication with the device at address " + ComAddress);
         return;
     }
-    // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
-    if (!ReadIdentity())
+    // A device that does not identify as this model is not taken for it: a time-out, or a reply of
+    // another form, fails the switch as a silent address does, and no label keeps the earlier device's.
+    if (!ReadIdentity()) {
+        if (ComPortStatus)
+            IdentityFailed("No Communication with the device at address " + ComAddress);
         return;
+    }
     link_.DeviceIdentified();
     SetStatus("Communication OK", 0, 255, 0);
     TakeFirmware();

@@ -502,4 +502,34 @@ TEST_F(MainWindow, DeviceSwitch) {
     EXPECT_EQ(frames(), (Strings{"@09ID\r"}));
 }
 
+// A switch to a device that gives the identity but no version of this model's form: it is not taken,
+// and the version label does not keep the earlier device's.
+TEST_F(MainWindow, DeviceSwitchToAVersionNotOfThisModelsForm) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        const char* text;
+    } cases[] = {{"error", FaultKind::ErrorReply, ""},
+                 {"empty", FaultKind::EmptyReply, ""},
+                 {"junk", FaultKind::Garbage, ""},
+                 {"another form", FaultKind::Garbage, "3.22"},
+                 {"silence", FaultKind::Silence, ""}};
+    auto other = addDevice(1, "07", 9600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tcl->setFirmware(331);
+        other->faults().clear();
+        other->faults().add(MakeFault(c.kind, "VER", c.text));
+        auto w = loaded();
+        ASSERT_EQ(w->Version->text(), "V331");
+        ui->expectMessage("No Communication with the device at address 07");
+        w->SelectedDeviceID->setCurrentText("07");
+        EXPECT_EQ(w->State().DeviceAddress, "07");
+        EXPECT_EQ(Text(w->ComStatusDisplay), "Error");
+        EXPECT_EQ(w->Version->text(), "???");
+        EXPECT_EQ(w->State().FirmwareVersion, 331);
+        EXPECT_FALSE(w->State().Open());
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/Sleep.h"
+#include "sim/TclDevice.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
@@ -494,16 +495,84 @@ TEST_F(TcsMain, SwitchingToASilentAddressNamesItAndKeepsIt) {
     EXPECT_EQ(frames(), Frames{"@07DN\r"});
 }
 
-TEST_F(TcsMain, AVersionThatTimesOutInTheSwitchKeepsTheFirmware) {
+// A switch to an address whose device does not identify as this model: no "Communication OK", one
+// message naming the address, neither label showing another device's reply, the firmware kept; the
+// poll looks for a device there once a second and takes it once it answers as this model. A device
+// whose "ID" reply is no product text is taken, its identity shown as not read.
+struct SwitchReply {
+    const char* name;
+    sim::FaultKind kind;  // on the device at 02 (firmware 330)
+    const char* command;  // the query it is put on; nullptr: a ZRN-TC-L answers at 02 instead
+    bool taken;           // the device is taken for this model's
+};
+
+void PrintTo(const SwitchReply& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class SwitchReplies : public TcsMain, public ::testing::WithParamInterface<SwitchReply> {};
+
+TEST_P(SwitchReplies, OnlyThisModelsDeviceIsTakenAndOnlyItsRepliesShown) {
+    const SwitchReply& r = GetParam();
     addDevice("01");
-    auto second = addDevice("02", 9600, 330);
+    std::shared_ptr<sim::Device> second;
+    if (r.command != nullptr) {
+        second = addDevice("02", 9600, 330);
+        second->faults().add(testsupport::MakeFault(r.kind, r.command));
+    } else {
+        second = std::make_shared<sim::TclDevice>(clock, "02", 9600);  // its tag is this model's too
+        serialBus(linePort)->add(second);
+    }
     auto main = loadMain();
-    second->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    ASSERT_EQ(main->Version->text(), "V315");
+    if (!r.taken)
+        ui->expectMessage("No Communication with the device at address 02");
     main->SelectedDeviceID->setCurrentText("02");
     main->SelectedDeviceID_Click();
-    EXPECT_EQ(main->Link().FirmwareVersion, 315);
+    EXPECT_EQ(main->ComAddress, "02");
+    EXPECT_EQ(main->SelectedDeviceID->currentText(), "02");
+    if (r.taken) {
+        EXPECT_EQ(status(*main), "Communication OK");
+        EXPECT_EQ(main->Version->text(), "V330");
+        EXPECT_EQ(main->ID->text(), "???");
+        EXPECT_EQ(main->Link().FirmwareVersion, 330);
+        return;
+    }
     EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(colour(*main), "rgb(255, 0, 0)");
+    EXPECT_EQ(main->Version->text(), "???");
+    EXPECT_EQ(main->ID->text(), "???");
+    EXPECT_EQ(main->Link().FirmwareVersion, 315);
     EXPECT_FALSE(main->LinkOpen());
+    // Looked for once a second, quietly.
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_TRUE(frames().empty());
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_EQ(frames().front(), "@02DN\r");
+    EXPECT_FALSE(main->LinkOpen());
+    EXPECT_EQ(main->Version->text(), "???");
+    if (r.command == nullptr)
+        return;  // another model's device is never taken
+    second->faults().clear();
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_TRUE(main->LinkOpen());
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->Version->text(), "V330");
+    EXPECT_EQ(main->Link().FirmwareVersion, 330);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, SwitchReplies,
+    ::testing::Values(SwitchReply{"VerError", sim::FaultKind::ErrorReply, "VER", false},
+                      SwitchReply{"VerEmpty", sim::FaultKind::EmptyReply, "VER", false},
+                      SwitchReply{"VerJunk", sim::FaultKind::Garbage, "VER", false},
+                      SwitchReply{"VerSilent", sim::FaultKind::Silence, "VER", false},
+                      SwitchReply{"IdSilent", sim::FaultKind::Silence, "ID", false},
+                      SwitchReply{"AnotherModel", sim::FaultKind::Silence, nullptr, false},
+                      SwitchReply{"IdError", sim::FaultKind::ErrorReply, "ID", true}),
+    [](const ::testing::TestParamInfo<SwitchReply>& info) { return std::string(info.param.name); });
 
 }  // namespace
