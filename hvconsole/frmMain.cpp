@@ -55,6 +55,7 @@ frmMain::frmMain(modVeltrunic::MainLink& link, QWidget* parent)
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     BuildLayout();
+    poll_ = std::make_unique<pollRound::PollRound>(PollTable(), "Communication Error!");
     ConnectMotionControls();
     ConnectOutputControls();
     ConnectCommandsAndChildWindows();
@@ -86,7 +87,7 @@ void frmMain::Form_Load() {
     try {
         LoadLink();
         PausePolling = false;
-        AuxPhase = 1;
+        poll_->Restart();
         FillLists();
         if (!state.Open()) {
             Timer1->stop();
@@ -230,6 +231,7 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
+    poll_->Stop(state);
     modVeltrunic::ForgetLostLink(main_);
     state.CloseAtUnload();
     if (state.SerialPort == &MSComm1)
@@ -263,188 +265,167 @@ void frmMain::Message(const std::string& text) {
     platform::MsgBox(text);
 }
 
-// One query of a tick. False when the tick has to end: a tested exchange failed, or the link was
-// lost in this exchange (its own message has been shown).
-bool frmMain::TickQuery(const char* command, std::string& reply, bool tested) {
-    if (tested)
-        return CheckedExchange(command, reply) && state.Open();
-    return SendReceive(command, reply) >= 0 && state.Open();
-}
-
-// A lost link is taken back quietly, at most once a second, before the tick polls; on USB a failing
-// poll's ticks wait briefly for each reply (commLink::PollWaits). A tick whose every query was
-// answered counts towards the full cycle after which a loss is reported again.
+// A lost link is taken back quietly, at most once a second, before the tick polls; one query that
+// fails costs only itself (pollRound::PollRound).
 void frmMain::Timer1_Timer() {
     if (PausePolling || Busy() || link_.ExchangeUnderWay() || platform::MessageOpen())
         return;
-    std::optional<usbDevices::ProbeWaits> waits;  // a failing poll's tick waits briefly for each reply
-    if (!state.Open() && !link_.ProbeForTick(waits)) {
-        pollWaits_.TickEnded(false);
-        return;
-    }
-    pollWaits_.ForTick(state, waits);
-    ReentryScope busy(busy_);
     PollStatus();
-    pollWaits_.TickEnded(state.Open());
-    if (state.Open())
-        state.PollTickAnswered(kAuxPhases);
 }
 
 void frmMain::PollStatus() {
-    std::string reply;
-    if (!TickQuery("MM", reply, false))
-        return;
-    if (const auto v = numbers::replyInt32(reply))
-        SetText(MM, statusCodes::MoveModeText(*v));
-    if (!TickQuery("SASTAT", reply, false))
-        return;
-    if (const auto v = numbers::replyInt32(reply))
-        if (const auto text = statusCodes::ProgramStateText(*v))
-            SetText(ProgStatus, *text);
-    if (!TickQuery("SPC", reply, false))
-        return;
-    if (const auto v = numbers::replyInt32(reply))
-        SetText(ProgIndex, std::to_string(*v));
-    for (const auto& [command, box] : {std::pair{"DX", delta}, {"PX", Pos}, {"EX", Enc}, {"PS", Speed}}) {
-        if (!TickQuery(command, reply, true))
-            return;
-        if (const auto v = numbers::replyInt32(reply))
-            SetText(box, std::to_string(*v));
-    }
-    if (!ShowMotorStatus() || !StepDemo())
-        return;
-    if (!TickQuery("SCV", reply, true))
-        return;
-    if (const auto v = numbers::replyInt32(reply))
-        Scv->setLit(*v == 1);
-    PollAuxStatus();
+    ReentryScope busy(busy_);
+    poll_->Tick(link_);
 }
 
-// The motor status word and the closed-loop state. False when the tick has to end.
-bool frmMain::ShowMotorStatus() {
-    std::string reply;
-    if (!TickQuery("MST", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply)) {
-        const auto s = statusDecoders::DecodeMotorStatus(*v);
-        SetText(Stat, s.text);
-        PosLim->setLit(s.posLim);
-        Home->setLit(s.home);
-        NegLim->setLit(s.negLim);
-        LatchIn->setLit(s.latchIn);
-        ZIndex->setLit(s.zIndex);
-    }
-    if (!TickQuery("SLS", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        if (const auto text = statusCodes::PosicheckText(*v))
-            SetText(PosicheckStatus, *text);
-    return true;
+namespace {
+
+// A reply of the 32-bit integer form, handed to `show`.
+std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
+    return [show = std::move(show)](const std::string& reply) {
+        const auto v = numbers::replyInt32(reply);
+        if (v)
+            show(*v);
+        return v.has_value();
+    };
 }
 
-// While the demo is on, an idle motor gets the profile and the next demo move. False when the tick
-// has to end.
-bool frmMain::StepDemo() {
+// An analog reading: digits with an optional sign and decimal point.
+bool IsDecimal(const std::string& reply) {
+    std::size_t k = reply.empty() || (reply[0] != '-' && reply[0] != '+') ? 0 : 1;
+    bool digits = false, point = false;
+    for (; k < reply.size(); ++k) {
+        if (reply[k] >= '0' && reply[k] <= '9')
+            digits = true;
+        else if (reply[k] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::function<void()> Clears(QLineEdit* box) {
+    return [box] { box->clear(); };
+}
+
+std::function<void()> Darkens(std::vector<Lamp*> lamps) {
+    return [lamps = std::move(lamps)] {
+        for (Lamp* lamp : lamps)
+            lamp->setLit(false);
+    };
+}
+
+}  // namespace
+
+// The queries of every tick, then one group a tick (AuxPhase); the demo move between the motor
+// status and the S-curve, as a query of its own.
+std::vector<pollRound::Query> frmMain::PollTable() {
+    const auto decimal = [](QLineEdit* box) {
+        return Number([box](std::int32_t v) { SetText(box, std::to_string(v)); });
+    };
+    const auto asReceived = [](QLineEdit* box) {
+        return [box](const std::string& reply) {
+            if (!IsDecimal(reply))
+                return false;
+            SetText(box, reply);
+            return true;
+        };
+    };
+    const std::vector<Lamp*> motorLamps = {PosLim, Home, NegLim, LatchIn, ZIndex};
+    const std::vector<Lamp*> inputLamps = {StartDI, AbortDI, In1, In2, In3, In4};
+    std::vector<pollRound::Query> table = {
+        {"MM", Number([this](std::int32_t v) { SetText(MM, statusCodes::MoveModeText(v)); }), 0, false,
+         Clears(MM)},
+        // The link passes an empty reply to an "SA" command on as an answer.
+        {"SASTAT",
+         Number([this](std::int32_t v) {
+             if (const auto text = statusCodes::ProgramStateText(v))
+                 SetText(ProgStatus, *text);
+         }),
+         0, false, Clears(ProgStatus), {}, true},
+        {"SPC", decimal(ProgIndex), 0, false, Clears(ProgIndex)},
+        {"DX", decimal(delta), 0, true, Clears(delta)},
+        {"PX", decimal(Pos), 0, true, Clears(Pos)},
+        {"EX", decimal(Enc), 0, true, Clears(Enc)},
+        {"PS", decimal(Speed), 0, true, Clears(Speed)},
+        {"MST", Number([this](std::int32_t v) { ShowMotorStatus(v); }), 0, true,
+         [this, motorLamps] {
+             Stat->clear();
+             Darkens(motorLamps)();
+         }},
+        {"SLS",
+         Number([this](std::int32_t v) {
+             if (const auto text = statusCodes::PosicheckText(v))
+                 SetText(PosicheckStatus, *text);
+         }),
+         0, true, Clears(PosicheckStatus)},
+        {"", {}, 0, true, {}, {}, false, [this](const commLink::ConsoleLink&) { return StepDemo(); }},
+        {"SCV", Number([this](std::int32_t v) { Scv->setLit(v == 1); }), 0, true, Darkens({Scv})},
+        {"SYNS",
+         Number([this](std::int32_t v) {
+             if (const auto text = statusCodes::LatchStateText(v))
+                 SetText(SyncStat, *text);
+         }),
+         1, false, Clears(SyncStat)},
+        {"EO", Number([this](std::int32_t v) { EnableStat->setChecked(v != 0); }), 1, false},
+        {"AI1", asReceived(AI1), 2, true, Clears(AI1)},
+        {"AI2", asReceived(AI2), 2, true, Clears(AI2)},
+        {"ALM", Number([this](std::int32_t v) { Alarm->setLit(v == 1); }), 3, false, Darkens({Alarm})},
+        {"DI",
+         Number([inputLamps](std::int32_t v) {
+             const auto lit = statusDecoders::InputLamps(v);
+             for (size_t i = 0; i < inputLamps.size(); ++i)
+                 inputLamps[i]->setLit(lit[i]);
+         }),
+         3, true, Darkens(inputLamps)},
+        {"DO",
+         Number([this](std::int32_t v) {
+             const auto lit = statusDecoders::OutputLamps(v);
+             InPosDO->setLit(lit[0]);
+             AlarmDO->setLit(lit[1]);
+             OutputLampsRead = true;
+         }),
+         3, true, Darkens({InPosDO, AlarmDO}), [this] { OutputLampsRead = false; }},
+        {"LTS",
+         Number([this](std::int32_t v) {
+             SetText(LatchStat, statusCodes::LatchStateText(v).value_or(std::to_string(v)));
+         }),
+         4, true, Clears(LatchStat)},
+        {"LTP", decimal(LatchPos), 4, true, Clears(LatchPos)},
+        {"LTE", decimal(LatchEnc), 4, true, Clears(LatchEnc)},
+    };
+    return table;
+}
+
+void frmMain::ShowMotorStatus(std::int32_t word) {
+    const auto s = statusDecoders::DecodeMotorStatus(word);
+    SetText(Stat, s.text);
+    PosLim->setLit(s.posLim);
+    Home->setLit(s.home);
+    NegLim->setLit(s.negLim);
+    LatchIn->setLit(s.latchIn);
+    ZIndex->setLit(s.zIndex);
+}
+
+// While the demo is on, an idle motor gets the profile and the next demo move.
+pollRound::QueryOutcome frmMain::StepDemo() {
+    using pollRound::QueryOutcome;
     if (fromQString(Stat->text()) != "IDLE" || !DemoOn || DemoStep < 1 || DemoStep > 4)
-        return true;
+        return QueryOutcome::Answered;
     if (!ApplySpeedSettings()) {
         if (!state.Open())
-            return false;
+            return QueryOutcome::Failed;
         DemoOn = false;  // a profile box holds no number: one message, not one on every idle tick
-        return true;
+        return QueryOutcome::Refused;
     }
     std::string reply;
-    if (!TickQuery(kDemoMoves[DemoStep - 1], reply, true))
-        return false;
-    if (reply == "OK")
-        DemoStep = DemoStep % 4 + 1;
-    return true;
-}
-
-void frmMain::PollAuxStatus() {
-    std::string reply;
-    switch (AuxPhase) {
-        case 1:
-            if (PollSyncAndEnable())
-                AuxPhase = 2;
-            break;
-        case 2:
-            if (!TickQuery("AI1", reply, true))
-                return;
-            SetText(AI1, reply);
-            if (!TickQuery("AI2", reply, true))
-                return;
-            SetText(AI2, reply);
-            AuxPhase = 3;
-            break;
-        case 3:
-            if (PollAlarmAndIo())
-                AuxPhase = 4;
-            break;
-        case 4:
-            if (PollLatch())
-                AuxPhase = 1;
-            break;
-        default:
-            break;
-    }
-}
-
-bool frmMain::PollSyncAndEnable() {
-    std::string reply;
-    if (!TickQuery("SYNS", reply, false))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        if (const auto text = statusCodes::LatchStateText(*v))
-            SetText(SyncStat, *text);
-    if (!TickQuery("EO", reply, false))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        EnableStat->setChecked(*v != 0);
-    return true;
-}
-
-bool frmMain::PollAlarmAndIo() {
-    std::string reply;
-    if (!TickQuery("ALM", reply, false))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        Alarm->setLit(*v == 1);
-    if (!TickQuery("DI", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply)) {
-        const auto lit = statusDecoders::InputLamps(*v);
-        const std::array<Lamp*, 6> lamps = {StartDI, AbortDI, In1, In2, In3, In4};
-        for (size_t i = 0; i < lamps.size(); ++i)
-            lamps[i]->setLit(lit[i]);
-    }
-    OutputLampsRead = false;
-    if (!TickQuery("DO", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply)) {
-        const auto lit = statusDecoders::OutputLamps(*v);
-        InPosDO->setLit(lit[0]);
-        AlarmDO->setLit(lit[1]);
-        OutputLampsRead = true;
-    }
-    return true;
-}
-
-bool frmMain::PollLatch() {
-    std::string reply;
-    if (!TickQuery("LTS", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        SetText(LatchStat, statusCodes::LatchStateText(*v).value_or(std::to_string(*v)));
-    if (!TickQuery("LTP", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        SetText(LatchPos, std::to_string(*v));
-    if (!TickQuery("LTE", reply, true))
-        return false;
-    if (const auto v = numbers::replyInt32(reply))
-        SetText(LatchEnc, std::to_string(*v));
-    return true;
+    if (!CheckedExchange(kDemoMoves[DemoStep - 1], reply) || !state.Open())
+        return QueryOutcome::Failed;
+    if (reply != "OK")
+        return QueryOutcome::Refused;  // the same move on a later idle tick
+    DemoStep = DemoStep % 4 + 1;
+    return QueryOutcome::Answered;
 }
 
 void frmMain::ShowAboutInfo() {

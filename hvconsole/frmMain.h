@@ -21,6 +21,7 @@
 #include "common/controls/MotionButtons.h"
 #include "common/jobs/compileDecompile.h"
 #include "common/link/ReentryScope.h"
+#include "common/windows/PollRound.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/SerialControl.h"
 
@@ -46,8 +47,9 @@ class frmMain : public QDialog {
     // Window fields.
     bool PeerRefused = false;   // the load found another device than a ZRN-HV: the window is not shown
     bool PausePolling = false;  // a child window or a job has the link: ticks do nothing
-    static constexpr int kAuxPhases = 4;  // the groups of PollAuxStatus, one a tick
-    int AuxPhase = 1;                     // the group PollAuxStatus queries next, 1 to kAuxPhases
+    // The group of further queries the next tick asks, 1 to 4.
+    int AuxPhase() const { return poll_->Group(); }
+    void SetAuxPhase(int phase) { poll_->StartGroup(phase); }
     bool DemoOn = false;
     int DemoStep = 1;  // the next demo move, 1 to 4
 
@@ -194,7 +196,6 @@ class frmMain : public QDialog {
     void Form_Unload();  // closes the link; runs once, however the window closed
     void Timer1_Timer();
     void PollStatus();
-    void PollAuxStatus();
     void ShowAboutInfo();
 
     // Motion commands. ApplySpeedSettings writes the move profile of the four profile boxes (an empty
@@ -316,18 +317,13 @@ class frmMain : public QDialog {
     void FillLists();
     void RefusePeer(const std::string& query, const std::string& reply);
     bool ReadSettings();
-    bool TickQuery(const char* command, std::string& reply, bool tested);
-    // Parts of a tick; each gives false when the tick has to end.
-    bool ShowMotorStatus();
-    bool StepDemo();
-    bool PollSyncAndEnable();
-    bool PollAlarmAndIo();
-    bool PollLatch();
+    std::vector<pollRound::Query> PollTable();
+    void ShowMotorStatus(std::int32_t word);
+    pollRound::QueryOutcome StepDemo();
     void ApplyFirmwareGates();
 
     bool busy_ = false;
     bool unloaded_ = false;
     bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
-    // The poll's waits on USB; a full cycle asks every group once.
-    commLink::PollWaits pollWaits_{kAuxPhases};
+    std::unique_ptr<pollRound::PollRound> poll_;  // made once the controls it fills are there
 };

@@ -174,8 +174,16 @@ bool LinkState::ReportLost(const std::string& message, const std::string& comman
 }
 
 void LinkState::CommandAnswered(const std::string& command) {
-    if (lossReported_ && !lostCommand_.empty() && command == lostCommand_)
+    const bool lastQuery = failingQueries_.erase(command) > 0 && failingQueries_.empty();
+    if (!lossReported_ || !failingQueries_.empty())
+        return;
+    if (lastQuery || (!lostCommand_.empty() && command == lostCommand_))
         Answered();
+}
+
+void LinkState::PollQueryFailed(const std::string& command) {
+    if (!command.empty())
+        failingQueries_.insert(command);
 }
 
 void LinkState::Answered() {
@@ -183,6 +191,7 @@ void LinkState::Answered() {
     pollFailing_ = false;
     answeredTicks_ = 0;
     lostCommand_.clear();
+    failingQueries_.clear();
 }
 
 void LinkState::PollFailed() {
@@ -197,7 +206,7 @@ bool LinkState::ProbeDue() {
 
 void LinkState::PollTickAnswered(int ticksPerCycle) {
     pollFailing_ = false;
-    if (!lossReported_)
+    if (!lossReported_ || !failingQueries_.empty())
         return;
     if (++answeredTicks_ >= ticksPerCycle)
         Answered();

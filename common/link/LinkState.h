@@ -2,6 +2,7 @@
 // event that causes it; the state itself is read through const accessors.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/SerialControl.h"
@@ -64,8 +65,10 @@ class LinkState {
     // A run-time failure closed the port, the USB device or the socket; nothing goes out on it until it is
     // opened again (ReopenFailedPort, PortReopened, NewStartByUser).
     bool PortClosedByFailure() const { return closedByFailure_; }
-    // The lost link's message was shown and no full poll cycle has been answered since (ReportLost,
-    // PollTickAnswered). A device that is identified again but fails a query stays reported.
+    // The lost link's message was shown and the loss is not over (ReportLost): a query whose failure
+    // was reported has not been answered since (CommandAnswered), or, for a loss of no query, no full
+    // poll cycle has been answered (PollTickAnswered). A device that is identified again but fails a
+    // query stays reported.
     bool LossReported() const { return lossReported_; }
     // A poll query or the whole device failed and no poll tick has been answered in full since: the poll
     // only probes, at most once a second (PollFailed, ProbeDue).
@@ -144,9 +147,10 @@ class LinkState {
     // The caller has shown the loss its own way (a click's own message, a failed job's box): it counts as
     // the lost link's one message.
     void LossShown() { lossReported_ = true; }
-    // An exchange of `command` was answered: when it is the command whose failure was reported (a user
-    // asking again what failed), the next loss is reported again. Any other answer, a re-identification
-    // among them, leaves the loss reported.
+    // An exchange of `command` was answered. While poll queries fail (PollQueryFailed), the loss is
+    // over when the last of them is answered again; else when `command` is the one whose failure was
+    // reported (a user asking again what failed). Any other answer, a re-identification or another
+    // window's poll among them, leaves the loss reported.
     void CommandAnswered(const std::string& command);
     // A new start linked the device (a device choice, a connect): the next loss is reported again.
     void Answered();
@@ -158,8 +162,16 @@ class LinkState {
     // True when the poll may run now: always while nothing failed; after a failure once a second
     // (kReopenEveryMs), and the probe's time counts from now. Between probes the window sends nothing.
     bool ProbeDue();
+    // One query failed on a device that answers the others: the next probe may come at once.
+    void ProbeAtOnce() { lastProbeMs_ = -1; }
+    // A poll query of some window, `command`, failed: the loss lasts until it is answered again, in
+    // whichever window; answered ticks of other polls do not end it.
+    void PollQueryFailed(const std::string& command);
+    // The poll that asked `command` stopped (its window closed) while it failed: its failure holds the
+    // loss report no more, as if it had been answered.
+    void PollQueryStopped(const std::string& command) { CommandAnswered(command); }
     // A poll tick was answered in full: the poll runs at its own rate again, and once `ticksPerCycle`
-    // ticks in a row have been answered (every query of the poll) the next loss is reported again.
+    // ticks in a row have been answered (every query of the poll) a loss of no query is over.
     void PollTickAnswered(int ticksPerCycle);
     // The poll stopped (its window closed): nothing is probed any more.
     void PollStopped() { pollFailing_ = false; }
@@ -175,6 +187,7 @@ class LinkState {
     long long lastProbeMs_ = -1;  // when the poll last failed or a probe last began
     int answeredTicks_ = 0;       // poll ticks answered in full since the last failure
     std::string lostCommand_;     // the command whose failure was reported (ReportLost, CommandAnswered)
+    std::set<std::string> failingQueries_;  // poll queries failed and not answered since
 };
 
 // The one port set-up: receive threshold 1, input length 1, "<baud>,N,8,1", DTR off, the port number,

@@ -143,6 +143,8 @@ void MultiThread::Form_Load() {
     }
     ProgSel0->setChecked(true);
     round_.Restart();
+    for (int query = 0; query < 4; ++query)
+        round_.Name(query, QueryCommand(query));
     Timer1->start();
 }
 
@@ -166,7 +168,7 @@ void MultiThread::Timer1_Timer() {
     }
     if (round_.Unlinked())
         ClearNeverRead();
-    childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
+    childWindow::PaceTimer(*Timer1, round_.Lost(), settings_.intervalMs, pollRound::kCalmTickMs);
 }
 
 std::string MultiThread::ThreadSuffix(int thread) const {
@@ -174,15 +176,30 @@ std::string MultiThread::ThreadSuffix(int thread) const {
     return (inTurn && inTurn->blankBeforeThread ? " " : "") + std::to_string(thread);
 }
 
-childWindow::QueryOutcome MultiThread::ReadQuery(int query) {
-    // Each thread's state, then its counter; or both counters, then both states.
+// Each thread's state, then its counter; or both counters, then both states.
+bool MultiThread::IsCounter(int query) const {
     const bool inTurn = std::holds_alternative<EachThreadInTurn>(settings_.reading);
-    const int thread = inTurn ? query / 2 : query % 2;
-    const bool counter = inTurn ? query % 2 == 1 : query < 2;
+    return inTurn ? query % 2 == 1 : query < 2;
+}
+
+int MultiThread::ThreadOf(int query) const {
+    return std::holds_alternative<EachThreadInTurn>(settings_.reading) ? query / 2 : query % 2;
+}
+
+std::string MultiThread::QueryCommand(int query) const {
+    return (IsCounter(query) ? "SPC" : "SASTAT") + ThreadSuffix(ThreadOf(query));
+}
+
+pollRound::QueryOutcome MultiThread::ReadQuery(int query) {
+    const int thread = ThreadOf(query);
+    const bool counter = IsCounter(query);
     std::string reply;
     const bool usable = link_.link().Open();
-    const int result = Exchange((counter ? "SPC" : "SASTAT") + ThreadSuffix(thread), reply);
-    const childWindow::QueryOutcome outcome = childWindow::OutcomeOf(link_.link(), usable, result);
+    const int result = Exchange(QueryCommand(query), reply);
+    pollRound::QueryOutcome outcome = pollRound::OutcomeOf(link_.link(), usable, result);
+    const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
+    if (counter || !(inTurn && inTurn->emptyStateIsIdle))
+        outcome = pollRound::EmptyFails(link_.link(), outcome, reply, QueryCommand(query), settings_.emptyReplyMessage);
     if (counter)
         ShowCounter(thread, outcome, reply);
     else
@@ -192,10 +209,10 @@ childWindow::QueryOutcome MultiThread::ReadQuery(int query) {
 
 // A reply that is no state number (an error reply, another command's line) leaves the box; a number
 // without a state text leaves it too, or empties it where the settings say so.
-void MultiThread::ShowState(int thread, childWindow::QueryOutcome outcome, const std::string& reply) {
+void MultiThread::ShowState(int thread, pollRound::QueryOutcome outcome, const std::string& reply) {
     const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
     const auto* countersFirst = std::get_if<CountersThenStates>(&settings_.reading);
-    const bool answered = outcome == childWindow::QueryOutcome::Answered;
+    const bool answered = outcome == pollRound::QueryOutcome::Answered;
     const bool idle = answered && reply.empty() && inTurn && inTurn->emptyStateIsIdle;
     const auto code = idle ? std::optional<std::int32_t>(0) : numbers::replyInt32(reply);
     if (!answered || !code) {
@@ -209,8 +226,8 @@ void MultiThread::ShowState(int thread, childWindow::QueryOutcome outcome, const
         ProgStatus[thread]->clear();
 }
 
-void MultiThread::ShowCounter(int thread, childWindow::QueryOutcome outcome, const std::string& reply) {
-    if (outcome != childWindow::QueryOutcome::Answered || !numbers::replyInt32(reply)) {
+void MultiThread::ShowCounter(int thread, pollRound::QueryOutcome outcome, const std::string& reply) {
+    if (outcome != pollRound::QueryOutcome::Answered || !numbers::replyInt32(reply)) {
         NotRead(ProgIndex[thread], counterRead_[thread], outcome);
         return;
     }
@@ -220,12 +237,12 @@ void MultiThread::ShowCounter(int thread, childWindow::QueryOutcome outcome, con
 
 // A reply of another form is no answer: the line is drained before the next frame. A box that has
 // shown nothing the device gave is left empty; while nothing can be read, every such box is.
-void MultiThread::NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome outcome) {
-    if (outcome == childWindow::QueryOutcome::Answered)
+void MultiThread::NotRead(QLineEdit* box, bool read, pollRound::QueryOutcome outcome) {
+    if (outcome == pollRound::QueryOutcome::Answered)
         link_.link().LineUnsettled = true;
     if (!read)
         box->clear();
-    if (outcome == childWindow::QueryOutcome::Unanswered)
+    if (outcome == pollRound::QueryOutcome::Unanswered)
         ClearNeverRead();
 }
 
@@ -290,6 +307,7 @@ void MultiThread::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
+        round_.Stop(link_.link());
         if (settings_.port != ThreadPort::KeptAfterLoss || link_.link().Open())
             link_.link().ReleasePort();
     }

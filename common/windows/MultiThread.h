@@ -22,7 +22,7 @@ namespace consoleWindows {
 // How a tick reads the two threads' state ("SASTAT") and program counter ("SPC"). Either way a counter
 // box shows a reply only when it is a number and a state box only the text of a state number; otherwise
 // a box keeps what was last read, or is empty when nothing was. A tick ends at a query that was not
-// answered, and the poll goes on after it (childWindow::PollRound).
+// answered, and the poll goes on after it (pollRound::PollRound).
 struct EachThreadInTurn {            // "SASTAT0", "SPC0", then thread 1's
     bool blankBeforeThread = false;  // "SASTAT 0", "SPC 0"
     bool emptyStateIsIdle = false;   // an empty state reply shows "Idle"
@@ -61,9 +61,12 @@ struct ThreadSettings {
     ThreadAbort abort = ThreadAbort::AfterStop;
     ThreadPort port = ThreadPort::OnComStatus;
     ThreadLayout layout = ThreadLayout::RowsAboveOptions;
-    int intervalMs = 1;  // the poll timer; childWindow::kCalmTickMs while the poll is failing
+    int intervalMs = 1;  // the poll timer; pollRound::kCalmTickMs while the poll is failing
     // Shown after an exchange that failed (its own message comes first); "" shows nothing more.
     std::string failureMessage = "Communication Error!";
+    // An empty reply (unless an empty state is "Idle") fails its query; this says so where the link's
+    // exchange passed it on without a word ("" says nothing).
+    std::string emptyReplyMessage = "";
     std::string firstIndex = "1";  // what the counter boxes show before the first reading
     // Close stops the reading at once and unloads the window this many ms later (Timer2); 0: at once.
     int closeDelayMs = 0;
@@ -111,14 +114,17 @@ class MultiThread : public QDialog, public commLink::ChildLinkFields {
     int Exchange(const std::string& command, std::string& reply);  // negative after "Communication Error!"
     void SendThreadCommand(int action);
     std::string ThreadNumber() const;
-    childWindow::QueryOutcome ReadQuery(int query);  // the tick's queries in the reading's order
-    void ShowState(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
-    void ShowCounter(int thread, childWindow::QueryOutcome outcome, const std::string& reply);
-    void NotRead(QLineEdit* box, bool read, childWindow::QueryOutcome outcome);
+    bool IsCounter(int query) const;
+    int ThreadOf(int query) const;
+    std::string QueryCommand(int query) const;
+    pollRound::QueryOutcome ReadQuery(int query);  // the tick's queries in the reading's order
+    void ShowState(int thread, pollRound::QueryOutcome outcome, const std::string& reply);
+    void ShowCounter(int thread, pollRound::QueryOutcome outcome, const std::string& reply);
+    void NotRead(QLineEdit* box, bool read, pollRound::QueryOutcome outcome);
     void ClearNeverRead();  // nothing can be read: every box the device never filled is empty
     std::string ThreadSuffix(int thread) const;  // "0" or " 0"
 
-    childWindow::PollRound round_{4, 4};
+    pollRound::PollRound round_{4, 4};
     std::array<bool, 2> stateRead_{};    // the state box shows a state the device gave
     std::array<bool, 2> counterRead_{};  // the counter box shows a counter the device gave
     bool loaded_ = false;

@@ -119,6 +119,8 @@ void VariableForm::Form_Load() {
         CommandText->clear();
     }
     round_.Restart();
+    for (int box = 0; box < settings_.count; ++box)
+        round_.Name(box, VariableQuery(box + settings_.firstVariable));
     VariableIndex = 1;
     Timer1->start();
 }
@@ -127,7 +129,7 @@ void VariableForm::Timer1_Timer() {
     if (busy_ || link_.ExchangeUnderWay())
         return;
     PollNextVariable();
-    childWindow::PaceTimer(*Timer1, round_.Failing(), settings_.intervalMs, childWindow::kCalmTickMs);
+    childWindow::PaceTimer(*Timer1, round_.Lost(), settings_.intervalMs, pollRound::kCalmTickMs);
 }
 
 void VariableForm::PollNextVariable() {
@@ -150,20 +152,21 @@ bool VariableForm::RecallsCommand() const {
     return line != nullptr && line->recallWithF1;
 }
 
-childWindow::QueryOutcome VariableForm::Ask(const std::string& query, std::string& reply) {
+pollRound::QueryOutcome VariableForm::Ask(const std::string& query, std::string& reply) {
     const bool usable = link_.link().Open();
     reply.clear();
     const int result = link_.SendReceive(query, reply);
-    return childWindow::OutcomeOf(link_.link(), usable, result);
+    return pollRound::EmptyFails(link_.link(), pollRound::OutcomeOf(link_.link(), usable, result), reply, query,
+                                 settings_.emptyReplyMessage);
 }
 
-childWindow::QueryOutcome VariableForm::ReadVariable(int box) {
+pollRound::QueryOutcome VariableForm::ReadVariable(int box) {
     const std::string query = VariableQuery(box + settings_.firstVariable);
     std::string reply;
-    childWindow::QueryOutcome outcome = Ask(query, reply);
+    pollRound::QueryOutcome outcome = Ask(query, reply);
     const auto* one = std::get_if<OneVariableATick>(&settings_.reading);
     const int dollarLinesMax = one != nullptr ? one->dollarLinesMax : 0;
-    for (int asked = 0; asked < dollarLinesMax && outcome == childWindow::QueryOutcome::Answered &&
+    for (int asked = 0; asked < dollarLinesMax && outcome == pollRound::QueryOutcome::Answered &&
                         !reply.empty() && reply[0] == '$';
          ++asked)
         outcome = Ask(query, reply);
@@ -174,8 +177,8 @@ childWindow::QueryOutcome VariableForm::ReadVariable(int box) {
 // A number is shown as the device sent it. A reply of another form (an error reply, another command's
 // line) is none: the line is drained before the next frame, and the box keeps the value last read.
 // A box never read is left empty; while nothing can be read, every such box is.
-void VariableForm::ShowVariable(int box, childWindow::QueryOutcome outcome, const std::string& reply) {
-    const bool answered = outcome == childWindow::QueryOutcome::Answered;
+void VariableForm::ShowVariable(int box, pollRound::QueryOutcome outcome, const std::string& reply) {
+    const bool answered = outcome == pollRound::QueryOutcome::Answered;
     if (answered && numbers::replyInt32(reply)) {
         V0[box]->setText(platform::toQString(reply));
         read_[box] = true;
@@ -185,7 +188,7 @@ void VariableForm::ShowVariable(int box, childWindow::QueryOutcome outcome, cons
         link_.link().LineUnsettled = true;
     if (!read_[box])
         V0[box]->clear();
-    if (outcome == childWindow::QueryOutcome::Unanswered)
+    if (outcome == pollRound::QueryOutcome::Unanswered)
         ClearNeverRead();
 }
 
@@ -263,6 +266,7 @@ void VariableForm::done(int result) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
+        round_.Stop(link_.link());
         if (link_.WindowsSharePort())
             link_.ClosePort();
     }

@@ -22,7 +22,7 @@ namespace consoleWindows {
 
 // How a tick reads the variables. Either way a box shows a reply only when it is a number; otherwise it
 // keeps the value last read, or is empty when none was. A tick ends at a query that was not answered,
-// and the poll goes on after it (childWindow::PollRound).
+// and the poll goes on after it (pollRound::PollRound).
 struct OneVariableATick {  // "V 7": the next variable each tick, round the table
     // A reply beginning with "$" (an auto-response line) is asked for again, at most this many times in
     // a row; past them the query is refused for this round (its box keeps its value) and the poll goes on.
@@ -50,7 +50,7 @@ struct VariableSettings {
     VariableReading reading = OneVariableATick{};
     VariableCommandLine commandLine = CommandThroughLink{};
     int firstVariable = 1;       // the variable box 0 shows: V1 (boxes V1..V100) or V0 (V0..V99)
-    int intervalMs = 10;         // the poll timer; childWindow::kCalmTickMs while the poll is failing
+    int intervalMs = 10;         // the poll timer; pollRound::kCalmTickMs while the poll is failing
     // The frames' captions; the boxes are shared out evenly among them, in order.
     std::vector<std::string> frames = {"Volatile Variables", "Non-Volatile Variables"};
     std::string note = "";                       // a line under the frames ("" for none)
@@ -60,6 +60,9 @@ struct VariableSettings {
     int closeDelayMs = 0;
     int count = 100;  // the variables shown (2 to kVariables), half in each frame
     int rowsPerFrame = 10;
+    // An empty reply fails its query; this says so where the link's exchange passed it on without a
+    // word ("" says nothing).
+    std::string emptyReplyMessage = "";
     // False: the opener calls Form_Load once it has set the window's link.
     bool loadAtCreation = true;
 };
@@ -100,14 +103,14 @@ class VariableForm : public QDialog {
 
   private:
     std::string VariableQuery(int variable) const;  // "V 7" or "V7"
-    childWindow::QueryOutcome ReadVariable(int box);
-    childWindow::QueryOutcome Ask(const std::string& query, std::string& reply);
-    void ShowVariable(int box, childWindow::QueryOutcome outcome, const std::string& reply);
+    pollRound::QueryOutcome ReadVariable(int box);
+    pollRound::QueryOutcome Ask(const std::string& query, std::string& reply);
+    void ShowVariable(int box, pollRound::QueryOutcome outcome, const std::string& reply);
     void ClearNeverRead();  // nothing can be read: every box the device never filled is empty
     bool RecallsCommand() const;
 
     VariableSettings settings_;
-    childWindow::PollRound round_;
+    pollRound::PollRound round_;
     std::array<bool, kVariables> read_{};  // the box shows a value the device gave
     bool busy_ = false;  // an exchange (and any message it shows) is under way
     bool closed_ = false;

@@ -95,12 +95,12 @@ TEST_F(Threads, CountersThenStatesReadsBothCountersFirst) {
     replies = {{"SPC0", "5"}, {"SPC1", "6"}, {"SASTAT0", "4"}, {"SASTAT1", "9"}};
     struct Case {
         CountersThenStates reading;
-        std::vector<std::string> sentAfterLoss;  // "SPC1" answers nothing
+        std::vector<std::string> sentAfterLoss;  // "SPC1" answers empty: a failed query ends the tick
         std::string unknownState;                // thread 1's box after the state 9
     };
     const Case cases[] = {
-        {{}, {"SPC0", "SPC1", "SASTAT0", "SASTAT1"}, "Running"},
-        {{.clearUnknownState = true}, {"SPC0", "SPC1", "SASTAT0", "SASTAT1"}, ""},
+        {{}, {"SPC0", "SPC1"}, "Running"},
+        {{.clearUnknownState = true}, {"SPC0", "SPC1"}, ""},
     };
     for (const Case& c : cases) {
         replies["SPC1"] = "6";

@@ -104,8 +104,8 @@ TEST_F(Variables, ABoxShowsOnlyANumber) {
     }
 }
 
-// A failed query ends the tick; the poll sends nothing until a second has gone by, then goes on after
-// it, round the table, and at its own pace again once a round is answered.
+// A failed query ends the tick; the next tick goes on after it, and the rest of the table keeps its
+// pace while the failed query waits a second to be asked again.
 TEST_F(Variables, AFailedQueryIsAskedAgainASecondLaterAndTheRoundGoesOnAfterIt) {
     testsupport::FakeClock clock;
     replies = {{"V0", {"7"}}, {"V1", {"8"}}, {"V2", {"9"}}, {"V3", {"10"}}};
@@ -113,22 +113,23 @@ TEST_F(Variables, AFailedQueryIsAskedAgainASecondLaterAndTheRoundGoesOnAfterIt) 
     auto w = window({.reading = WholeTableATick{}, .firstVariable = 0});
     w->Timer1_Timer();
     EXPECT_EQ(sent, (std::vector<std::string>{"V0", "V1"}));
-    EXPECT_EQ(w->Timer1->interval(), childWindow::kCalmTickMs);
+    EXPECT_EQ(w->Timer1->interval(), 10) << "the others at the poll's pace";
     sent.clear();
-    platform::Sleep(999);
     w->Timer1_Timer();
-    EXPECT_TRUE(sent.empty());
-    platform::Sleep(1);
     w->Timer1_Timer();
-    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V1"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V2", "V3"}));
     EXPECT_EQ(text(w->V0[3]), "10");
     EXPECT_EQ(text(w->V0[1]), "") << "never read";
+    sent.clear();
+    platform::Sleep(1000);
+    w->Timer1_Timer();
+    EXPECT_EQ(sent, (std::vector<std::string>{"V0", "V1"}));
     fails.clear();
     sent.clear();
     platform::Sleep(1000);
     w->Timer1_Timer();
     w->Timer1_Timer();
-    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V1", "V0", "V1", "V2", "V3"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"V2", "V3", "V0", "V1", "V2", "V3"}));
     EXPECT_EQ(text(w->V0[1]), "8");
     EXPECT_EQ(w->Timer1->interval(), 10);
 }

@@ -50,7 +50,7 @@ class LoadedMainWindow : public rig::Fixture {
     // Status ticks up to and including the one that polls `phase`'s group.
     void tickThroughPhase(int phase) {
         for (int i = 0; i < 4; ++i) {
-            const bool last = w->AuxPhase == phase;
+            const bool last = w->AuxPhase() == phase;
             w->Timer1_Timer();
             if (last)
                 return;

@@ -131,13 +131,15 @@ TEST_F(MultiThreadTest, FailedStopSkipsAbortWithOneMessage) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@01SR0=0\r"});
 }
 
-TEST_F(MultiThreadTest, LostLinkGivesOneMessageAndTheTicksStop) {
+// The device is identified again at once and the other queries go on; the failed one waits its second.
+TEST_F(MultiThreadTest, ASilentQueryGivesOneMessageAndTheOthersGoOn) {
     load();
     hv->faults().add(silence("SPC0"));
     ui->expectMessage("No Reply to Command: SPC0");  // one message per lost link
-    for (int tick = 0; tick < 5; ++tick)
+    for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
-    EXPECT_EQ(frames(), (std::vector<std::string>{"@01SASTAT0\r", "@01SPC0\r"}));
+    EXPECT_EQ(frames(), (std::vector<std::string>{"@01SASTAT0\r", "@01SPC0\r", "@01DN\r", "@01SASTAT1\r",
+                                                  "@01SPC1\r", "@01SASTAT0\r", "@01SASTAT1\r", "@01SPC1\r"}));
 }
 
 TEST_F(MultiThreadTest, LostUsbLinkGivesOneMessage) {
@@ -145,9 +147,9 @@ TEST_F(MultiThreadTest, LostUsbLinkGivesOneMessage) {
     load();
     hv->faults().add({sim::FaultKind::UsbEmptyReply, "SPC0", 1, 0, ""});
     ui->expectMessage("Error communication.");  // one message per lost link
-    for (int tick = 0; tick < 5; ++tick)
+    for (int tick = 0; tick < 2; ++tick)
         w.Timer1_Timer();
-    EXPECT_EQ(frames(), (std::vector<std::string>{"SASTAT0", "SPC0"}));
+    EXPECT_EQ(frames(), (std::vector<std::string>{"SASTAT0", "SPC0", "DN", "SASTAT1", "SPC1"}));
 }
 
 TEST_F(MultiThreadTest, TickDuringAMessageReturnsAtOnce) {

@@ -96,7 +96,7 @@ TEST_F(Outputs, EnableWritesTheBoxAndIgnoresAFailure) {
 TEST_F(Outputs, TheEnableSwitchedOffOutsideIsWrittenBackWithinTheTick) {
     load();
     answer("EO", "0");
-    ASSERT_EQ(w->AuxPhase, 1);
+    ASSERT_EQ(w->AuxPhase(), 1);
     w->Timer1_Timer();
     EXPECT_FALSE(w->EnableStat->isChecked());
     const auto tick = sent();

@@ -60,7 +60,7 @@ TEST_F(Polling, EveryTickSendsTheFixedQueriesThenTheNextGroup) {
         expected.insert(expected.end(), group.begin(), group.end());
         EXPECT_THAT(sent(), ElementsAreArray(expected));
     }
-    EXPECT_EQ(w->AuxPhase, 2);
+    EXPECT_EQ(w->AuxPhase(), 2);
 }
 
 TEST_F(Polling, NothingIsSentWhilePaused) {
@@ -73,23 +73,23 @@ TEST_F(Polling, NothingIsSentWhilePaused) {
     EXPECT_EQ(sent().size(), kFixed.size() + 2);
 }
 
-TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndEndsPolling) {
+// The device is identified again at once and the poll goes on after the silent query, which waits a
+// second before it is asked again.
+TEST_F(Polling, ASilentPositionQueryGivesOneMessageAndThePollGoesOnAfterIt) {
     load();
     device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "PX"));
     ui->expectMessage("No Reply to Command: PX");  // one message per lost link
     w->Timer1_Timer();
     EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
     EXPECT_FALSE(state.Open());
-    for (int i = 0; i < 3; ++i)
-        w->Timer1_Timer();
-    EXPECT_THAT(sent(), IsEmpty());
-    EXPECT_TRUE(w->Timer1->isActive());
-    w.reset();  // the user closes the main window and opens the link again
-    device->faults().clear();
-    frmMain again{hvLink};
-    again.Form_Load();
-    again.Timer1_Timer();
-    EXPECT_EQ(sent().size(), 15 + kFixed.size() + 2);  // the load, its "EO=1" write-back included
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), ElementsAre("DN", "EX", "PS", "MST", "SLS", "SCV", "SYNS", "EO"));
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "EX", "PS", "MST", "SLS", "SCV", "AI1", "AI2"));
+    EXPECT_TRUE(state.Open());
+    platform::Sleep(1000);
+    w->Timer1_Timer();
+    EXPECT_THAT(sent(), ElementsAre("MM", "SASTAT", "SPC", "DX", "PX"));
 }
 
 // How often the ticks sent "DN" while time went by in steps of 100 ms, and what they sent then.
@@ -118,13 +118,14 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
         w->Timer1_Timer();
         EXPECT_FALSE(state.Open());
         sent();
+        const long long lostAt = platform::MonotonicMs();
         for (int i = 0; i < 35; ++i) {  // 3.5 s of ticks: no message, at most one "DN" a second
             platform::Sleep(100);
             w->Timer1_Timer();
         }
         const auto tries = sent();
         EXPECT_THAT(tries, ::testing::Each("DN"));
-        EXPECT_LE(tries.size(), 4u);
+        EXPECT_LE(tries.size(), static_cast<size_t>((platform::MonotonicMs() - lostAt) / 1000 + 1));
         EXPECT_FALSE(state.Open());
         if (c.portGone)
             restorePort(1);
@@ -135,9 +136,14 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
             w->Timer1_Timer();
         }
         ASSERT_TRUE(state.Open());
+        for (int i = 0; i < 11; ++i) {  // the query that failed waits its second
+            platform::Sleep(100);
+            w->Timer1_Timer();
+        }
         auto expected = std::vector<std::string>{"DN"};
         expected.insert(expected.end(), kFixed.begin(), kFixed.end());
         EXPECT_THAT(sent(), ::testing::IsSupersetOf(expected));
+        w->SetAuxPhase(1);
         w->Timer1_Timer();
         EXPECT_EQ(sent().size(), kFixed.size() + 2);  // one tick's queries, the same as before the loss
         // Once a full cycle of the groups has been answered, the next loss is reported again.
@@ -181,14 +187,16 @@ TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {
     EXPECT_FALSE(state.Open());
 }
 
-TEST_F(Polling, AFailedGroupQueryKeepsThePhase) {
+TEST_F(Polling, AFailedGroupQueryEndsTheTickAndThePollGoesOnAfterIt) {
     load();
-    w->AuxPhase = 2;
-    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "AI2"));
-    ui->expectMessage("No Reply to Command: AI2");  // one message per lost link
+    w->SetAuxPhase(2);
+    device->faults().add(rig::MakeFault(sim::FaultKind::Silence, "AI1"));
+    ui->expectMessage("No Reply to Command: AI1");  // one message per lost link
     w->Timer1_Timer();
-    EXPECT_EQ(sent().back(), "AI2");
-    EXPECT_EQ(w->AuxPhase, 2);
+    EXPECT_EQ(sent().back(), "AI1");
+    w->Timer1_Timer();  // the device identified again, then the rest of the group
+    EXPECT_THAT(sent(), ElementsAre("DN", "AI2"));
+    EXPECT_EQ(w->AuxPhase(), 3);
 }
 
 TEST_F(Polling, AnUntestedQueryThatFailsEndsTheTickWithoutASecondMessage) {
@@ -242,7 +250,7 @@ TEST_F(Polling, DecodesTheRepliesIntoTheDisplays) {
     answer("AI2", "?");
     w->Timer1_Timer();
     EXPECT_EQ(text(w->AI1), "2.5");
-    EXPECT_EQ(text(w->AI2), "?");
+    EXPECT_EQ(text(w->AI2), "") << "an error reply is no reading";
 
     answer("ALM", "1");
     answer("DI", "5");
@@ -368,16 +376,22 @@ TEST_P(PartialFault, OnThePositionQuery) {
         w->Timer1_Timer();
         longestTick = std::max(longestTick, clock->nowMs() - before);
     };
-    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks, each message answered OK at once
+    const long long start = clock->nowMs();
+    for (int i = 0; i < 100; ++i) {  // a hundred ticks, each message answered OK at once
         platform::Sleep(100);
         tick();
     }
+    const long long seconds = (clock->nowMs() - start) / 1000;
     EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
     const auto frames = sent();
-    if (boxes > 0)
-        EXPECT_LE(frames.size(), 11u * (kFixed.size() + 3)) << "at most one probe a second";
-    else
-        EXPECT_LE(frames.size(), 100u * (kFixed.size() + 3)) << "the poll at its own rate";
+    if (boxes > 0) {
+        EXPECT_LE(std::count(frames.begin(), frames.end(), "PX"), seconds + 1) << "asked again once a second";
+    }
+    // A late reply holds the line until it has been drained: the probes wait for it.
+    if (std::string(kind).rfind("delay", 0) != 0) {
+        EXPECT_GE(std::count(frames.begin(), frames.end(), "EX"), 80) << "the others at the poll's own rate";
+    }
+    EXPECT_LE(frames.size(), 100u * (kFixed.size() + 3)) << "the poll at its own rate";
     EXPECT_LE(longestTick, 1000) << "a tick waits one time-out at most, then Close is handled";
     if (boxes > 0) {
         EXPECT_EQ(text(w->Pos), "") << "the position was not read";
@@ -404,7 +418,7 @@ TEST_P(PartialFault, OnThePositionQuery) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
 
-// The first query of the poll fails from the start: a box shows only what the device said.
+// The first query of the poll fails from the start: its box shows nothing, the others what the device said.
 TEST_P(PartialFault, OnTheFirstQueryFromTheStartNoBoxShowsAValueNeverRead) {
     const testsupport::PollFault fault = GetParam();
     load();
@@ -416,11 +430,14 @@ TEST_P(PartialFault, OnTheFirstQueryFromTheStartNoBoxShowsAValueNeverRead) {
         w->Timer1_Timer();
     }
     EXPECT_EQ(text(w->MM), std::string(fault.kind) == "lf" ? "INC" : "");
-    if (!fault.failsOnSerial)
+    // The rest of the poll goes on: every other box shows what the device said. (A late reply holds
+    // the line until it has been drained: the probes wait for it.)
+    if (std::string(fault.kind).rfind("delay", 0) == 0)
         return;
-    for (QLineEdit* box : {w->Pos, w->Enc, w->delta, w->Speed, w->Stat, w->PosicheckStatus, w->ProgStatus,
-                           w->ProgIndex, w->LatchStat, w->LatchPos, w->LatchEnc, w->SyncStat, w->AI1, w->AI2})
-        EXPECT_EQ(text(box), "") << box->objectName().toStdString();
+    for (QLineEdit* box : {w->Pos, w->Enc, w->delta, w->Speed, w->ProgIndex, w->LatchPos, w->LatchEnc, w->AI1, w->AI2})
+        EXPECT_EQ(text(box), "0") << box->objectName().toStdString();
+    EXPECT_EQ(text(w->Stat), "IDLE");
+    EXPECT_EQ(text(w->ProgStatus), "Idle");
 }
 
 namespace {
@@ -494,7 +511,8 @@ TEST_P(UsbLinkBack, OnThePositionQuery) {
     if (c.fails && !once) {
         EXPECT_GE(probes, 2) << "the device is opened again and identified";
         EXPECT_LE(probes, elapsed / 1000 + 1) << "at most one probe a second";
-        EXPECT_LE(frames.size(), static_cast<size_t>(probes) * (kFixed.size() + 1)) << "only probes";
+        EXPECT_LE(std::count(frames.begin(), frames.end(), "PX"), elapsed / 1000 + 1) << "asked again once a second";
+        EXPECT_GE(std::count(frames.begin(), frames.end(), "EX"), elapsed / 1000) << "the others go on";
         EXPECT_EQ(pos(), "") << "the position was not read";
         EXPECT_LE(longestTick, 2 * usbDevices::kShortWaitMs)
             << "a failing poll's tick waits briefly for each reply: Close is handled";

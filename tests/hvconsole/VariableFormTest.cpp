@@ -79,8 +79,8 @@ TEST_F(VariableFormTest, CommandLineSendsAndTheCycleShowsTheValue) {
     EXPECT_EQ(frames(), std::vector<std::string>{"@01\r"});
 }
 
-// The values read stay in their boxes; nothing more goes out until the probe a second later.
-TEST_F(VariableFormTest, LostLinkKeepsTheValuesReadAndSendsNothingMoreMeanwhile) {
+// The values read stay in their boxes; the device is identified again at once and the others go on.
+TEST_F(VariableFormTest, ASilentVariableKeepsTheValuesReadAndTheOthersGoOn) {
     hv->command("V2=8");
     hv->command("V3=9");
     VariableForm w{modVeltrunic::Link(hvLink)};
@@ -94,8 +94,8 @@ TEST_F(VariableFormTest, LostLinkKeepsTheValuesReadAndSendsNothingMoreMeanwhile)
     clearFrames();
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
-    EXPECT_EQ(frames(), std::vector<std::string>{"@01V 1\r"});
-    EXPECT_FALSE(hvLink.state.Open());
+    EXPECT_EQ(frames(), (std::vector<std::string>{"@01V 1\r", "@01DN\r", "@01V 2\r", "@01V 3\r"}));
+    EXPECT_TRUE(hvLink.state.Open());
     EXPECT_EQ(box(w, 1), "8");
     EXPECT_EQ(box(w, 2), "9");
 }
@@ -107,9 +107,9 @@ TEST_F(VariableFormTest, LostUsbLinkGivesOneMessage) {
     hv->faults().add({sim::FaultKind::UsbEmptyReply, "V 1", 1, 0, ""});
     ui->expectMessage("Error communication.");
     clearFrames();
-    for (int tick = 0; tick < 5; ++tick)
+    for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
-    EXPECT_EQ(frames(), std::vector<std::string>{"V 1"});
+    EXPECT_EQ(frames(), (std::vector<std::string>{"V 1", "DN", "V 2", "V 3"}));
 }
 
 // A failed exchange marks the link unusable (over USB it closes the device too); a tick a second later

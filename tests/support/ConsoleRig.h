@@ -168,6 +168,19 @@ class ConsoleRig : public ::testing::Test {
         return net_ ? net_->log().commandsIn() : std::vector<std::string>{};
     }
 
+    // Every frame and reply of serial port `port`, USB and Ethernet, stamped with the test clock.
+    std::vector<sim::LoggedFrame> loggedFrames(int port = 1) const {
+        std::vector<sim::LoggedFrame> all;
+        for (sim::FrameLog* log : {serialBus(port) ? &serialBus(port)->log() : nullptr,
+                                   usb_ ? &usb_->log() : nullptr, net_ ? &net_->log() : nullptr}) {
+            if (log == nullptr)
+                continue;
+            const auto entries = log->entries();
+            all.insert(all.end(), entries.begin(), entries.end());
+        }
+        return all;
+    }
+
     // Forgets what every line and the USB and Ethernet libraries have seen so far.
     void clearLogs() {
         for (auto& [port, bus] : buses_)

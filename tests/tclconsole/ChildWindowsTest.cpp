@@ -146,10 +146,7 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     EXPECT_EQ(w.V0[1]->text(), "") << "no answer is shown as no value";
     EXPECT_EQ(frames(), (Strings{"@01V 1\r"}));
     tcl->command("V2=42");
-    w.Timer1_Timer();  // not a second since the failure: nothing goes out
-    EXPECT_EQ(frames().size(), 1u);
-    platform::Sleep(1000);
-    w.Timer1_Timer();  // asked again quietly: the device answers, the link is usable again
+    w.Timer1_Timer();  // the poll goes on after the failed query: the device answers, the link is usable
     EXPECT_EQ(w.V0[2]->text(), "42");
     EXPECT_EQ(frames().size(), 2u);
     EXPECT_TRUE(state.Open());
@@ -260,15 +257,17 @@ TEST_F(Child, ThreadsAfterALostLink) {
     EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r"}));  // the tick ends there
     EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");     // no answer is shown as no state
     EXPECT_EQ(w.ProgIndex[0]->text(), "7");
-    w.Timer1_Timer();  // not a second since the failure: nothing goes out
-    EXPECT_EQ(frames().size(), 1u);
-    platform::Sleep(1000);
-    w.Timer1_Timer();  // asked again quietly, from the query after the failed one
+    w.Timer1_Timer();  // the poll goes on at once, from the query after the failed one
     EXPECT_TRUE(state.Open());
-    EXPECT_EQ(frames(),
-              (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r", "@01SASTAT 0\r"}));
-    EXPECT_EQ(w.ProgStatus[0]->text(), "Errored");
+    EXPECT_EQ(frames(), (Strings{"@01SASTAT 0\r", "@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r"}));
     EXPECT_EQ(w.ProgIndex[0]->text(), "8");
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Paused");
+    clearLog();
+    w.Timer1_Timer();  // the failed query waits its second
+    EXPECT_EQ(frames(), (Strings{"@01SPC 0\r", "@01SASTAT 1\r", "@01SPC 1\r"}));
+    platform::Sleep(1000);
+    w.Timer1_Timer();
+    EXPECT_EQ(w.ProgStatus[0]->text(), "Errored");
     w.Command1->click();
     EXPECT_FALSE(portOpen());  // handed back to the main window
 }

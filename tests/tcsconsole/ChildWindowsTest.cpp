@@ -117,9 +117,9 @@ TEST_F(TcsChildren, VariablesAreAllReadOnEveryTick) {
     EXPECT_EQ(v->V0[31]->text(), "0");
 }
 
-// A lost device is reported once; the boxes keep what was read. The poll asks again a second later,
-// quietly, from the variable after the one that failed, and reads the whole table again once a round
-// is answered.
+// A variable that stays silent is reported once; the boxes keep what was read. The poll goes on at
+// once from the variable after the one that failed, asks that one again a second later, and reads
+// the whole table again once it answers.
 TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesKeepTheirValuesAndThePollComesBack) {
     auto v = open<VariableForm>();
     device->command("V20=7");
@@ -134,17 +134,21 @@ TEST_F(TcsChildren, ALostDeviceIsReportedOnceTheBoxesKeepTheirValuesAndThePollCo
     EXPECT_EQ(v->V0[20]->text(), "7");
     EXPECT_EQ(v->V0[2]->text(), "0");
     clearLog();
-    v->Timer1_Timer();  // not a second since the failure
-    EXPECT_TRUE(commands().empty());
     device->command("V20=8");
-    platform::Sleep(1000);
-    v->Timer1_Timer();  // quiet
-    ASSERT_EQ(commands().size(), 32u);
+    v->Timer1_Timer();  // on at once, after the failed variable
+    ASSERT_EQ(commands().size(), 29u);
     EXPECT_EQ(commands().front(), "V3");
-    EXPECT_EQ(commands().back(), "V2");
     EXPECT_EQ(v->V0[20]->text(), "8");
+    clearLog();
+    v->Timer1_Timer();  // the failed variable waits its second
+    EXPECT_EQ(commands().size(), 31u);
+    platform::Sleep(1000);
+    clearLog();
+    v->Timer1_Timer();
+    EXPECT_EQ(commands().back(), "V2") << "asked again a second later";
     device->faults().clear();
     platform::Sleep(1000);
+    v->Timer1_Timer();
     v->Timer1_Timer();
     EXPECT_TRUE(v->ComStatus);
     clearLog();
@@ -202,18 +206,19 @@ TEST_F(TcsChildren, ASilentThreadDeviceIsReportedOnceThenRetriedQuietly) {
     ui->expectMessage("No Reply to Command: SPC0");
     x->Timer1_Timer();
     clearLog();
-    x->Timer1_Timer();  // not a second since the failure
-    EXPECT_TRUE(commands().empty());
-    platform::Sleep(1000);
-    x->Timer1_Timer();  // quiet
-    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
+    x->Timer1_Timer();  // on at once, after the failed query
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "") << "never read";
     clearLog();
+    x->Timer1_Timer();  // the failed query waits its second
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1"}));
+    platform::Sleep(1000);
+    clearLog();
+    x->Timer1_Timer();  // silent again: the same loss, no second message
+    EXPECT_EQ(commands(), (Frames{"SPC0"}));
     platform::Sleep(1000);
     x->Timer1_Timer();
     x->Timer1_Timer();
-    EXPECT_EQ(commands(),
-              (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0", "SPC0", "SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->ProgIndex0->text(), "0");
 }
 
@@ -226,7 +231,8 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     x->Timer1_Timer();
     ui->verify();
     EXPECT_FALSE(portOpen(1));
-    EXPECT_EQ(x->Timer1->interval(), childWindow::kCalmTickMs);  // no spinning meanwhile
+    x->Timer1_Timer();  // the port is looked for at once, then calmly
+    EXPECT_EQ(x->Timer1->interval(), pollRound::kCalmTickMs);  // no spinning meanwhile
     clearLog();
     for (int tick = 0; tick < 5; ++tick)
         x->Timer1_Timer();
@@ -236,7 +242,7 @@ TEST_F(TcsChildren, TheThreadsWindowTakesAFailedPortBackQuietly) {
     EXPECT_TRUE(frames().empty());
     platform::Sleep(1000);
     x->Timer1_Timer();  // from the query after the one that failed
-    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1", "SPC0"}));
+    EXPECT_EQ(commands(), (Frames{"SPC1", "SASTAT0", "SASTAT1"}));
     EXPECT_EQ(x->Timer1->interval(), 1);  // the poll's own pace again
     x->Command1->click();
     EXPECT_FALSE(portOpen(1));
