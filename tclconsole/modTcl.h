@@ -40,6 +40,13 @@ constexpr int kAutoResponseLinesMax = 3;
 std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure);
 
+// A query of the main window's poll, as SendReceive but for a silent device: it fails this query
+// (false, "0") and marks the link unusable without showing it or delaying the next probe, so the poll
+// identifies the device again at once before it goes on; the poll decides when the link is lost. A
+// failed port is as in SendReceive.
+bool PollQuery(MainLink& link, const std::string& command, bool autoResponseOn, std::string& reply,
+               const std::function<void()>& showFailure);
+
 // The exchange of the child windows (setup, variables, program threads) on the link they are handed:
 // nothing while the link is unusable (""), the waits given, a silent device or an empty reply marks the
 // link unusable and says so in a message box ("0"); a reply of a command beginning "SA" may be empty. A

@@ -71,7 +71,7 @@ TEST_F(Variables, OneVariableATickAsksTheNextWithABlankAndAsksAgainAfterAnAutoRe
 // Auto-response lines for good: read past up to the bound, then the query is refused for that round
 // (its box keeps its value) and the poll goes on to the next.
 TEST_F(Variables, AutoResponseLinesAreReadPastOnlyUpToTheirBound) {
-    replies = {{"V 1", {"7", "$01STOP"}}, {"V 2", {"-3", "-4"}}};
+    replies = {{"V 1", {"7", "$01STOP"}}, {"V 2", {"-3", "-4"}}, {"V 3", {"3"}}, {"V 4", {"4"}}};
     auto w = window({.reading = OneVariableATick{.dollarLinesMax = 2}});
     for (int tick = 0; tick < 8; ++tick)
         w->Timer1_Timer();  // two rounds of four
