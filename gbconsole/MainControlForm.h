@@ -12,14 +12,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/PanelCommands.h"
 #include "common/windows/ProgramTools.h"
 #include "common/link/ConsoleLink.h"
+#include "common/windows/PollRound.h"
 #include "gbconsole/modVeltrunic.h"
 
 class MainControlForm : public QWidget {
@@ -39,7 +42,9 @@ class MainControlForm : public QWidget {
 
     // Window state.
     bool PausePolling = false;
-    int AuxPhase = 1;
+    // The status group of the next polling tick, 1 to 4.
+    int AuxPhase() const;
+    void SetAuxPhase(int phase);
     int FirmwareVersion = 0;
     bool linkOpen() const { return LinkOpen; }
 
@@ -180,11 +185,7 @@ class MainControlForm : public QWidget {
     void ClearComErr();
     bool ApplyFirmwareFeatures();
     void ShowComErr();
-    void PollGroup();
-    void PollMotorStatus();
-    void PollInputsOutputs();
-    void PollProgramState();
-    void PollEnableAndCurrent();
+    std::vector<pollRound::Query> PollTable();
     void SetEnable(bool checked);
     panelCommands::PanelLink Panel();
     panelCommands::SpeedSettings Profile() const;
@@ -199,6 +200,7 @@ class MainControlForm : public QWidget {
     commLink::LinkState& state = usb_.state;
     commLink::ConsoleLink link_ = usb_.Checked(false);  // this window's: the handle closes, then the message
 
+    std::unique_ptr<pollRound::PollRound> poll_;  // made by the start-up, which knows the firmware
     bool LinkOpen = false;
     bool busy_ = false;       // a handler or tick is under way with a message box possibly up
     bool failShown_ = false;  // "Communication Error!" came during the load

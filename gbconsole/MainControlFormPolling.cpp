@@ -1,6 +1,9 @@
 // The main window's status polling: position and program counter on every tick, then one group of
 // further reads in turn; the boxes of a lost link.
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/core/Numbers.h"
 #include "common/core/StatusCodes.h"
@@ -11,7 +14,6 @@
 #include "gbconsole/modVeltrunic.h"
 #include "platform/WidgetText.h"
 
-using gbStatus::IsErrorReply;
 using modVeltrunic::kIdentity;
 using platform::toQString;
 
@@ -37,37 +39,30 @@ void MainControlForm::ClearComErr() {
     }
 }
 
-// A link that a failed exchange closed is taken back quietly, at most once a second; a tick whose
-// every exchange worked counts towards the full cycle after which a loss is reported again.
+// A link that a failed exchange closed is taken back quietly: at once after one query failed while
+// the device answered the others, else at most once a second. "COM ERR" shows while the link is lost.
 void MainControlForm::Timer1_Timer() {
-    if (!started_ || busy_ || usb_.ExchangeUnderWay())
+    if (!started_ || busy_ || usb_.ExchangeUnderWay() || !poll_)
         return;
     if (LinkOpen && state.PortClosedByFailure()) {
         // A child window or a loader job lost the link: said once, for every window.
         ReentryScope busy(busy_);
         LinkOpen = false;
-        state.PollFailed();
         state.ReportLost("Communication Error!");
     }
-    std::optional<usbDevices::ProbeWaits> probeWaits;  // the probe's tick waits briefly for each reply
-    if (!LinkOpen) {
-        ShowComErr();
-        if (PausePolling || !TakeLinkBack(probeWaits))
-            return;
-    }
-    if (PausePolling)
+    if (PausePolling) {
+        if (poll_->Lost())
+            ShowComErr();
         return;
-    ReentryScope busy(busy_);
-    const std::string px = SendReceive("PX");
-    ShowNumber(Pos, px);
-    if (!IsErrorReply(px, "PX")) {
-        ShowNumber(ProgIndex, SendReceive("SPC"));
-        PollGroup();
     }
-    if (LinkOpen) {
-        AuxPhase = AuxPhase % 4 + 1;
-        state.PollTickAnswered(4);
+    {
+        ReentryScope busy(busy_);
+        poll_->Tick(link_.WithProbe(
+            [this](std::optional<usbDevices::ProbeWaits>& waits) { return TakeLinkBack(waits); }));
     }
+    LinkOpen = state.Open();
+    if (poll_->Lost())
+        ShowComErr();
 }
 
 // A lost link's probe: the device opened again and identified, then the boxes emptied.
@@ -90,99 +85,102 @@ void MainControlForm::ShowNumber(QLineEdit* box, const std::string& reply) {
     box->setText(value ? toQString(std::to_string(*value)) : QString());
 }
 
-// An error reply ends a group where it comes.
-void MainControlForm::PollGroup() {
-    switch (AuxPhase) {
-        case 1:
-            PollMotorStatus();
-            return;
-        case 2:
-            PollInputsOutputs();
-            return;
-        case 3:
-            PollProgramState();
-            return;
-        default:
-            PollEnableAndCurrent();
-            return;
-    }
+namespace {
+
+// A reply of the 32-bit integer form, handed to `show`.
+std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
+    return [show = std::move(show)](const std::string& reply) {
+        const auto v = numbers::replyInt32(reply);
+        if (v)
+            show(*v);
+        return v.has_value();
+    };
 }
 
-// The move mode, then two reads of the status word; an error reply to either read leaves the state
-// text and darkens the lamps. A reply that is no number shows its value as not read.
-void MainControlForm::PollMotorStatus() {
-    const std::string mm = SendReceive("MM");
-    if (IsErrorReply(mm, "MM"))
-        return;
-    const auto mode = numbers::replyInt32(mm);
-    MoveMode->setText(mode ? toQString(gbStatus::MoveModeText(*mode)) : QString());
-    if (!mode)
-        return;
-    std::string mst = SendReceive("MST");
-    if (!IsErrorReply(mst, "MST"))
-        mst = SendReceive("MST");
-    const auto word = numbers::replyInt32(mst);
-    if (!word) {
-        if (!IsErrorReply(mst, "MST"))
-            Stat->clear();
-        for (Lamp* lamp : {PosLim, Home, NegLim})
+std::function<bool(const std::string&)> Decimal(QLineEdit* box) {
+    return Number([box](std::int32_t v) { box->setText(toQString(std::to_string(v))); });
+}
+
+std::function<void()> Clears(QLineEdit* box) {
+    return [box] { box->clear(); };
+}
+
+std::function<void()> Darkens(std::vector<Lamp*> lamps) {
+    return [lamps = std::move(lamps)] {
+        for (Lamp* lamp : lamps)
             lamp->setLit(false);
-        return;
-    }
-    const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(*word);
-    Stat->setText(toQString(s.text));
-    PosLim->setLit(s.posLim);
-    Home->setLit(s.home);
-    NegLim->setLit(s.negLim);
+    };
 }
 
-// A reply that is no number darkens its lamps: not read.
-void MainControlForm::PollInputsOutputs() {
-    const std::string di = SendReceive("DI");
-    if (IsErrorReply(di, "DI"))
-        return;
-    const auto inputs = numbers::replyInt32(di);
-    const auto in = statusDecoders::BitLamps(inputs.value_or(0), 2);
-    In1->setLit(in[0]);
-    In2->setLit(in[1]);
-    if (!inputs)
-        return;
-    const std::string dout = SendReceive("DO");
-    if (IsErrorReply(dout, "DO"))
-        return;
-    const auto out = statusDecoders::BitLamps(numbers::replyInt32(dout).value_or(0), 2);
-    DO1->setLit(out[0]);
-    DO2->setLit(out[1]);
+}  // namespace
+
+// Position and program counter on every tick, then one group a tick (AuxPhase). The status word is
+// read twice, the second reply shown. "PS" only from firmware 300.
+std::vector<pollRound::Query> MainControlForm::PollTable() {
+    std::vector<pollRound::Query> table = {
+        {"PX", Decimal(Pos), 0, true, Clears(Pos)},
+        {"SPC", Decimal(ProgIndex), 0, true, Clears(ProgIndex)},
+        {"MM", Number([this](std::int32_t v) { MoveMode->setText(toQString(gbStatus::MoveModeText(v))); }), 1,
+         true, Clears(MoveMode)},
+        {"MST", Number([](std::int32_t) {}), 1},
+        {"MST",
+         Number([this](std::int32_t v) {
+             const statusDecoders::MotorStatus s = statusDecoders::DecodeMotorStatus(v);
+             Stat->setText(toQString(s.text));
+             PosLim->setLit(s.posLim);
+             Home->setLit(s.home);
+             NegLim->setLit(s.negLim);
+         }),
+         1, true,
+         [this] {
+             Stat->clear();
+             Darkens({PosLim, Home, NegLim})();
+         }},
+        {"DI",
+         Number([this](std::int32_t v) {
+             const auto in = statusDecoders::BitLamps(v, 2);
+             In1->setLit(in[0]);
+             In2->setLit(in[1]);
+         }),
+         2, true, Darkens({In1, In2})},
+        {"DO",
+         Number([this](std::int32_t v) {
+             const auto out = statusDecoders::BitLamps(v, 2);
+             DO1->setLit(out[0]);
+             DO2->setLit(out[1]);
+         }),
+         2, true, Darkens({DO1, DO2})},
+        // The link passes an empty reply to an "SA" command on as an answer: the text stays.
+        {"SASTAT",
+         Number([this](std::int32_t v) {
+             if (const auto text = statusCodes::ProgramStateText(v))
+                 ProgStatus->setText(toQString(*text));
+         }),
+         3, true, Clears(ProgStatus), {}, true},
+        // The box writes its state back: only a reply of 0 or 1 sets it.
+        {"EO",
+         [this](const std::string& reply) {
+             const auto enabled = numbers::replyInt32(reply);
+             if (!enabled || (*enabled != 0 && *enabled != 1))
+                 return false;
+             SetEnable(*enabled == 1);
+             return true;
+         },
+         4},
+        {"CCR", Decimal(curCurrent), 4, true, Clears(curCurrent)},
+    };
+    if (FirmwareVersion >= 300)
+        table.push_back({"PS", Decimal(curSpeed), 4, true, Clears(curSpeed)});
+    return table;
 }
 
-// An empty reply (the link passes it on for "SA" commands) or no number leaves the text.
-void MainControlForm::PollProgramState() {
-    const std::string sastat = SendReceive("SASTAT");
-    const auto code = numbers::toInt32(sastat);
-    if (IsErrorReply(sastat, "SASTAT") || !code)
-        return;
-    if (const auto text = statusCodes::ProgramStateText(code.value))
-        ProgStatus->setText(toQString(*text));
+int MainControlForm::AuxPhase() const {
+    return poll_ ? poll_->Group() : 1;
 }
 
-// The enable box, the current and, from firmware 300, the speed.
-void MainControlForm::PollEnableAndCurrent() {
-    const std::string eo = SendReceive("EO");
-    if (IsErrorReply(eo, "EO"))
-        return;
-    // The box writes its state back: only a reply of 0 or 1 sets it.
-    const auto enabled = numbers::replyInt32(eo);
-    if (enabled && (*enabled == 0 || *enabled == 1))
-        SetEnable(*enabled == 1);
-    const std::string ccr = SendReceive("CCR");
-    if (IsErrorReply(ccr, "CCR"))
-        return;
-    ShowNumber(curCurrent, ccr);
-    if (FirmwareVersion < 300)
-        return;
-    const std::string ps = SendReceive("PS");
-    if (!IsErrorReply(ps, "PS"))
-        ShowNumber(curSpeed, ps);
+void MainControlForm::SetAuxPhase(int phase) {
+    if (poll_)
+        poll_->StartGroup(phase);
 }
 
 // A change of the box runs its click action, as a user's click does.

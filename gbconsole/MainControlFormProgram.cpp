@@ -23,7 +23,7 @@ void MainControlForm::RunLoaderTool(LoaderTool tool) {
                                                          : gbJobs::Tool::Upload,
                           LinkOpen, *OrgProgram);
     if (tool != LoaderTool::Upload)
-        AuxPhase = 1;
+        SetAuxPhase(1);
     PausePolling = false;
 }
 

@@ -55,7 +55,6 @@ void MainControlForm::StartUp(bool again) {
         StartupFailed(true);
         return;
     }
-    AuxPhase = 1;
     UploadPar_Click();
     ShowSpeed(0, SetSpeed, SendReceive("HSPD"));
     ShowSpeed(1, LSpeed, SendReceive("LSPD"));
@@ -64,6 +63,9 @@ void MainControlForm::StartUp(bool again) {
         StartupFailed(true);
         return;
     }
+    if (poll_)
+        poll_->Stop(state);
+    poll_ = std::make_unique<pollRound::PollRound>(PollTable(), "Communication Error!");
     started_ = true;
     Timer1->start();
 }

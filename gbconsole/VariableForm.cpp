@@ -12,6 +12,7 @@ consoleWindows::VariableSettings Settings() {
     s.rowsPerFrame = 13;
     s.commandLabel = "Command:";
     s.commandBoxName = "Text2";
+    s.emptyReplyMessage = "Communication Error!";  // one message per loss, as the main window's
     return s;
 }
 }  // namespace

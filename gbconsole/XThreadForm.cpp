@@ -9,6 +9,7 @@ consoleWindows::ThreadSettings Settings() {
     s.abort = consoleWindows::ThreadAbort::AfterPause;  // "Pause" is followed by "ABORT", "Stop" is not
     s.intervalMs = 1;
     s.failureMessage = "";
+    s.emptyReplyMessage = "Communication Error!";  // one message per loss, as the main window's
     return s;
 }
 }  // namespace

@@ -418,6 +418,9 @@ Form1::Connection Form1::ConnectDevice() {
     }
     if (net_.LinkLost())
         return refuse("");
+    if (poll_)
+        poll_->Stop(s);
+    poll_ = MakePoll();
     Timer1->start();
     s.Linked();
     PausePolling = false;
@@ -446,6 +449,8 @@ void Form1::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         Timer1->stop();
+        if (poll_)
+            poll_->Stop(net_.state);
         DownloadTimer->stop();
         UploadTimer->stop();
         if (!net_.LinkLost())

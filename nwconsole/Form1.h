@@ -5,12 +5,14 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
+#include "common/windows/PollRound.h"
 #include "nwconsole/Netbridge.h"
 
 class QCheckBox;
@@ -90,9 +92,11 @@ class Form1 : public QWidget {
         const char* command;
         std::function<void(Form1&, const std::string&)> show;
         std::function<void(Form1&)> unknown;
+        std::function<void(Form1&)> failed = {};  // on every failure: what is decided from it is not known
     };
     static const std::vector<PollQuery>& PollQueries();
     void ShowUnknownStatus();
+    std::unique_ptr<pollRound::PollRound> MakePoll();
     void Timer1_Timer();
     void StopPolling();
     void ResumePolling();
@@ -174,5 +178,6 @@ class Form1 : public QWidget {
     bool closed_ = false;        // the link was closed by Close or the close box
     bool jobPending_ = false;    // a loader job waits for its second tick
     int pendingJob_ = 0;         // its kind
+    std::unique_ptr<pollRound::PollRound> poll_;  // the status poll of this connection
     bool outputsKnown_ = false;  // the output lamps show a "DO" reply, so a toggle may be decided from them
 };

@@ -75,7 +75,8 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
              w.outputsKnown_ = false;
              w.InPosDO->setLit(false);
              w.AlarmDO->setLit(false);
-         }},
+         },
+         [](Form1& w) { w.outputsKnown_ = false; }},
         {"DI", [](Form1& w, const std::string& r) { w.ShowDigitalInputs(r); },
          lamps({&Form1::StartDI, &Form1::AbortDI})},
         {"SPC", text(&Form1::ProgIndex), empty({&Form1::ProgIndex})},
@@ -100,34 +101,39 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
     return queries;
 }
 
-// After an unanswered query the tick only probes, once a second; between the probes nothing is sent.
+// One query left unanswered costs only itself: it is asked again once a second while the others go
+// on (pollRound::PollRound); its box keeps what was last read. A lost link stops the poll.
 void Form1::Timer1_Timer() {
     if (net_.LinkLost())
         return linkLost();
-    if (!net_.state.Open() || PausePolling || busy_ || !net_.state.ProbeDue())
+    if (!net_.state.Open() || PausePolling || busy_ || !poll_)
         return;
-    ReentryScope busy(busy_);
-    // The tick ends at the first query left unanswered: that value and those after it are unread.
-    // A reply that is no number of its field is unread too.
-    const std::vector<PollQuery>& queries = PollQueries();
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        std::string reply;
-        net_.SendReceive(queries[i].command, reply, false);
-        if (reply.empty()) {
-            for (std::size_t k = i; k < queries.size(); ++k)
-                queries[k].unknown(*this);
-            net_.state.PollFailed();
-            if (net_.LinkLost())
-                linkLost();
-            net_.ReportUnanswered(queries[i].command);
-            return;
-        }
-        if (nwValues::ReplyValue(reply))
-            queries[i].show(*this, reply);
-        else
-            queries[i].unknown(*this);
+    {
+        ReentryScope busy(busy_);
+        poll_->Tick(net_.Link());
     }
-    net_.state.PollTickAnswered(1);
+    if (net_.LinkLost())
+        linkLost();
+}
+
+// A reply that is no number of its field leaves its box as it was.
+std::unique_ptr<pollRound::PollRound> Form1::MakePoll() {
+    std::vector<pollRound::Query> table;
+    for (const PollQuery& q : PollQueries()) {
+        table.push_back({q.command,
+                         [this, &q](const std::string& reply) {
+                             if (!nwValues::ReplyValue(reply))
+                                 return false;
+                             q.show(*this, reply);
+                             return true;
+                         },
+                         0, true, [this, &q] { q.unknown(*this); },
+                         [this, &q] {
+                             if (q.failed)
+                                 q.failed(*this);
+                         }});
+    }
+    return std::make_unique<pollRound::PollRound>(std::move(table), "");
 }
 
 void Form1::linkLost() {

@@ -168,8 +168,13 @@ void PollRound::Tick(const commLink::ConsoleLink& handle, const std::function<Qu
         }
         ++next_;
         if (outcome == QueryOutcome::Failed) {
-            row.failing = true;
-            row.failedAtMs = platform::MonotonicMs();
+            // A command asked twice in the table waits its second in both places.
+            for (Row& same : rows_) {
+                if (&same == &row || (!row.command.empty() && same.command == row.command)) {
+                    same.failing = true;
+                    same.failedAtMs = platform::MonotonicMs();
+                }
+            }
             link.PollQueryFailed(row.command);
             ++failedInARow_;
             answered = false;

@@ -104,13 +104,12 @@ TEST_F(ChildWindows, TheMainWindowPollsOnWhileTheyAreOpen) {
 namespace {
 
 // One query answered with a fault while the others answer; the main window polls on beside the
-// window (a silence closes the handle, which the main window takes back). An empty block is a reply
-// of another form on this link.
+// window (a silence closes the handle, which the main window takes back). An empty block fails the
+// query as a silence does, with one message per loss.
 class ChildPoll : public gbtest::Fixture, public ::testing::WithParamInterface<testsupport::ChildPollFault> {
   protected:
     testsupport::ChildPollDevice On(testsupport::ChildPollDevice d, const std::string& faulty) {
         d.faulty = faulty;
-        d.failing = {sim::FaultKind::Silence};
         return d;
     }
     // The main window's probe beside the window waits briefly for each reply.

@@ -168,7 +168,7 @@ TEST_F(Commands, TerminalWithAndWithoutALink) {
     EXPECT_TRUE(w.linkOpen()) << "a refused command does not cost the link";
     EXPECT_EQ(w.Text2->text(), "");
 
-    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "*"));  // the device lost
     ui->expectMessage("Communication Error!");
     tick();
     tick();

@@ -163,10 +163,11 @@ namespace {
 // After a lost link (or a failed start-up) the "Upload" button brings the device choice back.
 TEST_F(DeviceChoice, TheChoiceComesBackAfterALostLinkAndItsCancelEndsNothing) {
     auto& w = polling();
-    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "*"));  // the device lost
     ui->expectMessage("Communication Error!");
     tick();
     ui->verify();
+    EXPECT_THAT(tick(), ElementsAre("ID")) << "looked for at once, then once a second";
     EXPECT_THAT(tick(), IsEmpty());
     EXPECT_EQ(w.Pos->text(), "COM ERR");
 
@@ -177,6 +178,7 @@ TEST_F(DeviceChoice, TheChoiceComesBackAfterALostLinkAndItsCancelEndsNothing) {
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Pos->text(), "COM ERR");
 
+    gbDevice->faults().clear();
     ui->onModal([](QDialog& d) {
         auto& select = dynamic_cast<frmSelect&>(d);
         select.DeviceList->setCurrentRow(0);
@@ -189,8 +191,9 @@ TEST_F(DeviceChoice, TheChoiceComesBackAfterALostLinkAndItsCancelEndsNothing) {
     EXPECT_NE(w.Pos->text(), "COM ERR");
 
     // The next loss is reported again, once.
-    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "PX", 1));
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbEmptyReply, "*"));
     ui->expectMessage("Communication Error!");
+    tick();
     tick();
     EXPECT_THAT(tick(), IsEmpty());
 }

@@ -1,6 +1,8 @@
 // The status tick: its groups, its decoding and the lost link.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "tests/gbconsole/GbFixture.h"
 #include "tests/support/PollFaults.h"
 
@@ -26,12 +28,14 @@ TEST_F(Polling, EachTickAsksOneGroupInTurn) {
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST"));
 }
 
-TEST_F(Polling, AnErrorReplyToThePositionSkipsTheTickButTheGroupsTurn) {
+// An error reply is an answer: the box alone stays as it was, the rest of the tick goes on.
+TEST_F(Polling, AnErrorReplyToThePositionLeavesItsBoxAndTheTickGoesOn) {
     polling();
     answer("PX", "?PX", 1);
-    EXPECT_THAT(tick(), ElementsAre("PX"));
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST"));
     EXPECT_EQ(window->Pos->text(), "") << "not read";
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "DI", "DO"));
+    EXPECT_EQ(window->Pos->text(), "0");
 }
 
 TEST_F(Polling, MotorStatusWords) {
@@ -42,7 +46,7 @@ TEST_F(Polling, MotorStatusWords) {
     } cases[] = {
         {"66", "-LIM ERR", false, false, false},  {"8", "IDLE", false, true, false},
         {"192", "+LIM ERR", false, false, false}, {"49", "CONST", true, false, true},
-        {"?MST", "before", false, false, false},
+        {"?MST", "before", true, true, true},  // an error reply leaves the text and the lamps
     };
     auto& w = polling();
     for (const Case& c : cases) {
@@ -51,7 +55,7 @@ TEST_F(Polling, MotorStatusWords) {
         for (Lamp* lamp : {w.NegLim, w.Home, w.PosLim})
             lamp->setLit(true);
         answer("MST", c.reply, 2);
-        w.AuxPhase = 1;
+        w.SetAuxPhase(1);
         tick();
         EXPECT_EQ(w.Stat->text().toStdString(), c.state);
         EXPECT_EQ(w.NegLim->isLit(), c.negLim);
@@ -61,34 +65,35 @@ TEST_F(Polling, MotorStatusWords) {
     }
 }
 
-// A reply that is no number shows its value as not read, and the enable box writes nothing back.
-TEST_F(Polling, RepliesThatAreNoNumberShowTheirValuesAsNotRead) {
+// A reply that is no number leaves its box as it was, and the enable box writes nothing back.
+TEST_F(Polling, RepliesThatAreNoNumberLeaveTheirBoxes) {
     auto& w = polling();
     for (int i = 0; i < 4; ++i)
         tick();  // every group read once
     ASSERT_EQ(w.MoveMode->text(), "ABS");
+    const QString current = w.curCurrent->text(), speed = w.curSpeed->text();
     w.In2->setLit(true);
     const std::string garbage = "1\x1b~";
     for (const char* command : {"MM", "DI", "CCR", "PS"})
         answer(command, garbage, 1);
     answer("EO", "0x", 1);
-    w.AuxPhase = 1;
-    tick();
-    EXPECT_EQ(w.MoveMode->text(), "");
-    tick();
-    EXPECT_FALSE(w.In2->isLit());
+    w.SetAuxPhase(1);
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the rest of the group goes on";
+    EXPECT_EQ(w.MoveMode->text(), "ABS");
+    EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "DI", "DO"));
+    EXPECT_TRUE(w.In2->isLit());
     tick();
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "EO", "CCR", "PS")) << "no write from a reply that is no number";
     EXPECT_TRUE(w.Enable->isChecked());
-    EXPECT_EQ(w.curCurrent->text(), "");
-    EXPECT_EQ(w.curSpeed->text(), "");
+    EXPECT_EQ(w.curCurrent->text(), current);
+    EXPECT_EQ(w.curSpeed->text(), speed);
 }
 
 TEST_F(Polling, InputsOutputsProgramStateEnableAndCurrent) {
     auto& w = polling();
     answer("DI", "2", 1);
     answer("DO", "1", 1);
-    w.AuxPhase = 2;
+    w.SetAuxPhase(2);
     tick();
     EXPECT_FALSE(w.In1->isLit());
     EXPECT_TRUE(w.In2->isLit());
@@ -102,33 +107,36 @@ TEST_F(Polling, InputsOutputsProgramStateEnableAndCurrent) {
         {"1", "Running"}, {"3", "Running"}, {"4", "Errored"}, {"?SASTAT", "Errored"}, {"2", "Paused"}};
     for (const Case& c : states) {
         answer("SASTAT", c.reply, 1);
-        w.AuxPhase = 3;
+        w.SetAuxPhase(3);
         tick();
         EXPECT_EQ(w.ProgStatus->text().toStdString(), c.shown) << c.reply;
     }
 
     // The enable box follows "EO" and, as a click would, writes the state it has just read.
-    w.AuxPhase = 4;
+    w.SetAuxPhase(4);
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "EO", "EO=1", "CCR", "PS"));
     EXPECT_TRUE(w.Enable->isChecked());
-    w.AuxPhase = 4;
+    w.SetAuxPhase(4);
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "EO", "CCR", "PS")) << "no change, nothing written";
     ASSERT_EQ(gbDevice->command("EO=0"), "OK");
     ASSERT_EQ(gbDevice->command("ACR=250"), "OK");
     clock->advance(1000);
-    w.AuxPhase = 4;
+    w.SetAuxPhase(4);
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "EO", "EO=0", "CCR", "PS"));
     EXPECT_FALSE(w.Enable->isChecked());
     EXPECT_EQ(w.curCurrent->text(), "250");
 }
 
+// The device answers nothing: the link is lost (one query failing is not).
 TEST_F(Polling, ALostLinkShowsComErrAlsoWhilePaused) {
     auto& w = polling();
-    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "SPC"));
+    gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::Silence, "*"));
     ui->expectMessage("Communication Error!");
-    EXPECT_THAT(tick(), ElementsAre("PX", "SPC"));
+    EXPECT_THAT(tick(), ElementsAre("PX"));
     EXPECT_FALSE(w.linkOpen());
     ui->verify();
+    EXPECT_NE(w.Pos->text(), "COM ERR") << "one query failed so far";
+    EXPECT_THAT(tick(), ElementsAre("ID")) << "looked for at once";
     w.PausePolling = true;
     EXPECT_THAT(tick(), IsEmpty());
     for (QLineEdit* box : {w.Pos, w.Stat, w.ProgStatus, w.Text1, w.ProgIndex, w.curCurrent}) {
@@ -141,9 +149,9 @@ TEST_F(Polling, ALostLinkShowsComErrAlsoWhilePaused) {
 TEST_F(Polling, PausedTicksSendNothingAndKeepTheGroup) {
     auto& w = polling();
     w.PausePolling = true;
-    w.AuxPhase = 3;
+    w.SetAuxPhase(3);
     EXPECT_THAT(tick(), IsEmpty());
-    EXPECT_EQ(w.AuxPhase, 3);
+    EXPECT_EQ(w.AuxPhase(), 3);
     w.PausePolling = false;
     EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "SASTAT"));
 }
@@ -170,21 +178,21 @@ TEST_P(GbPartialFault, OnThePositionQuery) {
         longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
         return sent;
     };
-    std::size_t frames = 0;
-    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks, each message answered OK at once
+    std::vector<std::string> frames;
+    const long long start = clock->nowMs();
+    for (int i = 0; i < 100; ++i) {  // a hundred ticks, each message answered OK at once
         platform::Sleep(100);
-        frames += timedTick().size();
+        const auto sent = timedTick();
+        frames.insert(frames.end(), sent.begin(), sent.end());
     }
+    const long long seconds = (clock->nowMs() - start) / 1000;
     EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
     if (boxes > 0) {
-        EXPECT_LE(frames, 11u * 8u) << "at most one probe a second";
-        EXPECT_EQ(w.Pos->text(), "COM ERR");
-    } else {
-        EXPECT_EQ(w.Pos->text(), std::string(fault.kind) == "lf" || std::string(fault.kind).rfind("delay", 0) == 0
-                                     ? "4321"
-                                     : "")
-            << "only a number is shown";
+        EXPECT_LE(std::count(frames.begin(), frames.end(), "PX"), seconds + 1) << "asked again once a second";
+        EXPECT_GE(std::count(frames.begin(), frames.end(), "SPC"), 80) << "the others at the poll's own rate";
     }
+    EXPECT_EQ(w.Pos->text(), "4321") << "the box keeps what was last read";
+    EXPECT_FALSE(red(w.Pos)) << "one query failing is no lost link";
     EXPECT_LE(longestTick, modVeltrunic::kUsbTimeoutMs + 200) << "one time-out at most, then Close is handled";
     gbDevice->faults().clear();
     for (int i = 0; i < 20; ++i) {
@@ -219,28 +227,24 @@ TEST_P(GbPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
         EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
     if (!fault.failsOnUsb)
         return;
-    tick();
-    EXPECT_EQ(w.Pos->text(), "COM ERR");
-    EXPECT_EQ(w.curSpeed->text(), "") << "never read";
-    EXPECT_EQ(w.MoveMode->text(), "");
-    // The probes wait briefly for each reply: between them the window is free and closes at once.
-    long long longestProbe = 0;
+    // The rest of the poll goes on, each tick waiting briefly for each reply while the position fails:
+    // the window is free between them and closes at once. The position was never read.
+    long long longest = 0;
     for (int i = 0; i < 30; ++i) {
         platform::Sleep(100);
         const long long before = clock->nowMs();
         tick();
-        longestProbe = std::max<long long>(longestProbe, clock->nowMs() - before);
+        longest = std::max<long long>(longest, clock->nowMs() - before);
     }
-    if (std::string(fault.kind) == "silence") {
-        EXPECT_GT(longestProbe, 0) << "a probe waited";
-    }
-    EXPECT_LE(longestProbe, 2 * usbDevices::kShortWaitMs + 100);
+    EXPECT_EQ(w.Pos->text(), "");
+    EXPECT_EQ(w.MoveMode->text(), "ABS");
+    EXPECT_NE(w.ProgStatus->text(), "COM ERR");
+    EXPECT_LE(longest, 2 * usbDevices::kShortWaitMs + 100);
     gbDevice->faults().clear();
     platform::Sleep(1000);
-    tick();  // taken back: PX and SPC read, the motor status group
+    for (int i = 0; i < 6; ++i)  // the position read again, then a whole cycle answered
+        tick();
     EXPECT_EQ(w.Pos->text(), "4321");
-    for (QLineEdit* box : {w.curCurrent, w.ProgStatus, w.Text1})
-        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
     // Linked again: a reply takes the usual time-out.
     gbDevice->faults().add(sim::parseFault("delay=1000:PX:1"));
     tick();

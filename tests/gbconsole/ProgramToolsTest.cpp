@@ -56,7 +56,7 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
         waits.clear();
         const auto handle = state().UsbHandle;
         usbCalls->closed.clear();
-        w.AuxPhase = 3;
+        w.SetAuxPhase(3);
         const std::size_t before = usbCommands().size();
         ui->expectMessage("Done!");
         button->click();
@@ -72,7 +72,7 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
         EXPECT_NE(state().UsbHandle, handle) << "reopened";
         EXPECT_EQ(state().UsbDeviceIndex, 0);
         EXPECT_FALSE(w.PausePolling);
-        EXPECT_EQ(w.AuxPhase, 1);
+        EXPECT_EQ(w.AuxPhase(), 1);
         EXPECT_THAT(tick(), ElementsAre("PX", "SPC", "MM", "MST", "MST")) << "the reopened handle polls";
     }
 }
@@ -80,7 +80,7 @@ TEST_F(ProgramTools, ClearAndDownloadCloseTheHandleAroundTheJobAndReopenTheChose
 TEST_F(ProgramTools, UploadKeepsTheGroupAndFillsTheBoxOnlyAfterADecompile) {
     auto& w = polling();
     w.OrgProgram->setPlainText("mine");
-    w.AuxPhase = 3;
+    w.SetAuxPhase(3);
     onRun = [this](const std::string& program) {
         if (program == "progloader")
             writeExeFile("UploadOut.txt", "A00001\r\n");
@@ -96,7 +96,7 @@ TEST_F(ProgramTools, UploadKeepsTheGroupAndFillsTheBoxOnlyAfterADecompile) {
     EXPECT_EQ(runs[1].job, "MOD:ZRN-GB\r\nOPE:DECOMPILE\r\nFIL:UploadOut.txt\r\n");
     EXPECT_TRUE(waits.empty()) << "no waits around an upload";
     EXPECT_EQ(w.OrgProgram->toPlainText(), "mine");
-    EXPECT_EQ(w.AuxPhase, 3);
+    EXPECT_EQ(w.AuxPhase(), 3);
     EXPECT_FALSE(w.PausePolling);
 }
 

@@ -23,7 +23,7 @@ TEST_F(Startup, AGoodDeviceIsReadAndPolled) {
     EXPECT_EQ(w.FirmwareVersion, 316);
     EXPECT_TRUE(w.linkOpen());
     EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_EQ(w.AuxPhase, 1);
+    EXPECT_EQ(w.AuxPhase(), 1);
 }
 
 TEST_F(Startup, AWrongIdentityIsRefused) {
@@ -64,7 +64,7 @@ TEST_F(Startup, FirmwareGates) {
         for (QWidget* b : std::initializer_list<QWidget*>{w.HLM, w.HLP, w.LM, w.LP, w.XThread})
             EXPECT_EQ(b->isEnabled(), c.buttons) << b->objectName().toStdString();
         EXPECT_EQ(w.curSpeed->isEnabled(), c.speedBox);
-        w.AuxPhase = 4;
+        w.SetAuxPhase(4);
         auto sent = tick();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "PS"), c.ps ? 1 : 0);
         window.reset();

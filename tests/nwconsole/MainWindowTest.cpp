@@ -1,4 +1,5 @@
 // The main window against the in-process ZRN-NW: the load, the tick, the manual commands, the gates.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -58,18 +59,31 @@ TEST_F(NwMainWindow, AnEmptyReplyShowsThePartsMessageAndTheTickEndsThere) {
     main->Timer1_Timer();
     EXPECT_EQ(commands(), (Strings{"PX"}));
     EXPECT_EQ(main->Pos->text(), "");
-    // While the device stays silent, the ticks try once a second without a message each.
+    // While the position stays silent, it is asked once a second without a message each; the rest of
+    // the round goes on after it.
+    clearLogs();
+    main->Timer1_Timer();
+    Strings rest(kTick.begin() + 1, kTick.end());
+    rest.push_back("EO=1");  // the box's first reading goes back to the device
+    EXPECT_EQ(commands(), rest);
     nw->faults().add(sim::parseFault("silence:PX:3"));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 8; ++i) {
         platform::Sleep(1000);
         main->Timer1_Timer();
     }
-    // A failure after a tick answered in full is reported again.
-    platform::Sleep(1000);
-    main->Timer1_Timer();
+    EXPECT_EQ(main->Pos->text(), "0") << "read once the device answers it";
+    for (int i = 0; i < 3 && commands() != kTick; ++i) {  // to the start of a round
+        clearLogs();
+        main->Timer1_Timer();
+    }
+    ASSERT_EQ(commands(), kTick);
+    // A failure after the failing query was answered again is reported again.
     nw->faults().add(sim::parseFault("empty:DX:1"));
     ui->expectMessage("Comm Error! No resposne to command: DX.");
     main->Timer1_Timer();
+    clearLogs();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), Strings(kTick.begin() + 3, kTick.end())) << "on after the failed query";
     platform::Sleep(1000);
     clearLogs();
     main->Timer1_Timer();
@@ -321,22 +335,22 @@ TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDevi
 TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnswers) {
     Form1* main = connect();
     main->Timer1_Timer();
+    const QString posicheck = main->PosicheckStatus->text();
+    ASSERT_FALSE(posicheck.isEmpty());
     nw->faults().add(sim::parseFault("silence:SLS:4"));
-    const auto unread = [main](const std::string&) { return main->PosicheckStatus->text().isEmpty(); };
-    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: SLS."), ::testing::Truly(unread)));
-    for (int i = 0; i < 4; ++i) {
+    ui->expectMessage("Comm Error! No resposne to command: SLS.");
+    for (int i = 0; i < 8; ++i) {
         main->Timer1_Timer();
         platform::Sleep(1000);
     }
-    // The values from the unanswered query on are unread; those before it are live.
+    // The box keeps what was read; the others went on.
     EXPECT_EQ(main->Stat->text(), "IDLE");
-    EXPECT_EQ(main->PosicheckStatus->text(), "");
-    EXPECT_EQ(main->ProgStatus->text(), "");
+    EXPECT_EQ(main->PosicheckStatus->text(), posicheck);
+    EXPECT_EQ(main->ProgStatus->text(), "Idle");
     EXPECT_TRUE(start->net().state.Open());
     clearLogs();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), kTick);
-    EXPECT_EQ(main->ProgStatus->text(), "Idle");
 }
 
 // One poll query keeps failing while the rest of the device answers: one message at most, however
@@ -363,7 +377,10 @@ TEST_P(NwPartialFault, OnThePositionQuery) {
     }
     EXPECT_EQ(ui->messages().size(), static_cast<size_t>(boxes));
     if (boxes > 0) {
-        EXPECT_LE(commands().size(), 11u) << "at most one probe a second";
+        const Strings sent = commands();
+        const long long seconds = clock->nowMs() / 1000;
+        EXPECT_LE(std::count(sent.begin(), sent.end(), "PX"), seconds + 1) << "asked again once a second";
+        EXPECT_GE(std::count(sent.begin(), sent.end(), "EX"), 80) << "the others at the poll's own rate";
         EXPECT_EQ(main->Pos->text(), "");
     } else {
         EXPECT_GE(commands().size(), 100u * kTick.size()) << "the poll at its own rate";

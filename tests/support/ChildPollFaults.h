@@ -1,6 +1,6 @@
 // The run every console's variables and threads windows go through: one query of the window's poll
 // answered with a fault (silence, an empty reply, an error reply, junk) while the others answer, as a
-// user sees it: one message for a query that fails and none for a reply of another form, every box
+// user sees it: one message for a query that fails (over 25 s of it) and none for a reply of another form, every box
 // showing a value the device gave, the other boxes refreshed meanwhile, the failing query asked once
 // a second, the window closed at once, and the query's box filled again once the device answers it.
 // Over USB, after the loss itself no tick waits longer than the short wait while the fault lasts, and
@@ -204,7 +204,8 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     EXPECT_TRUE(TickFor(
         w.tick, 20000, [&] { return w.shown() == faulted; }, ownValues))
         << ::testing::PrintToString(w.shown());
-    TickFor(w.tick, 5000, {}, ownValues);  // it stays so
+    // It stays so: 25 s of the fault in all, one message.
+    TickFor(w.tick, std::max(5000LL, 25000 - (platform::MonotonicMs() - start)), {}, ownValues);
     EXPECT_EQ(w.shown(), faulted);
     // Seconds later the other boxes still follow the device.
     d.setValues(2);
@@ -222,8 +223,9 @@ inline void RunOneFaultyQuery(ScriptedUi& ui, const ChildPollFault& fault, const
     }
 
     if (window.probeTickLimitMs > 0) {
-        EXPECT_EQ(lostTicks > 0, fails)
-            << "a failed query is followed by probes, a reply of another form not";
+        // A failed query may leave the link to be taken back (here or by the window beside); a reply
+        // of another form never does.
+        EXPECT_TRUE(fails || lostTicks == 0) << "a reply of another form is followed by no probes";
         EXPECT_LE(longestAfterLoss, window.probeTickLimitMs)
             << "while the query keeps failing, every tick waits briefly for each reply";
     }
