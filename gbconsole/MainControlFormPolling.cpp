@@ -85,38 +85,10 @@ void MainControlForm::ShowNumber(QLineEdit* box, const std::string& reply) {
     box->setText(value ? toQString(std::to_string(*value)) : QString());
 }
 
-namespace {
-
-// A reply of the 32-bit integer form, handed to `show`.
-std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
-    return [show = std::move(show)](const std::string& reply) {
-        const auto v = numbers::replyInt32(reply);
-        if (v)
-            show(*v);
-        return v.has_value();
-    };
-}
-
-std::function<bool(const std::string&)> Decimal(QLineEdit* box) {
-    return Number([box](std::int32_t v) { box->setText(toQString(std::to_string(v))); });
-}
-
-std::function<void()> Clears(QLineEdit* box) {
-    return [box] { box->clear(); };
-}
-
-std::function<void()> Darkens(std::vector<Lamp*> lamps) {
-    return [lamps = std::move(lamps)] {
-        for (Lamp* lamp : lamps)
-            lamp->setLit(false);
-    };
-}
-
-}  // namespace
-
 // Position and program counter on every tick, then one group a tick (AuxPhase). The status word is
 // read twice, the second reply shown. "PS" only from firmware 300.
 std::vector<pollRound::Query> MainControlForm::PollTable() {
+    using pollRound::Clears, pollRound::Darkens, pollRound::Decimal, pollRound::Number;
     std::vector<pollRound::Query> table = {
         {"PX", Decimal(Pos), 0, true, Clears(Pos)},
         {"SPC", Decimal(ProgIndex), 0, true, Clears(ProgIndex)},

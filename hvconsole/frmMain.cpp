@@ -280,16 +280,6 @@ void frmMain::PollStatus() {
 
 namespace {
 
-// A reply of the 32-bit integer form, handed to `show`.
-std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
-    return [show = std::move(show)](const std::string& reply) {
-        const auto v = numbers::replyInt32(reply);
-        if (v)
-            show(*v);
-        return v.has_value();
-    };
-}
-
 // An analog reading: digits with an optional sign and decimal point.
 bool IsDecimal(const std::string& reply) {
     std::size_t k = reply.empty() || (reply[0] != '-' && reply[0] != '+') ? 0 : 1;
@@ -305,25 +295,13 @@ bool IsDecimal(const std::string& reply) {
     return digits;
 }
 
-std::function<void()> Clears(QLineEdit* box) {
-    return [box] { box->clear(); };
-}
-
-std::function<void()> Darkens(std::vector<Lamp*> lamps) {
-    return [lamps = std::move(lamps)] {
-        for (Lamp* lamp : lamps)
-            lamp->setLit(false);
-    };
-}
-
 }  // namespace
 
 // The queries of every tick, then one group a tick (AuxPhase); the demo move between the motor
 // status and the S-curve, as a query of its own.
 std::vector<pollRound::Query> frmMain::PollTable() {
-    const auto decimal = [](QLineEdit* box) {
-        return Number([box](std::int32_t v) { SetText(box, std::to_string(v)); });
-    };
+    using pollRound::Clears, pollRound::Darkens, pollRound::Number;
+    const auto decimal = pollRound::Decimal;
     const auto asReceived = [](QLineEdit* box) {
         return [box](const std::string& reply) {
             if (!IsDecimal(reply))

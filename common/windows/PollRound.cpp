@@ -1,7 +1,10 @@
 #include "PollRound.h"
 
+#include <QLineEdit>
 #include <algorithm>
 
+#include "common/controls/Controls.h"
+#include "common/core/Numbers.h"
 #include "platform/Sleep.h"
 
 namespace pollRound {
@@ -27,6 +30,30 @@ bool IsErrorReply(const std::string& reply, const std::string& command) {
         return false;
     const std::string word = command.substr(0, command.find_first_of("= "));
     return reply.size() == 1 || reply.substr(1) == word || reply.substr(1) == command;
+}
+
+std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
+    return [show = std::move(show)](const std::string& reply) {
+        const auto v = numbers::replyInt32(reply);
+        if (v)
+            show(*v);
+        return v.has_value();
+    };
+}
+
+std::function<bool(const std::string&)> Decimal(QLineEdit* box) {
+    return Number([box](std::int32_t v) { controls::SetText(box, std::to_string(v)); });
+}
+
+std::function<void()> Clears(QLineEdit* box) {
+    return [box] { box->clear(); };
+}
+
+std::function<void()> Darkens(std::vector<Lamp*> lamps) {
+    return [lamps = std::move(lamps)] {
+        for (Lamp* lamp : lamps)
+            lamp->setLit(false);
+    };
 }
 
 PollRound::PollRound(int count, int perTick) : waits_(1) {
@@ -105,6 +132,8 @@ void PollRound::Stop(commLink::LinkState& link) {
 }
 
 QueryOutcome PollRound::ReadRow(const commLink::ConsoleLink& handle, int query) {
+    if (query >= static_cast<int>(table_.size()))
+        return QueryOutcome::Answered;  // an empty table's stand-in row
     const Query& q = table_[query];
     commLink::LinkState& link = handle.link();
     if (q.ask)

@@ -7,13 +7,18 @@
 // is the link lost, and then only probed, once a second.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/controls/Lamp.h"
+
 #include "common/link/ConsoleLink.h"
 #include "common/link/LinkState.h"
+
+class QLineEdit;
 
 namespace pollRound {
 
@@ -64,6 +69,13 @@ struct Query {
     // sending `command`. Its outcome counts as the query's.
     std::function<QueryOutcome(const commLink::ConsoleLink& link)> ask = {};
 };
+
+// Parts of a row: a reply of the 32-bit integer form handed to `show`; that number in decimal in
+// `box`; what an unread box or lamp shows (empty, dark).
+std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show);
+std::function<bool(const std::string&)> Decimal(QLineEdit* box);
+std::function<void()> Clears(QLineEdit* box);
+std::function<void()> Darkens(std::vector<Lamp*> lamps);
 
 class PollRound {
   public:

@@ -365,6 +365,28 @@ TEST(LostLinkMessage, TheFailedCommandAnsweredAgainEndsTheLossOtherAnswersDoNot)
     EXPECT_TRUE(link.ReportLost("No Reply to Command: SLA", "SLA"));
 }
 
+// A poll query that keeps failing holds the loss for every window on the link: another window's
+// answered ticks do not end it; the query answered again, or its window closed, does.
+TEST(LostLinkMessage, AFailingPollQueryHoldsTheLossUntilItIsAnswered) {
+    testsupport::ScriptedUiScope ui;
+    ui->expectMessage("Communication Error!").expectMessage("Communication Error!").expectMessage("No Response!");
+    commLink::LinkState link;
+    EXPECT_TRUE(link.ReportLost("Communication Error!", "V5"));
+    link.PollQueryFailed("V5");
+    for (int i = 0; i < 40; ++i)
+        link.PollTickAnswered(4);  // the main window polls on beside the variables window
+    link.CommandAnswered("PX");
+    EXPECT_FALSE(link.ReportLost("Communication Error!", "V5")) << "V5 failed again: the same loss";
+    link.PollQueryFailed("SPC0");  // another query fails meanwhile: still the same loss
+    link.CommandAnswered("V5");
+    EXPECT_FALSE(link.ReportLost("Communication Error!")) << "SPC0 still fails";
+    link.CommandAnswered("SPC0");
+    EXPECT_TRUE(link.ReportLost("Communication Error!", "V5"));
+    link.PollQueryFailed("V5");
+    link.PollQueryStopped("V5");  // its window closed
+    EXPECT_TRUE(link.ReportLost("No Response!"));
+}
+
 TEST(LostLinkMessage, AFailedPollProbesOnceASecond) {
     testsupport::FakeClock waits;
     commLink::LinkState link;

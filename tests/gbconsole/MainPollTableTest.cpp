@@ -9,12 +9,7 @@ namespace {
 
 const std::vector<std::string> kQueries = {"PX", "SPC", "MM", "MST", "DI", "DO", "SASTAT", "EO", "CCR", "PS"};
 
-std::string Lamps(std::initializer_list<const Lamp*> lamps) {
-    std::string s;
-    for (const Lamp* l : lamps)
-        s += l->isLit() ? '1' : '0';
-    return s;
-}
+using testsupport::LampsShown;
 
 class MainPollTable : public gbtest::Fixture, public ::testing::WithParamInterface<testsupport::MainPollCase> {
   protected:
@@ -24,9 +19,9 @@ class MainPollTable : public gbtest::Fixture, public ::testing::WithParamInterfa
         return {{"PX", t(w.Pos)},
                 {"SPC", t(w.ProgIndex)},
                 {"MM", t(w.MoveMode)},
-                {"MST", t(w.Stat) + Lamps({w.PosLim, w.Home, w.NegLim})},
-                {"DI", Lamps({w.In1, w.In2})},
-                {"DO", Lamps({w.DO1, w.DO2})},
+                {"MST", t(w.Stat) + LampsShown({w.PosLim, w.Home, w.NegLim})},
+                {"DI", LampsShown({w.In1, w.In2})},
+                {"DO", LampsShown({w.DO1, w.DO2})},
                 {"SASTAT", t(w.ProgStatus)},
                 {"EO", w.Enable->isChecked() ? "1" : "0"},
                 {"CCR", t(w.curCurrent)},

@@ -14,12 +14,7 @@ const std::vector<std::string> kQueries = {"MM",  "SASTAT", "SPC", "DX",  "PX", 
                                            "MST", "SLS",    "SCV", "SYNS", "EO", "AI1", "AI2",
                                            "ALM", "DI",     "DO",  "LTS", "LTP", "LTE"};
 
-std::string Lamps(std::initializer_list<const Lamp*> lamps) {
-    std::string s;
-    for (const Lamp* l : lamps)
-        s += l->isLit() ? '1' : '0';
-    return s;
-}
+using testsupport::LampsShown;
 
 struct Link {
     const char* name;
@@ -67,16 +62,16 @@ class MainPollTable : public rig::Fixture,
                 {"PX", t(w->Pos)},
                 {"EX", t(w->Enc)},
                 {"PS", t(w->Speed)},
-                {"MST", t(w->Stat) + Lamps({w->PosLim, w->Home, w->NegLim, w->LatchIn, w->ZIndex})},
+                {"MST", t(w->Stat) + LampsShown({w->PosLim, w->Home, w->NegLim, w->LatchIn, w->ZIndex})},
                 {"SLS", t(w->PosicheckStatus)},
-                {"SCV", Lamps({w->Scv})},
+                {"SCV", LampsShown({w->Scv})},
                 {"SYNS", t(w->SyncStat)},
                 {"EO", w->EnableStat->isChecked() ? "1" : "0"},
                 {"AI1", t(w->AI1)},
                 {"AI2", t(w->AI2)},
-                {"ALM", Lamps({w->Alarm})},
-                {"DI", Lamps({w->StartDI, w->AbortDI, w->In1, w->In2, w->In3, w->In4})},
-                {"DO", Lamps({w->InPosDO, w->AlarmDO})},
+                {"ALM", LampsShown({w->Alarm})},
+                {"DI", LampsShown({w->StartDI, w->AbortDI, w->In1, w->In2, w->In3, w->In4})},
+                {"DO", LampsShown({w->InPosDO, w->AlarmDO})},
                 {"LTS", t(w->LatchStat)},
                 {"LTP", t(w->LatchPos)},
                 {"LTE", t(w->LatchEnc)}};

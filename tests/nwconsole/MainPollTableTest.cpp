@@ -10,12 +10,7 @@ namespace {
 const std::vector<std::string> kQueries = {"PX", "EX",  "DX",     "PS",  "MST", "SLS", "MM",  "SCV", "DO",
                                            "DI", "SPC", "SASTAT", "LTS", "LTP", "LTE", "ALM", "EO"};
 
-std::string Lamps(std::initializer_list<const Lamp*> lamps) {
-    std::string s;
-    for (const Lamp* l : lamps)
-        s += l->isLit() ? '1' : '0';
-    return s;
-}
+using testsupport::LampsShown;
 
 class MainPollTable : public nwtest::Rig, public ::testing::WithParamInterface<testsupport::MainPollCase> {
   protected:
@@ -26,18 +21,18 @@ class MainPollTable : public nwtest::Rig, public ::testing::WithParamInterface<t
                 {"EX", t(w.Enc)},
                 {"DX", t(w.delta)},
                 {"PS", t(w.Speed)},
-                {"MST", t(w.Stat) + Lamps({w.PosLim, w.Home, w.NegLim, w.LatchIn, w.ZIndex})},
+                {"MST", t(w.Stat) + LampsShown({w.PosLim, w.Home, w.NegLim, w.LatchIn, w.ZIndex})},
                 {"SLS", t(w.PosicheckStatus)},
                 {"MM", t(w.MM)},
-                {"SCV", Lamps({w.Scv})},
-                {"DO", Lamps({w.InPosDO, w.AlarmDO})},
-                {"DI", Lamps({w.StartDI, w.AbortDI})},
+                {"SCV", LampsShown({w.Scv})},
+                {"DO", LampsShown({w.InPosDO, w.AlarmDO})},
+                {"DI", LampsShown({w.StartDI, w.AbortDI})},
                 {"SPC", t(w.ProgIndex)},
                 {"SASTAT", t(w.ProgStatus)},
                 {"LTS", t(w.Text1)},
                 {"LTP", t(w.Text2)},
                 {"LTE", t(w.Text3)},
-                {"ALM", Lamps({w.Alarm})},
+                {"ALM", LampsShown({w.Alarm})},
                 {"EO", w.EnableStat->isChecked() ? "1" : "0"}};
     }
     Form1* main = nullptr;

@@ -61,6 +61,14 @@ inline std::vector<MainPollCase> MainPollCases(const std::vector<std::string>& q
     return cases;
 }
 
+// Lamps as a box's text: "1" lit, "0" dark, in order.
+inline std::string LampsShown(std::initializer_list<const Lamp*> lamps) {
+    std::string s;
+    for (const Lamp* l : lamps)
+        s += l->isLit() ? '1' : '0';
+    return s;
+}
+
 // What the run needs of a main window on its device.
 struct MainPollWindow {
     std::function<void()> tick;  // one tick of the status timer
