@@ -325,26 +325,11 @@ bool MainControlForm::PollExchange(const std::string& query, std::string& reply)
     return answered;
 }
 
-namespace {
-std::int32_t Value(const std::string& number) {
-    return *numbers::replyInt32(number);
-}
-
-// A reply of the number form, handed to `show`; any other reply leaves the box as it was. (A reply in
-// time is this frame's: only a silence leaves the line to be drained.)
-std::function<bool(const std::string&)> Number(std::function<void(const std::string&)> show) {
-    return [show = std::move(show)](const std::string& reply) {
-        if (!numbers::replyInt32(reply))
-            return false;
-        show(reply);
-        return true;
-    };
-}
-}  // namespace
-
 // The queries of every tick, then one of the eight groups a tick in turn (AuxPhase; group 1 has none of
 // its own). An empty reply is a reply, of no query's form.
 std::vector<pollRound::Query> MainControlForm::PollTable() {
+    using pollRound::AsSent;
+    using pollRound::Number;
     const auto row = [](const char* command, int group, std::function<bool(const std::string&)> show) {
         pollRound::Query q;
         q.command = command;
@@ -354,12 +339,8 @@ std::vector<pollRound::Query> MainControlForm::PollTable() {
         q.emptyIsAnswer = true;
         return q;
     };
-    const auto asReceived = [](QLineEdit* box) {
-        return Number([box](const std::string& reply) { controls::SetText(box, reply); });
-    };
     const auto latchState = [](QLineEdit* box) {
-        return Number([box](const std::string& reply) {
-            const std::int32_t v = Value(reply);
+        return Number([box](std::int32_t v) {
             controls::SetText(box, statusCodes::LatchStateText(v).value_or(std::to_string(v)));
         });
     };
@@ -371,43 +352,40 @@ std::vector<pollRound::Query> MainControlForm::PollTable() {
                 AutoResponseOn = reply == "1";
                 return true;
             }),
-        row("EX", 0, asReceived(Enc)),
-        row("PX", 0, asReceived(Pos)),
-        row("SPC", 0, asReceived(ProgIndex)),
-        row("DX", 2, asReceived(delta)),
-        row("PS", 2, asReceived(Speed)),
-        row("LTP", 3, asReceived(LatchPos)),
-        row("LTE", 3, asReceived(LatchEnc)),
+        row("EX", 0, AsSent(Enc)),
+        row("PX", 0, AsSent(Pos)),
+        row("SPC", 0, AsSent(ProgIndex)),
+        row("DX", 2, AsSent(delta)),
+        row("PS", 2, AsSent(Speed)),
+        row("LTP", 3, AsSent(LatchPos)),
+        row("LTE", 3, AsSent(LatchEnc)),
         row("LTS", 4, latchState(LatchStat)),
         row("SYNS", 4, latchState(SyncStat)),
-        row("CUR", 4, Number([this](const std::string& reply) {
-                controls::SetText(CurCurrent, numbers::plainText(Value(reply)));
-            })),
-        row("MST", 5, Number([this](const std::string& reply) { ShowMotorStatus(Value(reply)); })),
-        row("SLS", 5, Number([this](const std::string& reply) {
-                if (auto text = statusCodes::PosicheckText(Value(reply)))
+        row("CUR", 4,
+            Number([this](std::int32_t v) { controls::SetText(CurCurrent, numbers::plainText(v)); })),
+        row("MST", 5, Number([this](std::int32_t v) { ShowMotorStatus(v); })),
+        row("SLS", 5, Number([this](std::int32_t v) {
+                if (auto text = statusCodes::PosicheckText(v))
                     controls::SetText(PosicheckStatus, *text);
             })),
-        row("DI", 6, Number([this](const std::string& reply) {
-                const auto in = statusDecoders::BitLamps(Value(reply), 6);
+        row("DI", 6, Number([this](std::int32_t v) {
+                const auto in = statusDecoders::BitLamps(v, 6);
                 for (std::size_t i = 0; i < In.size(); ++i)
                     In[i]->setLit(in[i]);
             })),
-        row("DO", 6, Number([this](const std::string& reply) {
-                const auto out = statusDecoders::BitLamps(Value(reply), 3);
+        row("DO", 6, Number([this](std::int32_t v) {
+                const auto out = statusDecoders::BitLamps(v, 3);
                 DO1->setLit(out[0]);
                 DO2->setLit(out[1]);
                 DO3->setLit(out[2]);
             })),
-        row("SASTAT", 7, Number([this](const std::string& reply) {
-                if (auto text = statusCodes::ProgramStateText(Value(reply)))
+        row("SASTAT", 7, Number([this](std::int32_t v) {
+                if (auto text = statusCodes::ProgramStateText(v))
                     controls::SetText(ProgStatus, *text);
             })),
-        row("SCV", 8, Number([this](const std::string& reply) { Scv->setLit(Value(reply) == 1); })),
-        row("EO", 8, Number([this](const std::string& reply) { EnableStat->setChecked(Value(reply) == 1); })),
-        row("MM", 8, Number([this](const std::string& reply) {
-                controls::SetText(MoveMode, Value(reply) == 1 ? "INC" : "ABS");
-            })),
+        row("SCV", 8, Number([this](std::int32_t v) { Scv->setLit(v == 1); })),
+        row("EO", 8, Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
+        row("MM", 8, Number([this](std::int32_t v) { controls::SetText(MoveMode, v == 1 ? "INC" : "ABS"); })),
     };
 }
 

@@ -307,48 +307,39 @@ void MainControlForm::PollFor(int firmware) {
 // in-position output and the program's index and state. A value is shown only as a number; an empty
 // reply is a reply, of no query's form. A silent device is shown in the status box, not in a message.
 std::vector<pollRound::Query> MainControlForm::PollTable(bool gated) {
-    const auto row = [](const char* command, std::function<void(std::int32_t, const std::string&)> show) {
+    using pollRound::AsSent;
+    using pollRound::Number;
+    const auto row = [](const char* command, std::function<bool(const std::string&)> show) {
         pollRound::Query q;
         q.command = command;
-        q.show = [show = std::move(show)](const std::string& reply) {
-            const auto v = numbers::replyInt32(reply);
-            if (v)
-                show(*v, reply);
-            return v.has_value();
-        };
+        q.show = std::move(show);
         q.tested = false;
         q.emptyIsAnswer = true;
         return q;
     };
-    const auto asReceived = [](QLineEdit* box) {
-        return [box](std::int32_t, const std::string& reply) { SetText(box, reply); };
-    };
     std::vector<pollRound::Query> table = {
-        row("CUR", asReceived(Current)),
-        row("PX", asReceived(Pos)),
-        row("EX", asReceived(EncPos)),
-        row("MST",
-            [this](std::int32_t v, const std::string&) {
+        row("CUR", AsSent(Current)),
+        row("PX", AsSent(Pos)),
+        row("EX", AsSent(EncPos)),
+        row("MST", Number([this](std::int32_t v) {
                 const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(v);
                 SetText(Stat, s.text);
                 NegLim->setLit(s.negLim);
                 PosLim->setLit(s.posLim);
                 Home->setLit(s.home);
-            }),
-        row("EO", [this](std::int32_t v, const std::string&) { EnableStat->setChecked(v == 1); }),
+            })),
+        row("EO", Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
     };
     if (!gated)
         return table;
-    table.push_back(row("MM", [this](std::int32_t v, const std::string&) {
-        SetText(MoveMode, statusCodes::MoveModeText(v));
-    }));
-    table.push_back(row("DO", [this](std::int32_t v, const std::string&) { InPosDO->setLit(v == 1); }));
     table.push_back(
-        row("SPC", [this](std::int32_t v, const std::string&) { SetText(ProgIndex, std::to_string(v)); }));
-    table.push_back(row("SASTAT", [this](std::int32_t v, const std::string&) {
-        if (const auto text = statusCodes::ProgramStateText(v))
-            SetText(ProgStatus, *text);
-    }));
+        row("MM", Number([this](std::int32_t v) { SetText(MoveMode, statusCodes::MoveModeText(v)); })));
+    table.push_back(row("DO", Number([this](std::int32_t v) { InPosDO->setLit(v == 1); })));
+    table.push_back(row("SPC", pollRound::Decimal(ProgIndex)));
+    table.push_back(row("SASTAT", Number([this](std::int32_t v) {
+                            if (const auto text = statusCodes::ProgramStateText(v))
+                                SetText(ProgStatus, *text);
+                        })));
     return table;
 }
 

@@ -116,14 +116,6 @@ inline MainPollDevice QuietConsoleDevice(std::shared_ptr<sim::Device> device,
     return d;
 }
 
-// The lamps' states, "1" lit and "0" unlit, in order.
-inline std::string LampStates(std::initializer_list<const Lamp*> lamps) {
-    std::string s;
-    for (const Lamp* l : lamps)
-        s += l->isLit() ? '1' : '0';
-    return s;
-}
-
 // How often each command came in the stamps [fromMs, toMs).
 inline std::map<std::string, int> CountFrames(const std::vector<sim::LoggedFrame>& frames, long long fromMs,
                                               long long toMs) {

@@ -42,12 +42,12 @@ class TclMainPollTable : public tclrig::Fixture,
                 {"SYNS", t(w->SyncStat)},
                 {"CUR", t(w->CurCurrent)},
                 {"MST", t(w->Stat) +
-                            testsupport::LampStates({w->PosLim, w->Home, w->NegLim, w->LatchIn, w->ZIndex})},
+                            testsupport::LampsShown({w->PosLim, w->Home, w->NegLim, w->LatchIn, w->ZIndex})},
                 {"SLS", t(w->PosicheckStatus)},
-                {"DI", testsupport::LampStates({w->In[0], w->In[1], w->In[2], w->In[3], w->In[4], w->In[5]})},
-                {"DO", testsupport::LampStates({w->DO1, w->DO2, w->DO3})},
+                {"DI", testsupport::LampsShown({w->In[0], w->In[1], w->In[2], w->In[3], w->In[4], w->In[5]})},
+                {"DO", testsupport::LampsShown({w->DO1, w->DO2, w->DO3})},
                 {"SASTAT", t(w->ProgStatus)},
-                {"SCV", testsupport::LampStates({w->Scv})},
+                {"SCV", testsupport::LampsShown({w->Scv})},
                 {"EO", w->EnableStat->isChecked() ? "1" : "0"},
                 {"MM", t(w->MoveMode)}};
     }

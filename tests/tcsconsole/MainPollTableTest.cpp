@@ -29,10 +29,10 @@ class TcsMainPollTable : public tcsrig::Fixture,
         return {{"CUR", t(w->Current)},
                 {"PX", t(w->Pos)},
                 {"EX", t(w->EncPos)},
-                {"MST", t(w->Stat) + testsupport::LampStates({w->NegLim, w->PosLim, w->Home})},
+                {"MST", t(w->Stat) + testsupport::LampsShown({w->NegLim, w->PosLim, w->Home})},
                 {"EO", w->EnableStat->isChecked() ? "1" : "0"},
                 {"MM", t(w->MoveMode)},
-                {"DO", testsupport::LampStates({w->InPosDO})},
+                {"DO", testsupport::LampsShown({w->InPosDO})},
                 {"SPC", t(w->ProgIndex)},
                 {"SASTAT", t(w->ProgStatus)}};
     }
