@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/controls/Lamp.h"
-
 #include "common/link/ConsoleLink.h"
 #include "common/link/LinkState.h"
 
@@ -65,8 +64,9 @@ struct Query {
     std::function<void()> failed = {};
     // An empty reply is an answer of this query (shown), not a failed exchange.
     bool emptyIsAnswer = false;
-    // A query with exchanges of its own (a read asked twice, a move): the round calls it instead of
-    // sending `command`. Its outcome counts as the query's.
+    // A query with exchanges of its own (a move, a read asked again while a line of another kind
+    // comes): the round calls it instead of sending `command` and showing the reply; it shows what it
+    // read itself, and its outcome counts as the query's.
     std::function<QueryOutcome(const commLink::ConsoleLink& link)> ask = {};
 };
 
