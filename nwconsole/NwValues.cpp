@@ -43,16 +43,7 @@ bool IsFirmwareReply(const std::string& reply) {
 }
 
 std::optional<std::string> OtherModel(const std::string& idReply) {
-    static const std::pair<const char*, const char*> known[] = {{"ZRN-HV", "ZRN-HV"},
-                                                                {"Torqwell-TC", "ZRN-TC-L"},
-                                                                {"ZRN-TC-S Stepper Controller", "ZRN-TC-S"},
-                                                                {"ZRN-GB-A-USB", "ZRN-GB"}};
-    const std::string id = commandText::Trimmed(idReply);
-    for (const auto& [identity, model] : known) {
-        if (id == identity)
-            return std::string(model);
-    }
-    return std::nullopt;
+    return commandText::ModelOfIdentity(idReply);  // every model it knows is another
 }
 
 std::string PeerRefused(const std::string& where, const std::string& query, const std::string& reply,

@@ -172,6 +172,10 @@ Response Device::respond(const std::string& text, Link link) {
                 if (!replacement)
                     replacement = f.text.empty() ? std::string("\x7f~%\xfe\x1b?!") : f.text;
                 break;
+            case FaultKind::AutoLine:
+                if (!replacement)
+                    replacement = f.text.empty() ? "$" + address_ + "STOP" : f.text;
+                break;
             case FaultKind::TrailingLf:
                 r.trailingLf = true;
                 break;

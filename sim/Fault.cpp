@@ -48,6 +48,7 @@ Fault parseFault(const std::string& text) {
         {"empty", FaultKind::EmptyReply},
         {"error", FaultKind::ErrorReply},
         {"garbage", FaultKind::Garbage},
+        {"auto-line", FaultKind::AutoLine},
         {"lf", FaultKind::TrailingLf},
         {"vanish", FaultKind::Vanish},
         {"usb-open-fail", FaultKind::UsbOpenFail},

@@ -12,6 +12,8 @@ enum class FaultKind {
     EmptyReply,     // an empty reply (serial: a bare CR; USB: a block of zeros); the command is carried out
     ErrorReply,     // a "?" reply (the fault's text, by default "?" + the command); not carried out
     Garbage,        // a reply of garbage bytes (the fault's text, if given); carried out
+    AutoLine,       // an auto-response line ("$", the address, "STOP"; the fault's text, if given) in place
+                    // of the reply; carried out
     TrailingLf,     // the reply followed by LF (serial) ; carried out
     Delay,          // the reply after delayMs; carried out
     Vanish,         // the port (or USB device) disappears instead of answering
@@ -29,8 +31,8 @@ struct Fault {
     bool matches(const std::string& cmd) const;
 };
 
-// Parses "kind[:command[:times]]" where kind is silence, empty, error, garbage, lf, delay=MS, vanish,
-// usb-open-fail or usb-empty ("delay=300:VER", "silence:PX:1", "usb-open-fail::1"). Throws
+// Parses "kind[:command[:times]]" where kind is silence, empty, error, garbage, auto-line, lf, delay=MS,
+// vanish, usb-open-fail or usb-empty ("delay=300:VER", "silence:PX:1", "usb-open-fail::1"). Throws
 // std::invalid_argument on a malformed text.
 Fault parseFault(const std::string& text);
 

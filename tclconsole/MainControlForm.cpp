@@ -42,6 +42,13 @@ MainControlForm::MainControlForm(const commLink::LinkState& start, QWidget* pare
     BuildLayout();
     windowKeys::IgnoreEscape(*this);
     ConnectControls();
+    pollLink_.emplace(commLink::MakeConsoleLink(
+        state,
+        [this](const std::string& command, std::string& reply) {
+            return PollExchange(command, reply) ? 0 : -1;
+        },
+        [this] { return link_.exchangeUnderWay; }));
+    poll_ = std::make_unique<pollRound::PollRound>(PollTable(), std::string());
 }
 
 void MainControlForm::ShowModalFrom(QWidget* owner, const commLink::LinkState& start) {
@@ -100,7 +107,7 @@ void MainControlForm::Form_Load() {
     try {
         FillLists();
         Timer1->stop();
-        AuxPhase = 1;
+        RestartPoll();
         state.SerialPort = &MSComm1;
         state.PortReopened();  // a new port: no failure of an earlier one holds for it
         state.Answered();      // a new start: its loss is reported
@@ -188,7 +195,9 @@ void MainControlForm::SelectedDeviceID_Click() {
     state.DeviceAddress = fromQString(SelectedDeviceID->currentText());
     state.Linked();
     ID->setText(toQString(SendReceive("ID")));
-    if (fromQString(ID->text()) != modTcl::kProductId) {
+    // A device whose version reply is not of this model's form is not taken for it either: no label
+    // keeps the earlier device's version.
+    if (fromQString(ID->text()) != modTcl::kProductId || !ReadFirmware()) {
         SetLinked(false, "Error");
         state.PollFailed();
         platform::MsgBox("No Communication with the device at address " + state.DeviceAddress);
@@ -196,7 +205,6 @@ void MainControlForm::SelectedDeviceID_Click() {
         return;
     }
     SetLinked(true, "Successful");
-    ReadFirmware();
     ReadSyncSettings();
 }
 
@@ -217,31 +225,6 @@ bool MainControlForm::ReadFirmware() {
 
 void MainControlForm::ShowAboutInfo() {
     platform::MsgBox(tclAbout::AboutText(state.GuiVersion, state.FirmwareVersion));
-}
-
-std::string MainControlForm::Ask(const std::string& query) {
-    std::string reply = SendReceive(query);
-    while (state.Open() && !reply.empty() && reply[0] == '$')
-        reply = SendReceive(query);
-    return reply;
-}
-
-std::optional<std::string> MainControlForm::AskNumber(const std::string& query) {
-    const std::string reply = Ask(query);
-    if (!state.Open())
-        return std::nullopt;
-    if (!numbers::replyInt32(reply)) {
-        modTcl::SettleBeforeNextFrame(link_);
-        return std::nullopt;
-    }
-    return reply;
-}
-
-bool MainControlForm::ShowNumber(QLineEdit* box, const std::string& query) {
-    const auto reply = AskNumber(query);
-    if (reply)
-        controls::SetText(box, *reply);
-    return reply.has_value();
 }
 
 void MainControlForm::Reidentify() {
@@ -271,7 +254,9 @@ void MainControlForm::Reidentify() {
         return;
     }
     ReadSyncSettings();
-    AuxPhase = 1;
+    // After a lost link the poll begins anew with group 1; after one query failed, it goes on after it.
+    if (poll_->Lost())
+        RestartPoll();
 }
 
 // Back to back while polling; calm while a child window or a job has the port, or the link waits for
@@ -293,24 +278,26 @@ void MainControlForm::Timer1_Timer() {
         return;
     }
     PaceTimer();
-    // The tick ends at its first exchange that failed or whose reply is of another form; what is shown
-    // stays, and the same group runs again on the next tick.
-    const std::string ar = SendReceive("AR");
-    if (!state.Open())
-        return;
-    AutoResponseOn = ar == "1";
-    if (!ShowNumber(Enc, "EX") || !ShowNumber(Pos, "PX") || !ShowNumber(ProgIndex, "SPC") || !RunGroup(AuxPhase)) {
-        ShowTickResult(false);  // a reply of another form fails the tick as a silent one does
+    if (AuxPhase != poll_->Group())
+        poll_->StartGroup(AuxPhase);
+    poll_->Tick(*pollLink_);
+    AuxPhase = poll_->Group();
+    if (state.PortClosedByFailure())
+        return;  // shown
+    if (poll_->Lost()) {
+        // Every query fails: the device is gone. It is looked for once a second.
+        state.LineUnsettled = true;
+        state.ExchangeFailed();
+        state.PollFailed();
+        ShowFailure();
         return;
     }
-    AuxPhase = AuxPhase % 8 + 1;
-    if (state.Open()) {
-        state.PollTickAnswered(8);
+    // A query that failed alone has left the link to be identified again on the next tick.
+    if (state.Open())
         ShowTickResult(true);
-    }
 }
 
-// The lamp says what the last tick found; the link stays as it is.
+// The lamp after a poll tick that did not find the link lost; the link stays as it is.
 void MainControlForm::ShowTickResult(bool answered) {
     const char* text = answered ? "Successful" : "Error";
     if (ComStatusDisplay->text() == text)
@@ -319,102 +306,95 @@ void MainControlForm::ShowTickResult(bool answered) {
     ComStatusDisplay->setStyleSheet(answered ? kGreen : kRed);
 }
 
-// One rotating group; false when the tick ends in it.
-bool MainControlForm::RunGroup(int group) {
-    switch (group) {
-        case 2:
-            return ShowNumber(delta, "DX") && ShowNumber(Speed, "PS");
-        case 3:
-            return ShowNumber(LatchPos, "LTP") && ShowNumber(LatchEnc, "LTE");
-        case 4:
-            return ShowLatchAndSync();
-        case 5:
-            return ShowMotorStatus();
-        case 6:
-            return ShowInputsAndOutputs();
-        case 7: {
-            const auto v = AskNumber("SASTAT");
-            if (!v)
-                return false;
-            if (auto text = statusCodes::ProgramStateText(*numbers::replyInt32(*v)))
-                controls::SetText(ProgStatus, *text);
-            return true;
-        }
-        case 8:
-            return ShowModeAndEnable();
-        default:
-            return true;
-    }
+void MainControlForm::RestartPoll() {
+    poll_->Restart();
+    AuxPhase = poll_->Group();
 }
 
-namespace {
-std::int32_t Value(const std::string& number) {
-    return *numbers::replyInt32(number);
-}
-}  // namespace
-
-bool MainControlForm::ShowLatchAndSync() {
-    for (auto [query, box] : {std::pair<const char*, QLineEdit*>{"LTS", LatchStat}, {"SYNS", SyncStat}}) {
-        const auto v = AskNumber(query);
-        if (!v)
-            return false;
-        controls::SetText(box, statusCodes::LatchStateText(Value(*v)).value_or(std::to_string(Value(*v))));
-    }
-    const auto current = AskNumber("CUR");
-    if (!current)
-        return false;
-    controls::SetText(CurCurrent, numbers::plainText(Value(*current)));
-    return true;
+// A poll query: one exchange that fails only itself when the device is silent; a reply beginning with
+// "$" is asked for again, modTcl::kAutoResponseLinesMax times at most ("AR" is asked once).
+bool MainControlForm::PollExchange(const std::string& query, std::string& reply) {
+    const auto ask = [&] {
+        return modTcl::PollQuery(link_, query, AutoResponseOn, reply, [this] { ShowFailure(); });
+    };
+    bool answered = ask();
+    for (int asked = 0; answered && query != "AR" && asked < modTcl::kAutoResponseLinesMax &&
+                        !reply.empty() && reply[0] == '$';
+         ++asked)
+        answered = ask();
+    return answered;
 }
 
-bool MainControlForm::ShowMotorStatus() {
-    const auto word = AskNumber("MST");
-    if (!word)
-        return false;
-    const auto s = statusDecoders::DecodeMotorStatus(Value(*word));
+// The queries of every tick, then one of the eight groups a tick in turn (AuxPhase; group 1 has none of
+// its own). An empty reply is a reply, of no query's form.
+std::vector<pollRound::Query> MainControlForm::PollTable() {
+    using pollRound::AsSent;
+    using pollRound::Number;
+    const auto row = [](const char* command, int group, std::function<bool(const std::string&)> show) {
+        pollRound::Query q;
+        q.command = command;
+        q.show = std::move(show);
+        q.group = group;
+        q.tested = false;  // a silent device is shown in the status box, not in a message
+        q.emptyIsAnswer = true;
+        return q;
+    };
+    const auto latchState = [](QLineEdit* box) {
+        return Number([box](std::int32_t v) {
+            controls::SetText(box, statusCodes::LatchStateText(v).value_or(std::to_string(v)));
+        });
+    };
+    return {
+        row("AR", 0,
+            [this](const std::string& reply) {
+                if (reply != "0" && reply != "1")
+                    return false;
+                AutoResponseOn = reply == "1";
+                return true;
+            }),
+        row("EX", 0, AsSent(Enc)),
+        row("PX", 0, AsSent(Pos)),
+        row("SPC", 0, AsSent(ProgIndex)),
+        row("DX", 2, AsSent(delta)),
+        row("PS", 2, AsSent(Speed)),
+        row("LTP", 3, AsSent(LatchPos)),
+        row("LTE", 3, AsSent(LatchEnc)),
+        row("LTS", 4, latchState(LatchStat)),
+        row("SYNS", 4, latchState(SyncStat)),
+        row("CUR", 4,
+            Number([this](std::int32_t v) { controls::SetText(CurCurrent, numbers::plainText(v)); })),
+        row("MST", 5, Number([this](std::int32_t v) { ShowMotorStatus(v); })),
+        row("SLS", 5, Number([this](std::int32_t v) {
+                if (auto text = statusCodes::PosicheckText(v))
+                    controls::SetText(PosicheckStatus, *text);
+            })),
+        row("DI", 6, Number([this](std::int32_t v) {
+                const auto in = statusDecoders::BitLamps(v, 6);
+                for (std::size_t i = 0; i < In.size(); ++i)
+                    In[i]->setLit(in[i]);
+            })),
+        row("DO", 6, Number([this](std::int32_t v) {
+                const auto out = statusDecoders::BitLamps(v, 3);
+                DO1->setLit(out[0]);
+                DO2->setLit(out[1]);
+                DO3->setLit(out[2]);
+            })),
+        row("SASTAT", 7, Number([this](std::int32_t v) {
+                if (auto text = statusCodes::ProgramStateText(v))
+                    controls::SetText(ProgStatus, *text);
+            })),
+        row("SCV", 8, Number([this](std::int32_t v) { Scv->setLit(v == 1); })),
+        row("EO", 8, Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
+        row("MM", 8, Number([this](std::int32_t v) { controls::SetText(MoveMode, v == 1 ? "INC" : "ABS"); })),
+    };
+}
+
+void MainControlForm::ShowMotorStatus(std::int32_t word) {
+    const auto s = statusDecoders::DecodeMotorStatus(word);
     controls::SetText(Stat, s.text);
     PosLim->setLit(s.posLim);
     Home->setLit(s.home);
     NegLim->setLit(s.negLim);
     LatchIn->setLit(s.latchIn);
     ZIndex->setLit(s.zIndex);
-    const auto posicheck = AskNumber("SLS");
-    if (!posicheck)
-        return false;
-    if (auto text = statusCodes::PosicheckText(Value(*posicheck)))
-        controls::SetText(PosicheckStatus, *text);
-    return true;
-}
-
-bool MainControlForm::ShowInputsAndOutputs() {
-    const auto inputs = AskNumber("DI");
-    if (!inputs)
-        return false;
-    const auto in = statusDecoders::BitLamps(Value(*inputs), 6);
-    for (std::size_t i = 0; i < In.size(); ++i)
-        In[i]->setLit(in[i]);
-    const auto outputs = AskNumber("DO");
-    if (!outputs)
-        return false;
-    const auto out = statusDecoders::BitLamps(Value(*outputs), 3);
-    DO1->setLit(out[0]);
-    DO2->setLit(out[1]);
-    DO3->setLit(out[2]);
-    return true;
-}
-
-bool MainControlForm::ShowModeAndEnable() {
-    const auto scv = AskNumber("SCV");
-    if (!scv)
-        return false;
-    Scv->setLit(Value(*scv) == 1);
-    const auto eo = AskNumber("EO");
-    if (!eo)
-        return false;
-    EnableStat->setChecked(Value(*eo) == 1);
-    const auto mm = AskNumber("MM");
-    if (!mm)
-        return false;
-    controls::SetText(MoveMode, Value(*mm) == 1 ? "INC" : "ABS");
-    return true;
 }

@@ -14,9 +14,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
@@ -24,6 +28,7 @@
 #include "common/controls/PanelCommands.h"
 #include "common/jobs/compileDecompile.h"
 #include "common/link/ConsoleLink.h"
+#include "common/windows/PollRound.h"
 #include "platform/SerialControl.h"
 #include "tclconsole/modTcl.h"
 
@@ -180,19 +185,14 @@ class MainControlForm : public QDialog {
     void ReadLinkedDevice();
     void ReadSyncSettings();
     bool ReadFirmware();
-    std::string Ask(const std::string& query);  // sent again while the reply begins with "$"
-    // The reply when it is a number; nothing when the exchange failed or the reply is of another form
-    // (the line is then drained before the next frame): the tick ends there.
-    std::optional<std::string> AskNumber(const std::string& query);
-    bool ShowNumber(QLineEdit* box, const std::string& query);  // false: the tick ends
     void Reidentify();
     void PaceTimer();
     static constexpr int kIdleTickMs = 100;
-    bool RunGroup(int group);
-    bool ShowLatchAndSync();
-    bool ShowMotorStatus();
-    bool ShowInputsAndOutputs();
-    bool ShowModeAndEnable();
+    // The status poll (pollRound::PollRound): its table, its exchange, the motor status word's display.
+    std::vector<pollRound::Query> PollTable();
+    bool PollExchange(const std::string& query, std::string& reply);
+    void RestartPoll();  // the next tick asks group 1
+    void ShowMotorStatus(std::int32_t word);
     void StartupFailed();
     panelCommands::PanelLink Link();
     panelCommands::SpeedSettings Profile();
@@ -203,5 +203,7 @@ class MainControlForm : public QDialog {
 
     modTcl::MainLink link_;
     commLink::LinkState& state = link_.state;
+    std::optional<commLink::ConsoleLink> pollLink_;  // the poll's handle on the link: PollExchange
+    std::unique_ptr<pollRound::PollRound> poll_;
     bool loadingList_ = false;  // the list is filled or set by the load
 };

@@ -9,7 +9,7 @@
 namespace {
 consoleWindows::VariableSettings Settings(commLink::LinkState* state) {
     consoleWindows::VariableSettings s;
-    s.reading = consoleWindows::OneVariableATick{.askAgainOnDollar = true};
+    s.reading = consoleWindows::OneVariableATick{.dollarLinesMax = modTcl::kAutoResponseLinesMax};
     s.commandLine = consoleWindows::AddressedCommandLine{
         [state](const std::string& addressText, const std::string& command) {
             VariableForm::SendCommandLine(*state, addressText, command);

@@ -1,6 +1,6 @@
 // The console's variables window: the shared one with V0 to V99 ("V 0" ...) on a 1 ms poll, an
-// auto-response line ("$...") asked for again, and an address box for the command line, whose
-// replies are read and dropped.
+// auto-response line ("$...") asked for again (modTcl::kAutoResponseLinesMax in a row at most), and an
+// address box for the command line, whose replies are read and dropped.
 #pragma once
 
 #include <string>

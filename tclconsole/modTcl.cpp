@@ -79,29 +79,23 @@ bool Exchange(platform::SerialControl& port, const std::string& address, const s
 }
 }  // namespace
 
-std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
-                        const std::function<void()>& showFailure) {
-    ReentryScope busy(link.exchangeUnderWay);
+namespace {
+
+enum class Attempt { Answered, Silent, PortFailed };
+
+// One exchange of the main window and its reply; `failure` describes a failed port. A port that a failure
+// closed counts as failed, already reported.
+Attempt MainExchange(MainLink& link, const std::string& clean, bool autoResponseOn, std::string& reply,
+                     std::string& failure) {
     commLink::LinkState& state = link.state;
-    const std::string clean = commandText::RemoveControlCharacters(command);
-    const auto failed = [&] {
-        state.LineUnsettled = true;
-        state.ExchangeFailed();
-        state.PollFailed();  // the poll probes once a second until a tick is answered
-        if (showFailure)
-            showFailure();
-        return std::string("0");
-    };
     if (state.PortClosedByFailure())
-        return failed();  // reported when it failed; the poll opens it again
+        return Attempt::Silent;  // reported when it failed; the poll opens it again
     try {
         if (state.SerialPort == nullptr)
             throw platform::ControlError("no serial control");
-        std::string failure;
         bool drained = false;
         if (!linkFrame::SettleLine(*state.SerialPort, MainRules(), state.LineUnsettled, failure, &drained))
             throw platform::ControlError(failure);
-        std::string reply;
         const auto exchange = [&] {
             return Exchange(*state.SerialPort, state.DeviceAddress, clean, autoResponseOn, reply);
         };
@@ -110,16 +104,61 @@ std::string SendReceive(MainLink& link, const std::string& command, bool autoRes
             if (!linkFrame::SettleAfterReply(*state.SerialPort, MainRules(), drained, failure))
                 throw platform::ControlError(failure);
             state.CommandAnswered(clean);
-            return reply;
+            return Attempt::Answered;
         }
-        return failed();
+        return Attempt::Silent;
     } catch (const std::exception& e) {
-        // The port is closed and the link unusable; the program goes on.
-        const std::string description = e.what();
-        failed();
-        LosePort(link, description);
-        return "0";
+        failure = e.what();
+        return Attempt::PortFailed;
     }
+}
+
+// A failed exchange: the link unusable, the window's failure display, and a failed port closed (the
+// program goes on).
+std::string Failed(MainLink& link, Attempt attempt, const std::string& failure,
+                   const std::function<void()>& showFailure) {
+    commLink::LinkState& state = link.state;
+    state.LineUnsettled = true;
+    state.ExchangeFailed();
+    state.PollFailed();  // the poll probes once a second until a tick is answered
+    if (showFailure)
+        showFailure();
+    if (attempt == Attempt::PortFailed)
+        LosePort(link, failure);
+    return "0";
+}
+
+}  // namespace
+
+std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
+                        const std::function<void()>& showFailure) {
+    ReentryScope busy(link.exchangeUnderWay);
+    std::string reply, failure;
+    const Attempt attempt =
+        MainExchange(link, commandText::RemoveControlCharacters(command), autoResponseOn, reply, failure);
+    if (attempt == Attempt::Answered)
+        return reply;
+    return Failed(link, attempt, failure, showFailure);
+}
+
+bool PollQuery(MainLink& link, const std::string& command, bool autoResponseOn, std::string& reply,
+               const std::function<void()>& showFailure) {
+    ReentryScope busy(link.exchangeUnderWay);
+    std::string failure;
+    const Attempt attempt =
+        MainExchange(link, commandText::RemoveControlCharacters(command), autoResponseOn, reply, failure);
+    if (attempt == Attempt::Answered)
+        return true;
+    if (attempt == Attempt::Silent && !link.state.PortClosedByFailure()) {
+        // A device that answers late may still owe this reply and queue the next frames behind it:
+        // the link is unusable until the device is identified again, which the poll does at once.
+        link.state.LineUnsettled = true;
+        link.state.ExchangeFailed();
+        reply = "0";
+        return false;
+    }
+    reply = Failed(link, attempt, failure, showFailure);
+    return false;
 }
 
 void SettleBeforeNextFrame(MainLink& link) {

@@ -26,6 +26,11 @@ struct MainLink {
 // the position where a motion ended, or "STOP".
 bool IsAutoResponseLine(const std::string& line);
 
+// The replies beginning with "$" a poll reads past for one query, asking it again. The device reports
+// each motion's end once, so more in a row is a device that answers the query so for good: the query
+// counts as refused for that round, and the poll goes on.
+constexpr int kAutoResponseLinesMax = 3;
+
 // The main window's exchange: one frame to DeviceAddress, also while the link is marked unusable, and
 // the reply line. With auto-response on, an auto-response line in front of the reply is dropped, other
 // lines holding "$" are filtered, and a silent device gets the command once more. A silent device marks the
@@ -34,6 +39,13 @@ bool IsAutoResponseLine(const std::string& line);
 // opened it again.
 std::string SendReceive(MainLink& link, const std::string& command, bool autoResponseOn,
                         const std::function<void()>& showFailure);
+
+// A query of the main window's poll, as SendReceive but for a silent device: it fails this query
+// (false, "0") and marks the link unusable without showing it or delaying the next probe, so the poll
+// identifies the device again at once before it goes on; the poll decides when the link is lost. A
+// failed port is as in SendReceive.
+bool PollQuery(MainLink& link, const std::string& command, bool autoResponseOn, std::string& reply,
+               const std::function<void()>& showFailure);
 
 // The exchange of the child windows (setup, variables, program threads) on the link they are handed:
 // nothing while the link is unusable (""), the waits given, a silent device or an empty reply marks the

@@ -430,6 +430,7 @@ void MainControlForm::Form_Load() {
     PanelPreviousCommand_.clear();
     FillAddressLists();
     Timer1->stop();
+    poll_.reset();  // the poll of this load begins anew
     DemoOn_ = false;
     SetText(BaudText, Baudrate);
     if (!OpenLink())

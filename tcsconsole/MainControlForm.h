@@ -20,13 +20,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/controls/Controls.h"
 #include "common/controls/Lamp.h"
 #include "common/controls/MotionButtons.h"
+#include "common/controls/PanelCommands.h"
+#include "common/link/ConsoleLink.h"
 #include "common/link/LinkFrame.h"
 #include "common/link/LinkState.h"
-#include "common/controls/PanelCommands.h"
+#include "common/windows/PollRound.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ProgramJobs.h"
 
@@ -95,6 +98,9 @@ class MainControlForm : public QDialog {
     std::string SendReceive(const std::string& command);
     // The same, telling whether the device answered; a failed exchange has shown its state already.
     bool Exchange(const std::string& command, std::string& reply);
+    // The same for a query of the poll (`pollQuery`): a time-out shows nothing and leaves the link
+    // usable; the poll decides when the link is lost.
+    bool Exchange(const std::string& command, std::string& reply, bool pollQuery);
     std::int32_t CountCompiledLines();
 
     bool LinkOpen() const { return link_.Open(); }
@@ -217,15 +223,15 @@ class MainControlForm : public QDialog {
     void PortFailed(const std::string& description);
     void ShowPortLost();    // "Invalid Port" and the lost link's texts
     void LookForDevice();   // the lost-link tick: "DN", and the identity when it answers
-    // The poll's steps.
-    bool PollMotor();
-    bool PollProgram();
+    // The status poll (pollRound::PollRound): its table for the firmware, made when the firmware changes.
+    void PollFor(int firmware);
+    std::vector<pollRound::Query> PollTable(bool gated);
     void DemoMove();
     void PortUnavailable();
     void IdentityFailed(const std::string& message);
-    bool ReadIdentity();  // "VER" and "ID" into their labels; false after a failed exchange
+    // "VER" and "ID" into their labels; false after a failed exchange or a reply not of this model's.
+    bool ReadIdentity();
     bool ReadModelName(std::string& name);  // "DN": false unless it names a device of this model
-    bool PollNumber(const char* query, std::int32_t& value, std::string* text = nullptr);
     void TakeFirmware();
     void ShowAddress(const std::string& address);
     void Message(const std::string& text);  // a message box during which ticks return at once
@@ -257,5 +263,8 @@ class MainControlForm : public QDialog {
     bool clickFailed_ = false;
     panelCommands::TerminalBox terminal_;
     bool busy_ = false;  // an exchange or its message is under way: a tick returns at once
+    std::optional<commLink::ConsoleLink> pollLink_;  // the poll's handle: Exchange as a poll query
+    std::unique_ptr<pollRound::PollRound> poll_;
+    bool pollGated_ = false;  // the table holds the queries from firmware 317 on
     bool unloaded_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "platform/WidgetText.h"
 #include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/ProgramJobs.h"
 #include "tcsconsole/StatusDecoders.h"
 
 namespace {
@@ -33,6 +34,10 @@ linkFrame::SerialRules MainControlForm::ExchangeRules(commLink::LinkState& link)
 }
 
 bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
+    return Exchange(command, reply, false);
+}
+
+bool MainControlForm::Exchange(const std::string& command, std::string& reply, bool pollQuery) {
     ReentryScope busy(busy_);
     reply.assign(1, '0');
     if (link_.PortClosedByFailure())
@@ -48,7 +53,14 @@ bool MainControlForm::Exchange(const std::string& command, std::string& reply) {
             PortFailed(r.failure);
             break;
         default:
-            TimedOut();
+            if (pollQuery) {
+                // A device that answers late may still owe this reply and queue the next frames behind
+                // it: the poll identifies it again at once, and says the link is lost only when every
+                // query fails.
+                link_.ExchangeFailed();
+            } else {
+                TimedOut();
+            }
             break;
     }
     return false;
@@ -154,10 +166,11 @@ void MainControlForm::IdentifyAtLoad() {
     }
 }
 
-// A "VER" reply that is no firmware text ("V" and three digits) is not this model's: the peer is not
-// taken for the device. An "ID" reply that is no product text (an error reply, garbage, nothing) is
-// not shown as the identity ("???"). A reply of another form counts as not answered: the line is
-// drained before the next frame.
+// A "VER" reply that is no firmware text ("V" and three digits), and an "ID" reply that is another
+// model's identity (a ZRN-TC-L's has the same model tag), are not this model's: the peer is not taken
+// for the device and neither label shows its reply. An "ID" reply that is no product text (an error
+// reply, garbage, nothing) is not shown as the identity ("???"). A reply of another form counts as not
+// answered: the line is drained before the next frame.
 bool MainControlForm::ReadIdentity() {
     std::string version, id;
     if (!Exchange("VER", version))
@@ -167,6 +180,8 @@ bool MainControlForm::ReadIdentity() {
         return false;
     }
     if (!Exchange("ID", id))
+        return false;
+    if (const auto model = commandText::ModelOfIdentity(id); model && *model != tcsJobs::kModel)
         return false;
     SetText(Version, version);
     if (tcsStatus::IsProductText(id)) {
@@ -187,23 +202,6 @@ bool MainControlForm::ReadModelName(std::string& name) {
         return true;
     link_.LineUnsettled = true;
     return false;
-}
-
-// A number the poll shows: false when the exchange failed or the reply is no number (which counts as
-// not answered: the line is drained before the next frame); the tick then ends and what is shown stays.
-bool MainControlForm::PollNumber(const char* query, std::int32_t& value, std::string* text) {
-    std::string reply;
-    if (!Exchange(query, reply))
-        return false;
-    const auto number = numbers::replyInt32(reply);
-    if (!number) {
-        link_.LineUnsettled = true;
-        return false;
-    }
-    value = *number;
-    if (text)
-        *text = reply;
-    return true;
 }
 
 // The version the identity shows, for the gates.
@@ -235,11 +233,14 @@ void MainControlForm::LookForDevice() {
         if (ReadIdentity()) {
             SetStatus("Communication OK", 0, 255, 0);
             TakeFirmware();  // identified again: a loss stays reported until a tick is answered
+            // After a lost link the poll begins anew; after one query failed, it goes on after it.
+            if (poll_ && poll_->Lost())
+                poll_->Restart();
         } else {
             link_.Unlinked();
         }
     } else if (ComPortStatus) {
-        ComStatusDisplay->setText("No Communication");
+        SetStatus("No Communication", 255, 0, 0);  // also after a poll query that failed alone
         ID->setText("???");
     }
     if (!link_.Open())
@@ -262,14 +263,17 @@ void MainControlForm::Timer1_Timer() {
             LookForDevice();
         return;
     }
-    // The tick ends at the first exchange that did not work; a reply of another form fails it as a
-    // silent one does.
-    if (!PollMotor() || (link_.FirmwareVersion >= kFirstGate && !PollProgram())) {
-        if (link_.Open())
-            ShowTickResult(false);
+    PollFor(link_.FirmwareVersion);
+    poll_->Tick(*pollLink_);
+    if (!ComPortStatus)
+        return;  // the port failed: shown
+    if (poll_->Lost()) {
+        // Every query fails: the device is gone. It is looked for once a second.
+        TimedOut();
         return;
     }
-    link_.PollTickAnswered(1);
+    if (!link_.Open())
+        return;  // a query that failed alone: the device is identified again on the next tick
     ShowTickResult(true);
     if (DemoOn_)
         DemoMove();
@@ -282,50 +286,61 @@ void MainControlForm::ShowTickResult(bool answered) {
         SetStatus(text, answered ? 0 : 255, answered ? 255 : 0, 0);
 }
 
-// Each value is shown only when its exchange worked and its reply is a number: false at the first
-// that did not.
-bool MainControlForm::PollMotor() {
-    std::int32_t value = 0;
-    std::string text;
-    if (!PollNumber("CUR", value, &text))
-        return false;
-    SetText(Current, text);
-    if (!PollNumber("PX", value, &text))
-        return false;
-    SetText(Pos, text);
-    if (!PollNumber("EX", value, &text))
-        return false;
-    SetText(EncPos, text);
-    if (!PollNumber("MST", value))
-        return false;
-    const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(value);
-    SetText(Stat, s.text);
-    NegLim->setLit(s.negLim);
-    PosLim->setLit(s.posLim);
-    Home->setLit(s.home);
-    if (!PollNumber("EO", value))
-        return false;
-    EnableStat->setChecked(value == 1);
-    return true;
+// The poll's table for this firmware: made anew when a device of another firmware is found.
+void MainControlForm::PollFor(int firmware) {
+    const bool gated = firmware >= kFirstGate;
+    if (poll_ && gated == pollGated_)
+        return;
+    pollGated_ = gated;
+    if (!pollLink_) {
+        pollLink_.emplace(commLink::MakeConsoleLink(
+            link_,
+            [this](const std::string& command, std::string& reply) {
+                return Exchange(command, reply, true) ? 0 : -1;
+            },
+            [this] { return busy_; }));
+    }
+    poll_ = std::make_unique<pollRound::PollRound>(PollTable(gated), std::string());
 }
 
-// The move mode, the in-position output and the program's index and state.
-bool MainControlForm::PollProgram() {
-    std::int32_t value = 0;
-    if (!PollNumber("MM", value))
-        return false;
-    SetText(MoveMode, statusCodes::MoveModeText(value));
-    if (!PollNumber("DO", value))
-        return false;
-    InPosDO->setLit(value == 1);
-    if (!PollNumber("SPC", value))
-        return false;
-    SetText(ProgIndex, std::to_string(value));
-    if (!PollNumber("SASTAT", value))
-        return false;
-    if (const auto text = statusCodes::ProgramStateText(value))
-        SetText(ProgStatus, *text);
-    return true;
+// The queries of every tick: the motor's values, then from firmware 317 on the move mode, the
+// in-position output and the program's index and state. A value is shown only as a number; an empty
+// reply is a reply, of no query's form. A silent device is shown in the status box, not in a message.
+std::vector<pollRound::Query> MainControlForm::PollTable(bool gated) {
+    using pollRound::AsSent;
+    using pollRound::Number;
+    const auto row = [](const char* command, std::function<bool(const std::string&)> show) {
+        pollRound::Query q;
+        q.command = command;
+        q.show = std::move(show);
+        q.tested = false;
+        q.emptyIsAnswer = true;
+        return q;
+    };
+    std::vector<pollRound::Query> table = {
+        row("CUR", AsSent(Current)),
+        row("PX", AsSent(Pos)),
+        row("EX", AsSent(EncPos)),
+        row("MST", Number([this](std::int32_t v) {
+                const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(v);
+                SetText(Stat, s.text);
+                NegLim->setLit(s.negLim);
+                PosLim->setLit(s.posLim);
+                Home->setLit(s.home);
+            })),
+        row("EO", Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
+    };
+    if (!gated)
+        return table;
+    table.push_back(
+        row("MM", Number([this](std::int32_t v) { SetText(MoveMode, statusCodes::MoveModeText(v)); })));
+    table.push_back(row("DO", Number([this](std::int32_t v) { InPosDO->setLit(v == 1); })));
+    table.push_back(row("SPC", pollRound::Decimal(ProgIndex)));
+    table.push_back(row("SASTAT", Number([this](std::int32_t v) {
+                            if (const auto text = statusCodes::ProgramStateText(v))
+                                SetText(ProgStatus, *text);
+                        })));
+    return table;
 }
 
 // The demo moves between 8000 and 0, one move a tick.
@@ -353,9 +368,13 @@ void MainControlForm::SelectedDeviceID_Click() {
         IdentityFailed("No Communication with the device at address " + ComAddress);
         return;
     }
-    // A time-out of "VER" or "ID" leaves the lost link shown; the poll finds the device again.
-    if (!ReadIdentity())
+    // A device that does not identify as this model is not taken for it: a time-out, or a reply of
+    // another form, fails the switch as a silent address does, and no label keeps the earlier device's.
+    if (!ReadIdentity()) {
+        if (ComPortStatus)
+            IdentityFailed("No Communication with the device at address " + ComAddress);
         return;
+    }
     link_.DeviceIdentified();
     SetStatus("Communication OK", 0, 255, 0);
     TakeFirmware();

@@ -1,5 +1,7 @@
 #include "CommandText.h"
 
+#include <utility>
+
 #include "common/core/Numbers.h"
 
 namespace commandText {
@@ -33,6 +35,19 @@ std::string FieldRefused(const std::string& field, const std::string& text, std:
 std::string Quoted(const std::string& text) {
     constexpr std::size_t kQuotedLength = 64;
     return RemoveControlCharacters(text.substr(0, kQuotedLength));
+}
+
+std::optional<std::string> ModelOfIdentity(const std::string& idReply) {
+    static const std::pair<const char*, const char*> known[] = {{"ZRN-HV", "ZRN-HV"},
+                                                                {"Torqwell-TC", "ZRN-TC-L"},
+                                                                {"ZRN-TC-S Stepper Controller", "ZRN-TC-S"},
+                                                                {"ZRN-GB-A-USB", "ZRN-GB"}};
+    const std::string id = Trimmed(idReply);
+    for (const auto& [identity, model] : known) {
+        if (id == identity)
+            return std::string(model);
+    }
+    return std::nullopt;
 }
 
 std::string PeerRefused(const std::string& model, const std::string& where, const std::string& query,

@@ -30,6 +30,10 @@ std::string Trimmed(const std::string& reply);
 std::string PeerRefused(const std::string& model, const std::string& where, const std::string& query,
                         const std::string& reply, const std::optional<std::string>& otherModel);
 
+// The suite's model whose identity an "ID" reply is ("Torqwell-TC" is a ZRN-TC-L's), blanks and line
+// ends around it aside; nothing for any other reply.
+std::optional<std::string> ModelOfIdentity(const std::string& idReply);
+
 // A file name, command or reply as a message quotes it: its first 64 characters, the control
 // characters among them removed.
 std::string Quoted(const std::string& text);

@@ -45,6 +45,15 @@ std::function<bool(const std::string&)> Decimal(QLineEdit* box) {
     return Number([box](std::int32_t v) { controls::SetText(box, std::to_string(v)); });
 }
 
+std::function<bool(const std::string&)> AsSent(QLineEdit* box) {
+    return [box](const std::string& reply) {
+        if (!numbers::replyInt32(reply))
+            return false;
+        controls::SetText(box, reply);
+        return true;
+    };
+}
+
 std::function<void()> Clears(QLineEdit* box) {
     return [box] { box->clear(); };
 }

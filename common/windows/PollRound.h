@@ -74,6 +74,8 @@ struct Query {
 // `box`; what an unread box or lamp shows (empty, dark).
 std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show);
 std::function<bool(const std::string&)> Decimal(QLineEdit* box);
+// A reply of that form shown in `box` as the device sent it.
+std::function<bool(const std::string&)> AsSent(QLineEdit* box);
 std::function<void()> Clears(QLineEdit* box);
 std::function<void()> Darkens(std::vector<Lamp*> lamps);
 

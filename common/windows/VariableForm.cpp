@@ -165,8 +165,10 @@ pollRound::QueryOutcome VariableForm::ReadVariable(int box) {
     std::string reply;
     pollRound::QueryOutcome outcome = Ask(query, reply);
     const auto* one = std::get_if<OneVariableATick>(&settings_.reading);
-    const bool askAgain = one != nullptr && one->askAgainOnDollar;
-    while (askAgain && outcome == pollRound::QueryOutcome::Answered && !reply.empty() && reply[0] == '$')
+    const int dollarLinesMax = one != nullptr ? one->dollarLinesMax : 0;
+    for (int asked = 0; asked < dollarLinesMax && outcome == pollRound::QueryOutcome::Answered &&
+                        !reply.empty() && reply[0] == '$';
+         ++asked)
         outcome = Ask(query, reply);
     ShowVariable(box, outcome, reply);
     return outcome;

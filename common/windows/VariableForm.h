@@ -23,8 +23,10 @@ namespace consoleWindows {
 // How a tick reads the variables. Either way a box shows a reply only when it is a number; otherwise it
 // keeps the value last read, or is empty when none was. A tick ends at a query that was not answered,
 // and the poll goes on after it (pollRound::PollRound).
-struct OneVariableATick {           // "V 7": the next variable each tick, round the table
-    bool askAgainOnDollar = false;  // a reply beginning with "$" (an auto-response line) is asked for again
+struct OneVariableATick {  // "V 7": the next variable each tick, round the table
+    // A reply beginning with "$" (an auto-response line) is asked for again, at most this many times in
+    // a row; past them the query is refused for this round (its box keeps its value) and the poll goes on.
+    int dollarLinesMax = 0;
 };
 struct WholeTableATick {};  // "V7": every variable each tick
 using VariableReading = std::variant<OneVariableATick, WholeTableATick>;

@@ -55,7 +55,7 @@ class Variables : public ::testing::Test {
 
 TEST_F(Variables, OneVariableATickAsksTheNextWithABlankAndAsksAgainAfterAnAutoResponseLine) {
     replies = {{"V 1", {"$1,5", "12"}}, {"V 2", {"-3"}}};
-    auto w = window({.reading = OneVariableATick{.askAgainOnDollar = true}});
+    auto w = window({.reading = OneVariableATick{.dollarLinesMax = 2}});
     w->Timer1_Timer();
     EXPECT_EQ(sent, (std::vector<std::string>{"V 1", "V 1"}));
     EXPECT_EQ(text(w->V0[0]), "12");
@@ -66,6 +66,20 @@ TEST_F(Variables, OneVariableATickAsksTheNextWithABlankAndAsksAgainAfterAnAutoRe
     EXPECT_EQ(sent, (std::vector<std::string>{"V 1", "V 1", "V 2", "V 3", "V 4", "V 1"}));
     EXPECT_EQ(text(w->V0[1]), "-3");
     EXPECT_EQ(text(w->V0[2]), "");  // no answer shows nothing
+}
+
+// Auto-response lines for good: read past up to the bound, then the query is refused for that round
+// (its box keeps its value) and the poll goes on to the next.
+TEST_F(Variables, AutoResponseLinesAreReadPastOnlyUpToTheirBound) {
+    replies = {{"V 1", {"7", "$01STOP"}}, {"V 2", {"-3", "-4"}}, {"V 3", {"3"}}, {"V 4", {"4"}}};
+    auto w = window({.reading = OneVariableATick{.dollarLinesMax = 2}});
+    for (int tick = 0; tick < 8; ++tick)
+        w->Timer1_Timer();  // two rounds of four
+    EXPECT_EQ(sent, (std::vector<std::string>{"V 1", "V 2", "V 3", "V 4", "V 1", "V 1", "V 1", "V 2", "V 3",
+                                              "V 4"}));
+    EXPECT_EQ(text(w->V0[0]), "7");
+    EXPECT_EQ(text(w->V0[1]), "-4");
+    EXPECT_TRUE(state.Open()) << "a refused reply is an answer";
 }
 
 // A box shows a reply only when it is a number (as the device sent it); any other reply leaves the

@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Each, BusFaults,
                          ::testing::Values(FaultCase{"silence:VER", ""}, FaultCase{"empty:VER", "\r"},
                                            FaultCase{"error:VER", "?VER\r"},
                                            FaultCase{"garbage:VER", "\x7f~%\xfe\x1b?!\r"},
+                                           FaultCase{"auto-line:VER", "$01STOP\r"},
                                            FaultCase{"lf:VER", "V226\r\n"},
                                            FaultCase{"usb-empty:VER", "V226\r"}));
 

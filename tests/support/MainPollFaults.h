@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "common/controls/Lamp.h"
 #include "platform/Sleep.h"
+#include "sim/Device.h"
 #include "sim/Fault.h"
 #include "sim/FrameLog.h"
 #include "tests/support/ChildPollFaults.h"
@@ -91,7 +94,27 @@ struct MainPollDevice {
     std::set<sim::FaultKind> failing = {sim::FaultKind::Silence, sim::FaultKind::EmptyReply};
     // Queries whose empty reply is an answer on this link (the box is left as it was, no message).
     std::set<std::string> emptyIsAnswer = {};
+    // The messages a failing query gives: 0 where the console shows a loss in its status box only.
+    std::size_t messagesPerLoss = 1;
 };
+
+// The run's device side for one simulated device of a console that shows a loss in its status box
+// only and takes an empty reply for one of no query's form: its faults, and the frames `frames` gives
+// on the test clock `nowMs`.
+inline MainPollDevice QuietConsoleDevice(std::shared_ptr<sim::Device> device,
+                                         const std::vector<std::string>& queries,
+                                         std::function<std::vector<sim::LoggedFrame>()> frames,
+                                         std::function<long long()> nowMs) {
+    MainPollDevice d;
+    d.queries = queries;
+    d.addFault = [device](const sim::Fault& f) { device->faults().add(f); };
+    d.clearFaults = [device] { device->faults().clear(); };
+    d.frames = std::move(frames);
+    d.nowMs = std::move(nowMs);
+    d.emptyIsAnswer = {queries.begin(), queries.end()};
+    d.messagesPerLoss = 0;
+    return d;
+}
 
 // How often each command came in the stamps [fromMs, toMs).
 inline std::map<std::string, int> CountFrames(const std::vector<sim::LoggedFrame>& frames, long long fromMs,
@@ -160,7 +183,7 @@ inline void RunMainPollFault(ScriptedUi& ui, const MainPollCase& c, const MainPo
             << d.moving << " shows \"" << w.shown().at(d.moving) << "\"";
     }
     EXPECT_EQ(foreign, "");
-    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+    EXPECT_EQ(ui.messages().size(), fails ? d.messagesPerLoss : 0u);
     if (ui.messages().size() > 1)
         ADD_FAILURE() << "second message: " << ui.messages()[1].text;
 
@@ -172,7 +195,7 @@ inline void RunMainPollFault(ScriptedUi& ui, const MainPollCase& c, const MainPo
     TickFor(w.tick, 2000);
     const std::map<std::string, int> after = CountFrames(d.frames(), again, d.nowMs() + 1);
     EXPECT_GE(after.count(c.query) ? after.at(c.query) : 0, 2) << "the query at the round's pace again";
-    EXPECT_EQ(ui.messages().size(), fails ? 1u : 0u);
+    EXPECT_EQ(ui.messages().size(), fails ? d.messagesPerLoss : 0u);
 
     // Close at once, also while the query fails; nothing goes out after it.
     d.addFault(f);

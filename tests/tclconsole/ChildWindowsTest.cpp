@@ -152,6 +152,42 @@ TEST_F(Child, VariablesAskAgainOnDollarAndMarkTheLinkBeforeTheMessage) {
     EXPECT_TRUE(state.Open());
 }
 
+// "V 5" answered by an auto-response line every time: each round asks it the bounded number of times,
+// its box keeps the value last read, the other boxes follow the device, no message, and Close closes
+// the window at once.
+TEST_F(Child, VariablesAutoResponseLinesForGoodAreBoundedAndCloseAtOnce) {
+    VariableForm w(link());
+    w.show();
+    w.Timer1->stop();
+    tcl->command("V5=55");
+    for (int tick = 0; tick < 100; ++tick)
+        w.Timer1_Timer();
+    ASSERT_EQ(w.V0[5]->text(), "55");
+    clearLog();
+    // Many more than a few rounds would ask for: an unbounded poll asks them all at V 5's first tick.
+    tcl->faults().add(sim::parseFault("auto-line:V 5:100000"));
+    tcl->command("V5=56");
+    tcl->command("V6=66");
+    constexpr int kRounds = 3;
+    for (int tick = 0; tick < kRounds * 100; ++tick)
+        w.Timer1_Timer();
+    const Strings sent = frames();
+    const auto asked = [&](const char* frame) { return std::count(sent.begin(), sent.end(), frame); };
+    EXPECT_EQ(asked("@01V 5\r"), kRounds * (1 + modTcl::kAutoResponseLinesMax));
+    EXPECT_EQ(asked("@01V 6\r"), kRounds);
+    EXPECT_EQ(sent.size(), static_cast<std::size_t>(kRounds * (100 + modTcl::kAutoResponseLinesMax)));
+    EXPECT_EQ(w.V0[5]->text(), "55") << "an auto-response line is no value";
+    EXPECT_EQ(w.V0[6]->text(), "66");
+    EXPECT_TRUE(state.Open()) << "a refused reply is an answer";
+    clearLog();
+    w.Timer1->start();
+    w.Close->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(frames().empty());
+}
+
 TEST_F(Child, VariablesCommandLineReadsAndDropsTheReply) {
     VariableForm w(link());
     w.Timer1->stop();

@@ -163,9 +163,9 @@ TEST_F(MainWindow, ARefusedIdentityIsAskedForOnceASecond) {
     }
 }
 
-// One poll query keeps failing while the rest of the device answers: the status says so without a
-// message box, the device is asked for once a second, a tick waits one time-out at most, and the poll
-// is back when the fault ends.
+// One poll query keeps failing while the rest of the device answers: no message box, the status says
+// the link works, the failing query is asked once a second while the others go on at the poll's pace,
+// a tick waits one time-out at most, and the box is read again when the fault ends.
 class TclPartialFault : public MainWindow, public ::testing::WithParamInterface<testsupport::PollFault> {};
 
 TEST_P(TclPartialFault, OnThePositionQuery) {
@@ -175,17 +175,19 @@ TEST_P(TclPartialFault, OnThePositionQuery) {
     ui->allowAnyMessages();
     tcl->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
     long long longestTick = 0;
-    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks
+    int lostTicks = 0;
+    const long long start = clock->nowMs();
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks and more
         platform::Sleep(100);
         const long long before = clock->nowMs();
         w->Timer1_Timer();
         longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
+        if (Text(w->ComStatusDisplay) != "Successful")
+            ++lostTicks;
     }
+    const long long seconds = (clock->nowMs() - start) / 1000;
     EXPECT_TRUE(ui->messages().empty());
-    if (fault.failsOnSerial && std::string(fault.kind) != "empty") {  // an empty reply is one here
-        EXPECT_LE(commands().size(), 11u * 8u) << "at most one identity query a second";
-    }
-    EXPECT_LE(longestTick, 1000) << "one time-out at most, then Close is handled";
+    testsupport::ExpectOnlyTheQueryFailed(fault, "PX", "EX", commands(), seconds, longestTick, lostTicks);
     tcl->faults().clear();
     for (int i = 0; i < 20; ++i) {
         platform::Sleep(100);
@@ -198,26 +200,30 @@ TEST_P(TclPartialFault, OnThePositionQuery) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TclPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
 
-// The position query fails from the start: no box shows a value it never read, and the lamp says the
-// tick failed, for a reply of another form as for a silent one.
+// The position query fails from the start: its box shows no value it never read, and every other box
+// what the device said.
 TEST_P(TclPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
     const testsupport::PollFault fault = GetParam();
     ASSERT_EQ(tcl->command("PX=4321"), "OK");
     tcl->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
     ui->allowAnyMessages();
     auto w = load();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 30; ++i) {
         platform::Sleep(100);
         w->Timer1_Timer();
     }
     const bool answered = std::string(fault.kind) == "lf";  // a number and a line feed is a number
-    EXPECT_EQ(Text(w->ComStatusDisplay), answered ? "Successful" : "Error");
-    EXPECT_EQ(Text(w->Pos), answered ? "4321" : "");
-    if (answered)
+    if (std::string(fault.kind).rfind("delay", 0) == 0) {
+        EXPECT_EQ(Text(w->Pos), "");  // a late reply holds the line: the rest is read as it can be
         return;
-    for (QLineEdit* box : {w->delta, w->Speed, w->Stat, w->PosicheckStatus, w->MoveMode, w->CurCurrent,
-                           w->LatchStat, w->LatchPos, w->LatchEnc, w->SyncStat, w->ProgStatus, w->ProgIndex})
-        EXPECT_EQ(Text(box), "") << box->objectName().toStdString();
+    }
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
+    EXPECT_EQ(Text(w->Pos), answered ? "4321" : "");
+    EXPECT_EQ(Text(w->Enc), "0");
+    EXPECT_EQ(Text(w->Stat), "IDLE");
+    EXPECT_EQ(Text(w->LatchStat), "OFF");
+    EXPECT_EQ(Text(w->ProgStatus), "Idle");
+    EXPECT_EQ(Text(w->MoveMode), "ABS");
 }
 
 TEST_F(MainWindow, APortThatIsNotThereLeavesTheWindowWithoutPolling) {
@@ -318,18 +324,21 @@ TEST_F(MainWindow, InputAndOutputLamps) {
     EXPECT_TRUE(w->DO3->isLit());
 }
 
-// A reply that is no number counts as not answered: the tick ends there, the display stays, and the
-// next tick runs the same group again.
-TEST_F(MainWindow, AReplyThatIsNoNumberEndsTheTickAndItsGroupRunsAgain) {
+// A reply that is no number is an answer of another form: its box stays as it was, the rest of the
+// tick goes on, and the next tick runs the next group.
+TEST_F(MainWindow, ARefusedReplyLeavesItsBoxAndTheTickGoesOn) {
     auto w = loaded();
     w->Stat->setText("CONST");
     answer("MST", "?MST");
     w->AuxPhase = 5;
     ticks(*w, 2);
     EXPECT_EQ(Text(w->Stat), "CONST");
-    EXPECT_EQ(w->AuxPhase, 5);
-    EXPECT_EQ(commands(), (Strings{"AR", "EX", "PX", "SPC", "MST", "AR", "EX", "PX", "SPC", "MST"}));
+    EXPECT_EQ(Text(w->PosicheckStatus), "IDLE");
+    EXPECT_EQ(w->AuxPhase, 7);
+    EXPECT_EQ(commands(),
+              (Strings{"AR", "EX", "PX", "SPC", "MST", "SLS", "AR", "EX", "PX", "SPC", "DI", "DO"}));
     EXPECT_TRUE(w->State().Open());
+    EXPECT_EQ(Text(w->ComStatusDisplay), "Successful");
 }
 
 TEST_F(MainWindow, AutoResponseLines) {
@@ -350,6 +359,21 @@ TEST_F(MainWindow, AutoResponseLines) {
     EXPECT_TRUE(w->AutoResponseOn);
     EXPECT_EQ(commands(), (Strings{"AR", "EX", "EX", "PX", "SPC", "DX", "PS"}));
     EXPECT_EQ(Text(w->Pos), "77");
+}
+
+// A query answered by "$" lines for good is asked a bounded number of times in a tick; its box keeps
+// what it showed.
+TEST_F(MainWindow, AutoResponseLinesForGoodAreBoundedInATick) {
+    auto w = loaded();
+    ticks(*w, 1);
+    const QString shown = w->Pos->text();
+    clearLog();
+    tcl->faults().add(MakeFault(FaultKind::Garbage, "PX", "$01P77", 100000));
+    w->AuxPhase = 1;
+    ticks(*w, 1);
+    const Strings sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "PX"), 1 + modTcl::kAutoResponseLinesMax);
+    EXPECT_EQ(w->Pos->text(), shown);
 }
 
 // The device's own line at a motion's end comes in front of its next reply: it is dropped and the
@@ -485,6 +509,36 @@ TEST_F(MainWindow, DeviceSwitch) {
     platform::Sleep(1000);  // the device is asked again once a second
     ticks(*w, 1);
     EXPECT_EQ(frames(), (Strings{"@09ID\r"}));
+}
+
+// A switch to a device that gives the identity but no version of this model's form: it is not taken,
+// and the version label does not keep the earlier device's.
+TEST_F(MainWindow, DeviceSwitchToAVersionNotOfThisModelsForm) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        const char* text;
+    } cases[] = {{"error", FaultKind::ErrorReply, ""},
+                 {"empty", FaultKind::EmptyReply, ""},
+                 {"junk", FaultKind::Garbage, ""},
+                 {"another form", FaultKind::Garbage, "3.22"},
+                 {"silence", FaultKind::Silence, ""}};
+    auto other = addDevice(1, "07", 9600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tcl->setFirmware(331);
+        other->faults().clear();
+        other->faults().add(MakeFault(c.kind, "VER", c.text));
+        auto w = loaded();
+        ASSERT_EQ(w->Version->text(), "V331");
+        ui->expectMessage("No Communication with the device at address 07");
+        w->SelectedDeviceID->setCurrentText("07");
+        EXPECT_EQ(w->State().DeviceAddress, "07");
+        EXPECT_EQ(Text(w->ComStatusDisplay), "Error");
+        EXPECT_EQ(w->Version->text(), "???");
+        EXPECT_EQ(w->State().FirmwareVersion, 331);
+        EXPECT_FALSE(w->State().Open());
+    }
 }
 
 }  // namespace

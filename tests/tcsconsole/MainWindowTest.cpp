@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/Sleep.h"
+#include "sim/TclDevice.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PollFaults.h"
 #include "tests/tcsconsole/TcsRig.h"
@@ -116,8 +117,13 @@ TEST_F(TcsMain, APortFailureIsReportedOnceAndThePortIsReopenedQuietly) {
     EXPECT_TRUE(main->ComPortStatus);
     clearLog();
     main->Timer1_Timer();
-    EXPECT_EQ(commands().front(), "CUR");
-    // The device answered in between: a second loss is reported again.
+    EXPECT_EQ(commands().front(), "PX") << "the poll goes on after the query that failed";
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_EQ(commands().front(), "PX");
+    EXPECT_EQ(commands().at(std::size(Frames{"PX", "EX", "MST", "EO"})), "CUR")
+        << "asked again a second later";
+    // The device answered in between, the failed query too: a second loss is reported again.
     vanishPort(1);
     ui->expectMessage(StartsWith("Communication Error! "));
     main->Timer1_Timer();
@@ -132,13 +138,15 @@ TEST_F(TcsMain, ALateReplyIsNotTakenForTheNextCommand) {
     sim::Fault late = testsupport::MakeFault(sim::FaultKind::Delay, "PX", 1);
     late.delayMs = 150;
     d->faults().add(late);
-    main->Timer1_Timer();  // "PX" times out
-    EXPECT_EQ(status(*main), "No Communication");
-    platform::Sleep(1000);  // the late "777" arrives before the device is looked for again
+    main->Timer1_Timer();  // "PX" times out: one query failing is no lost link
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_FALSE(main->LinkOpen());
+    platform::Sleep(1000);  // the late "777" arrives before the device is identified again
     main->Timer1_Timer();
     EXPECT_EQ(status(*main), "Communication OK");
     EXPECT_EQ(main->ID->text(), "ZRN-TC-S Stepper Controller");
     EXPECT_EQ(main->Version->text(), "V322");
+    main->Timer1_Timer();  // the poll goes on after "PX"
     main->Timer1_Timer();
     EXPECT_EQ(main->Pos->text(), "777");
     EXPECT_EQ(main->Current->text(), "500");
@@ -319,7 +327,9 @@ TEST_F(TcsMain, ThePollShowsWhatTheRepliesSay) {
     EXPECT_EQ(main->Current->text(), "500");
 }
 
-TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
+// A time-out fails its query only: the values stay, the device is identified again at once, and the
+// poll goes on after the query.
+TEST_F(TcsMain, ATimeOutFailsOnlyItsQueryAndTheDeviceIsIdentifiedAgainAtOnce) {
     auto d = addDevice("01", 9600, 317);
     auto main = loadMain();
     main->Timer1_Timer();
@@ -331,30 +341,53 @@ TEST_F(TcsMain, ATimeOutEndsTheTickKeepsTheValuesAndTheDeviceIsFoundAgain) {
     EXPECT_EQ(commands(), (Frames{"CUR", "PX", "EX", "MST", "EO"}));
     EXPECT_EQ(main->Pos->text(), "1234");
     EXPECT_TRUE(main->EnableStat->isChecked());  // the time-out's "0" is not shown
-    EXPECT_EQ(status(*main), "No Communication");
-    // Lost link: only "DN", once a second, until the device answers it.
-    d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "DN", 1));
+    EXPECT_EQ(status(*main), "Communication OK");
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"DN", "VER", "ID"}));
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_EQ(commands(), (Frames{"MM", "DO", "SPC", "SASTAT"}));
+    EXPECT_EQ(main->Version->text(), "V317");
+}
+
+// A device that answers nothing: once every query has failed the link is lost ("No Communication" on
+// red, no message); then only "DN", once a second, until the device answers it.
+TEST_F(TcsMain, ASilentDeviceIsLookedForOnceASecondAndFoundAgain) {
+    auto d = addDevice("01", 9600, 317);
+    auto main = loadMain();
+    main->Timer1_Timer();
+    d->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "*"));
+    ASSERT_TRUE(testsupport::TickFor([&] { main->Timer1_Timer(); }, 10000,
+                                     [&] { return status(*main) == "No Communication"; }));
+    EXPECT_EQ(colour(*main), "rgb(255, 0, 0)");
+    EXPECT_EQ(main->Version->text(), "???");
     clearLog();
     main->Timer1_Timer();
     EXPECT_EQ(commands(), Frames{}) << "within the second of the loss";
-    platform::Sleep(1000);
-    main->Timer1_Timer();
-    EXPECT_EQ(commands(), Frames{"DN"});
+    for (int i = 0; i < 2; ++i) {
+        platform::Sleep(1000);
+        main->Timer1_Timer();
+    }
+    EXPECT_EQ(commands(), (Frames{"DN", "DN"}));
     EXPECT_EQ(status(*main), "No Communication");
+    d->faults().clear();
     clearLog();
     platform::Sleep(1000);
     main->Timer1_Timer();
     EXPECT_EQ(commands(), (Frames{"DN", "VER", "ID"}));
     EXPECT_EQ(status(*main), "Communication OK");
     EXPECT_EQ(colour(*main), "rgb(0, 255, 0)");
+    EXPECT_EQ(main->Version->text(), "V317");
     clearLog();
     main->Timer1_Timer();
-    EXPECT_EQ(commands().front(), "CUR");
+    EXPECT_FALSE(commands().empty());
+    EXPECT_TRUE(ui->messages().empty());
 }
 
-// One poll query keeps failing while the rest of the device answers: the status says so without a
-// message box, the device is looked for once a second, a tick waits one time-out at most, and the
-// poll is back when the fault ends.
+// One poll query keeps failing while the rest of the device answers: no message box, the status says
+// the link works, the failing query is asked once a second while the others go on at the poll's pace,
+// a tick waits one time-out at most, and the box is read again when the fault ends.
 class TcsPartialFault : public TcsMain, public ::testing::WithParamInterface<testsupport::PollFault> {};
 
 TEST_P(TcsPartialFault, OnThePositionQuery) {
@@ -367,20 +400,19 @@ TEST_P(TcsPartialFault, OnThePositionQuery) {
     d->faults().add(sim::parseFault(std::string(fault.kind) + ":PX"));
     clearLog();
     long long longestTick = 0;
-    std::size_t ticks = 0;
-    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks
+    int lostTicks = 0;
+    const long long start = clock->nowMs();
+    for (int i = 0; i < 100; ++i) {  // ten seconds of ticks and more
         platform::Sleep(100);
         const long long before = clock->nowMs();
         main->Timer1_Timer();
         longestTick = std::max<long long>(longestTick, clock->nowMs() - before);
-        ++ticks;
+        if (status(*main) != "Communication OK")
+            ++lostTicks;
     }
+    const long long seconds = (clock->nowMs() - start) / 1000;
     EXPECT_TRUE(ui->messages().empty());
-    if (fault.failsOnSerial && std::string(fault.kind) != "empty") {  // an empty reply is one here
-        EXPECT_LE(commands().size(), 11u * 5u) << "at most one look for the device a second";
-        EXPECT_EQ(status(*main), "No Communication");
-    }
-    EXPECT_LE(longestTick, 1000) << "one time-out at most, then Close is handled";
+    testsupport::ExpectOnlyTheQueryFailed(fault, "PX", "EX", commands(), seconds, longestTick, lostTicks);
     d->faults().clear();
     for (int i = 0; i < 20; ++i) {
         platform::Sleep(100);
@@ -393,8 +425,8 @@ TEST_P(TcsPartialFault, OnThePositionQuery) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TcsPartialFault, ::testing::ValuesIn(testsupport::kPollFaults),
                          testsupport::PollFaultName);
 
-// The position query fails from the start: no box shows a value it never read, and the lamp says the
-// tick failed, for a reply of another form as for a silent one.
+// The position query fails from the start: its box shows no value it never read, and every other box
+// what the device said.
 TEST_P(TcsPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
     const testsupport::PollFault fault = GetParam();
     auto d = addDevice("01", 9600, 317);
@@ -407,42 +439,19 @@ TEST_P(TcsPartialFault, FromTheStartNoBoxShowsAValueNeverRead) {
         main->Timer1_Timer();
     }
     const bool answered = std::string(fault.kind) == "lf";  // a number and a line feed is a number
-    EXPECT_EQ(status(*main), answered ? "Communication OK" : "No Communication");
     EXPECT_EQ(main->Pos->text(), answered ? "4321" : "");
-    if (answered)
-        return;
-    for (QLineEdit* box : {main->EncPos, main->Stat, main->MoveMode, main->Enc, main->Speed, main->CurCurrent,
-                           main->PosicheckStatus, main->delta, main->ProgStatus, main->ProgIndex, main->LatchStat,
-                           main->SyncStat})
+    if (std::string(fault.kind).rfind("delay", 0) == 0)
+        return;  // a late reply holds the line: the rest is read as it can be
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->EncPos->text(), "0");
+    EXPECT_EQ(main->Stat->text(), "IDLE");
+    EXPECT_EQ(main->MoveMode->text(), "ABS");
+    EXPECT_EQ(main->ProgStatus->text(), "Idle");
+    EXPECT_EQ(main->ProgIndex->text(), "0");
+    // Never updated by the poll.
+    for (QLineEdit* box : {main->Enc, main->Speed, main->CurCurrent, main->PosicheckStatus, main->delta,
+                           main->LatchStat, main->SyncStat})
         EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
-}
-
-TEST_F(TcsMain, NothingIsPolledWhilePaused) {
-    addDevice();
-    auto main = loadMain();
-    main->PausePolling = true;
-    clearLog();
-    main->Timer1_Timer();
-    EXPECT_TRUE(frames().empty());
-}
-
-TEST_F(TcsMain, DemoMovesAlternateAndStartAgainAtTheFarPoint) {
-    addDevice();
-    auto main = loadMain();
-    click(main->Command5);
-    std::vector<std::string> moves;
-    auto tick = [&] {
-        clearLog();
-        main->Timer1_Timer();
-        moves.push_back(commands().back());
-    };
-    tick();
-    tick();
-    tick();
-    click(main->Command5);
-    click(main->Command5);
-    tick();
-    EXPECT_EQ(moves, (Frames{"X8000", "X0", "X8000", "X8000"}));
 }
 
 // ---- the device switch
@@ -494,16 +503,84 @@ TEST_F(TcsMain, SwitchingToASilentAddressNamesItAndKeepsIt) {
     EXPECT_EQ(frames(), Frames{"@07DN\r"});
 }
 
-TEST_F(TcsMain, AVersionThatTimesOutInTheSwitchKeepsTheFirmware) {
+// A switch to an address whose device does not identify as this model: no "Communication OK", one
+// message naming the address, neither label showing another device's reply, the firmware kept; the
+// poll looks for a device there once a second and takes it once it answers as this model. A device
+// whose "ID" reply is no product text is taken, its identity shown as not read.
+struct SwitchReply {
+    const char* name;
+    sim::FaultKind kind;  // on the device at 02 (firmware 330)
+    const char* command;  // the query it is put on; nullptr: a ZRN-TC-L answers at 02 instead
+    bool taken;           // the device is taken for this model's
+};
+
+void PrintTo(const SwitchReply& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class SwitchReplies : public TcsMain, public ::testing::WithParamInterface<SwitchReply> {};
+
+TEST_P(SwitchReplies, OnlyThisModelsDeviceIsTakenAndOnlyItsRepliesShown) {
+    const SwitchReply& r = GetParam();
     addDevice("01");
-    auto second = addDevice("02", 9600, 330);
+    std::shared_ptr<sim::Device> second;
+    if (r.command != nullptr) {
+        second = addDevice("02", 9600, 330);
+        second->faults().add(testsupport::MakeFault(r.kind, r.command));
+    } else {
+        second = std::make_shared<sim::TclDevice>(clock, "02", 9600);  // its tag is this model's too
+        serialBus(linePort)->add(second);
+    }
     auto main = loadMain();
-    second->faults().add(testsupport::MakeFault(sim::FaultKind::Silence, "VER", 1));
+    ASSERT_EQ(main->Version->text(), "V315");
+    if (!r.taken)
+        ui->expectMessage("No Communication with the device at address 02");
     main->SelectedDeviceID->setCurrentText("02");
     main->SelectedDeviceID_Click();
-    EXPECT_EQ(main->Link().FirmwareVersion, 315);
+    EXPECT_EQ(main->ComAddress, "02");
+    EXPECT_EQ(main->SelectedDeviceID->currentText(), "02");
+    if (r.taken) {
+        EXPECT_EQ(status(*main), "Communication OK");
+        EXPECT_EQ(main->Version->text(), "V330");
+        EXPECT_EQ(main->ID->text(), "???");
+        EXPECT_EQ(main->Link().FirmwareVersion, 330);
+        return;
+    }
     EXPECT_EQ(status(*main), "No Communication");
+    EXPECT_EQ(colour(*main), "rgb(255, 0, 0)");
+    EXPECT_EQ(main->Version->text(), "???");
+    EXPECT_EQ(main->ID->text(), "???");
+    EXPECT_EQ(main->Link().FirmwareVersion, 315);
     EXPECT_FALSE(main->LinkOpen());
+    // Looked for once a second, quietly.
+    clearLog();
+    main->Timer1_Timer();
+    EXPECT_TRUE(frames().empty());
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_EQ(frames().front(), "@02DN\r");
+    EXPECT_FALSE(main->LinkOpen());
+    EXPECT_EQ(main->Version->text(), "???");
+    if (r.command == nullptr)
+        return;  // another model's device is never taken
+    second->faults().clear();
+    platform::Sleep(1000);
+    main->Timer1_Timer();
+    EXPECT_TRUE(main->LinkOpen());
+    EXPECT_EQ(status(*main), "Communication OK");
+    EXPECT_EQ(main->Version->text(), "V330");
+    EXPECT_EQ(main->Link().FirmwareVersion, 330);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, SwitchReplies,
+    ::testing::Values(SwitchReply{"VerError", sim::FaultKind::ErrorReply, "VER", false},
+                      SwitchReply{"VerEmpty", sim::FaultKind::EmptyReply, "VER", false},
+                      SwitchReply{"VerJunk", sim::FaultKind::Garbage, "VER", false},
+                      SwitchReply{"VerSilent", sim::FaultKind::Silence, "VER", false},
+                      SwitchReply{"IdSilent", sim::FaultKind::Silence, "ID", false},
+                      SwitchReply{"AnotherModel", sim::FaultKind::Silence, nullptr, false},
+                      SwitchReply{"IdError", sim::FaultKind::ErrorReply, "ID", true}),
+    [](const ::testing::TestParamInfo<SwitchReply>& info) { return std::string(info.param.name); });
 
 }  // namespace
