@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -48,8 +49,12 @@ void useInvokedFolder(const char* argv0) {
         return;  // found on PATH: the folder of the program file
     std::error_code ec;
     const auto folder = std::filesystem::absolute(invoked.substr(0, slash == 0 ? 1 : slash), ec);
-    if (!ec)
-        platform::setProgramFolder(folder.lexically_normal().string());
+    if (ec)
+        return;
+    std::string text = folder.lexically_normal().string();  // "./progcompiler" gives "/dir/"
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    platform::setProgramFolder(text);
 }
 
 // Status 1 when a result file could not be written (the reason went to the message box).
