@@ -140,7 +140,6 @@ class MainControlForm : public QWidget {
     void Close_Click();
     void Timer1_Timer();
     bool TakeLinkBack(std::optional<usbDevices::ProbeWaits>& probeWaits);
-    void ShowNumber(QLineEdit* box, const std::string& reply);
     void Enable_Click();
 
     void SendMotionCommand(const std::string& command);

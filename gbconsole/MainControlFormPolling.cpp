@@ -79,12 +79,6 @@ bool MainControlForm::TakeLinkBack(std::optional<usbDevices::ProbeWaits>& probeW
     return true;
 }
 
-// A reply of a number's form shows as that number; anything else shows the value as not read.
-void MainControlForm::ShowNumber(QLineEdit* box, const std::string& reply) {
-    const auto value = numbers::replyInt32(reply);
-    box->setText(value ? toQString(std::to_string(*value)) : QString());
-}
-
 // Position and program counter on every tick, then one group a tick (AuxPhase). The status word is
 // read twice, the second reply shown. "PS" only from firmware 300.
 std::vector<pollRound::Query> MainControlForm::PollTable() {

@@ -56,7 +56,7 @@ SetupForm::SetupForm(commLink::ConsoleLink link, QWidget* parent)
     : QDialog(parent), link_(std::move(link)), runner_(settings_, [this](const std::string& command, std::string& reply) {
           reply = SendReceive(command);
           return ComStatus;
-      }, setupLink::OkReply) {
+      }) {
     setObjectName("SetupForm");
     setWindowTitle("Setup Parameters");
     BuildLayout();

@@ -11,11 +11,10 @@
 #include "common/controls/SetupFiles.h"
 #include "common/link/SetupLink.h"
 #include "common/windows/WindowKeys.h"
-#include "hvconsole/modVeltrunic.h"
 #include "platform/Ui.h"
 
 DIO::DIO(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_), modVeltrunic::Acknowledged) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("DIO");
     setWindowTitle("DIO Control");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -83,7 +82,7 @@ void DIO::Download_Click() {
 }
 
 void DIO::SetSN_Click() {
-    setupControls::StoreToFlash(runner_.exchange(), runner_.acknowledged());
+    setupControls::StoreToFlash(runner_.exchange());
 }
 
 void DIO::Command1_Click() {

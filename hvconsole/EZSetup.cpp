@@ -62,7 +62,7 @@ QPushButton* HelpRow(QGridLayout* grid, const char* caption, QWidget* control, c
 }  // namespace
 
 EZSetup::EZSetup(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_), modVeltrunic::Acknowledged) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("EZSetup");
     setWindowTitle("Basic Setup");
     windowKeys::EscapeRuns(*this, [this] { Command1_Click(); });
@@ -225,7 +225,7 @@ bool EZSetup::read(bool quiet) {
     // it is read, switched off when on, and put back after the transfer (microstepDriver::SwitchOff).
     const auto switchOff = [this, &state, own](const char* name, bool microstepDriver::Remembered::*on) {
         return own([this, &state, name, on] {
-            return !(state.*on) || setupLink::Write(link_, std::string(name) + "=0", runner_.acknowledged());
+            return !(state.*on) || setupLink::Write(link_, std::string(name) + "=0");
         });
     };
     const auto seen = [&state, onOffEntry](const char* name, bool microstepDriver::Remembered::*on) {
@@ -325,7 +325,7 @@ std::vector<setupRun::Step> EZSetup::writeSteps() {
     // The direction changes only its own bits of what the device has.
     steps.push_back(setupRun::Step::Own([this](const setupRun::Exchange&) {
         std::int32_t word = 0;
-        return readPolarity(word) && setupLink::Write(link_, "POL= " + std::to_string(directionPolarity(word)), runner_.acknowledged());
+        return readPolarity(word) && setupLink::Write(link_, "POL= " + std::to_string(directionPolarity(word)));
     }));
     std::vector<std::string> commands;
     if (*settings_.Entry(PCKenable) == "ON") {
@@ -343,7 +343,7 @@ std::vector<setupRun::Step> EZSetup::writeSteps() {
         if (!readPolarity(word))
             return false;
         const std::int32_t value = bitHelpers::BitOr24(bitHelpers::BitAnd24(word, kPolarityKept), kEncoderX4);
-        return setupLink::Write(link_, "POL= " + std::to_string(value), runner_.acknowledged());
+        return setupLink::Write(link_, "POL= " + std::to_string(value));
     }));
     steps.push_back(setupRun::Write("STORE"));
     return steps;

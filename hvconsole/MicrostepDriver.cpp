@@ -2,7 +2,6 @@
 
 #include "common/core/Numbers.h"
 #include "common/link/SetupLink.h"
-#include "hvconsole/modVeltrunic.h"
 #include "platform/Sleep.h"
 #include "platform/Ui.h"
 
@@ -24,7 +23,7 @@ bool queryOn(const commLink::ConsoleLink& link, const std::string& name, bool sw
     if (!setupLink::Exchange(link, name, reply))
         return false;
     on = numbers::replyState(reply);
-    return !(on == true && switchOff && !setupLink::Write(link, name + "=0", modVeltrunic::Acknowledged));
+    return !(on == true && switchOff && !setupLink::Write(link, name + "=0"));
 }
 
 }  // namespace
@@ -37,14 +36,11 @@ std::optional<Remembered> SwitchOff(const commLink::ConsoleLink& link) {
 }
 
 bool Restore(const commLink::ConsoleLink& link, const Remembered& state) {
-    const auto write = [&link](const char* command) {
-        return setupLink::Write(link, command, modVeltrunic::Acknowledged);
-    };
-    if (state.slOn && !write("SL=1"))
+    if (state.slOn && !setupLink::Write(link, "SL=1"))
         return false;
-    if (state.edioOn && !write("EDIO=1"))
+    if (state.edioOn && !setupLink::Write(link, "EDIO=1"))
         return false;
-    return !state.eoOn || write(*state.eoOn ? "EO=1" : "EO=0");
+    return !state.eoOn || setupLink::Write(link, *state.eoOn ? "EO=1" : "EO=0");
 }
 
 bool PlainWait() {
@@ -55,13 +51,13 @@ bool PlainWait() {
 Transfer RunTransfer(const commLink::ConsoleLink& link, const std::string& start, const std::string& check,
                      const Wait& wait) {
     // A failed exchange leaves the link unusable; a reply that is no acknowledgement has been named.
-    if (!setupLink::Write(link, start, modVeltrunic::Acknowledged))
+    if (!setupLink::Write(link, start))
         return link.link().Open() ? Transfer::Refused : Transfer::LinkFailed;
     // The transfer time is a minimum from the start command on, however the wait went.
-    const long long startMs = platform::MonotonicMs();
+    const long long started = platform::MonotonicMs();
     if (!wait())
         return Transfer::Cancelled;
-    const long long left = kTransferMs - (platform::MonotonicMs() - startMs);
+    const long long left = kTransferMs - (platform::MonotonicMs() - started);
     if (left > 0)
         platform::Sleep(static_cast<int>(left));
     std::string reply;

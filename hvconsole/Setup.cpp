@@ -53,7 +53,7 @@ std::optional<std::string> numberReply(const std::string& reply) {
 }  // namespace
 
 Setup::Setup(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_), modVeltrunic::Acknowledged) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, setupRun::LinkExchange(link_)) {
     setObjectName("Setup");
     setWindowTitle("ZRN HV Setup");
     windowKeys::EscapeRuns(*this, [this] { Command3_Click(); });
@@ -296,7 +296,7 @@ bool Setup::deviceIdStep(const setupRun::Exchange& exchange) {
     std::string answer;
     if (!exchange("DN=HVQ" + chosen, answer))
         return false;
-    if (!runner_.Acknowledges(answer)) {
+    if (!setupLink::OkReply(answer)) {
         platform::MsgBox("Error setting device ID");
         return false;
     }
@@ -320,7 +320,7 @@ bool Setup::baudStep(const setupRun::Exchange& exchange) {
     std::string answer;
     if (!exchange(command, answer))
         return false;
-    if (!runner_.Acknowledges(answer)) {
+    if (!setupLink::OkReply(answer)) {
         platform::MsgBox("Error setting baudrate.");
         return false;
     }

@@ -10,10 +10,6 @@
 
 namespace modVeltrunic {
 
-bool Acknowledged(const std::string& reply) {
-    return setupLink::OkReply(reply);
-}
-
 namespace {
 
 linkFrame::SerialRules SerialRules(bool& unsettled) {

@@ -13,9 +13,6 @@ namespace modVeltrunic {
 
 constexpr const char* kModelTag = "HVQ";
 
-// The device's acknowledgement of a write, a store or a driver transfer's start, as the exchange hands
-// it on (the "#" and address of RT mode dropped): "OK".
-bool Acknowledged(const std::string& reply);
 
 // The link the console's start window, device choice and main window share: the link state the
 // windows are handed and what one exchange leaves for the next.

@@ -60,7 +60,7 @@ using setupControls::FillList;
 }  // namespace
 
 Setup::Setup(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), runner_(settings_, exchange(), setupLink::OkReply) {
+    : QDialog(parent), link_(std::move(link)), runner_(settings_, exchange()) {
     setWindowTitle("ZRN-NW Setup");
     setObjectName("Setup");
     BuildLayout();
@@ -94,7 +94,7 @@ bool Setup::write(const std::vector<std::string>& commands, const std::string& s
     setupLink::SayNextLoss(link_);
     const setupRun::Policy stop{[](const std::string& command, const std::string& reply) {
         return "Device refused " + command + " (" + commandText::Quoted(reply) + ")!";
-    }, {}};
+    }};
     return runner_.Write(
         {}, {},
         [&commands] {

@@ -314,15 +314,9 @@ void MainControlForm::RestartPoll() {
 // A poll query: one exchange that fails only itself when the device is silent; a reply beginning with
 // "$" is asked for again, modTcl::kAutoResponseLinesMax times at most ("AR" is asked once).
 bool MainControlForm::PollExchange(const std::string& query, std::string& reply) {
-    const auto ask = [&] {
+    return pollRound::AskPastAutoLines(query == "AR" ? 0 : modTcl::kAutoResponseLinesMax, reply, [&] {
         return modTcl::PollQuery(link_, query, AutoResponseOn, reply, [this] { ShowFailure(); });
-    };
-    bool answered = ask();
-    for (int asked = 0; answered && query != "AR" && asked < modTcl::kAutoResponseLinesMax &&
-                        !reply.empty() && reply[0] == '$';
-         ++asked)
-        answered = ask();
-    return answered;
+    });
 }
 
 // The queries of every tick, then one of the eight groups a tick in turn (AuxPhase; group 1 has none of
@@ -330,15 +324,7 @@ bool MainControlForm::PollExchange(const std::string& query, std::string& reply)
 std::vector<pollRound::Query> MainControlForm::PollTable() {
     using pollRound::AsSent;
     using pollRound::Number;
-    const auto row = [](const char* command, int group, std::function<bool(const std::string&)> show) {
-        pollRound::Query q;
-        q.command = command;
-        q.show = std::move(show);
-        q.group = group;
-        q.tested = false;  // a silent device is shown in the status box, not in a message
-        q.emptyIsAnswer = true;
-        return q;
-    };
+    const auto& row = pollRound::StatusBoxRow;
     const auto latchState = [](QLineEdit* box) {
         return Number([box](std::int32_t v) {
             controls::SetText(box, statusCodes::LatchStateText(v).value_or(std::to_string(v)));

@@ -55,7 +55,7 @@ std::string Text(const QLineEdit* box) {
 }  // namespace
 
 SetupParameters::SetupParameters(commLink::ConsoleLink link, QWidget* parent)
-    : QDialog(parent), link_(std::move(link)), state(link_.link()), runner_(settings_, Exchange(), setupLink::OkReply) {
+    : QDialog(parent), link_(std::move(link)), state(link_.link()), runner_(settings_, Exchange()) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     BuildLayout();
@@ -288,7 +288,7 @@ void SetupParameters::SetSN_Click() {
         platform::MsgBox(kNotOpen);
         return;
     }
-    setupControls::StoreToFlash(Exchange(), runner_.acknowledged());
+    setupControls::StoreToFlash(Exchange());
 }
 
 void SetupParameters::Close_Click() {
@@ -426,12 +426,13 @@ namespace {
 std::string Refused(const std::string& command, const std::string& reply) {
     return "The device refused " + commandText::Quoted(command) + ": " + commandText::Quoted(reply);
 }
-// The device's error reply refuses a write: the download stops there with the command and the reply.
-const setupRun::Policy kStopAtRefusal{Refused, {}};
+// A reply that is no acknowledgement refuses a write: the download stops there with the command and the
+// reply.
+const setupRun::Policy kStopAtRefusal{Refused};
 
 // A write inside one of the download's questions, refused as the download's writes are.
-bool Written(const setupRun::Exchange& exchange, const std::string& command, const setting::Runner& runner) {
-    return setupRun::Run({setupRun::Write(command)}, exchange, runner.WithAcknowledgement(kStopAtRefusal)).done();
+bool Written(const setupRun::Exchange& exchange, const std::string& command) {
+    return setupRun::Run({setupRun::Write(command)}, exchange, kStopAtRefusal).done();
 }
 }  // namespace
 
@@ -501,7 +502,7 @@ bool SetupParameters::AskCommunicationMethod(const setupRun::Exchange& exchange,
         (rs485 ? Ena232 : Ena485)->setChecked(true);
         return true;
     }
-    if (!Written(exchange, rs485 ? "CM=1" : "CM=0", runner_))
+    if (!Written(exchange, rs485 ? "CM=1" : "CM=0"))
         return false;
     platform::MsgBox(std::string("Communication Method changed to ") + to +
                      ".  Store to Flash and power cycle and use " + to + " to communicate.");
@@ -522,7 +523,7 @@ bool SetupParameters::AskDeviceId(const setupRun::Exchange& exchange, const std:
     // A change the device does not acknowledge ends the download there.
     if (!exchange("DN=" + std::string(modTcl::kModelTag) + wantedId, reply))
         return false;
-    const bool set = runner_.Acknowledges(reply);
+    const bool set = setupLink::OkReply(reply);
     platform::MsgBox(set ? "Device ID Set.  Perform store to flash and reset power for new Device "
                            "ID to take effect."
                          : "Error setting device ID");
@@ -539,7 +540,7 @@ bool SetupParameters::AskBaudRate(const setupRun::Exchange& exchange, const std:
         return true;
     if (!exchange(wanted, reply))
         return false;
-    const bool set = runner_.Acknowledges(reply);
+    const bool set = setupLink::OkReply(reply);
     platform::MsgBox(set ? "Baudrate change done.  Store to flash, exit program, and reset power for "
                            "new baudrate to take effect."
                          : "Error setting baudrate.");

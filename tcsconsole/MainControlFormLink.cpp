@@ -309,34 +309,27 @@ void MainControlForm::PollFor(int firmware) {
 std::vector<pollRound::Query> MainControlForm::PollTable(bool gated) {
     using pollRound::AsSent;
     using pollRound::Number;
-    const auto row = [](const char* command, std::function<bool(const std::string&)> show) {
-        pollRound::Query q;
-        q.command = command;
-        q.show = std::move(show);
-        q.tested = false;
-        q.emptyIsAnswer = true;
-        return q;
-    };
+    const auto& row = pollRound::StatusBoxRow;
     std::vector<pollRound::Query> table = {
-        row("CUR", AsSent(Current)),
-        row("PX", AsSent(Pos)),
-        row("EX", AsSent(EncPos)),
-        row("MST", Number([this](std::int32_t v) {
+        row("CUR", 0, AsSent(Current)),
+        row("PX", 0, AsSent(Pos)),
+        row("EX", 0, AsSent(EncPos)),
+        row("MST", 0, Number([this](std::int32_t v) {
                 const tcsStatus::MotorStatus s = tcsStatus::DecodeMotorStatus(v);
                 SetText(Stat, s.text);
                 NegLim->setLit(s.negLim);
                 PosLim->setLit(s.posLim);
                 Home->setLit(s.home);
             })),
-        row("EO", Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
+        row("EO", 0, Number([this](std::int32_t v) { EnableStat->setChecked(v == 1); })),
     };
     if (!gated)
         return table;
     table.push_back(
-        row("MM", Number([this](std::int32_t v) { SetText(MoveMode, statusCodes::MoveModeText(v)); })));
-    table.push_back(row("DO", Number([this](std::int32_t v) { InPosDO->setLit(v == 1); })));
-    table.push_back(row("SPC", pollRound::Decimal(ProgIndex)));
-    table.push_back(row("SASTAT", Number([this](std::int32_t v) {
+        row("MM", 0, Number([this](std::int32_t v) { SetText(MoveMode, statusCodes::MoveModeText(v)); })));
+    table.push_back(row("DO", 0, Number([this](std::int32_t v) { InPosDO->setLit(v == 1); })));
+    table.push_back(row("SPC", 0, pollRound::Decimal(ProgIndex)));
+    table.push_back(row("SASTAT", 0, Number([this](std::int32_t v) {
                             if (const auto text = statusCodes::ProgramStateText(v))
                                 SetText(ProgStatus, *text);
                         })));

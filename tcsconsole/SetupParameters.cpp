@@ -48,7 +48,7 @@ using setupControls::SetCheckValue;
 }  // namespace
 
 SetupParameters::SetupParameters(QWidget* parent)
-    : QDialog(parent), runner_(settings_, RunExchange(), setupLink::OkReply), ownLink_(tcsChild::OwnPortLink(port_, this)) {
+    : QDialog(parent), runner_(settings_, RunExchange()), ownLink_(tcsChild::OwnPortLink(port_, this)) {
     setObjectName("SetupParameters");
     setWindowTitle("Setup Parameters");
     CreateControls();
@@ -288,7 +288,7 @@ bool SetupParameters::DownloadDeviceId(const setupRun::Exchange& exchange) {
     std::string reply;
     if (!exchange("DN=TCQ" + wanted, reply))
         return false;
-    if (!runner_.Acknowledges(reply)) {
+    if (!setupLink::OkReply(reply)) {
         platform::MsgBox("Error setting device ID");
         return false;
     }
@@ -310,7 +310,7 @@ bool SetupParameters::DownloadBaud(const setupRun::Exchange& exchange) {
     std::string reply;
     if (!exchange(wanted, reply))
         return false;
-    if (!runner_.Acknowledges(reply)) {
+    if (!setupLink::OkReply(reply)) {
         platform::MsgBox("Error setting baudrate.");
         return false;
     }
@@ -366,7 +366,7 @@ void SetupParameters::DownloadPar_Click() {
 void SetupParameters::SetSN_Click() {
     if (!LinkReady())
         return;
-    setupControls::StoreToFlash(runner_.exchange(), runner_.acknowledged());
+    setupControls::StoreToFlash(runner_.exchange());
 }
 
 void SetupParameters::Unload() {

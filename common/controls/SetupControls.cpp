@@ -82,13 +82,13 @@ bool AllSelected(const std::vector<Choice>& lists) {
     return true;
 }
 
-void StoreToFlash(const Exchange& exchange, const setupLink::Acknowledged& acknowledged) {
+void StoreToFlash(const Exchange& exchange) {
     if (!platform::AskYesNo("Are you sure you want to save parameters to flash?", "Store to Flash"))
         return;
     std::string reply;
     if (!exchange("STORE", reply))
         return;
-    platform::MsgBox(acknowledged(reply) ? "Store to Flash done!" : "Error setting flash!");
+    platform::MsgBox(setupLink::OkReply(reply) ? "Store to Flash done!" : "Error setting flash!");
 }
 
 }  // namespace setupControls

@@ -53,6 +53,6 @@ bool AllSelected(const std::vector<Choice>& lists);
 using Exchange = std::function<bool(const std::string& command, std::string& reply)>;
 // The Store button: asks first, sends "STORE" and shows whether the device acknowledged it, judged as
 // a download's STORE is.
-void StoreToFlash(const Exchange& exchange, const setupLink::Acknowledged& acknowledged);
+void StoreToFlash(const Exchange& exchange);
 
 }  // namespace setupControls

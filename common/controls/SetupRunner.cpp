@@ -12,13 +12,8 @@
 
 namespace setting {
 
-Runner::Runner(Controls& settings, setupRun::Exchange exchange, setupLink::Acknowledged acknowledged)
-    : settings_(settings), exchange_(std::move(exchange)), acknowledged_(std::move(acknowledged)) {}
-
-setupRun::Policy Runner::WithAcknowledgement(setupRun::Policy policy) const {
-    policy.acknowledged = acknowledged_;
-    return policy;
-}
+Runner::Runner(Controls& settings, setupRun::Exchange exchange)
+    : settings_(settings), exchange_(std::move(exchange)) {}
 
 Query Runner::Text(std::string command, QLineEdit* box, TextForm form) const {
     Controls& settings = settings_;
@@ -129,7 +124,7 @@ bool Runner::Write(const std::vector<const QWidget*>& needed, const std::functio
         return false;
     if (checks && !checks())
         return false;
-    const setupRun::Result result = setupRun::Run(steps(), exchange_, WithAcknowledgement(refused));
+    const setupRun::Result result = setupRun::Run(steps(), exchange_, refused);
     if (!result.done() || !result.skipped.empty())
         return false;
     if (!success.empty())

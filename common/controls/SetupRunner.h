@@ -1,7 +1,7 @@
 // The one runner of every setup and driver window: reads whose queries carry the settings their
 // replies fill, and writes that send nothing while a setting they take is not read.
 //
-//   const setting::Runner run(settings_, setupRun::LinkExchange(link_), setupLink::OkReply);
+//   const setting::Runner run(settings_, setupRun::LinkExchange(link_));
 //   std::vector<setting::Query> reads = {
 //       run.Text("LCA", LCA, numberForm),                     // a reply of its form, else not read
 //       run.Check("IERR", IERR, numbers::replyState),
@@ -55,8 +55,7 @@ struct Said {
 
 class Runner {
   public:
-    // `acknowledged`: the reply by which the console's device acknowledges a write (setupLink::OkReply).
-    Runner(Controls& settings, setupRun::Exchange exchange, setupLink::Acknowledged acknowledged);
+    Runner(Controls& settings, setupRun::Exchange exchange);
 
     // A query whose reply one control shows as read when it is of the field's form.
     Query Text(std::string command, QLineEdit* box, TextForm form) const;
@@ -78,23 +77,17 @@ class Runner {
     // A download, write or store: while a setting of `needed` is not read, one message names them and
     // nothing is sent; then `checks` (false: it has said why, nothing sent); then the steps made, in
     // order, the first failed or refused one ending the run (a STORE placed last is never sent after a
-    // partial write). A write step takes only this runner's acknowledgement. `success` is shown only
+    // partial write). A write step takes only the device's acknowledgement. `success` is shown only
     // when every step succeeded.
     bool Write(const std::vector<const QWidget*>& needed, const std::function<bool()>& checks,
                const std::function<std::vector<setupRun::Step>()>& steps, const setupRun::Policy& refused,
                const std::string& success, const std::string& action = "downloading") const;
 
     const setupRun::Exchange& exchange() const { return exchange_; }
-    // The device's acknowledgement of a write (a step of a window's own, the Store button).
-    bool Acknowledges(const std::string& reply) const { return acknowledged_(reply); }
-    const setupLink::Acknowledged& acknowledged() const { return acknowledged_; }
-    // `policy` with this runner's acknowledgement, for a run of the window's own.
-    setupRun::Policy WithAcknowledgement(setupRun::Policy policy) const;
 
   private:
     Controls& settings_;
     setupRun::Exchange exchange_;
-    setupLink::Acknowledged acknowledged_;
 };
 
 }  // namespace setting

@@ -29,11 +29,11 @@ bool OkReply(const std::string& reply) {
     return reply == "OK";
 }
 
-bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged) {
+bool Write(const commLink::ConsoleLink& link, const std::string& command) {
     std::string reply;
     if (!Exchange(link, command, reply))
         return false;
-    if (acknowledged(reply))
+    if (OkReply(reply))
         return true;
     platform::MsgBox(RefusedMessage(command, reply));
     return false;

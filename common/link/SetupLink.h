@@ -1,7 +1,6 @@
 // The setup windows' exchange: one command on the window's link, a failure reported once.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "common/link/ConsoleLink.h"
@@ -15,17 +14,15 @@ namespace setupLink {
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command, std::string& reply);
 bool Exchange(const commLink::ConsoleLink& link, const std::string& command);  // the reply is not needed
 
-// The reply by which a console's device acknowledges a write, a store or a transfer it carried out, as
-// the console's exchange hands the reply on (with a reply prefix of RT mode already dropped). Every
+// The devices' acknowledgement of a write, a store or a transfer they carried out, as the console's
+// exchange hands the reply on (a reply prefix of RT mode already dropped): "OK" and nothing else. Every
 // other reply (the device's error reply, line noise, nothing) refuses the step.
-using Acknowledged = std::function<bool(const std::string& reply)>;
-// The ZRN devices' acknowledgement: "OK" and nothing else.
 bool OkReply(const std::string& reply);
 
 // A setting written: as Exchange, and a reply that is not the acknowledgement refuses it. The message
 // then names the command and the reply ("The device refused "HCA=5": "?HCA". Nothing more was sent.")
 // and false is returned, so a download stops there and stores nothing.
-bool Write(const commLink::ConsoleLink& link, const std::string& command, const Acknowledged& acknowledged);
+bool Write(const commLink::ConsoleLink& link, const std::string& command);
 std::string RefusedMessage(const std::string& command, const std::string& reply);
 
 // A user's Upload (Read): a link that a failure left unusable is taken again (ConsoleLink::

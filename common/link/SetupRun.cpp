@@ -1,6 +1,5 @@
 #include "SetupRun.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "common/link/SetupLink.h"
@@ -27,15 +26,11 @@ Step Step::Own(Routine routine) {
 }
 
 Step Write(std::string command) {
-    Step step(std::move(command));
-    step.write = true;
-    return step;
+    return Step(std::move(command), setupLink::OkReply);
 }
 
 Step Write(Make make) {
-    Step step(std::move(make));
-    step.write = true;
-    return step;
+    return Step(std::move(make), setupLink::OkReply);
 }
 
 Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy) {
@@ -57,16 +52,13 @@ Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Polic
             result.skipped.push_back(i);
             continue;
         }
-        if (step.write && !policy.acknowledged)
-            throw std::logic_error("The write \"" + *command + "\" has no acknowledgement to be judged by.");
         result.command = *command;
         result.reply.clear();
         if (!exchange(result.command, result.reply)) {
             result.end = Result::End::LinkFailed;
             return result;
         }
-        const bool taken = step.write ? policy.acknowledged(result.reply) : (!step.take || step.take(result.reply));
-        if (taken)
+        if (!step.take || step.take(result.reply))
             continue;
         result.end = Result::End::Refused;
         if (policy.message)

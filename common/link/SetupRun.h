@@ -9,8 +9,7 @@
 //   };
 //   if (fw >= 339)
 //       steps.push_back({"IERR", [this](const std::string& r) { return showState(IERR, r); }});
-//   const setupRun::Policy stop{[](const std::string& c, const std::string& r) { return "Refused " + c; },
-//                               setupLink::OkReply};                   // a write's acknowledgement
+//   const setupRun::Policy stop{[](const std::string& c, const std::string& r) { return "Refused " + c; }};
 //   if (setupRun::Run(steps, setupRun::LinkExchange(link_), stop))
 //       platform::MsgBox("Settings uploaded!");
 //
@@ -51,10 +50,10 @@ struct Step {
     Make make;
     Take take;  // none: every reply is taken
     Routine routine;
-    bool write = false;  // a write: only the run's acknowledgement takes its reply (Policy)
 };
 
-// A write, store or transfer start: any reply but the device's acknowledgement refuses it.
+// A write, store or transfer start: any reply but the device's acknowledgement (setupLink::OkReply)
+// refuses it.
 Step Write(std::string command);
 Step Write(Make make);
 
@@ -62,8 +61,6 @@ Step Write(Make make);
 struct Policy {
     // The message for a refused reply (command, reply); none shown when empty.
     std::function<std::string(const std::string& command, const std::string& reply)> message;
-    // The reply that acknowledges a write step; a run with a write step must have one.
-    setupLink::Acknowledged acknowledged;
 };
 
 struct Result {
@@ -78,9 +75,8 @@ struct Result {
 };
 
 // Runs the steps in order. A failed exchange ends the run (LinkFailed), and so does a refused reply
-// (Refused, with the policy's message): one its step's take refuses, or for a write any reply but the
-// policy's acknowledgement. The steps before the end have filled the window; none after it ran. A
-// write step in a run whose policy has no acknowledgement throws std::logic_error before it is sent.
+// (Refused, with the policy's message): one its step's take refuses (for a write, any reply but the
+// acknowledgement). The steps before the end have filled the window; none after it ran.
 Result Run(const std::vector<Step>& steps, const Exchange& exchange, const Policy& policy = {});
 
 // The setup windows' exchange on a console link (setupLink::Exchange: a failure reported once).

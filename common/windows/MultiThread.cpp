@@ -193,13 +193,14 @@ std::string MultiThread::QueryCommand(int query) const {
 pollRound::QueryOutcome MultiThread::ReadQuery(int query) {
     const int thread = ThreadOf(query);
     const bool counter = IsCounter(query);
+    const std::string command = QueryCommand(query);
     std::string reply;
     const bool usable = link_.link().Open();
-    const int result = Exchange(QueryCommand(query), reply);
+    const int result = Exchange(command, reply);
     pollRound::QueryOutcome outcome = pollRound::OutcomeOf(link_.link(), usable, result);
     const auto* inTurn = std::get_if<EachThreadInTurn>(&settings_.reading);
     if (counter || !(inTurn && inTurn->emptyStateIsIdle))
-        outcome = pollRound::EmptyFails(link_.link(), outcome, reply, QueryCommand(query), settings_.emptyReplyMessage);
+        outcome = pollRound::EmptyFails(link_.link(), outcome, reply, command, settings_.emptyReplyMessage);
     if (counter)
         ShowCounter(thread, outcome, reply);
     else

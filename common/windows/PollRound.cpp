@@ -32,6 +32,23 @@ bool IsErrorReply(const std::string& reply, const std::string& command) {
     return reply.size() == 1 || reply.substr(1) == word || reply.substr(1) == command;
 }
 
+Query StatusBoxRow(std::string command, int group, std::function<bool(const std::string&)> show) {
+    Query q;
+    q.command = std::move(command);
+    q.show = std::move(show);
+    q.group = group;
+    q.tested = false;
+    q.emptyIsAnswer = true;
+    return q;
+}
+
+bool AskPastAutoLines(int linesMax, const std::string& reply, const std::function<bool()>& ask) {
+    bool answered = ask();
+    for (int asked = 0; answered && asked < linesMax && !reply.empty() && reply[0] == '$'; ++asked)
+        answered = ask();
+    return answered;
+}
+
 std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show) {
     return [show = std::move(show)](const std::string& reply) {
         const auto v = numbers::replyInt32(reply);

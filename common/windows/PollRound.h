@@ -70,6 +70,15 @@ struct Query {
     std::function<QueryOutcome(const commLink::ConsoleLink& link)> ask = {};
 };
 
+// A row of a window that shows a silent device in its status box, not in a message (untested), and takes
+// an empty reply as a reply (of no query's form unless `show` takes it).
+Query StatusBoxRow(std::string command, int group, std::function<bool(const std::string&)> show);
+
+// Asks once (`ask`: true when answered, its reply in `reply`), then again while the reply begins with
+// "$" (a line the device sends on its own, not the query's reply), at most `linesMax` times more; past
+// them the caller takes the reply as one of another form. The last ask's result.
+bool AskPastAutoLines(int linesMax, const std::string& reply, const std::function<bool()>& ask);
+
 // Parts of a row: a reply of the 32-bit integer form handed to `show`; that number in decimal in
 // `box`; what an unread box or lamp shows (empty, dark).
 std::function<bool(const std::string&)> Number(std::function<void(std::int32_t)> show);

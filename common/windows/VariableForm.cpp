@@ -163,13 +163,12 @@ pollRound::QueryOutcome VariableForm::Ask(const std::string& query, std::string&
 pollRound::QueryOutcome VariableForm::ReadVariable(int box) {
     const std::string query = VariableQuery(box + settings_.firstVariable);
     std::string reply;
-    pollRound::QueryOutcome outcome = Ask(query, reply);
+    pollRound::QueryOutcome outcome = pollRound::QueryOutcome::Unanswered;
     const auto* one = std::get_if<OneVariableATick>(&settings_.reading);
-    const int dollarLinesMax = one != nullptr ? one->dollarLinesMax : 0;
-    for (int asked = 0; asked < dollarLinesMax && outcome == pollRound::QueryOutcome::Answered &&
-                        !reply.empty() && reply[0] == '$';
-         ++asked)
+    pollRound::AskPastAutoLines(one != nullptr ? one->dollarLinesMax : 0, reply, [&] {
         outcome = Ask(query, reply);
+        return outcome == pollRound::QueryOutcome::Answered;
+    });
     ShowVariable(box, outcome, reply);
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -41,6 +42,12 @@ namespace {
 // failure (or a program whose count is not written) never stands beside an earlier run's count.
 void removeLineCount(const CompilerState& state) {
     ::unlink(folderPath(state, kLineCountName).c_str());  // a file only, never a folder
+}
+
+// What the job's input file is instead of a regular file; empty when it is one or names nothing (or
+// the job names none: the folder itself is no input).
+std::string notAFile(const CompilerState& state, const std::string& path) {
+    return state.jobFile.empty() ? std::string() : compileDecompile::NotRegularFileText(path);
 }
 }  // namespace
 
@@ -104,14 +111,10 @@ JobReadResult applyCompilerJob(CompilerState& state, const std::string& text) {
 SourceFile loadSourceFile(const CompilerState& state) {
     SourceFile source;
     const std::string path = folderPath(state, state.jobFile);
+    source.failure = notAFile(state, path);
+    if (!source.failure.empty())
+        return source;
     source.failure = kNoSourceFile;
-    if (!state.jobFile.empty() && path.find('*') == std::string::npos) {
-        const std::string notAFile = compileDecompile::NotRegularFileText(path);
-        if (!notAFile.empty()) {
-            source.failure = notAFile;
-            return source;
-        }
-    }
     if (!fileUsable(path))
         return source;
     try {
@@ -192,11 +195,10 @@ void loadBinaryProgram(LoadedProgram& program, const std::string& bytes, std::si
 
 LoadedProgram loadCompiledFile(const CompilerState& state) {
     const std::string path = folderPath(state, state.jobFile);
-    if (!state.jobFile.empty() && path.find('*') == std::string::npos) {
+    if (std::string unread = notAFile(state, path); !unread.empty()) {
         LoadedProgram refused;
-        refused.unread = compileDecompile::NotRegularFileText(path);
-        if (!refused.unread.empty())
-            return refused;
+        refused.unread = std::move(unread);
+        return refused;
     }
     if (!fileUsable(path))
         return {};

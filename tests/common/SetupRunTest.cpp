@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 
 #include "common/link/SetupRun.h"
 #include "tests/support/ScriptedUi.h"
@@ -40,8 +39,7 @@ class SetupRun : public ::testing::Test {
         return {[this, text](const std::string& c, const std::string& r) {
                     ++stops;
                     return text + c + "/" + r;
-                },
-                setupLink::OkReply};
+                }};
     }
 
     std::map<std::string, std::string> replies{
@@ -120,10 +118,6 @@ TEST_F(SetupRun, AnyReplyButTheAcknowledgementRefusesAWrite) {
         EXPECT_EQ(r.reply, answer);
         EXPECT_EQ(sent, (std::vector<std::string>{"HCA=5", "LCA=5"}));
     }
-    // A write with no acknowledgement to be judged by is a fault of the window: nothing goes out.
-    sent.clear();
-    EXPECT_THROW(setupRun::Run({setupRun::Write("HCA=5")}, exchange()), std::logic_error);
-    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(SetupRun, AStepOfItsOwnSendsThroughTheRunsExchangeAndCanEndIt) {
@@ -139,12 +133,11 @@ TEST_F(SetupRun, AStepOfItsOwnSendsThroughTheRunsExchangeAndCanEndIt) {
     };
     replies["DN"] = "07";
     replies["RT=1"] = "OK";
-    const setupRun::Policy acknowledged{{}, setupLink::OkReply};
-    Result r = setupRun::Run({ownStep(true), setupRun::Write("RT=1")}, exchange(), acknowledged);
+    Result r = setupRun::Run({ownStep(true), setupRun::Write("RT=1")}, exchange());
     EXPECT_TRUE(r);
     EXPECT_EQ(sent, (std::vector<std::string>{"DN", "DN=HVQ07", "RT=1"}));
     sent.clear();
-    r = setupRun::Run({ownStep(false), setupRun::Write("RT=1")}, exchange(), acknowledged);
+    r = setupRun::Run({ownStep(false), setupRun::Write("RT=1")}, exchange());
     EXPECT_EQ(r.end, Result::End::LinkFailed);
     EXPECT_EQ(r.at, 0u);
     EXPECT_EQ(sent, (std::vector<std::string>{"DN", "DN=HVQ07"}));

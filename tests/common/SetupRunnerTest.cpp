@@ -59,7 +59,7 @@ struct Window {
             return true;
         };
     }
-    setting::Runner runner{settings, exchange(), setupLink::OkReply};
+    setting::Runner runner{settings, exchange()};
 
     Window() {
         stranger->setObjectName("stranger");
@@ -179,7 +179,7 @@ TEST(SetupRunner, ADownloadSaysDoneOnlyWhenEveryStepSucceeded) {
         if (c.done)
             ui->expectMessage("Settings downloaded!");
         setting::Controls settings;
-        const setting::Runner runner(settings, exchange, setupLink::OkReply);
+        const setting::Runner runner(settings, exchange);
         EXPECT_EQ(runner.Write({}, {},
                                [] {
                                    return std::vector<setupRun::Step>{setupRun::Write("LCA=5"),
