@@ -252,8 +252,13 @@ TEST_P(ExamplePrograms, DoesWhatTheReadmeSaysFromTheDemosStart) {
 
 INSTANTIATE_TEST_SUITE_P(EachConsolesModel, ExamplePrograms, ::testing::ValuesIn(kExamples),
                          [](const auto& info) {
-                             std::string name = demoOf(info.param.program).example;
-                             return name.substr(0, name.find('.'));
+                             // By the example's name; the fixture reports a demo line missing.
+                             try {
+                                 const std::string name = demoOf(info.param.program).example;
+                                 return name.substr(0, name.find('.'));
+                             } catch (const std::exception&) {
+                                 return std::string(info.param.program);
+                             }
                          });
 
 }  // namespace
