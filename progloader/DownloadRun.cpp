@@ -29,6 +29,12 @@ std::string FailureLines(const std::string& bytes) {
     return out;
 }
 
+// A text line the device would store as an empty one: nothing, or spaces only (its control bytes are
+// dropped as it is read).
+bool IsBlank(const std::string& line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
 // The compiler's failure result instead of a program: its first line says so, in text and record
 // form alike.
 bool HoldsFailedCompile(const std::string& bytes) {
@@ -164,11 +170,12 @@ void DownloadRun::downloadStep1() {
     }
     display_.progress = 600;
     totalLine = LineCount - 1;
-    // Binary records are all written; a text file's last line is not when it is empty, as the
-    // compiler leaves it.
+    // Binary records are all written; a text file's blank lines at its end are not (the compiler leaves
+    // one empty last line, editors and copies may add more): they hold nothing to store.
     const bool binary = ReadsBinaryRecords(job_.ModelName);
-    const bool emptyLast = LineCount > 0 && DownloadLines_.back().empty();
-    const long long toWrite = binary || !emptyLast ? LineCount : LineCount - 1;
+    long long toWrite = LineCount;
+    while (!binary && toWrite > 0 && IsBlank(DownloadLines_[static_cast<std::size_t>(toWrite - 1)]))
+        --toWrite;
     const auto first = DownloadLines_.begin();
     if (std::all_of(first, first + toWrite, [](const std::string& l) { return l.empty(); })) {
         LastErrorText() = "File " + platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
@@ -176,9 +183,9 @@ void DownloadRun::downloadStep1() {
         finish(false);
         return;
     }
-    // The device stores a blank line as an empty one, and an upload ends at the first: only the last line
-    // may be one (the compiler's empty last line, which is not sent).
-    if (!binary && firstBlank_ >= 0 && firstBlank_ < LineCount - 1) {
+    // The device stores a blank line as an empty one, and an upload ends at the first: none may come
+    // before the last line it stores.
+    if (!binary && firstBlank_ >= 0 && firstBlank_ < toWrite) {
         LastErrorText() = "Line " + std::to_string(firstBlank_ + 1) + " of File " +
                           platform::ProgramFolder() + "/" + Quoted(job_.CompiledFileName) +
                           " is blank: the device would store an empty line there, and an upload ends at the "
@@ -328,7 +335,7 @@ std::int16_t DownloadRun::splitDownloadFile(const std::string& bytes, const std:
                               " carries. Nothing was sent.";
             return false;
         }
-        if (firstBlank_ < 0 && line.find_first_not_of(' ') == std::string::npos)
+        if (firstBlank_ < 0 && IsBlank(line))
             firstBlank_ = LineCount;
         AddItemToDownload(line);
         line.clear();

@@ -4,40 +4,24 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:-hvconsole}
-run=$(mktemp -d)
+# What the simulator serves for each program, and the first program of examples/ for its console's
+# model: examples/demos.txt, which the examples test runs them by too.
+demos=$top/examples/demos.txt
+line=$(awk -v p="$prog" '$1 == p' "$demos")
+if [ -z "$line" ]; then
+  known=$(awk '!/^#/ && NF { printf "%s%s", sep, $1; sep = ", " }' "$demos")
+  echo "demo: unknown program '$prog' (one of: $known)" >&2
+  exit 2
+fi
+read -r _ example rest <<<"$line"
+read -r -a sim_args <<<"$rest"
+[ "$example" = - ] && example=
+# nwconsole's start window takes its first IP address text from here.
+[ "$prog" = nwconsole ] && export ZRN_NW_IP=127.0.0.1
 
-# What the simulator serves for each program, and the first program of examples/ for its console's model;
-# the devices' frame log goes to the run folder.
-example=
-case "$prog" in
-  hvconsole)
-    # A ZRN-HV at address 01, 9600 baud, on COM1 (a pseudo-terminal) and on USB.
-    sim_args=(--hv 01:9600:COM1 --hv-usb 01)
-    example=Move.prg ;;
-  tclconsole)
-    # A ZRN-TC-L at address 01, 9600 baud, on COM1 (the console's defaults).
-    sim_args=(--tcl 01:9600:COM1)
-    example=TclHome.prg ;;
-  tcsconsole)
-    # A ZRN-TC-S at address 01, 9600 baud, on COM1, with the firmware that has every feature.
-    sim_args=(--tcs 01:9600:COM1 --firmware 01:322)
-    example=TcsCount.prg ;;
-  gbconsole)
-    # Two ZRN-GB on USB (GBQ01 and GBQ02) behind a ZRN-HV, so the device choice shows an index gap.
-    sim_args=(--hv-usb 03 --gb-usb 01 --gb-usb 02)
-    example=GbHome.prg ;;
-  nwconsole)
-    # A ZRN-NW over TCP on 127.0.0.1:5001 (the console's default port); the start window shows its address.
-    sim_args=(--nw 5001)
-    export ZRN_NW_IP=127.0.0.1
-    example=NwCount.prg ;;
-  tdhconfig|tdconfig)
-    # The CFG9 adapter on HID with the program's microstep driver behind it; it runs no programs.
-    sim_args=(--cfg-hid "$prog") ;;
-  *)
-    echo "demo: unknown program '$prog' (one of: hvconsole, tclconsole, tcsconsole, gbconsole, nwconsole, tdhconfig, tdconfig)" >&2
-    exit 2 ;;
-esac
+# The demo's folder first: everything it runs keeps its files there.
+run=$(mktemp -d)
+echo "# demo folder: $run"
 
 # Only what the demo runs: the program, the simulator, and the batch programs the consoles hand jobs to.
 case "$prog" in

@@ -56,6 +56,15 @@ void HvDevice::setFirmware(int version) {
     firmware_ = version;
 }
 
+void HvDevice::placeHome(long long fromStart) {
+    auto guard = lock();
+    const long long home = geo_.start + fromStart;
+    if (home - geo_.homeWidth <= geo_.negLimit || home + geo_.homeWidth >= geo_.posLimit)
+        throw std::invalid_argument("the home switch " + std::to_string(fromStart) +
+                                    " steps from the start lies outside the limit switches");
+    geo_.home = home;
+}
+
 void HvDevice::setDigitalInputs(int word) {
     auto guard = lock();
     di_ = word;

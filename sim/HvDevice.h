@@ -51,6 +51,10 @@ class HvDevice : public Device {
     void setAlarm(bool on);
     void setLatchInput(bool on);  // a rising edge latches position and encoder while armed
     void setPosicheck(bool on);   // closed-loop position check; off: "SLS" answers 12 ("NA")
+    // The home switch this many steps from where the motor started (negative: behind it; the default
+    // geometry has it 2500 behind). Throws std::invalid_argument where its input would not lie wholly
+    // between the limit switches.
+    void placeHome(long long fromStart);
     std::map<int, std::string> storedLines() const;
     long long variable(int n) const;  // throws std::out_of_range outside the model's variables
     // Program thread 0 or 1 in this state ("SASTAT") at this program counter ("SPC").

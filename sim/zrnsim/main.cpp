@@ -44,6 +44,9 @@ const char* const kUsage =
     "  --tcs ADDR:BAUD:COMn    a ZRN-TC-S at address ADDR and BAUD on serial port n (firmware 315)\n"
     "  --firmware ADDR:NNN     firmware version of the device at ADDR (default 226, a ZRN-TC-L 339,\n"
     "                          a ZRN-GB 316)\n"
+    "  --home ADDR:STEPS       the home switch of the device at ADDR lies STEPS motor steps from where its\n"
+    "                          motor starts (negative: behind it; default -2500; the limits lie 100000\n"
+    "                          steps either side of 2500 behind it)\n"
     "  --rt ADDR               replies of the device at ADDR begin with \"#\" and its address\n"
     "  --fault ADDR:KIND[:COMMAND[:TIMES]]\n"
     "                          KIND: silence, empty, error, garbage, auto-line, lf, delay=MS, vanish,\n"
@@ -93,6 +96,18 @@ int number(const std::string& text, const std::string& what) {
     usage("bad " + what + ": " + text);
 }
 
+// A signed number of motor steps.
+int steps(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        int v = std::stoi(text, &used);
+        if (used == text.size())
+            return v;
+    } catch (const std::exception&) {
+    }
+    usage("bad number of steps: " + text);
+}
+
 struct Options {
     std::string dir, logFile;
     bool paced = true;
@@ -106,6 +121,7 @@ struct Options {
     };
     std::map<std::string, Hv> hvs;
     std::vector<std::pair<std::string, std::string>> firmware, faults;
+    std::vector<std::pair<std::string, int>> homes;    // address -> home switch from the motor's start
     std::map<std::string, std::string> gbs, products;  // ZRN-GB on USB: address -> product string
     std::vector<std::string> prefixed;
     sim::LoaderDevices more;  // the loader-only models and TCP service
@@ -158,6 +174,11 @@ Options parse(int argc, char** argv) {
             if (parts.size() != 2 || !(isAddress(parts[0]) || parts[0] == "NW"))
                 usage("bad " + arg + " " + value);
             (arg == "--firmware" ? o.firmware : o.faults).emplace_back(parts[0], parts[1]);
+        } else if (arg == "--home") {
+            auto parts = split(value, ':', 2);
+            if (parts.size() != 2 || !isAddress(parts[0]))
+                usage("bad --home " + value);
+            o.homes.emplace_back(parts[0], steps(parts[1]));
         } else if (arg == "--nw") {
             std::size_t used = 0;
             int port = -1;
@@ -268,6 +289,11 @@ int main(int argc, char** argv) {
             if (!devices.count(address))
                 usage("no device at " + address);
             devices[address]->setFirmware(number(version, "firmware version"));
+        }
+        for (const auto& [address, fromStart] : o.homes) {
+            if (!devices.count(address))
+                usage("no device at " + address);
+            devices[address]->placeHome(fromStart);
         }
         for (const auto& [address, fault] : o.faults) {
             if (!find(address))

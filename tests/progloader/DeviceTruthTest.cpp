@@ -273,8 +273,8 @@ TEST_F(DeviceTruth, AnyCapacity) {
     }
 }
 
-// A compiled file's lines reach the device whatever ends them, the last one without a line end too;
-// only an empty last line is no line of the program.
+// A compiled file's lines reach the device whatever ends them, the last one without a line end too, and
+// are read back as stored; blank lines at its end, however many, are no lines of the program.
 TEST_F(DeviceTruth, EveryLineOfTheCompiledFileIsSent) {
     struct Case {
         const char* ending;
@@ -288,6 +288,9 @@ TEST_F(DeviceTruth, EveryLineOfTheCompiledFileIsSent) {
         {"LF, none after the last", "PS0\n&84$1\nXX"},
         {"empty last line", "PS0\r\n&84$1\r\nXX\r\n\r\n"},
         {"empty last line, LF", "PS0\n&84$1\nXX\n\n"},
+        {"two empty last lines", "PS0\r\n&84$1\r\nXX\r\n\r\n\r\n"},
+        {"five empty last lines", "PS0\r\n&84$1\r\nXX\r\n\r\n\r\n\r\n\r\n\r\n"},
+        {"spaces, control bytes and empty lines last", "PS0\n&84$1\nXX\n   \n\x01\x7f\n\n\r"},
     };
     std::vector<std::string> sent = {"SA0=PS0", "SA1=&84$1", "SA2=XX"};
     for (int n = 3; n < 85; ++n)
@@ -303,6 +306,8 @@ TEST_F(DeviceTruth, EveryLineOfTheCompiledFileIsSent) {
             EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n") << where;
             EXPECT_EQ(wired.commands(), sent) << where;
             EXPECT_EQ(kvx->storedLines(), stored) << where;
+            run(wired, "LIN:1785\r\nOPE:UPLOAD\r\nMOD:KVX-43\r\n");
+            EXPECT_EQ(result("UploadOut.txt"), "PS0\r\n&84$1\r\nXX\r\n\r\n") << where;  // and its end
         }
     }
 }
@@ -354,6 +359,30 @@ TEST_F(DeviceTruth, LinesTheLinkCannotCarryOrAnUploadWouldEndAtAreRefused) {
             EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nLine 2 of File " + folder.path() +
                                                      "/CompileOut.txt" + refusal + "\r\n")
                 << where;
+            EXPECT_TRUE(wired.commands().empty()) << where;
+        }
+    }
+}
+
+// A file of blank lines only holds no compiled line, whichever blanks they are: refused alike, naming
+// it, before anything is sent.
+TEST_F(DeviceTruth, FileOfBlankLinesOnlyIsRefused) {
+    const std::string blanks[] = {
+        "      \r\n   ",          // spaces only
+        "\x01\t\x7f\r\n\x1b",     // control bytes only
+        "\r\n\r\n\n\r",           // empty lines only
+        "  \r\n\x02\r\n\r\n",     // all three
+    };
+    const std::string refused =
+        "DOWNLOAD FAILED!\r\nFile " + folder.path() + "/CompileOut.txt holds no compiled line!\r\n";
+    for (Link link : {Link::Serial, Link::Usb, Link::Tcp}) {
+        for (const std::string& file : blanks) {
+            const std::string where = std::string(nameOf(link)) + ", " + printable::Quoted(file);
+            auto kvx = std::make_shared<sim::StoreDevice>(clock, "KVX-43");
+            Wired wired(link, kvx, clock);
+            compiled(file);
+            run(wired, "LIN:1785\r\nOPE:DOWNLOAD\r\nFIL:CompileOut.txt\r\nMOD:KVX-43\r\n");
+            EXPECT_EQ(result("DownloadOut.txt"), refused) << where;
             EXPECT_TRUE(wired.commands().empty()) << where;
         }
     }

@@ -185,6 +185,38 @@ TEST_F(HvFixture, HomingStopsOnTheHomeSwitchAndZeroesTheCounters) {
     EXPECT_EQ(number("SLS"), 0);
 }
 
+// The home switch where the machine has it: a home toward it stops there, one away from it runs into the
+// limit beyond; a switch outside the limits is no machine.
+TEST(HvHomeSwitch, AHomeFindsTheSwitchWhereItIsPlaced) {
+    struct Case {
+        long long fromStart;
+        const char* home;
+        long long status;  // "MST" once it has ended, without the index input
+        long long position;
+        int ms;  // it has ended by then
+    };
+    const Case cases[] = {
+        {.fromStart = 4000, .home = "H+", .status = 8, .position = 0, .ms = 3000},
+        {.fromStart = -2500, .home = "H-", .status = 8, .position = 0, .ms = 3000},
+        {.fromStart = 4000, .home = "H-", .status = 16 | 64, .position = -102500, .ms = 60000},
+    };
+    for (const Case& c : cases) {
+        auto clock = std::make_shared<sim::ManualClock>();
+        sim::HvDevice hv{clock, "01", 9600};
+        hv.placeHome(c.fromStart);
+        ASSERT_EQ(hv.command("HSPD=2000"), "OK");
+        ASSERT_EQ(hv.command(c.home), "OK");
+        clock->advance(c.ms);
+        EXPECT_EQ(std::stoll(hv.command("MST")) & ~512, c.status) << c.fromStart << " " << c.home;
+        EXPECT_EQ(std::stoll(hv.command("PX")), c.position) << c.fromStart << " " << c.home;
+    }
+    auto clock = std::make_shared<sim::ManualClock>();
+    sim::HvDevice hv{clock, "01", 9600};
+    for (long long outside : {97450LL, -102450LL, 200000LL})
+        EXPECT_THROW(hv.placeHome(outside), std::invalid_argument) << outside;
+    EXPECT_NO_THROW(hv.placeHome(97449));
+}
+
 TEST_F(HvFixture, IndexHomingEndsOnAnIndexPulse) {
     ask("ZH-");
     clock->advance(30000);
