@@ -392,8 +392,7 @@ Form1::Connection Form1::ConnectDevice() {
         StopPolling();
         if (!message.empty())
             platform::MsgBox(message);
-        net_.MarkLost(true);
-        ShowUnknownStatus();
+        net_.MarkLost(true);  // the boxes shown unread (linkLost)
         return Connection::Refused;
     };
     const Netbridge::PeerIdentity peer =

@@ -75,11 +75,8 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
             ReportLinkLost();
         return;
     }
-    if (exchange(text, reply) == platform::kNetLinkLost) {
+    if (exchange(text, reply) == platform::kNetLinkLost)
         MarkLost(false);
-        if (OnLinkLost)
-            OnLinkLost();
-    }
     if (!reply.empty()) {
         state.CommandAnswered(text);
         return;
@@ -163,6 +160,8 @@ void EthernetLink::MarkLost(bool reported) {
     state.PortLost();
     if (reported)
         state.LossShown();
+    if (OnLinkLost)
+        OnLinkLost();
 }
 
 }  // namespace Netbridge

@@ -38,8 +38,8 @@ class EthernetLink {
     std::int32_t NetHandle = -1;  // -1 after a failed open
     // Open(), LinkType() (3), FirmwareVersion, GuiVersion, ModelName, CodeSpaceLines.
     commLink::LinkState state;
-    // Runs when a failure has marked the link lost, before its message is shown (the main window shows
-    // its values as unread).
+    // Runs whenever the link is marked lost (MarkLost), before its message is shown (the main window
+    // shows its values as unread).
     std::function<void()> OnLinkLost;
 
     // One exchange: the command (control characters removed, at most 64 characters) in a zero-filled
@@ -77,7 +77,8 @@ class EthernetLink {
     void CloseLink();
     // The link was lost: closed, unusable, and nothing goes out on it until a new open.
     bool LinkLost() const;
-    // Marks the link lost without a message of its own (the failure has been said another way).
+    // Marks the link lost (closed, unusable, OnLinkLost) without a message of its own; `reported`: the
+    // failure has been said another way.
     void MarkLost(bool reported);
     // Where the link goes: DeviceIP and SocketPort ("192.168.1.50:5001").
     std::string Where() const { return DeviceIP + ":" + SocketPort; }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "nwconsole/Setup.h"
 #include "nwconsole/VariableForm.h"
 #include "platform/Sleep.h"
 #include "tests/nwconsole/Rig.h"
@@ -249,6 +250,30 @@ TEST_F(NwLostLink, AChildWindowTakesTheDeviceBackWhileOpen) {
         v.Timer2_Timer();
     });
     main->Command4_Click();
+    EXPECT_LE(tickUntilPolled(), 2000);
+}
+
+// The setup window's Upload is a new start of the link: while the device is gone it sends nothing and
+// says nothing more; once the device is back it connects at once, checks the peer and reads.
+TEST_F(NwLostLink, TheSetupWindowsUploadTakesTheDeviceBackOnceItIsThere) {
+    loseDevice(true);
+    ui->expectMessage(kLost);
+    main->Timer1_Timer();
+    ui->onModal([&](QDialog& w) {
+        auto& setup = static_cast<::Setup&>(w);
+        const std::size_t before = handed();
+        setup.UploadPar_Click();
+        EXPECT_EQ(handed(), before);
+        net()->setRefusing(false);
+        clearLogs();
+        ui->expectMessage("Settings uploaded!");
+        setup.UploadPar_Click();
+        const Strings sent = commands();
+        ASSERT_GT(sent.size(), 3u);
+        EXPECT_EQ(Strings(sent.begin(), sent.begin() + 2), (Strings{"VER", "ID"}));
+        EXPECT_TRUE(link().state.Open());
+    });
+    main->SetupButton_Click();
     EXPECT_LE(tickUntilPolled(), 2000);
 }
 
