@@ -85,6 +85,7 @@ Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), n
     windowKeys::IgnoreEscape(*this);
     BuildLayout();
     net_.OnLinkLost = [this] { linkLost(); };
+    net_.OnTakenBack = [this](const Netbridge::PeerIdentity& peer) { showPeer(peer); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -101,6 +102,7 @@ Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), n
 
 Form1::~Form1() {
     net_.OnLinkLost = nullptr;
+    net_.OnTakenBack = nullptr;
 }
 
 // The frames in three columns over the window buttons: status, latch, inputs and outputs and the
@@ -399,9 +401,7 @@ Form1::Connection Form1::ConnectDevice() {
         Netbridge::CheckPeer(net_.Where(), [this](const std::string& command) { return ask(command); });
     if (peer.check != Netbridge::PeerIdentity::Check::Device)
         return refuse(peer.refusal);
-    Version->setText(platform::toQString(peer.ver));
-    s.FirmwareVersion = nwValues::ReplyValue(peer.ver.substr(1, 3)).value_or(0);
-    ID->setText(platform::toQString(peer.id));
+    showPeer(peer);
     SN->setText(platform::toQString(ask("IP")));
     showLatchState(ask("LTS"));
     // A speed the device did not give as a number stays unread.
@@ -420,6 +420,12 @@ Form1::Connection Form1::ConnectDevice() {
     s.Linked();
     PausePolling = false;
     return Connection::Linked;
+}
+
+void Form1::showPeer(const Netbridge::PeerIdentity& peer) {
+    Version->setText(platform::toQString(peer.ver));
+    net_.state.FirmwareVersion = nwValues::ReplyValue(peer.ver.substr(1, 3)).value_or(0);
+    ID->setText(platform::toQString(peer.id));
 }
 
 void Form1::ShowAboutInfo() {

@@ -173,6 +173,8 @@ class Form1 : public QWidget {
     void KeepTabOrder();
     void showLatchState(const std::string& reply);
     void linkLost();
+    // The identity check's answers: the firmware and product labels, the firmware version.
+    void showPeer(const Netbridge::PeerIdentity& peer);
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);

@@ -117,7 +117,7 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::paceTimer() {
-    childWindow::PaceTimer(*Timer1, poll_ && poll_->Lost(), 1, pollRound::kCalmTickMs);
+    childWindow::PaceTimer(*Timer1, net_.LinkLost() || (poll_ && poll_->Lost()), 1, pollRound::kCalmTickMs);
 }
 
 // A reply that is no number of its field leaves its box as it was.
@@ -140,8 +140,10 @@ std::unique_ptr<pollRound::PollRound> Form1::MakePoll() {
     return std::make_unique<pollRound::PollRound>(std::move(table), "");
 }
 
+// Calm from here on, also while the loss's message is open.
 void Form1::linkLost() {
     ShowUnknownStatus();
+    paceTimer();
 }
 
 void Form1::ShowUnknownStatus() {

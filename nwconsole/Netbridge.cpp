@@ -133,10 +133,13 @@ bool EthernetLink::reconnect() {
         exchange(command, reply);
         return reply;
     });
-    if (peer.check == PeerIdentity::Check::Device)
-        return true;
-    CloseLink();
-    return false;
+    if (peer.check != PeerIdentity::Check::Device) {
+        CloseLink();
+        return false;
+    }
+    if (OnTakenBack)
+        OnTakenBack(peer);
+    return true;
 }
 
 bool EthernetLink::OpenLink() {

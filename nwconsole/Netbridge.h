@@ -41,6 +41,9 @@ class EthernetLink {
     // Runs whenever the link is marked lost (MarkLost), before its message is shown (the main window
     // shows its values as unread).
     std::function<void()> OnLinkLost;
+    // Runs when a lost link was taken back, with what the device answered to the identity check (the
+    // main window shows it as its load does).
+    std::function<void(const PeerIdentity&)> OnTakenBack;
 
     // One exchange: the command (control characters removed, at most 64 characters) in a zero-filled
     // 65-byte buffer, the reply up to its zero byte without the CR and LF at its ends, then a 5 ms

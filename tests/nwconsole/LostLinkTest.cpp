@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -84,9 +85,11 @@ TEST_P(NwDeviceGone, OneMessageNothingSentAndTheDeviceTakenBackByItself) {
     clearLogs();
     net()->clearEvents();
     loseDevice(gone.refusing);
-    // By the time the message is up, the window no longer shows the old values.
-    ui->expectMessage(::testing::AllOf(::testing::Eq(kLost),
-                                       ::testing::Truly([this](const std::string&) { return showsNothingRead(); })));
+    // By the time the message is up, the window no longer shows the old values and ticks calmly.
+    ui->expectMessage(::testing::AllOf(::testing::Eq(kLost), ::testing::Truly([this](const std::string&) {
+                                           return showsNothingRead() &&
+                                                  main->Timer1->interval() == pollRound::kCalmTickMs;
+                                       })));
     main->Timer1_Timer();
     ui->verify();
     EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
@@ -112,7 +115,9 @@ TEST_P(NwDeviceGone, OneMessageNothingSentAndTheDeviceTakenBackByItself) {
         EXPECT_EQ(net()->connectWaits()[n], Netbridge::kReconnectWaitMs);
     EXPECT_FALSE(link().state.Open());
 
-    // Back: the poll goes on within two seconds, the device identified first, the window the same.
+    // Back, with other firmware: the poll goes on within two seconds, the device identified first and
+    // shown as identified, the window the same.
+    nw->setFirmware(219);
     net()->setRefusing(false);
     clearLogs();
     EXPECT_LE(tickUntilPolled(), 2000);
@@ -121,6 +126,8 @@ TEST_P(NwDeviceGone, OneMessageNothingSentAndTheDeviceTakenBackByItself) {
     EXPECT_EQ(Strings(back.begin(), back.begin() + 2), (Strings{"VER", "ID"}));
     EXPECT_TRUE(link().state.Open());
     EXPECT_EQ(main->Timer1->interval(), 1);
+    EXPECT_EQ(main->Version->text(), "V219");
+    EXPECT_EQ(link().state.FirmwareVersion, 219);
     EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
     EXPECT_EQ(start->mainWindow(), main);
     // Every button works again.
