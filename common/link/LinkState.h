@@ -136,10 +136,9 @@ class LinkState {
     void CloseAtUnload();
     // A user's Upload (Read) is a new start of the link for that window: a link that a failed exchange
     // marked unusable or closed is taken again at once and quietly, with no wait between tries (the user
-    // asked), the serial port, the USB device or the link's own port opened again where a failure closed
-    // it (ReopenOwnPort), and the next loss
-    // is reported again. True when the link is usable; false, and nothing changed, when the port or device
-    // cannot be opened (the caller shows its message).
+    // asked), the serial port, the USB device or the link's own port (ReopenOwnPort) opened again where a
+    // failure closed it, and the next loss is reported again. True when the link is usable; false, and
+    // nothing changed, when the port or device cannot be opened (the caller shows its message).
     bool NewStartByUser();
     // Where the device answers, as a message names it: "USB", or "COM<n>, address <a>".
     std::string Where() const;
