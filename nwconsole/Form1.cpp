@@ -85,6 +85,7 @@ Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), n
     windowKeys::IgnoreEscape(*this);
     BuildLayout();
     net_.OnLinkLost = [this] { linkLost(); };
+    net_.OnTakenBack = [this](const Netbridge::PeerIdentity& peer) { showPeer(peer); };
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
@@ -101,6 +102,7 @@ Form1::Form1(Netbridge::EthernetLink& net, QWidget* parent) : QWidget(parent), n
 
 Form1::~Form1() {
     net_.OnLinkLost = nullptr;
+    net_.OnTakenBack = nullptr;
 }
 
 // The frames in three columns over the window buttons: status, latch, inputs and outputs and the
@@ -378,36 +380,28 @@ void Form1::Form_Load() {
 Form1::Connection Form1::ConnectDevice() {
     auto& s = net_.state;
     if (!net_.OpenLink()) {
-        // No gated button may use a link that is not open.
+        // No gated button may use a link that is not open, and no tick probes it.
         s.Unlinked();
+        StopPolling();
         platform::MsgBox("Error opening socket!");
         ShowUnknownStatus();
         return Connection::OpenFailed;
     }
     ReentryScope busy(busy_);
-    const std::string where = net_.DeviceIP + ":" + net_.SocketPort;
-    // Nothing more goes to a peer that does not answer as this model does; a silent one has been
-    // reported by the exchange.
+    // Nothing more goes to a peer that does not answer as this model does, nor is it probed; a silent
+    // one has been reported by the exchange.
     auto refuse = [this](const std::string& message) {
+        StopPolling();
         if (!message.empty())
             platform::MsgBox(message);
-        net_.MarkLost(true);
-        ShowUnknownStatus();
+        net_.MarkLost(true);  // the boxes shown unread (linkLost)
         return Connection::Refused;
     };
-    const std::string ver = ask("VER");
-    if (ver.empty())
-        return refuse("");
-    if (!nwValues::IsFirmwareReply(ver))
-        return refuse(nwValues::PeerRefused(where, "VER", ver, std::nullopt));
-    const std::string id = ask("ID");
-    if (id.empty())
-        return refuse("");
-    if (const auto model = nwValues::OtherModel(id))
-        return refuse(nwValues::PeerRefused(where, "ID", id, model));
-    Version->setText(platform::toQString(ver));
-    s.FirmwareVersion = nwValues::ReplyValue(ver.substr(1, 3)).value_or(0);
-    ID->setText(platform::toQString(id));
+    const Netbridge::PeerIdentity peer =
+        Netbridge::CheckPeer(net_.Where(), [this](const std::string& command) { return ask(command); });
+    if (peer.check != Netbridge::PeerIdentity::Check::Device)
+        return refuse(peer.refusal);
+    showPeer(peer);
     SN->setText(platform::toQString(ask("IP")));
     showLatchState(ask("LTS"));
     // A speed the device did not give as a number stays unread.
@@ -421,10 +415,17 @@ Form1::Connection Form1::ConnectDevice() {
     if (poll_)
         poll_->Stop(s);
     poll_ = MakePoll();
+    paceTimer();
     Timer1->start();
     s.Linked();
     PausePolling = false;
     return Connection::Linked;
+}
+
+void Form1::showPeer(const Netbridge::PeerIdentity& peer) {
+    Version->setText(platform::toQString(peer.ver));
+    net_.state.FirmwareVersion = nwValues::ReplyValue(peer.ver.substr(1, 3)).value_or(0);
+    ID->setText(platform::toQString(peer.id));
 }
 
 void Form1::ShowAboutInfo() {

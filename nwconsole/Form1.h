@@ -150,7 +150,12 @@ class Form1 : public QWidget {
 
   private:
     Netbridge::EthernetLink& net_;  // the link this window is handed
-    bool linkOpen() const { return net_.state.Open(); }
+    // The link may be used; on a link a failure closed, a click says the loss where it has not been said.
+    bool linkOpen() {
+        net_.ReportLinkLost();
+        return net_.state.Open();
+    }
+    void paceTimer();  // back to back while polling, calm while the link is lost
     void send(const std::string& command);
     static std::optional<std::string> FieldText(const char* field, const QLineEdit* box, bool signedValue);
     std::string ask(const std::string& command);
@@ -168,6 +173,8 @@ class Form1 : public QWidget {
     void KeepTabOrder();
     void showLatchState(const std::string& reply);
     void linkLost();
+    // The identity check's answers: the firmware and product labels, the firmware version.
+    void showPeer(const Netbridge::PeerIdentity& peer);
     void stopThreadsAndAxis();
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);

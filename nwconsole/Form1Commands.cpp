@@ -132,14 +132,14 @@ void Form1::EnableLatch_Click() {
 // A toggle is decided from the lamp only when it shows the device's outputs.
 void Form1::d1_Click() {
     if (!outputsKnown_)
-        return;
+        return net_.ReportLinkLost();
     ReentryScope busy(busy_);
     send(InPosDO->isLit() ? "DO1=0" : "DO1=1");
 }
 
 void Form1::d2_Click() {
     if (!outputsKnown_)
-        return;
+        return net_.ReportLinkLost();
     ReentryScope busy(busy_);
     send(AlarmDO->isLit() ? "DO2=0" : "DO2=1");
 }

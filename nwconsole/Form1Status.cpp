@@ -1,5 +1,5 @@
 // The main window's poll: the seventeen status queries of a 1 ms tick, what each reply shows and what
-// an unread value shows; a lost link stops the poll.
+// an unread value shows; a lost link empties the boxes and is taken back by the tick.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -8,6 +8,7 @@
 #include "common/core/StatusCodes.h"
 #include "common/core/StatusDecoders.h"
 #include "common/link/ReentryScope.h"
+#include "common/windows/ChildWindow.h"
 #include "nwconsole/Form1.h"
 #include "nwconsole/NwValues.h"
 
@@ -102,18 +103,21 @@ const std::vector<Form1::PollQuery>& Form1::PollQueries() {
 }
 
 // One query left unanswered costs only itself: it is asked again once a second while the others go
-// on (pollRound::PollRound); its box keeps what was last read. A lost link stops the poll.
+// on (pollRound::PollRound); its box keeps what was last read. A link a failure closed is taken back
+// by the tick's probe (the link's TakeBack: at most once a second); until then the boxes stay empty
+// and the tick comes calmly.
 void Form1::Timer1_Timer() {
-    if (net_.LinkLost())
-        return linkLost();
-    if (!net_.state.Open() || PausePolling || busy_ || !poll_)
+    if (PausePolling || busy_ || !poll_ || (!net_.state.Open() && !net_.LinkLost()))
         return;
     {
         ReentryScope busy(busy_);
         poll_->Tick(net_.Link());
     }
-    if (net_.LinkLost())
-        linkLost();
+    paceTimer();
+}
+
+void Form1::paceTimer() {
+    childWindow::PaceTimer(*Timer1, net_.LinkLost() || (poll_ && poll_->Lost()), 1, pollRound::kCalmTickMs);
 }
 
 // A reply that is no number of its field leaves its box as it was.
@@ -136,9 +140,10 @@ std::unique_ptr<pollRound::PollRound> Form1::MakePoll() {
     return std::make_unique<pollRound::PollRound>(std::move(table), "");
 }
 
+// Calm from here on, also while the loss's message is open.
 void Form1::linkLost() {
-    StopPolling();
     ShowUnknownStatus();
+    paceTimer();
 }
 
 void Form1::ShowUnknownStatus() {

@@ -12,11 +12,53 @@
 
 namespace Netbridge {
 
+PeerIdentity CheckPeer(const std::string& where, const std::function<std::string(const std::string&)>& ask) {
+    PeerIdentity peer;
+    peer.ver = ask("VER");
+    if (peer.ver.empty())
+        return peer;
+    if (!nwValues::IsFirmwareReply(peer.ver)) {
+        peer.check = PeerIdentity::Check::Refused;
+        peer.refusal = nwValues::PeerRefused(where, "VER", peer.ver, std::nullopt);
+        return peer;
+    }
+    peer.id = ask("ID");
+    if (peer.id.empty())
+        return peer;
+    if (const auto model = nwValues::OtherModel(peer.id)) {
+        peer.check = PeerIdentity::Check::Refused;
+        peer.refusal = nwValues::PeerRefused(where, "ID", peer.id, model);
+        return peer;
+    }
+    peer.check = PeerIdentity::Check::Device;
+    return peer;
+}
+
+EthernetLink::EthernetLink() {
+    state.ReopenOwnPort = [this] { return reconnect(); };
+}
+
 void EthernetLink::Report(const std::string& text) {
     if (messageOpen_)
         return;
     ReentryScope open(messageOpen_);
     platform::MsgBox(text);
+}
+
+std::int32_t EthernetLink::exchange(const std::string& text, std::string& reply) {
+    std::array<unsigned char, platform::kNetBufferSize> out{}, in{};
+    std::copy(text.begin(), text.end(), out.begin());
+    const std::int32_t result =
+        platform::fnNetbridgeSendRecv(static_cast<std::uint32_t>(NetHandle), out.data(), in.data());
+    platform::Sleep(5);
+    reply.clear();
+    for (unsigned char c : in) {
+        if (c == 0)
+            break;
+        reply += static_cast<char>(c);
+    }
+    reply = commandText::WithoutLineEnds(reply);
+    return result;
 }
 
 void EthernetLink::SendReceive(const std::string& command, std::string& reply, bool report) {
@@ -29,24 +71,12 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
     if (state.PortClosedByFailure()) {
         // The pause stands, so a window's 1 ms timer does not spin on a lost link.
         platform::Sleep(5);
+        if (report)
+            ReportLinkLost();
         return;
     }
-    std::array<unsigned char, platform::kNetBufferSize> out{}, in{};
-    std::copy(text.begin(), text.end(), out.begin());
-    const std::int32_t result =
-        platform::fnNetbridgeSendRecv(static_cast<std::uint32_t>(NetHandle), out.data(), in.data());
-    platform::Sleep(5);
-    for (unsigned char c : in) {
-        if (c == 0)
-            break;
-        reply += static_cast<char>(c);
-    }
-    if (result == platform::kNetLinkLost) {
+    if (exchange(text, reply) == platform::kNetLinkLost)
         MarkLost(false);
-        if (OnLinkLost)
-            OnLinkLost();
-    }
-    reply = commandText::WithoutLineEnds(reply);
     if (!reply.empty()) {
         state.CommandAnswered(text);
         return;
@@ -56,8 +86,15 @@ void EthernetLink::SendReceive(const std::string& command, std::string& reply, b
 }
 
 void EthernetLink::ReportUnanswered(const std::string& command) {
+    if (LinkLost())
+        return ReportLinkLost();
     const std::string text = commandText::RemoveControlCharacters(command);
     state.ReportLost("Comm Error! No resposne to command: " + commandText::Quoted(text) + ".", text);
+}
+
+void EthernetLink::ReportLinkLost() {
+    if (LinkLost())
+        state.ReportLost("Comm Error! The link to " + Where() + " was lost.");
 }
 
 int EthernetLink::Exchange(const std::string& command, std::string& reply) {
@@ -68,16 +105,48 @@ int EthernetLink::Exchange(const std::string& command, std::string& reply) {
 commLink::ConsoleLink EthernetLink::Link() {
     // No port to hand over: the Ethernet link stays open under the child windows.
     return commLink::MakeConsoleLink(
-        state, [this](const std::string& command, std::string& reply) { return Exchange(command, reply); },
-        {}, {});
+               state, [this](const std::string& command, std::string& reply) { return Exchange(command, reply); },
+               {}, {})
+        .WithProbe([this](std::optional<usbDevices::ProbeWaits>&) { return TakeBack(); });
+}
+
+bool EthernetLink::TakeBack() {
+    if (!state.PortClosedByFailure())
+        return state.Open();
+    if (!state.ReopenFailedPort())
+        return false;
+    state.DeviceIdentified();
+    return true;
+}
+
+bool EthernetLink::connect(int waitMs) {
+    const std::optional<std::int16_t> port = nwValues::PortValue(SocketPort);
+    NetHandle = port ? platform::fnNetbridgeOpen(*port, DeviceIP.c_str(), waitMs) : -1;
+    return NetHandle != -1;
+}
+
+bool EthernetLink::reconnect() {
+    if (!connect(kReconnectWaitMs))
+        return false;
+    const PeerIdentity peer = CheckPeer(Where(), [this](const std::string& command) {
+        std::string reply;
+        exchange(command, reply);
+        return reply;
+    });
+    if (peer.check != PeerIdentity::Check::Device) {
+        CloseLink();
+        return false;
+    }
+    if (OnTakenBack)
+        OnTakenBack(peer);
+    return true;
 }
 
 bool EthernetLink::OpenLink() {
-    const std::optional<std::int16_t> port = nwValues::PortValue(SocketPort);
-    NetHandle = port ? platform::fnNetbridgeOpen(*port, DeviceIP.c_str()) : -1;
+    const bool opened = connect(platform::kNetConnectTimeoutMs);
     state.PortReopened();
     state.Answered();
-    return NetHandle != -1;
+    return opened;
 }
 
 void EthernetLink::CloseLink() {
@@ -94,6 +163,8 @@ void EthernetLink::MarkLost(bool reported) {
     state.PortLost();
     if (reported)
         state.LossShown();
+    if (OnLinkLost)
+        OnLinkLost();
 }
 
 }  // namespace Netbridge

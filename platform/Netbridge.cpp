@@ -54,8 +54,8 @@ void setNetBackend(std::shared_ptr<NetBackend> backend) {
     installed() = std::move(backend);
 }
 
-std::int32_t fnNetbridgeOpen(std::int16_t port, const char* address) {
-    return current()->open(static_cast<std::uint16_t>(port), address);
+std::int32_t fnNetbridgeOpen(std::int16_t port, const char* address, int connectWaitMs) {
+    return current()->open(static_cast<std::uint16_t>(port), address, connectWaitMs);
 }
 
 std::int32_t fnNetbridgeSendRecv(std::uint32_t handle, const unsigned char* command, unsigned char* reply) {
@@ -79,7 +79,7 @@ TcpNetBackend::~TcpNetBackend() {
         ::close(fd);
 }
 
-std::int32_t TcpNetBackend::open(std::uint16_t port, const char* address) {
+std::int32_t TcpNetBackend::open(std::uint16_t port, const char* address, int connectWaitMs) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -92,7 +92,7 @@ std::int32_t TcpNetBackend::open(std::uint16_t port, const char* address) {
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     if (!connected && errno == EINPROGRESS &&
-        waitFor(fd, POLLOUT, Clock::now() + std::chrono::milliseconds(kNetConnectTimeoutMs))) {
+        waitFor(fd, POLLOUT, Clock::now() + std::chrono::milliseconds(connectWaitMs))) {
         int error = 0;
         socklen_t length = sizeof error;
         connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

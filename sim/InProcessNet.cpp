@@ -10,7 +10,8 @@ namespace sim {
 InProcessNetBackend::InProcessNetBackend(std::vector<NetEndpoint> endpoints, std::shared_ptr<FrameLog> log)
     : endpoints_(std::move(endpoints)), log_(std::move(log)) {}
 
-std::int32_t InProcessNetBackend::open(std::uint16_t port, const char* address) {
+std::int32_t InProcessNetBackend::open(std::uint16_t port, const char* address, int connectWaitMs) {
+    connectWaits_.push_back(connectWaitMs);
     const std::string where = std::string(address ? address : "") + ":" + std::to_string(port);
     auto it = std::find_if(endpoints_.begin(), endpoints_.end(), [&](const NetEndpoint& e) {
         return address != nullptr && e.address == address && e.port == port;

@@ -29,7 +29,7 @@ class InProcessNetBackend : public platform::NetBackend {
   public:
     InProcessNetBackend(std::vector<NetEndpoint> endpoints, std::shared_ptr<FrameLog> log);
 
-    std::int32_t open(std::uint16_t port, const char* address) override;
+    std::int32_t open(std::uint16_t port, const char* address, int connectWaitMs) override;
     std::int32_t sendRecv(std::uint32_t handle, const unsigned char* command, unsigned char* reply) override;
     std::int32_t close(std::uint32_t handle) override;
 
@@ -40,6 +40,8 @@ class InProcessNetBackend : public platform::NetBackend {
     void setRefusing(bool refusing) { refusing_ = refusing; }
     // The bytes of every command buffer handed to the library, all 65 of them.
     const std::vector<std::string>& buffers() const { return buffers_; }
+    // The connect wait each open was given, in ms.
+    const std::vector<int>& connectWaits() const { return connectWaits_; }
 
   private:
     std::vector<NetEndpoint> endpoints_;
@@ -49,6 +51,7 @@ class InProcessNetBackend : public platform::NetBackend {
     bool refusing_ = false;
     std::vector<std::string> events_;
     std::vector<std::string> buffers_;
+    std::vector<int> connectWaits_;
 };
 
 class InProcessNet {

@@ -91,10 +91,14 @@ void LinkState::PortFailed(const std::string& description) {
     ReportLost("Communication Error! " + description);
 }
 
+bool LinkState::ReopenPort() {
+    return ReopenOwnPort ? ReopenOwnPort() : SetUpIfClosed(SerialPort, SerialPortNumber, SerialBaud);
+}
+
 bool LinkState::ReopenFailedPort() {
     if (!closedByFailure_)
         return true;
-    if (!SecondGone(lastReopenMs_) || !SetUpIfClosed(SerialPort, SerialPortNumber, SerialBaud))
+    if (!SecondGone(lastReopenMs_) || !ReopenPort())
         return false;
     closedByFailure_ = false;
     return true;
@@ -139,8 +143,7 @@ bool LinkState::NewStartByUser() {
     if (open_ && !closedByFailure_)
         return true;
     if (closedByFailure_) {
-        const bool reopened = transport_.usbHandle ? usbDevices::ReopenChosenDevice(*this)
-                                                   : SetUpIfClosed(SerialPort, SerialPortNumber, SerialBaud);
+        const bool reopened = transport_.usbHandle ? usbDevices::ReopenChosenDevice(*this) : ReopenPort();
         if (!reopened)
             return false;
         closedByFailure_ = false;

@@ -2,6 +2,7 @@
 // event that causes it; the state itself is read through const accessors.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -53,6 +54,10 @@ class LinkState {
     // The device may still send late replies on the serial line: the next frame first drains it
     // (linkFrame::SerialRules::unsettled).
     bool LineUnsettled = false;
+    // A link whose port is its own, with no serial control or USB device (the Ethernet socket): opens it
+    // again and checks that the device answers there, quietly; true when it does. ReopenFailedPort and
+    // NewStartByUser use it in place of the serial control.
+    std::function<bool()> ReopenOwnPort;
 
     // ---- the transport
     // The link opens as `linkType` (kLinkUsb, kLinkSerial, kLinkEthernet): its type and Transport set.
@@ -110,9 +115,10 @@ class LinkState {
     // A port failed in a window at run time: PortLost, and the loss reported once across the windows
     // sharing the link, as "Communication Error! " and the control's description.
     void PortFailed(const std::string& description);
-    // Opens a serial port that PortLost closed, without a message and at most once a second
-    // (kReopenEveryMs): true when the port is open again. The link stays unusable until the caller has
-    // re-identified the device (DeviceIdentified). True at once for a port that did not fail.
+    // Opens a serial port that PortLost closed (or the link's own port: ReopenOwnPort), without a message
+    // and at most once a second (kReopenEveryMs): true when the port is open again. The link stays
+    // unusable until the caller has re-identified the device (DeviceIdentified). True at once for a port
+    // that did not fail.
     bool ReopenFailedPort();
     // The port, USB device or socket was opened anew: no failure of an earlier one holds for it.
     void PortReopened() { closedByFailure_ = false; }
@@ -130,9 +136,9 @@ class LinkState {
     void CloseAtUnload();
     // A user's Upload (Read) is a new start of the link for that window: a link that a failed exchange
     // marked unusable or closed is taken again at once and quietly, with no wait between tries (the user
-    // asked), the serial port or the USB device opened again where a failure closed it, and the next loss
-    // is reported again. True when the link is usable; false, and nothing changed, when the port or device
-    // cannot be opened (the caller shows its message).
+    // asked), the serial port, the USB device or the link's own port (ReopenOwnPort) opened again where a
+    // failure closed it, and the next loss is reported again. True when the link is usable; false, and
+    // nothing changed, when the port or device cannot be opened (the caller shows its message).
     bool NewStartByUser();
     // Where the device answers, as a message names it: "USB", or "COM<n>, address <a>".
     std::string Where() const;
@@ -177,6 +183,9 @@ class LinkState {
     void PollStopped() { pollFailing_ = false; }
 
   private:
+    // The serial port set up again where it is closed, or the link's own port opened again.
+    bool ReopenPort();
+
     int linkType_ = 0;
     LinkTransport transport_;
     bool open_ = false;

@@ -321,6 +321,39 @@ INSTANTIATE_TEST_SUITE_P(
     });
 // clang-format on
 
+// A link whose port is its own (the Ethernet socket) is reopened by the same rules, through its own
+// reopen: quietly and at most once a second after a failure, at once for the user's new start.
+TEST(LinkEvents, ALinksOwnPortIsReopenedByTheSameRules) {
+    testsupport::ScriptedUiScope ui;  // any message fails the test
+    testsupport::FakeClock waits;
+    commLink::LinkState link;
+    link.SetLinkType(commLink::kLinkEthernet);
+    int tries = 0;
+    bool deviceThere = false;
+    link.ReopenOwnPort = [&] {
+        ++tries;
+        return deviceThere;
+    };
+    link.Linked();
+    link.PortLost();
+    EXPECT_FALSE(link.ReopenFailedPort()) << "within the second of the loss";
+    platform::Sleep(1000);
+    EXPECT_FALSE(link.ReopenFailedPort()) << "the device is still gone";
+    EXPECT_FALSE(link.ReopenFailedPort()) << "the last try was less than a second ago";
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(link.PortClosedByFailure());
+    deviceThere = true;
+    platform::Sleep(1000);
+    EXPECT_TRUE(link.ReopenFailedPort());
+    EXPECT_FALSE(link.PortClosedByFailure());
+    EXPECT_FALSE(link.Open()) << "usable once the caller says the device is identified";
+    EXPECT_EQ(tries, 2);
+    link.PortLost();
+    EXPECT_TRUE(link.NewStartByUser()) << "the user does not wait";
+    EXPECT_TRUE(link.Open());
+    EXPECT_EQ(tries, 3);
+}
+
 // A window holding only the console's link starts it anew the same way.
 TEST(LinkEvents, AWindowsLinkForwardsTheUsersNewStart) {
     testsupport::FakeClock waits;

@@ -664,8 +664,11 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     main->DownloadTimer_Timer();
     EXPECT_FALSE(start->net().state.Open());
     EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
+    // The poll waits calmly for the device: nothing more is tried within the second, nor said.
+    net()->clearEvents();
     main->Timer1_Timer();
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(main->Timer1->interval(), pollRound::kCalmTickMs);
     compileDecompile::setProgramStarter({});
 }
 

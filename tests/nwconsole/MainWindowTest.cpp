@@ -284,54 +284,6 @@ TEST_F(NwMainWindow, CloseClosesTheLinkAndEthernetOpensAFreshWindow) {
     EXPECT_EQ(events().back(), "open 127.0.0.1:5001 -> 2");
 }
 
-TEST_F(NwMainWindow, ALostLinkIsClosedSaidOnceShownUnreadAndEthernetTakesTheDeviceBack) {
-    Form1* main = connect();
-    main->Timer1->start();
-    main->Timer1_Timer();
-    ASSERT_EQ(main->Stat->text(), "IDLE");
-    main->OrgProgram->setPlainText("PRG 0");
-    net()->clearEvents();
-    clearLogs();
-    nw->faults().add(sim::parseFault("vanish:EX:1"));
-    // By the time the message is up, the window no longer shows the old values.
-    const auto unread = [main](const std::string&) { return main->Pos->text().isEmpty() && main->Stat->text().isEmpty(); };
-    ui->expectMessage(::testing::AllOf(::testing::Eq("Comm Error! No resposne to command: EX."), ::testing::Truly(unread)));
-    main->Timer1_Timer();
-    EXPECT_EQ(events(), (Strings{"lost 1", "close 1"}));
-    EXPECT_FALSE(start->net().state.Open());
-    EXPECT_FALSE(main->Timer1->isActive());
-    // Nothing the poll can no longer read is shown as live.
-    for (QLineEdit* box : {main->Pos, main->Enc, main->Stat, main->MM, main->ProgStatus, main->Text1})
-        EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
-    // Ticks, gated and ungated buttons send nothing and say nothing more.
-    clearLogs();
-    net()->clearEvents();
-    const std::size_t handed = net()->buffers().size();
-    main->Timer1_Timer();
-    for (const char* name : {"Command13", "RunProg", "Command15"})
-        QTest::mouseClick(main->Button(name), Qt::LeftButton);
-    main->Command10_Click();
-    main->d1_Click();
-    EXPECT_EQ(net()->buffers().size(), handed);
-    EXPECT_TRUE(events().empty());
-    // "Ethernet" connects the same window again: its text stays, and it polls.
-    start->cmdCon_Click();
-    EXPECT_EQ(start->mainWindow(), main);
-    EXPECT_EQ(events(), Strings{"open 127.0.0.1:5001 -> 2"});
-    EXPECT_EQ(commands(), kLoad);
-    EXPECT_TRUE(start->net().state.Open());
-    EXPECT_TRUE(main->Timer1->isActive());
-    EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0");
-    clearLogs();
-    main->Timer1_Timer();
-    EXPECT_EQ(commands(), kTick);
-    EXPECT_EQ(main->Stat->text(), "IDLE");
-    // A later loss is said again.
-    nw->faults().add(sim::parseFault("vanish:PX:1"));
-    ui->expectMessage("Comm Error! No resposne to command: PX.");
-    main->Timer1_Timer();
-}
-
 TEST_F(NwMainWindow, ADeviceThatStopsAnsweringIsSaidOnceAndPolledAgainWhenItAnswers) {
     Form1* main = connect();
     main->Timer1_Timer();

@@ -1,7 +1,7 @@
 // nwconsole against zrnsim over TCP when the device goes away: while the main window polls, inside a
-// child window, inside the setup window and during a loader job. Each time: one message, a quiet
-// window that closes on request, and the start window's "Ethernet" takes the device back once it
-// has returned on the same port.
+// child window, inside the setup window, during a loader job, and when the device closes the socket
+// at a click. Each time: one message, a quiet window that shows nothing as read, and the device taken
+// back by itself once it is there again on the same port, the window never closed.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -24,17 +24,19 @@
 
 namespace {
 
-enum class Where { Polling, Variables, Setup, LoaderJob };
+enum class Where { Polling, Variables, Setup, LoaderJob, SocketClosedAtAClick };
 struct Row {
     const char* name;
     Where where;
+    std::vector<std::string> simOptions = {};
 };
-
-class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
+class NwLostLinkRig : public ::testing::Test {
   protected:
+    // The options of the first zrnsim.
+    virtual std::vector<std::string> firstSimOptions() const { return {}; }
     void SetUp() override {
         folder.linkBatchPrograms();
-        startSim("0");
+        startSim("0", firstSimOptions());
         ASSERT_TRUE(sim->ready());
         const std::string where = sim->env("ZRN_TCP_NW");
         ASSERT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
@@ -70,9 +72,22 @@ class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
             n += frame.rfind("PX", 0) == 0 ? 1 : 0;
         return n;
     }
-    bool pollsArrive() {
+    // More than `count` "PX" queries arrive within `withinMs`.
+    bool pollsArrive(int withinMs = 10000, int count = 5) {
         const int before = polls();
-        return QTest::qWaitFor([&] { return polls() > before + 5; }, 10000);
+        return QTest::qWaitFor([&] { return polls() > before + count; }, withinMs);
+    }
+    // JOG+ clicked: true when "J+" reached the device.
+    bool jogReaches() {
+        const auto jogs = [&] {
+            int n = 0;
+            for (const std::string& frame : sim->framesIn())
+                n += frame.rfind("J+", 0) == 0 ? 1 : 0;
+            return n;
+        };
+        const int before = jogs();
+        main->Button("Command13")->click();
+        return QTest::qWaitFor([&] { return jogs() > before; }, 2000);
     }
     static double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
     // Several seconds of ticks on a lost link: no further message, and almost no CPU.
@@ -98,7 +113,11 @@ class NwLostLinkE2e : public ::testing::TestWithParam<Row> {
     QPointer<Form1> main;
 };
 
-TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceBack) {
+class NwLostLinkE2e : public NwLostLinkRig, public ::testing::WithParamInterface<Row> {
+    std::vector<std::string> firstSimOptions() const override { return GetParam().simOptions; }
+};
+
+TEST_P(NwLostLinkE2e, OneMessageAQuietWindowAndTheDeviceTakenBackByItself) {
     const Row row = GetParam();
     main->OrgProgram->insertPlainText("PRG 0\nEND");  // typed
     auto button = [](QWidget& w, const char* name) { return w.findChild<QPushButton*>(name); };
@@ -139,31 +158,31 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
             ASSERT_TRUE(QTest::qWaitFor([&] { return !main->DownloadTimer->isActive(); }, 60000));
             staysQuiet();
             break;
+        case Where::SocketClosedAtAClick:
+            // The device closes the socket at the jog and takes the next connect.
+            main->Button("Command13")->click();
+            ASSERT_EQ(ui->messages().size(), 1u);
+            EXPECT_EQ(ui->messages()[0].text, "Comm Error! The link to 127.0.0.1:" + port + " was lost.");
+            break;
     }
     ASSERT_TRUE(main);
-    EXPECT_FALSE(start->net().state.Open());
-    EXPECT_EQ(main->Pos->text(), "") << "a position the console can no longer read";
-    EXPECT_EQ(main->Stat->text(), "");
-    if (row.where == Where::Polling) {
-        // The main window closes on a lost link, once the user lets its text go; "Ethernet" opens a
-        // fresh one below.
-        ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
-        main->Command8->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(main.isNull());
+    if (row.where != Where::SocketClosedAtAClick) {
+        EXPECT_FALSE(start->net().state.Open());
+        EXPECT_EQ(main->Pos->text(), "") << "a position the console can no longer read";
+        EXPECT_EQ(main->Stat->text(), "");
+        startSim(port);
+        ASSERT_TRUE(sim->ready());
     }
 
-    startSim(port);
-    ASSERT_TRUE(sim->ready());
-    connect();
-    ASSERT_TRUE(main);
-    EXPECT_TRUE(start->net().state.Open());
+    // Back on the same port: the same window polls again within two seconds, and its buttons reach
+    // the device.
+    EXPECT_TRUE(pollsArrive(2000, 0)) << "no poll within two seconds";
     EXPECT_TRUE(pollsArrive());
-    if (row.where != Where::Polling) {
-        EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0\nEND") << "the same window, its text kept";
-        ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
-    }
-    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_TRUE(start->net().state.Open());
+    EXPECT_TRUE(jogReaches());
+    EXPECT_EQ(main->OrgProgram->toPlainText(), "PRG 0\nEND") << "the same window, its text kept";
+    EXPECT_EQ(ui->messages().size(), 1u) << said();
+    ui->expectQuestion("The program text has changes that were not saved. Discard them?", true);
     main->Command8->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isNull());
@@ -171,12 +190,14 @@ TEST_P(NwLostLinkE2e, OneMessageAQuietWindowThatClosesAndEthernetTakesTheDeviceB
 
 INSTANTIATE_TEST_SUITE_P(Removed, NwLostLinkE2e,
                          ::testing::Values(Row{"Polling", Where::Polling}, Row{"Variables", Where::Variables},
-                                           Row{"Setup", Where::Setup}, Row{"LoaderJob", Where::LoaderJob}),
+                                           Row{"Setup", Where::Setup}, Row{"LoaderJob", Where::LoaderJob},
+                                           Row{"SocketClosedAtAClick", Where::SocketClosedAtAClick,
+                                               {"--fault", "NW:vanish:J+:1"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A poll reply that comes after its time-out leaves one poll loop: the rate afterwards is that of a
 // device without the fault.
-class NwLateReplyE2e : public NwLostLinkE2e {};
+class NwLateReplyE2e : public NwLostLinkRig {};
 
 TEST_F(NwLateReplyE2e, ALateReplyLeavesThePollRateAsItWas) {
     const auto rate = [&] {
