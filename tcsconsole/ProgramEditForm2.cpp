@@ -131,6 +131,20 @@ void ProgramEditForm2::Command1_Click() {
     cd::CompileProgram(setup);
 }
 
+// The editor's port goes to the loader and comes back after it. A port that cannot be had again is
+// lost for the program's windows: the job runner says it once on the main window's link state, so the
+// main window taking its port back as the editor closes says it no more.
+void ProgramEditForm2::HandOverPort(cd::JobSetup& setup) {
+    setup.link = MainLink != nullptr ? MainLink : &port_;
+    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
+    setup.takeBackLink = [this](std::string& failure) {
+        if (tcsChild::TakeBackPort(MSComm1, *this, failure))
+            return true;
+        port_.ReopenFailed();
+        return false;
+    };
+}
+
 bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
     const std::string nothing = tcsJobs::NothingDone(operation);
     tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
@@ -174,8 +188,7 @@ void ProgramEditForm2::DownloadSAP_Click() {
     cd::JobSetup setup;
     setup.downloadJob =
         tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, Baudrate, ComAddress);
-    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
+    HandOverPort(setup);
     cd::DownloadProgram(setup);
 }
 
@@ -190,7 +203,6 @@ void ProgramEditForm2::UploadSAP_Click() {
     setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, Baudrate, ComAddress);
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
-    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
+    HandOverPort(setup);
     cd::UploadProgram(setup);
 }

@@ -45,6 +45,7 @@ class LinkState {
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
     std::string UsbProduct;  // its product string when it was opened (usbDevices::OpenDevice)
+    std::string SocketPeer;  // an Ethernet link's device as a message names it: "<address>, port <port>"
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;
@@ -134,8 +135,11 @@ class LinkState {
     // is reported again. True when the link is usable; false, and nothing changed, when the port or device
     // cannot be opened (the caller shows its message).
     bool NewStartByUser();
-    // Where the device answers, as a message names it: "USB", or "COM<n>, address <a>".
+    // Where the device answers, as a message names it: "USB", "COM<n>, address <a>", or on Ethernet
+    // "TCP/IP " and SocketPeer.
     std::string Where() const;
+    // A loss's message naming the link: `failure` and Where() in brackets.
+    std::string NamedLoss(const std::string& failure) const { return failure + " (" + Where() + ")"; }
 
     // ---- the lost link's one message
     // One message per lost link, across every window that shares this state: shows `message` when it is
