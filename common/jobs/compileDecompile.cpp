@@ -31,11 +31,19 @@ bool RunJob(Steps steps) {
     }
 }
 
+// The console's link is lost and its loss has been said: a job sends nothing and says nothing more
+// (the window shows the loss); the poll takes the device back when it returns.
+bool LossSaid(const JobSetup& setup) {
+    return setup.link != nullptr && !setup.link->Open() && setup.link->LossReported();
+}
+
 // Runs a loader job with the console's link closed and takes the link back afterwards, also when a
 // step failed. `steps` gives true when the result it showed named the link's failure. One message per
 // lost link: a take-back that fails is said only when nothing has said the loss yet.
 template <typename Steps>
 void RunLoaderJob(const JobSetup& setup, Steps steps) {
+    if (LossSaid(setup))
+        return;
     bool lossNamed = false;
     RunJob([&] {
         setup.closeLink();
@@ -125,7 +133,7 @@ bool DownloadRefused() {
 }
 
 void DownloadProgram(const JobSetup& setup) {
-    if (DownloadRefused())
+    if (DownloadRefused() || LossSaid(setup))
         return;
     if (setup.beforeDownload && !setup.beforeDownload())
         return;

@@ -31,7 +31,8 @@ struct JobSetup {
     // back after it on every path (takeBackLink). A take-back that fails gives false with `failure`, the
     // console having marked its link lost and shown so in its windows; the runner says that loss once,
     // naming the link (LinkState::NamedLoss), unless it has been said: by the job's result naming the link's
-    // failure (NamesLinkFailure, then LinkState::LossShown), or before the job (LossReported).
+    // failure (NamesLinkFailure, then LinkState::LossShown), or before the job (LossReported). A link
+    // that is unusable and whose loss has been said runs no loader job: nothing is sent, nothing said.
     commLink::LinkState* link = nullptr;
     std::function<void()> closeLink;
     std::function<bool(std::string& failure)> takeBackLink;

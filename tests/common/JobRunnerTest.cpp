@@ -50,6 +50,7 @@ class JobRunner : public ::testing::Test {
             linkClosed = true;
         };
         link.SetLinkType(commLink::kLinkSerial);
+        link.Linked();
         setup.link = &link;
         setup.takeBackLink = [this](std::string& failure) {
             events.push_back("reopen");
@@ -288,8 +289,9 @@ TEST_F(JobRunner, AFailingReopenIsReported) {
 
 // One message per lost link around a loader job, over the result kinds and whether the link comes
 // back. A result naming the link's failure is the loss's message; otherwise a take-back that fails is
-// said, naming the link; a loss said before the job is not said again. The poll that finds the device
-// gone afterwards ("poll lost") says nothing once the loss has been said.
+// said, naming the link; a loss said before the job is not said again, and on a link unusable since
+// no loader runs. The poll that finds the device gone afterwards ("poll lost") says nothing once the
+// loss has been said.
 TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
     const std::string portGone = "Communication Error! COM1 could not be opened: No such file or directory";
     const std::string portGoneNamed = portGone + " (COM1, address 01)";
@@ -299,6 +301,7 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
         std::string result;  // DownloadOut.txt as the loader leaves it; "" none
         bool takeBackFails = false;
         bool lostBefore = false;  // the poll said the loss before the job
+        bool unusableBefore = false;  // and the link is unusable since
         Lines messages;           // after the job's own result, and after the poll's look
     };
     const std::string failed = "DOWNLOAD FAILED!\r\n";
@@ -349,6 +352,12 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
          .takeBackFails = true,
          .lostBefore = true,
          .messages = {failed + "Cancelled by the user!\r\n"}},
+        {.what = "lost and said before: no job",
+         .result = failed + "Could not open serial port!\r\n",
+         .takeBackFails = true,
+         .lostBefore = true,
+         .unusableBefore = true,
+         .messages = {}},
     };
     put("CompileOut.txt", "&01$000000\r\n\r\n");
     for (const Row& row : rows) {
@@ -359,6 +368,11 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
             ui->allowAnyMessages();
             if (row.lostBefore)
                 link.ReportLost("lost before");
+            if (row.unusableBefore)
+                link.ExchangeFailed();
+            else
+                link.Linked();
+            events.clear();
             const std::size_t before = ui->messages().size();
             takeBackFails = row.takeBackFails ? portGone : "";
             actions["progloader"] =
@@ -370,6 +384,7 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
                 shown.push_back(ui->messages()[i].text);
             EXPECT_EQ(shown, row.messages);
             EXPECT_EQ(linkClosed, false);
+            EXPECT_EQ(events.empty(), row.unusableBefore) << "no loader on a lost link said lost";
         }
     }
 }

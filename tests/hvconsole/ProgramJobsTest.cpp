@@ -232,15 +232,17 @@ TEST_F(ProgramJobs, AUsbDeviceThatCannotBeOpenedAgainIsReported) {
 TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
     loadSerial();
     state.ExchangeFailed();
-    ui->expectMessage("Communication Error! (COM1, address 01)");  // the loss said once
-    main->DownloadSAP->click();
-    main->UploadSAP->click();
-    EXPECT_TRUE(runs.empty());
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     ui->expectMessage("Done!");
     main->Command24->click();
     EXPECT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].portOpen);  // the port is handed over only while the link is usable
+    ui->expectMessage("Communication Error! (COM1, address 01)");  // the loss said once
+    main->DownloadSAP->click();
+    main->UploadSAP->click();
+    // Once the loss is said, an erase on the lost link runs no loader and says nothing more.
+    main->Command24->click();
+    EXPECT_EQ(runs.size(), 1u);
 }
 
 TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLinesAndStopsNothing) {

@@ -294,4 +294,33 @@ TEST_F(TclLostLink, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
     }
 }
 
+// A click 0.15 s after the device went, before the poll has said the loss or just after: one message
+// for the loss, whichever says it; a loader job on a link whose loss was said runs no loader.
+TEST_F(TclLostLink, AClickRightAfterTheDeviceWentSaysTheLossOnce) {
+    const struct {
+        const char* name;
+        QPushButton* MainControlForm::*button;
+    } rows[] = {{"JOG+", &MainControlForm::JOGP},
+                {"Download", &MainControlForm::DownloadSAP},
+                {"Clear Code Space", &MainControlForm::clearSpace},
+                {"Run", &MainControlForm::RunProg}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::JobLossRig rig{folder.path(), kDevice, "@01PX"};
+        rig.start(testsupport::JobLoss::BeforeClear);
+        auto main = openMain();
+        ASSERT_TRUE(RunUntil([&] { return rig.polls() > 3; }, 3000)) << "polling";
+        programText::SetBoxText(*main->OrgProgram, "HSPD=1000\r\nEND\r\n");
+        main->CompileAll->click();
+        const size_t before = messages();
+        rig.sim->terminate();
+        QTest::qWait(150);
+        ((*main).*row.button)->click();
+        QTest::qWait(2500);
+        EXPECT_EQ(messages(), before + 1) << ui->messages().back().text;
+        EXPECT_EQ(main->ComStatusDisplay->text(), "Error");
+        main->Command2->click();
+    }
+}
+
 }  // namespace
