@@ -329,7 +329,7 @@ class frmMain : public QDialog {
 
     bool busy_ = false;
     bool unloaded_ = false;
-    bool lostShown_ = false;  // the poll's boxes show the lost link (ShowLinkLost)
+    bool lostShown_ = false;    // the poll's boxes show the lost link (ShowLinkLost)
     bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
     std::unique_ptr<pollRound::PollRound> poll_;  // made once the controls it fills are there
 };

@@ -183,8 +183,8 @@ void Form1::finishLoaderJob(QTimer* timer) {
     ResumePolling();
 }
 
-// The Part's connect once, to the same address and port. A device that cannot be reached is a lost
-// link, closed and marked so, the loss said by the job runner unless it was said before the job.
+// The start window's connect once, to the same address and port. A device that cannot be reached is
+// a lost link, closed and marked so, the loss said by the job runner unless it was said before it.
 bool Form1::takeBackAfterJob(std::string& failure) {
     const bool reported = net_.state.LossReported();
     net_.state.SocketPeer = net_.DeviceIP + ", port " + net_.SocketPort;

@@ -153,8 +153,9 @@ std::string LoaderRun::socketFailure() const {
 void LoaderRun::cancel() {
     // A failure that came first is the reason; else the Cancel, with the command it stopped at.
     if (!finished_ && LastErrorText().empty())
-        LastErrorText() = lastCommand_.empty() ? std::string(kCancelled) + "!"
-                                               : std::string(kCancelled) + ", at Command: " + Quoted(lastCommand_);
+        LastErrorText() = lastCommand_.empty()
+                              ? std::string(kCancelled) + "!"
+                              : std::string(kCancelled) + ", at Command: " + Quoted(lastCommand_);
     finish(false);
 }
 

@@ -153,7 +153,7 @@ ResultCheck ReadResultFile(const std::string& path) {
 bool NamesLinkFailure(const ResultCheck& result) {
     if (result.success)
         return false;
-    static constexpr const char* kLinkFailures[] = {kNoUsbDevice, kNoSerialPort, kNoSocket, kSocketLost,
+    static constexpr const char* kLinkFailures[] = {kNoUsbDevice, kNoSerialPort, kNoSocket,  kSocketLost,
                                                     kPortFailure, kNoReply,      kNoResponse};
     for (std::size_t i = 1; i < result.lines.size(); ++i) {
         for (const char* failure : kLinkFailures) {

@@ -148,8 +148,8 @@ class LinkState {
     bool ReportLost(const std::string& message);
     // The same for a failed exchange of `command`: the report names the command that failed.
     bool ReportLost(const std::string& message, const std::string& command);
-    // The caller has shown the loss its own way (a click's own message, a failed job's box): it counts as
-    // the lost link's one message.
+    // The caller has shown the loss its own way (a click's own message, a loader result that names the
+    // link's failure): it counts as the lost link's one message.
     void LossShown() { lossReported_ = true; }
     // An exchange of `command` was answered. While poll queries fail (PollQueryFailed), the loss is
     // over when the last of them is answered again; else when `command` is the one whose failure was

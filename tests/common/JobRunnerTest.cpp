@@ -300,9 +300,9 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
         const char* what;
         std::string result;  // DownloadOut.txt as the loader leaves it; "" none
         bool takeBackFails = false;
-        bool lostBefore = false;  // the poll said the loss before the job
+        bool lostBefore = false;      // the poll said the loss before the job
         bool unusableBefore = false;  // and the link is unusable since
-        Lines messages;           // after the job's own result, and after the poll's look
+        Lines messages;               // after the job's own result, and after the poll's look
     };
     const std::string failed = "DOWNLOAD FAILED!\r\n";
     const Row rows[] = {
@@ -311,7 +311,9 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
          .result = "DOWNLOAD SUCCESS!\r\n",
          .takeBackFails = true,
          .messages = {"Done!", portGoneNamed}},
-        {.what = "serial port", .result = failed + "Could not open serial port!\r\n", .messages = {failed + "Could not open serial port!\r\n"}},
+        {.what = "serial port",
+         .result = failed + "Could not open serial port!\r\n",
+         .messages = {failed + "Could not open serial port!\r\n"}},
         {.what = "USB device",
          .result = failed + "Could not find USB device!\r\n",
          .takeBackFails = true,
@@ -330,7 +332,9 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
         {.what = "port failure",
          .result = failed + "Communication Error! COM1: the device can no longer be read\r\n",
          .messages = {failed + "Communication Error! COM1: the device can no longer be read\r\n"}},
-        {.what = "empty reply", .result = failed + "No Response!\r\n", .messages = {failed + "No Response!\r\n"}},
+        {.what = "empty reply",
+         .result = failed + "No Response!\r\n",
+         .messages = {failed + "No Response!\r\n"}},
         {.what = "cancel, back",
          .result = failed + "Cancelled by the user, at Command: SA5=L0\r\n",
          .messages = {failed + "Cancelled by the user, at Command: SA5=L0\r\n", "poll lost"}},
@@ -341,12 +345,16 @@ TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
         {.what = "refused program",
          .result = failed + "Controller can only support up to 1785 lines of compiled code.\r\n",
          .takeBackFails = true,
-         .messages = {failed + "Controller can only support up to 1785 lines of compiled code.\r\n", portGoneNamed}},
+         .messages = {failed + "Controller can only support up to 1785 lines of compiled code.\r\n",
+                      portGoneNamed}},
         {.what = "empty reason, not back",
          .result = failed + "\r\n",
          .takeBackFails = true,
          .messages = {failed + "\r\n", portGoneNamed}},
-        {.what = "no result, not back", .result = "", .takeBackFails = true, .messages = {missing, portGoneNamed}},
+        {.what = "no result, not back",
+         .result = "",
+         .takeBackFails = true,
+         .messages = {missing, portGoneNamed}},
         {.what = "lost before, not back",
          .result = failed + "Cancelled by the user!\r\n",
          .takeBackFails = true,

@@ -166,9 +166,9 @@ TEST_F(Polling, WhileTheLinkIsLostItsBoxesShowNothingReadAndAClickSaysNoMore) {
     answer("DI", "0");   // every input on
     for (int i = 0; i < 4; ++i)
         w->Timer1_Timer();
-    const std::vector<Lamp*> lamps{w->PosLim, w->Home,    w->NegLim,  w->LatchIn, w->ZIndex,
-                                   w->Scv,    w->Alarm,   w->StartDI, w->AbortDI, w->In1,
-                                   w->In2,    w->In3,     w->In4,     w->InPosDO, w->AlarmDO};
+    const std::vector<Lamp*> lamps{w->PosLim, w->Home,  w->NegLim,  w->LatchIn, w->ZIndex,
+                                   w->Scv,    w->Alarm, w->StartDI, w->AbortDI, w->In1,
+                                   w->In2,    w->In3,   w->In4,     w->InPosDO, w->AlarmDO};
     const std::vector<QLineEdit*> boxes{w->MM,   w->ProgStatus,      w->Pos, w->Enc,       w->Speed,
                                         w->Stat, w->PosicheckStatus, w->AI1, w->LatchStat, w->LatchPos};
     ASSERT_EQ(text(w->Stat), "IDLE");

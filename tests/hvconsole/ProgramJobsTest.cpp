@@ -189,7 +189,8 @@ TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
         writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
         vanishPort(1);
     };
-    ui->expectMessage("Done!").expectMessage("Communication Error! Port COM1 does not exist (COM1, address 01)");
+    ui->expectMessage("Done!").expectMessage(
+        "Communication Error! Port COM1 does not exist (COM1, address 01)");
     main->Command24->click();
     EXPECT_FALSE(state.Open());
     EXPECT_FALSE(portOpen(1));

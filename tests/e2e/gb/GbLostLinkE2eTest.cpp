@@ -96,7 +96,7 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
         const char* where;
         std::vector<std::string> options;
         std::function<void(GbLostLink&)> loseDevice;  // takes the device away and shows the loss
-        std::string lost = "Communication Error!";   // the loss's one message (its start)
+        std::string lost = "Communication Error!";    // the loss's one message (its start)
     };
     const Row rows[] = {
         {"while polling", kDevice, [](GbLostLink& t) { t.sim->terminate(); }, {}},
@@ -197,11 +197,11 @@ TEST_F(GbLostLink, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
         connect();
         const testsupport::JobLossConsole console{
             [&] {
-                programText::SetBoxText(*window->OrgProgram, "HSPD=1000\r\nHSPD=2000\r\nHSPD=3000\r\nEND\r\n");
+                programText::SetBoxText(*window->OrgProgram,
+                                        "HSPD=1000\r\nHSPD=2000\r\nHSPD=3000\r\nEND\r\n");
                 window->CompileAll->click();
             },
-            [&] { window->DownloadSAP->click(); },
-            [&] { window->Command7->click(); },
+            [&] { window->DownloadSAP->click(); }, [&] { window->Command7->click(); },
             [&] { return window->Pos->text() == "COM ERR"; }};
         testsupport::RunJobLoss(rig, console, when, *ui);
         window->Close->click();

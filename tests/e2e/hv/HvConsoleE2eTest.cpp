@@ -204,11 +204,11 @@ TEST_F(HvConsoleE2e, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
                         main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nV1=1\nV2=2\nV3=3\nEND\n");
                         main.CompileAll->click();
                     },
-                    [&] { main.DownloadSAP->click(); },
-                    [&] { main.Command24->click(); },
+                    [&] { main.DownloadSAP->click(); }, [&] { main.Command24->click(); },
                     [&] {
                         return main.Pos->text().isEmpty() && main.Stat->text().isEmpty() &&
-                               main.ProgStatus->text().isEmpty() && !main.Home->isLit() && !main.StartDI->isLit();
+                               main.ProgStatus->text().isEmpty() && !main.Home->isLit() &&
+                               !main.StartDI->isLit();
                     }};
                 testsupport::RunJobLoss(rig, console, when, *ui);
                 main.Command8->click();

@@ -285,8 +285,7 @@ TEST_F(TclLostLink, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
                 programText::SetBoxText(*main->OrgProgram, "HSPD=1000\r\nHSPD=2000\r\nHSPD=3000\r\nEND\r\n");
                 main->CompileAll->click();
             },
-            [&] { main->DownloadSAP->click(); },
-            [&] { main->clearSpace->click(); },
+            [&] { main->DownloadSAP->click(); }, [&] { main->clearSpace->click(); },
             [&] { return main->ComStatusDisplay->text() == "Error"; }};
         testsupport::RunJobLoss(rig, console, when, *ui);
         EXPECT_TRUE(main->isVisible());
