@@ -145,6 +145,23 @@ void ProgramEditForm2::HandOverPort(cd::JobSetup& setup) {
     };
 }
 
+// A port that failed is taken back at the user's click, quietly; while it cannot be, the click sends
+// nothing and says "Communication not open!" unless the loss has been said.
+bool ProgramEditForm2::PortUsable() {
+    if (ComStatus)
+        return true;
+    std::string failure;
+    if (port_.PortClosedByFailure() && tcsChild::TakeBackPort(MSComm1, *this, failure)) {
+        port_.PortReopened();
+        port_.Linked();
+        ComStatus = true;
+        return true;
+    }
+    if (!port_.PortClosedByFailure() || MainLink == nullptr || !MainLink->LossReported())
+        platform::MsgBox("Communication not open!");
+    return false;
+}
+
 bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
     const std::string nothing = tcsJobs::NothingDone(operation);
     tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
@@ -165,10 +182,8 @@ bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
 
 // Every check that can refuse the download runs before the threads are stopped.
 void ProgramEditForm2::DownloadSAP_Click() {
-    if (!ComStatus) {
-        platform::MsgBox("Communication not open!");
+    if (!PortUsable())
         return;
-    }
     if (CompileList->count() == 0) {
         platform::MsgBox("Nothing to download!");
         return;
@@ -193,10 +208,8 @@ void ProgramEditForm2::DownloadSAP_Click() {
 }
 
 void ProgramEditForm2::UploadSAP_Click() {
-    if (!ComStatus) {
-        platform::MsgBox("Communication not open!");
+    if (!PortUsable())
         return;
-    }
     if (!DeviceMatches(tcsJobs::Operation::Upload))
         return;
     cd::JobSetup setup;

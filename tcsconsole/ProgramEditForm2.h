@@ -51,6 +51,7 @@ class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcs
     // link failed.
     bool DeviceMatches(tcsJobs::Operation operation);
     void HandOverPort(compileDecompile::JobSetup& setup);
+    bool PortUsable();
     void Unload();
     bool unloaded_ = false;
     commLink::LinkState port_;  // the window's own port as its link
