@@ -87,11 +87,14 @@ void RunLoaderTool(commLink::LinkState& state, Tool tool, bool& linkFlag, QPlain
         if (!upload)
             platform::Sleep(100);
     };
-    setup.reopenLink = [&state, &linkFlag](bool) {
-        if (!modVeltrunic::ReopenDevice(state)) {
-            linkFlag = false;
-            state.ReportLost("Communication Error!");
-        }
+    // A device that cannot be had again is lost; the job runner says it once.
+    setup.link = &state;
+    setup.takeBackLink = [&state, &linkFlag](std::string& failure) {
+        if (modVeltrunic::ReopenDevice(state))
+            return true;
+        linkFlag = false;
+        failure = "Communication Error!";
+        return false;
     };
     switch (tool) {
         case Tool::Clear:

@@ -105,6 +105,7 @@ void frmMain::Form_Load() {
         if (!reported)
             Message("Communication port not available!  Please select available communication port and "
                     "try again.");
+        state.LossShown();
     }
 }
 
@@ -253,10 +254,18 @@ void frmMain::done(int result) {
 // message per lost link).
 bool frmMain::CheckedExchange(const std::string& command, std::string& reply) {
     if (SendReceive(command, reply) >= 0)
-        return true;
+        return !main_.nothingSent || LinkUsable();  // nothing went out on the lost link
     state.ExchangeFailed();
     ReentryScope busy(busy_);
     state.ReportLost("Communication Error!");
+    return false;
+}
+
+bool frmMain::LinkUsable() {
+    if (state.Open())
+        return true;
+    ReentryScope busy(busy_);
+    state.ReportLost(state.NamedLoss("Communication Error!"));
     return false;
 }
 
@@ -276,6 +285,16 @@ void frmMain::Timer1_Timer() {
 void frmMain::PollStatus() {
     ReentryScope busy(busy_);
     poll_->Tick(link_);
+    ShowLinkLost();
+}
+
+// While the link is lost the poll's boxes are empty and its lamps dark: nothing shows as read. Once
+// for each loss; the poll fills them again when the device is back.
+void frmMain::ShowLinkLost() {
+    const bool lost = !state.Open() && (poll_->Unlinked() || poll_->Lost());
+    if (lost && !lostShown_)
+        poll_->ShowUnread();
+    lostShown_ = lost;
 }
 
 namespace {

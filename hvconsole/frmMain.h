@@ -322,8 +322,14 @@ class frmMain : public QDialog {
     pollRound::QueryOutcome StepDemo();
     void ApplyFirmwareGates();
 
+    // A click that needs the device: true on a usable link; on a lost one nothing goes out, and the loss
+    // is said (naming the link) unless it has been.
+    bool LinkUsable();
+    void ShowLinkLost();
+
     bool busy_ = false;
     bool unloaded_ = false;
+    bool lostShown_ = false;    // the poll's boxes show the lost link (ShowLinkLost)
     bool nameChecked_ = false;  // the load asked the device for its name (LoadLink)
     std::unique_ptr<pollRound::PollRound> poll_;  // made once the controls it fills are there
 };

@@ -56,7 +56,7 @@ void frmMain::ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& l
 }
 
 void frmMain::Command22_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     ShowChildWindow([this] { return std::make_unique<VariableForm>(link_, this); });
 }
@@ -97,7 +97,7 @@ void frmMain::SetupButton_Click() {
 }
 
 void frmMain::Command23_Click() {
-    if (!state.Open() || state.FirmwareVersion < kFirstThreadFirmware)
+    if (!LinkUsable() || state.FirmwareVersion < kFirstThreadFirmware)
         return;
     ShowChildWindow([this] {
         auto threads = std::make_unique<MultiThread>(link_, this);

@@ -63,7 +63,7 @@ void frmMain::ConnectMotionControls() {
 
 motionButtons::ConsoleLink frmMain::MotionLink() {
     return {[this](const std::string& command) { SendMotionCommand(command); },
-            [this](const std::string& command) { SendCommand(command); }, [this] { return state.Open(); }};
+            [this](const std::string& command) { SendCommand(command); }, [this] { return LinkUsable(); }};
 }
 
 void frmMain::SendCommand(const std::string& command) {
@@ -204,14 +204,14 @@ void frmMain::Command1_Click() {
 }
 
 void frmMain::Command39_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     if (const auto position = FieldNumber(SetPosition, "Position"))
         SendCommand("PX=" + numbers::plainText(*position));
 }
 
 void frmMain::Command40_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     if (const auto position = FieldNumber(SetPosition, "Position"))
         SendCommand("EX=" + numbers::plainText(*position));
@@ -226,7 +226,7 @@ void frmMain::Re_Click() {
 
 // A new target for the move under way.
 void frmMain::Command30_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     ReentryScope busy(busy_);
     const auto target = FieldNumber(SetPosition, "Position");
@@ -262,7 +262,7 @@ void frmMain::Command10_Click() {
 }
 
 void frmMain::Command9_Click() {
-    if (state.Open())
+    if (LinkUsable())
         SendCommand("SSPDM=" + fromQString(SspdModeBox->currentText()));
 }
 

@@ -57,10 +57,11 @@ compileDecompile::JobSetup frmMain::Jobs() {
         CompiledTotal->setText(toQString("Total Lines: " + std::to_string(n)));
     };
     // The link comes back on every path; a port or device that cannot be had is lost like a failed
-    // exchange's, reported once: a failed job has told it already.
+    // exchange's, and the job runner says it once.
+    setup.link = &state;
     setup.closeLink = [this] { state.HandToLoader(); };
-    setup.reopenLink = [&main = main_](bool failureShown) {
-        modVeltrunic::TakeBackAfterLoader(main, failureShown);
+    setup.takeBackLink = [&main = main_](std::string& failure) {
+        return modVeltrunic::TakeBackAfterLoader(main, failure);
     };
     return setup;
 }
@@ -90,7 +91,7 @@ void frmMain::CompileProgram() {
 }
 
 void frmMain::DownloadSAP_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     ReentryScope busy(busy_);
     PausePolling = true;
@@ -103,15 +104,17 @@ void frmMain::DownloadSAP_Click() {
     };
     compileDecompile::DownloadProgram(setup);
     PausePolling = false;
+    ShowLinkLost();
 }
 
 void frmMain::UploadSAP_Click() {
-    if (!state.Open())
+    if (!LinkUsable())
         return;
     ReentryScope busy(busy_);
     PausePolling = true;
     compileDecompile::UploadProgram(Jobs());
     PausePolling = false;
+    ShowLinkLost();
 }
 
 void frmMain::Command24_Click() {
@@ -119,6 +122,7 @@ void frmMain::Command24_Click() {
     PausePolling = true;
     compileDecompile::ClearCodeSpace(Jobs());
     PausePolling = false;
+    ShowLinkLost();
 }
 
 void frmMain::ViewCompiled_Click() {

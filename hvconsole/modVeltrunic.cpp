@@ -23,10 +23,10 @@ linkFrame::SerialRules SerialRules(bool& unsettled) {
 // What a failed exchange did to the port beside marking the link unusable.
 enum class PortAfter { Kept, Lost };
 
-// A failed exchange: the link is marked unusable before the message is shown, once per lost link.
-// A port or device that failed is closed first: nothing more is written to it until it is reopened.
-int Fail(MainLink& link, const std::string& message, const std::string& command,
-         PortAfter port = PortAfter::Kept) {
+// The link failed: marked unusable (the poll's boxes show it), and taken back later by the poll's
+// probe when it was usable after the load. A port or device that failed is closed: nothing more is
+// written to it until it is reopened.
+void MarkFailed(MainLink& link, PortAfter port) {
     commLink::LinkState& state = link.state;
     if (state.Open() && !link.Loading)
         link.relinkPending = true;
@@ -34,16 +34,28 @@ int Fail(MainLink& link, const std::string& message, const std::string& command,
     state.ExchangeFailed();
     if (port == PortAfter::Lost)
         state.PortLost();
-    state.ReportLost(message, command);
+}
+
+// A failed exchange: the link is marked unusable before the message is shown, once per lost link.
+int Fail(MainLink& link, const std::string& message, const std::string& command,
+         PortAfter port = PortAfter::Kept) {
+    MarkFailed(link, port);
+    link.state.ReportLost(message, command);
     return -1;
 }
 
 bool Relink(MainLink& link, std::optional<usbDevices::ProbeWaits>* probeWaits = nullptr);
 
+// The link is lost and was not taken back: nothing goes out.
+int NothingSent(MainLink& link) {
+    link.nothingSent = true;
+    return 0;
+}
+
 int SendReceiveUsb(MainLink& link, const std::string& command, std::string& reply) {
     commLink::LinkState& state = link.state;
     if (state.PortClosedByFailure() && !Relink(link))
-        return 0;
+        return NothingSent(link);
     const linkFrame::Reply r = linkFrame::UsbExchange(state.UsbHandle, command);
     if (r.status == linkFrame::ReplyStatus::TooLong)
         return -1;
@@ -58,7 +70,7 @@ int SendReceiveUsb(MainLink& link, const std::string& command, std::string& repl
 int SendReceiveSerial(MainLink& link, const std::string& command, std::string& reply) {
     commLink::LinkState& state = link.state;
     if (!state.Open() && !Relink(link))
-        return 0;
+        return NothingSent(link);
     if (state.SerialPort == nullptr)
         return Fail(link, "Communication Error! no serial control", command);
     const linkFrame::Reply r =
@@ -149,16 +161,14 @@ void SetLinkType(MainLink& link, int linkType) {
     link.exchange = linkType == commLink::kLinkUsb ? SendReceiveUsb : SendReceiveSerial;
 }
 
-void TakeBackAfterLoader(MainLink& link, bool failureShown) {
+bool TakeBackAfterLoader(MainLink& link, std::string& failure) {
     const bool wasOpen = link.state.Open();
-    std::string failure;
     if (link.state.TakeBackFromLoader(failure))
-        return;
+        return true;
     if (wasOpen && !link.Loading)
         link.relinkPending = true;
-    if (failureShown)
-        link.state.LossShown();
-    Fail(link, failure, "");
+    MarkFailed(link, PortAfter::Kept);
+    return false;
 }
 
 void ForgetLostLink(MainLink& link) {
@@ -170,6 +180,7 @@ int SendReceive(MainLink& link, const std::string& command, std::string& reply) 
     if (link.exchangeUnderWay)
         return 0;
     ReentryScope scope(link.exchangeUnderWay);
+    link.nothingSent = false;
     const std::string clean = commandText::RemoveControlCharacters(command);
     return link.exchange(link, clean, reply);
 }

@@ -23,6 +23,8 @@ struct MainLink {
     // A link that was usable after the main window's load and then failed: the poll ticks try to take
     // it back.
     bool relinkPending = false;
+    // The last SendReceive sent nothing: the link was lost and could not be taken back.
+    bool nothingSent = false;
     // The serial frame's rules, made once: the usual waits (1000 ms after "SR"), nothing read after a
     // frame to every device, and the line's own flag, so a stalled device's backlog is drained first.
     const linkFrame::SerialRules serialRules;
@@ -44,9 +46,9 @@ void SetLinkType(MainLink& link, int linkType);
 int SendReceive(MainLink& link, const std::string& command, std::string& reply);
 
 // The link taken back after a loader job (LinkState::TakeBackFromLoader). A port or device that cannot
-// be opened is a lost link, taken back later like a failed exchange's; its message is shown unless
-// `failureShown` (the failed job has told the user already).
-void TakeBackAfterLoader(MainLink& link, bool failureShown);
+// be opened is a lost link, taken back later like a failed exchange's: false, and `failure` holds its
+// message for the job runner to say once.
+bool TakeBackAfterLoader(MainLink& link, std::string& failure);
 // The main window closed: a lost link is no longer taken back.
 void ForgetLostLink(MainLink& link);
 

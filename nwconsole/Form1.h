@@ -179,6 +179,7 @@ class Form1 : public QWidget {
     bool startLoaderJob(int kind);
     void loaderJobButton(int kind, bool needsLink, bool resume);
     void finishLoaderJob(QTimer* timer);
+    bool takeBackAfterJob(std::string& failure);
 
     bool loaded_ = false;
     bool busy_ = false;          // a tick or a click is exchanging

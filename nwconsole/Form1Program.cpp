@@ -169,31 +169,33 @@ void Form1::finishLoaderJob(QTimer* timer) {
     setup.programBoxes = {OrgProgram};
     if (Editor)
         setup.programBoxes.push_back(Editor->OrgProgram);
-    // The link was closed on the first tick; it is opened again below on every path.
+    // The link was closed on the first tick; it is taken back after the job on every path.
+    setup.link = &net_.state;
     setup.closeLink = [] {};
-    setup.reopenLink = [](bool) {};
+    setup.takeBackLink = [this](std::string& failure) { return takeBackAfterJob(failure); };
     if (kind == kClear)
         compileDecompile::ClearCodeSpace(setup);
     else if (kind == kDownload)
         compileDecompile::DownloadProgram(setup);
     else
         compileDecompile::UploadProgram(setup);
-    // A device that cannot be reached again is a lost link, said once: a failed job has said it.
-    const bool reopened = net_.OpenLink();
-    if (reopened)
-        net_.state.Linked();
-    else
-        net_.state.Unlinked();
     jobPending_ = false;
-    if (!reopened) {
-        const bool jobFailed =
-            !compileDecompile::ReadResultFile(
-                 compileDecompile::JobPath(kind == kUpload ? "UploadOut.txt" : "DownloadOut.txt"))
-                 .success;
-        net_.MarkLost(jobFailed);
-        net_.state.ReportLost("Error opening socket!");
-    }
     ResumePolling();
+}
+
+// The start window's connect once, to the same address and port. A device that cannot be reached is
+// a lost link, closed and marked so, the loss said by the job runner unless it was said before it.
+bool Form1::takeBackAfterJob(std::string& failure) {
+    const bool reported = net_.state.LossReported();
+    net_.state.SocketPeer = net_.DeviceIP + ", port " + net_.SocketPort;
+    if (net_.OpenLink()) {
+        net_.state.Linked();
+        return true;
+    }
+    net_.state.Unlinked();
+    net_.MarkLost(reported);
+    failure = "Error opening socket!";
+    return false;
 }
 
 void Form1::DownloadTimer_Timer() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "common/core/JobFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialControl.h"
 #include "platform/TextFile.h"
@@ -11,6 +12,11 @@
 namespace progloader {
 
 using namespace modVeltrunic;
+
+namespace {
+const char* const kCancelled = "Cancelled by the user";
+const char* const kEndedUnexplained = "The run ended before it was over.";
+}  // namespace
 
 bool WriteResultBytes(const std::string& name, const std::string& bytes) {
     const std::string path = platform::ProgramFolder() + "/" + name;
@@ -24,10 +30,6 @@ bool WriteResultBytes(const std::string& name, const std::string& bytes) {
 bool WriteResultFile(const std::string& name, const std::vector<std::string>& lines) {
     return WriteResultBytes(name, platform::joinLinesCRLF(lines));
 }
-
-namespace {
-const char* const kSocketFailure = "Could not open TCP/IP socket!";
-}  // namespace
 
 LoaderRun::LoaderRun(RunHost& host, const LoaderJob& job, LoaderLink& link, platform::SerialControl& serial,
                      platform::WinsockControl& socket, UsbWindow window)
@@ -53,18 +55,18 @@ bool LoaderRun::load() {
     switch (job_.LinkType) {
         case kLinkUsb:
             if (link_.OpenUSB(window_, display_.deviceList) != 1)
-                failure = "Could not find USB device!";
+                failure = compileDecompile::kNoUsbDevice;
             break;
         case kLinkSerial:
             link_.state.SerialPort = &serial_;
             if (link_.OpenSerialPort() != 1)
-                failure = "Could not open serial port!";
+                failure = compileDecompile::kNoSerialPort;
             break;
         case kLinkEthernet:
             queue_.ResetQueue();
             // The download judges the connection by the watchdog only.
             if (queue_.OpenEthernet(false) != 1 && window_ == UsbWindow::Upload)
-                failure = kSocketFailure;
+                failure = compileDecompile::kNoSocket;
             break;
         default:
             failure = "Unknown communication method!";
@@ -101,7 +103,7 @@ void LoaderRun::tick() {
             return;
         }
         if (queue_.ReplyOverdue()) {
-            LastErrorText() = "No Reply to Command: " + Quoted(queue_.SentCommand());
+            LastErrorText() = compileDecompile::kNoReply + Quoted(queue_.SentCommand());
             finish(false);
             return;
         }
@@ -133,21 +135,27 @@ bool LoaderRun::sendQueued() {
         finish(false);
         return false;
     }
-    display_.progressLabel = Quoted(queue_.SentCommand());  // its start, whatever its length
+    lastCommand_ = queue_.SentCommand();
+    display_.progressLabel = Quoted(lastCommand_);  // its start, whatever its length
     show();
     return true;
 }
 
 std::string LoaderRun::socketFailure() const {
     if (!connected_)
-        return kSocketFailure;
+        return compileDecompile::kNoSocket;
     // The device went away in the middle of the run.
     const std::string& last = queue_.SentCommand();
-    return last.empty() ? "TCP/IP connection lost during the transfer!"
-                        : "TCP/IP connection lost during the transfer, at Command: " + Quoted(last);
+    const std::string lost = compileDecompile::kSocketLost;
+    return last.empty() ? lost + "!" : lost + ", at Command: " + Quoted(last);
 }
 
 void LoaderRun::cancel() {
+    // A failure that came first is the reason; else the Cancel, with the command it stopped at.
+    if (!finished_ && LastErrorText().empty())
+        LastErrorText() = lastCommand_.empty()
+                              ? std::string(kCancelled) + "!"
+                              : std::string(kCancelled) + ", at Command: " + Quoted(lastCommand_);
     finish(false);
 }
 
@@ -182,6 +190,7 @@ bool LoaderRun::yieldNow() {
 bool LoaderRun::sendCommand(const std::string& command, std::string& reply) {
     // Shown by its start, as a failure line quotes it, whatever its length; painted while the frame is on
     // the line: the exchange waits for no painting.
+    lastCommand_ = command;
     display_.progressLabel = Quoted(command);
     if (link_.LinkSendReceive(command, reply, [this] { show(); }) < 0) {
         link_.state.ExchangeFailed();
@@ -205,6 +214,9 @@ void LoaderRun::finish(bool success) {
         success = false;
         LastErrorText() = queue_.RefusedText();
     }
+    // A failed result always names its reason.
+    if (!success && LastErrorText().empty())
+        LastErrorText() = kEndedUnexplained;
     finished_ = true;
     succeeded_ = success;
     show(true);  // the last state of the run, not the last one shown

@@ -57,7 +57,9 @@ class LoaderRun {
     // process is to end.
     bool load();
     void tick();         // one timer tick
-    void cancel();       // the Cancel button: the run ends as a failure
+    // The Cancel button: the run ends as a failure, its reason the Cancel and the command it stopped at
+    // (unless a failure came first).
+    void cancel();
     void unloadLink();   // the window's unload: the serial port or the socket is handed back
     void dataArrival();  // the TCP control's data-arrival event
 
@@ -104,6 +106,7 @@ class LoaderRun {
     modVeltrunic::UsbWindow window_;
     std::chrono::steady_clock::time_point shownAt_{};
     std::string shownLabel_;
+    std::string lastCommand_;  // the command last sent or queued: a Cancel names it
     int IdleTicks = 0;
     bool busy_ = false;
     bool connected_ = false;  // the socket was seen connected

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "common/core/CommandText.h"
+#include "common/core/JobFiles.h"
 #include "common/link/LinkFrame.h"
 #include "platform/SerialControl.h"
 
@@ -52,7 +53,7 @@ std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string&
     state.UsbResult = static_cast<std::int16_t>(r.libraryResult);
     // A failed library call is a failed exchange, not an empty reply.
     if (!r.answered())
-        return failExchange("No Reply to Command: " + Quoted(command));
+        return failExchange(compileDecompile::kNoReply + Quoted(command));
     reply = r.text;
     if (records) {
         // A block of zero bytes is no record; nor is a reply of another length.
@@ -72,7 +73,7 @@ std::int16_t LoaderLink::usbSendReceive(const std::string& command, std::string&
 std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::string& reply,
                                            const std::function<void()>& whileSending) {
     if (!state.Open() || state.SerialPort == nullptr)
-        return failExchange("Communication Error!");
+        return failExchange(compileDecompile::kPortFailure);
     serialRules_.whileOnLine = whileSending;
     // A six-byte reply may hold a CR among its bytes.
     serialRules_.replyLength = sixByteReplies() && job_.LoaderOperation == kOperationUpload ? kRecordBytes : 0;
@@ -80,15 +81,15 @@ std::int16_t LoaderLink::serialSendReceive(const std::string& command, std::stri
         linkFrame::SerialExchange(*state.SerialPort, job_.DeviceAddress, command, serialRules_);
     serialRules_.whileOnLine = nullptr;
     if (r.status == linkFrame::ReplyStatus::Failed)
-        return failExchange("Communication Error! " + r.failure);
+        return failExchange(std::string(compileDecompile::kPortFailure) + " " + r.failure);
     if (r.status == linkFrame::ReplyStatus::Silent) {
         state.ExchangeFailed();
-        return failExchange("No Reply to Command: " + Quoted(command));
+        return failExchange(compileDecompile::kNoReply + Quoted(command));
     }
     reply = r.text;
     if (reply.empty() && !startsWith(command, "SA")) {
         state.ExchangeFailed();
-        return failExchange("No Response!");
+        return failExchange(compileDecompile::kNoResponse);
     }
     return 0;
 }

@@ -101,17 +101,10 @@ compileDecompile::JobSetup MainControlForm::Jobs() {
     setup.showLineCount = [this](std::int32_t n) {
         CompiledTotal->setText(platform::toQString(numbers::plainText(n)));
     };
+    // The port comes back after the loader on every path. A port that cannot be had is lost (the job
+    // runner says it once), and the poll opens it again when it is back.
+    setup.link = &state;
     setup.closeLink = [this] { state.HandToLoader(); };
-    // The port comes back after the loader on every path. A port that cannot be had is lost, and the poll
-    // opens it again when it is back; after a job that showed its failure, that box was the loss's one
-    // message.
-    setup.reopenLink = [this](bool failureShown) {
-        std::string failure;
-        if (state.TakeBackFromLoader(failure))
-            return;
-        if (failureShown)
-            state.LossShown();
-        state.ReportLost(failure);
-    };
+    setup.takeBackLink = [this](std::string& failure) { return state.TakeBackFromLoader(failure); };
     return setup;
 }

@@ -10,13 +10,21 @@
 namespace tcsChild {
 
 void OpenPort(platform::SerialControl& port, LinkFields& fields) {
+    std::string failure;
+    if (!TakeBackPort(port, fields, failure))
+        platform::MsgBox(failure);
+}
+
+bool TakeBackPort(platform::SerialControl& port, LinkFields& fields, std::string& failure) {
     if (!fields.ComPortStatus)
-        return;
+        return true;
     try {
         commLink::SetUpPort(port, fields.ComPortNumber, fields.Baudrate);
+        return true;
     } catch (const platform::ControlError& e) {
         fields.ComStatus = false;
-        platform::MsgBox(std::string("Communication Error! ") + e.what());
+        failure = std::string("Communication Error! ") + e.what();
+        return false;
     }
 }
 

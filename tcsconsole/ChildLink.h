@@ -18,6 +18,8 @@ using LinkFields = commLink::ChildLinkFields;
 // Opens the window's own port while ComPortStatus is set; a port that cannot be opened is reported
 // ("Communication Error! " and the description) and the link marked unusable.
 void OpenPort(platform::SerialControl& port, LinkFields& fields);
+// The same without the message: false, the link marked unusable and `failure` its message.
+bool TakeBackPort(platform::SerialControl& port, LinkFields& fields, std::string& failure);
 // Closes it again (also when a failure on the way left it in any state).
 void ClosePort(platform::SerialControl& port, const LinkFields& fields);
 

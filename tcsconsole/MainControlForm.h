@@ -248,7 +248,7 @@ class MainControlForm : public QDialog {
     // Hands the serial port to a modal child window made by `load` and takes it back.
     void ShowChildWindow(const std::function<std::unique_ptr<QDialog>()>& load);
     void CloseForJob();
-    void ReopenAfterJob(bool failureShown);
+    bool ReopenAfterJob(std::string& failure);
 
     // The link: open (the device answers), the port and its failure, the device's firmware version,
     // the one lost-link message shared with the child windows.

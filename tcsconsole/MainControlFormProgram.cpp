@@ -102,8 +102,9 @@ void MainControlForm::LoaderJob(bool clear) {
     const auto lines = tcsJobs::LoaderJobLines(operation, ComPortNumber, Baudrate, ComAddress);
     setup.downloadJob = lines;
     setup.clearJob = lines;
+    setup.link = &link_;
     setup.closeLink = [this] { CloseForJob(); };
-    setup.reopenLink = [this](bool failureShown) { ReopenAfterJob(failureShown); };
+    setup.takeBackLink = [this](std::string& failure) { return ReopenAfterJob(failure); };
     ReentryScope busy(busy_);
     if (clear)
         cd::ClearCodeSpace(setup);
@@ -120,8 +121,9 @@ void MainControlForm::UploadSAP_Click() {
     setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, Baudrate, ComAddress);
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
+    setup.link = &link_;
     setup.closeLink = [this] { CloseForJob(); };
-    setup.reopenLink = [this](bool failureShown) { ReopenAfterJob(failureShown); };
+    setup.takeBackLink = [this](std::string& failure) { return ReopenAfterJob(failure); };
     ReentryScope busy(busy_);
     cd::UploadProgram(setup);
 }
@@ -135,19 +137,15 @@ void MainControlForm::CloseForJob() {
 }
 
 // The port comes back after every job, also one that failed half-way; a port that cannot be opened
-// again counts as failed, and the poll opens it again quietly. After a job that showed its failure,
-// that box was the lost link's one message.
-void MainControlForm::ReopenAfterJob(bool failureShown) {
-    std::string failure;
-    if (link_.TakeBackFromLoader(failure)) {
+// again counts as failed (the job runner says it once), and the poll opens it again quietly.
+bool MainControlForm::ReopenAfterJob(std::string& failure) {
+    const bool back = link_.TakeBackFromLoader(failure);
+    if (back)
         platform::Sleep(100);
-    } else {
-        if (failureShown)
-            link_.LossShown();
+    else
         ShowPortLost();
-        link_.ReportLost(failure);
-    }
     PausePolling = false;
+    return back;
 }
 
 std::int32_t MainControlForm::CountCompiledLines() {

@@ -131,6 +131,37 @@ void ProgramEditForm2::Command1_Click() {
     cd::CompileProgram(setup);
 }
 
+// The editor's port goes to the loader and comes back after it. A port that cannot be had again is
+// lost for the program's windows: the job runner says it once on the main window's link state, so the
+// main window taking its port back as the editor closes says it no more.
+void ProgramEditForm2::HandOverPort(cd::JobSetup& setup) {
+    setup.link = MainLink != nullptr ? MainLink : &port_;
+    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
+    setup.takeBackLink = [this](std::string& failure) {
+        if (tcsChild::TakeBackPort(MSComm1, *this, failure))
+            return true;
+        port_.ReopenFailed();
+        return false;
+    };
+}
+
+// A port that failed is taken back at the user's click, quietly; while it cannot be, the click sends
+// nothing and says "Communication not open!" unless the loss has been said.
+bool ProgramEditForm2::PortUsable() {
+    if (ComStatus)
+        return true;
+    std::string failure;
+    if (port_.PortClosedByFailure() && tcsChild::TakeBackPort(MSComm1, *this, failure)) {
+        port_.PortReopened();
+        port_.Linked();
+        ComStatus = true;
+        return true;
+    }
+    if (!port_.PortClosedByFailure() || MainLink == nullptr || !MainLink->LossReported())
+        platform::MsgBox("Communication not open!");
+    return false;
+}
+
 bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
     const std::string nothing = tcsJobs::NothingDone(operation);
     tcsChild::Outcome dn = tcsChild::Outcome::NotSent, db = tcsChild::Outcome::NotSent;
@@ -151,10 +182,8 @@ bool ProgramEditForm2::DeviceMatches(tcsJobs::Operation operation) {
 
 // Every check that can refuse the download runs before the threads are stopped.
 void ProgramEditForm2::DownloadSAP_Click() {
-    if (!ComStatus) {
-        platform::MsgBox("Communication not open!");
+    if (!PortUsable())
         return;
-    }
     if (CompileList->count() == 0) {
         platform::MsgBox("Nothing to download!");
         return;
@@ -174,23 +203,19 @@ void ProgramEditForm2::DownloadSAP_Click() {
     cd::JobSetup setup;
     setup.downloadJob =
         tcsJobs::LoaderJobLines(tcsJobs::Operation::Download, ComPortNumber, Baudrate, ComAddress);
-    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
+    HandOverPort(setup);
     cd::DownloadProgram(setup);
 }
 
 void ProgramEditForm2::UploadSAP_Click() {
-    if (!ComStatus) {
-        platform::MsgBox("Communication not open!");
+    if (!PortUsable())
         return;
-    }
     if (!DeviceMatches(tcsJobs::Operation::Upload))
         return;
     cd::JobSetup setup;
     setup.uploadJob = tcsJobs::LoaderJobLines(tcsJobs::Operation::Upload, ComPortNumber, Baudrate, ComAddress);
     setup.decompileJob = cd::CompilerJobLines(false, tcsJobs::kModel);
     setup.programBoxes = {OrgProgram};
-    setup.closeLink = [this] { tcsChild::ClosePort(MSComm1, *this); };
-    setup.reopenLink = [this](bool) { tcsChild::OpenPort(MSComm1, *this); };
+    HandOverPort(setup);
     cd::UploadProgram(setup);
 }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "common/jobs/compileDecompile.h"
 #include "platform/SerialControl.h"
 #include "tcsconsole/ChildLink.h"
 #include "tcsconsole/ProgramJobs.h"
@@ -49,6 +50,8 @@ class ProgramEditForm2 : public QDialog, public tcsChild::LinkFields, public tcs
     // The device's "DN" and "DB" replies name this window's link; false (shown) when they do not or the
     // link failed.
     bool DeviceMatches(tcsJobs::Operation operation);
+    void HandOverPort(compileDecompile::JobSetup& setup);
+    bool PortUsable();
     void Unload();
     bool unloaded_ = false;
     commLink::LinkState port_;  // the window's own port as its link

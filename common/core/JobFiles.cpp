@@ -150,6 +150,20 @@ ResultCheck ReadResultFile(const std::string& path) {
     return {false, platform::joinLinesCRLF(*lines), *lines};
 }
 
+bool NamesLinkFailure(const ResultCheck& result) {
+    if (result.success)
+        return false;
+    static constexpr const char* kLinkFailures[] = {kNoUsbDevice, kNoSerialPort, kNoSocket,  kSocketLost,
+                                                    kPortFailure, kNoReply,      kNoResponse};
+    for (std::size_t i = 1; i < result.lines.size(); ++i) {
+        for (const char* failure : kLinkFailures) {
+            if (result.lines[i].rfind(failure, 0) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::int32_t GetErrorLine() {
     std::string kept;
     for (const std::string& line : requireLines(JobPath(kCompileOut))) {

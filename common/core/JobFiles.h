@@ -88,6 +88,18 @@ ResultCheck ReadResultFile(const std::string& path);
 // The first line of a result file that marks it as a failure.
 bool IsFailureLine(const std::string& line);
 
+// The loader's reasons for a link it could not have or lost (a reason line starts with one of them).
+inline constexpr const char* kNoUsbDevice = "Could not find USB device!";
+inline constexpr const char* kNoSerialPort = "Could not open serial port!";
+inline constexpr const char* kNoSocket = "Could not open TCP/IP socket!";
+inline constexpr const char* kSocketLost = "TCP/IP connection lost during the transfer";
+inline constexpr const char* kPortFailure = "Communication Error!";
+inline constexpr const char* kNoReply = "No Reply to Command: ";
+inline constexpr const char* kNoResponse = "No Response!";
+// A failed loader result whose reason names the link's failure (above): it tells the user the link
+// was lost. A Cancel, a refused program or a file failure does not.
+bool NamesLinkFailure(const ResultCheck& result);
+
 // The failing source line from CompileOut.txt: the text from the 7th character of the last line
 // holding "Line", as a whole number. Throws std::invalid_argument / std::overflow_error with the
 // conversion's description when there is none or it is not a number.

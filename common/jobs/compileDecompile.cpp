@@ -31,17 +31,39 @@ bool RunJob(Steps steps) {
     }
 }
 
-// Runs a loader job with the console's link closed, and opens the link again afterwards, also when
-// a step failed. `steps` gives true when it has shown a failed result.
+// The console's link is lost and its loss has been said: a job sends nothing and says nothing more
+// (the window shows the loss); the poll takes the device back when it returns.
+bool LossSaid(const JobSetup& setup) {
+    return setup.link != nullptr && !setup.link->Open() && setup.link->LossReported();
+}
+
+// Runs a loader job with the console's link closed and takes the link back afterwards, also when a
+// step failed. `steps` gives true when the result it showed named the link's failure. One message per
+// lost link: a take-back that fails is said only when nothing has said the loss yet.
 template <typename Steps>
 void RunLoaderJob(const JobSetup& setup, Steps steps) {
-    bool failureShown = false;
-    if (!RunJob([&] {
-            setup.closeLink();
-            failureShown = steps();
-        }))
-        failureShown = true;
-    RunJob([&] { setup.reopenLink(failureShown); });
+    if (LossSaid(setup))
+        return;
+    bool lossNamed = false;
+    RunJob([&] {
+        setup.closeLink();
+        lossNamed = steps();
+    });
+    bool back = true;
+    std::string failure;
+    RunJob([&] { back = setup.takeBackLink(failure); });
+    if (setup.link == nullptr)
+        return;
+    if (lossNamed)
+        setup.link->LossShown();
+    if (!back)
+        setup.link->ReportLost(setup.link->NamedLoss(failure));
+}
+
+// Shows a loader result: true when it is a failure that named the link's.
+bool ShowLoaderResult(const ResultCheck& result) {
+    ShowResult(result);
+    return NamesLinkFailure(result);
 }
 
 // Writes the loader's job, runs the loader and tells what its result file says.
@@ -111,24 +133,22 @@ bool DownloadRefused() {
 }
 
 void DownloadProgram(const JobSetup& setup) {
-    if (DownloadRefused())
+    if (DownloadRefused() || LossSaid(setup))
         return;
     if (setup.beforeDownload && !setup.beforeDownload())
         return;
-    RunLoaderJob(setup, [&] { return ShowResult(RunLoader(setup.downloadJob, kDownloadOut)) == 0; });
+    RunLoaderJob(setup, [&] { return ShowLoaderResult(RunLoader(setup.downloadJob, kDownloadOut)); });
 }
 
 void ClearCodeSpace(const JobSetup& setup) {
-    RunLoaderJob(setup, [&] { return ShowResult(RunLoader(setup.clearJob, kDownloadOut)) == 0; });
+    RunLoaderJob(setup, [&] { return ShowLoaderResult(RunLoader(setup.clearJob, kDownloadOut)); });
 }
 
 void UploadProgram(const JobSetup& setup) {
     RunLoaderJob(setup, [&] {
         const ResultCheck uploaded = RunLoader(setup.uploadJob, kUploadOut);
-        if (!uploaded.success) {
-            ShowResult(uploaded);
-            return true;
-        }
+        if (!uploaded.success)
+            return ShowLoaderResult(uploaded);
         RemoveResultFile(kDecompileOut);
         WriteJobFile(kCompilerJobFile, setup.decompileJob);
         ShellAndWait(kCompilerProgram);
@@ -143,7 +163,8 @@ void UploadProgram(const JobSetup& setup) {
             for (QPlainTextEdit* box : setup.programBoxes)
                 programText::SetBoxText(*box, text);
         }
-        return ShowResult(decompiled) == 0;
+        ShowResult(decompiled);
+        return false;
     });
 }
 

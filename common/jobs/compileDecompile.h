@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/core/JobFiles.h"
+#include "common/link/LinkState.h"
 
 class QPlainTextEdit;
 
@@ -26,12 +27,15 @@ struct JobSetup {
     std::vector<QPlainTextEdit*> programBoxes;        // the boxes an upload fills, in order
     std::function<void(std::int32_t)> showLineCount;  // after a successful compile
 
-    // The console's own link around a loader job: closed before the loader starts and opened again
-    // after it on every path; the reopen reports its own failure. `failureShown`: the job has shown a
-    // failure (its result or a run-time error); a link that cannot be taken back after a failed job
-    // has been reported by that failure.
+    // The console's own link around a loader job: closed before the loader starts (closeLink) and taken
+    // back after it on every path (takeBackLink). A take-back that fails gives false with `failure`, the
+    // console having marked its link lost and shown so in its windows; the runner says that loss once,
+    // naming the link (LinkState::NamedLoss), unless it has been said: by the job's result naming the link's
+    // failure (NamesLinkFailure, then LinkState::LossShown), or before the job (LossReported). A link
+    // that is unusable and whose loss has been said runs no loader job: nothing is sent, nothing said.
+    commLink::LinkState* link = nullptr;
     std::function<void()> closeLink;
-    std::function<void(bool failureShown)> reopenLink;
+    std::function<bool(std::string& failure)> takeBackLink;
     // A download's commands to the device (stopping its program), sent once every check that can
     // refuse the job has passed and before the link goes to the loader; false ends the job there.
     std::function<bool()> beforeDownload;

@@ -156,6 +156,8 @@ bool LinkState::NewStartByUser() {
 std::string LinkState::Where() const {
     if (transport_.usbHandle)
         return "USB";
+    if (linkType_ == kLinkEthernet)
+        return "TCP/IP " + SocketPeer;
     return "COM" + std::to_string(SerialPortNumber) + ", address " + DeviceAddress;
 }
 

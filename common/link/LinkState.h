@@ -46,6 +46,7 @@ class LinkState {
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
     std::string UsbProduct;  // its product string when it was opened (usbDevices::OpenDevice)
+    std::string SocketPeer;  // an Ethernet link's device as a message names it: "<address>, port <port>"
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;
@@ -140,8 +141,11 @@ class LinkState {
     // failure closed it, and the next loss is reported again. True when the link is usable; false, and
     // nothing changed, when the port or device cannot be opened (the caller shows its message).
     bool NewStartByUser();
-    // Where the device answers, as a message names it: "USB", or "COM<n>, address <a>".
+    // Where the device answers, as a message names it: "USB", "COM<n>, address <a>", or on Ethernet
+    // "TCP/IP " and SocketPeer.
     std::string Where() const;
+    // A loss's message naming the link: `failure` and Where() in brackets.
+    std::string NamedLoss(const std::string& failure) const { return failure + " (" + Where() + ")"; }
 
     // ---- the lost link's one message
     // One message per lost link, across every window that shares this state: shows `message` when it is
@@ -150,8 +154,8 @@ class LinkState {
     bool ReportLost(const std::string& message);
     // The same for a failed exchange of `command`: the report names the command that failed.
     bool ReportLost(const std::string& message, const std::string& command);
-    // The caller has shown the loss its own way (a click's own message, a failed job's box): it counts as
-    // the lost link's one message.
+    // The caller has shown the loss its own way (a click's own message, a loader result that names the
+    // link's failure): it counts as the lost link's one message.
     void LossShown() { lossReported_ = true; }
     // An exchange of `command` was answered. While poll queries fail (PollQueryFailed), the loss is
     // over when the last of them is answered again; else when `command` is the one whose failure was

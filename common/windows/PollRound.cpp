@@ -186,6 +186,14 @@ QueryOutcome PollRound::ReadRow(const commLink::ConsoleLink& handle, int query) 
     return QueryOutcome::Answered;
 }
 
+void PollRound::ShowUnread() {
+    for (std::size_t i = 0; i < rows_.size() && i < table_.size(); ++i) {
+        if (table_[i].unread)
+            table_[i].unread();
+        rows_[i].read = false;
+    }
+}
+
 void PollRound::Tick(const commLink::ConsoleLink& link) {
     Tick(link, [this, &link](int query) { return ReadRow(link, query); });
 }

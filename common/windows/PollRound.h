@@ -130,6 +130,10 @@ class PollRound {
     // The last tick found the link unusable and could not take it back: nothing was read.
     bool Unlinked() const { return unlinked_; }
 
+    // Every box and lamp of the table shows as not read (its `unread`): the link is lost, and what was
+    // read last is no longer live.
+    void ShowUnread();
+
     // The window's poll ends (it closes): its failing queries no longer hold the link's loss report.
     void Stop(commLink::LinkState& link);
 

@@ -49,10 +49,15 @@ class JobRunner : public ::testing::Test {
             events.push_back("close");
             linkClosed = true;
         };
-        // The reopen is told whether the job has shown a failure (then that was the lost link's message).
-        setup.reopenLink = [this](bool failureShown) {
-            events.push_back(failureShown ? "reopen after a shown failure" : "reopen");
+        link.SetLinkType(commLink::kLinkSerial);
+        link.Linked();
+        setup.link = &link;
+        setup.takeBackLink = [this](std::string& failure) {
+            events.push_back("reopen");
             linkClosed = false;
+            if (!takeBackFails.empty())
+                failure = takeBackFails;
+            return takeBackFails.empty();
         };
     }
     void TearDown() override { cd::setProgramStarter({}); }
@@ -76,6 +81,8 @@ class JobRunner : public ::testing::Test {
     Lines events;
     std::vector<std::int32_t> lineCounts;
     bool linkClosed = false;
+    commLink::LinkState link;
+    std::string takeBackFails;  // the take-back's failure text; empty: the link comes back
 };
 
 TEST_F(JobRunner, CompileWritesTheProgramAndTheJobAndShowsTheLineCount) {
@@ -173,12 +180,6 @@ TEST_F(JobRunner, AFailedLoaderRunShowsItsLinesAndReopensTheLink) {
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD FAILED!\r\nNo Response!\r\n");
     ui->expectMessage("DOWNLOAD FAILED!\r\nNo Response!\r\n");
     cd::DownloadProgram(setup);
-    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
-    // The next job's reopen hears only of its own failures.
-    events.clear();
-    actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
-    ui->expectMessage("Done!");
-    cd::DownloadProgram(setup);
     EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
 }
 
@@ -186,14 +187,14 @@ TEST_F(JobRunner, AJobThatFailsHalfWayStillReopensTheLink) {
     // No loader in the folder: the start fails.
     ui->expectMessage("File not found: " + folder.exeFile("progloader"));
     cd::ClearCodeSpace(setup);
-    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
     // A loader that leaves no result, after an earlier one that did.
     events.clear();
     put("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     actions["progloader"] = [] {};
     ui->expectMessage("File " + folder.exeFile("DownloadOut.txt") + " does not exist!\r\n");
     cd::ClearCodeSpace(setup);
-    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen after a shown failure"));
+    EXPECT_THAT(events, ElementsAre("close", "progloader (link closed)", "reopen"));
 }
 
 TEST_F(JobRunner, ADownloadOfAMissingOrFailedCompileIsRefusedBeforeTheDeviceIsStopped) {
@@ -275,15 +276,125 @@ TEST_F(JobRunner, AFailedUploadOrDecompileKeepsTheText) {
         cd::UploadProgram(setup);
         EXPECT_EQ(programText::BoxText(editor), "MINE\r\n") << c.shown;
         EXPECT_EQ(programText::BoxText(main), "MINE TOO\r\n") << c.shown;
-        EXPECT_EQ(events.back(), "reopen after a shown failure") << c.shown;
+        EXPECT_EQ(events.back(), "reopen") << c.shown;
     }
 }
 
 TEST_F(JobRunner, AFailingReopenIsReported) {
-    setup.reopenLink = [](bool) { throw std::runtime_error("Error opening device."); };
+    setup.takeBackLink = [](std::string&) -> bool { throw std::runtime_error("Error opening device."); };
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     ui->expectMessage("Done!").expectMessage("Error opening device.");
     cd::ClearCodeSpace(setup);
+}
+
+// One message per lost link around a loader job, over the result kinds and whether the link comes
+// back. A result naming the link's failure is the loss's message; otherwise a take-back that fails is
+// said, naming the link; a loss said before the job is not said again, and on a link unusable since
+// no loader runs. The poll that finds the device gone afterwards ("poll lost") says nothing once the
+// loss has been said.
+TEST_F(JobRunner, OneMessagePerLossWhateverTheResultAndTheTakeBack) {
+    const std::string portGone = "Communication Error! COM1 could not be opened: No such file or directory";
+    const std::string portGoneNamed = portGone + " (COM1, address 01)";
+    const std::string missing = "File " + folder.exeFile("DownloadOut.txt") + " does not exist!\r\n";
+    struct Row {
+        const char* what;
+        std::string result;  // DownloadOut.txt as the loader leaves it; "" none
+        bool takeBackFails = false;
+        bool lostBefore = false;      // the poll said the loss before the job
+        bool unusableBefore = false;  // and the link is unusable since
+        Lines messages;               // after the job's own result, and after the poll's look
+    };
+    const std::string failed = "DOWNLOAD FAILED!\r\n";
+    const Row rows[] = {
+        {.what = "success, back", .result = "DOWNLOAD SUCCESS!\r\n", .messages = {"Done!", "poll lost"}},
+        {.what = "success, not back",
+         .result = "DOWNLOAD SUCCESS!\r\n",
+         .takeBackFails = true,
+         .messages = {"Done!", portGoneNamed}},
+        {.what = "serial port",
+         .result = failed + "Could not open serial port!\r\n",
+         .messages = {failed + "Could not open serial port!\r\n"}},
+        {.what = "USB device",
+         .result = failed + "Could not find USB device!\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "Could not find USB device!\r\n"}},
+        {.what = "socket",
+         .result = failed + "Could not open TCP/IP socket!\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "Could not open TCP/IP socket!\r\n"}},
+        {.what = "socket lost",
+         .result = failed + "TCP/IP connection lost during the transfer, at Command: SA3=L0\r\n",
+         .messages = {failed + "TCP/IP connection lost during the transfer, at Command: SA3=L0\r\n"}},
+        {.what = "silent device",
+         .result = failed + "No Reply to Command: SA2=L0\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "No Reply to Command: SA2=L0\r\n"}},
+        {.what = "port failure",
+         .result = failed + "Communication Error! COM1: the device can no longer be read\r\n",
+         .messages = {failed + "Communication Error! COM1: the device can no longer be read\r\n"}},
+        {.what = "empty reply",
+         .result = failed + "No Response!\r\n",
+         .messages = {failed + "No Response!\r\n"}},
+        {.what = "cancel, back",
+         .result = failed + "Cancelled by the user, at Command: SA5=L0\r\n",
+         .messages = {failed + "Cancelled by the user, at Command: SA5=L0\r\n", "poll lost"}},
+        {.what = "cancel, not back",
+         .result = failed + "Cancelled by the user, at Command: SA5=L0\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "Cancelled by the user, at Command: SA5=L0\r\n", portGoneNamed}},
+        {.what = "refused program",
+         .result = failed + "Controller can only support up to 1785 lines of compiled code.\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "Controller can only support up to 1785 lines of compiled code.\r\n",
+                      portGoneNamed}},
+        {.what = "empty reason, not back",
+         .result = failed + "\r\n",
+         .takeBackFails = true,
+         .messages = {failed + "\r\n", portGoneNamed}},
+        {.what = "no result, not back",
+         .result = "",
+         .takeBackFails = true,
+         .messages = {missing, portGoneNamed}},
+        {.what = "lost before, not back",
+         .result = failed + "Cancelled by the user!\r\n",
+         .takeBackFails = true,
+         .lostBefore = true,
+         .messages = {failed + "Cancelled by the user!\r\n"}},
+        {.what = "lost and said before: no job",
+         .result = failed + "Could not open serial port!\r\n",
+         .takeBackFails = true,
+         .lostBefore = true,
+         .unusableBefore = true,
+         .messages = {}},
+    };
+    put("CompileOut.txt", "&01$000000\r\n\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (void (*job)(const cd::JobSetup&) : {cd::DownloadProgram, cd::ClearCodeSpace}) {
+            link = commLink::LinkState();
+            link.SetLinkType(commLink::kLinkSerial);
+            ui->allowAnyMessages();
+            if (row.lostBefore)
+                link.ReportLost("lost before");
+            if (row.unusableBefore)
+                link.ExchangeFailed();
+            else
+                link.Linked();
+            events.clear();
+            const std::size_t before = ui->messages().size();
+            takeBackFails = row.takeBackFails ? portGone : "";
+            actions["progloader"] =
+                row.result.empty() ? std::function<void()>([] {}) : writes("DownloadOut.txt", row.result);
+            job(setup);
+            link.ReportLost("poll lost");  // the poll finds the device gone
+            Lines shown;
+            for (std::size_t i = before; i < ui->messages().size(); ++i)
+                shown.push_back(ui->messages()[i].text);
+            EXPECT_EQ(shown, row.messages);
+            EXPECT_EQ(linkClosed, false);
+            EXPECT_EQ(events.empty(), row.unusableBefore) << "no loader on a lost link said lost";
+        }
+    }
 }
 
 TEST(HighlightLine, SelectsNothingForALineThatIsNotThere) {

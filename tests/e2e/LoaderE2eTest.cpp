@@ -281,8 +281,11 @@ TEST_F(LoaderE2e, CancelInTheMiddle) {
         loop.exec();
     });
     Initial().Form_Load();
-    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
-    // Cancel is taken at a yield, every hundredth line; nothing is sent after it.
+    // Cancel is taken at a yield, every hundredth line; nothing is sent after it, and the result names
+    // the Cancel and the line it stopped at.
+    const std::string last = std::to_string(sentAtClick - 1);
+    EXPECT_EQ(result("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nCancelled by the user, at Command: SA" + last + "=&12$" + last + "\r\n");
     EXPECT_EQ(s->framesIn().size(), sentAtClick);
     EXPECT_EQ(sentAtClick % 100, 0u);
     EXPECT_GE(sentAtClick, 300u);

@@ -122,7 +122,7 @@ TEST_F(ProgramTools, AFailedReopenMarksTheLinkUnusable) {
         gbDevice->faults().add(gbtest::MakeFault(sim::FaultKind::UsbOpenFail, "*", 1));
     };
     ui->expectMessage("Done!");
-    ui->expectMessage("Communication Error!");
+    ui->expectMessage("Communication Error! (USB)");
     w.Command7->click();
     EXPECT_FALSE(w.linkOpen());
     EXPECT_FALSE(w.PausePolling);

@@ -311,12 +311,14 @@ TEST_F(Motion, ScurveOnlyWhileIdle) {
     EXPECT_THAT(sent(), IsEmpty());
 }
 
-TEST_F(Motion, OnAClosedSerialLinkNothingIsSentOrShown) {
+TEST_F(Motion, OnAClosedSerialLinkNothingIsSentAndTheLossIsSaidOnce) {
     load();
     w->Timer1_Timer();
     ASSERT_EQ(text(w->Stat), "IDLE");
     sent();
     state.ExchangeFailed();
+    // The loss not said yet: the first click says it, naming the link; no click says it again.
+    ui->expectMessage("Communication Error! (COM1, address 01)");
     for (const char* button :
          {"Command13", "Command6",  "Command14", "Command19", "Command15", "Command16", "Command17",
           "Command18", "Command20", "Command21", "Command42", "Command41", "HLP",       "HLM",

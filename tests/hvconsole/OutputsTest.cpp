@@ -238,10 +238,11 @@ TEST_F(Outputs, AnEnableReadThatIsNoNumberWritesNothingAtLoad) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "EO=1"), 0);
 }
 
-TEST_F(Outputs, OnAClosedLinkNothingIsSentOrShown) {
+TEST_F(Outputs, OnAClosedLinkNothingIsSentAndTheLossIsSaidOnce) {
     load();
     pollOutputs();
     state.ExchangeFailed();
+    ui->expectMessage("Communication Error! (COM1, address 01)");  // once, the loss not said yet
     w->EnableLatch->click();
     w->SyncEnableX->click();
     clickArea(w->d1);

@@ -1,6 +1,7 @@
 // The main window's status polling on a simulated ZRN-HV.
 #include <gmock/gmock.h>
 
+#include <QPushButton>
 #include <algorithm>
 
 #include "common/link/UsbDevices.h"
@@ -155,6 +156,49 @@ TEST_F(Polling, ALostLinkIsTakenBackQuietlyAtMostOnceASecond) {
         ui->verify();
         w.reset();
     }
+}
+
+// While the link is lost nothing shows as read: the poll's boxes empty and its lamps dark; a click that
+// needs the device sends nothing and says no second message; the boxes fill again once it is back.
+TEST_F(Polling, WhileTheLinkIsLostItsBoxesShowNothingReadAndAClickSaysNoMore) {
+    load();
+    answer("MST", "8");  // at home
+    answer("DI", "0");   // every input on
+    for (int i = 0; i < 4; ++i)
+        w->Timer1_Timer();
+    const std::vector<Lamp*> lamps{w->PosLim, w->Home,  w->NegLim,  w->LatchIn, w->ZIndex,
+                                   w->Scv,    w->Alarm, w->StartDI, w->AbortDI, w->In1,
+                                   w->In2,    w->In3,   w->In4,     w->InPosDO, w->AlarmDO};
+    const std::vector<QLineEdit*> boxes{w->MM,   w->ProgStatus,      w->Pos, w->Enc,       w->Speed,
+                                        w->Stat, w->PosicheckStatus, w->AI1, w->LatchStat, w->LatchPos};
+    ASSERT_EQ(text(w->Stat), "IDLE");
+    ASSERT_TRUE(w->Home->isLit());
+    ASSERT_TRUE(w->StartDI->isLit());
+    vanishPort(1);
+    ui->expectMessage(::testing::StartsWith("Communication Error! "));
+    for (int i = 0; i < 3; ++i) {
+        w->Timer1_Timer();
+        platform::Sleep(100);
+    }
+    ui->verify();
+    for (QLineEdit* box : boxes)
+        EXPECT_EQ(text(box), "") << box->objectName().toStdString();
+    for (Lamp* lamp : lamps)
+        EXPECT_FALSE(lamp->isLit()) << lamp->objectName().toStdString();
+    sent();
+    for (QPushButton* button : {w->Command13, w->Send, w->DownloadSAP, w->UploadSAP})
+        button->click();
+    EXPECT_THAT(sent(), IsEmpty());  // and no message: the loss was said
+
+    restorePort(1);
+    for (int i = 0; i < 30 && text(w->Pos).empty(); ++i) {
+        platform::Sleep(100);
+        w->Timer1_Timer();
+    }
+    EXPECT_TRUE(state.Open());
+    EXPECT_EQ(text(w->Pos), "0");
+    EXPECT_TRUE(w->Home->isLit());
+    ui->verify();
 }
 
 TEST_F(Polling, ALostLinkIsNotTakenByAnotherModelNorAfterAnOpenWithoutLink) {

@@ -189,7 +189,8 @@ TEST_F(ProgramJobs, APortThatCannotBeOpenedAgainIsReported) {
         writeExeFile("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
         vanishPort(1);
     };
-    ui->expectMessage("Done!").expectMessage("Communication Error! Port COM1 does not exist");
+    ui->expectMessage("Done!").expectMessage(
+        "Communication Error! Port COM1 does not exist (COM1, address 01)");
     main->Command24->click();
     EXPECT_FALSE(state.Open());
     EXPECT_FALSE(portOpen(1));
@@ -220,7 +221,7 @@ TEST_F(ProgramJobs, AUsbDeviceThatCannotBeOpenedAgainIsReported) {
     loadUsb(0);
     usbDevicesOnBus[0]->faults().add({sim::FaultKind::UsbOpenFail, "*", 0, 0, ""});
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
-    ui->expectMessage("Done!").expectMessage("Error opening device. Reset hardware and try again.");
+    ui->expectMessage("Done!").expectMessage("Error opening device. Reset hardware and try again. (USB)");
     main->Command24->click();
     EXPECT_EQ(runs[0].jobFile,
               "LIN:1785\r\nCOM:USB\r\nDEV:01\r\nPOR:1\r\nBAU:9600\r\nOPE:CLEAR\r\nFIL:CompileOut.txt\r\nMOD:"
@@ -232,14 +233,17 @@ TEST_F(ProgramJobs, AUsbDeviceThatCannotBeOpenedAgainIsReported) {
 TEST_F(ProgramJobs, DownloadAndUploadNeedAUsableLinkEraseDoesNot) {
     loadSerial();
     state.ExchangeFailed();
-    main->DownloadSAP->click();
-    main->UploadSAP->click();
-    EXPECT_TRUE(runs.empty());
     actions["progloader"] = writes("DownloadOut.txt", "DOWNLOAD SUCCESS!\r\n");
     ui->expectMessage("Done!");
     main->Command24->click();
     EXPECT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].portOpen);  // the port is handed over only while the link is usable
+    ui->expectMessage("Communication Error! (COM1, address 01)");  // the loss said once
+    main->DownloadSAP->click();
+    main->UploadSAP->click();
+    // Once the loss is said, an erase on the lost link runs no loader and says nothing more.
+    main->Command24->click();
+    EXPECT_EQ(runs.size(), 1u);
 }
 
 TEST_F(ProgramJobs, ADownloadOfAFailedCompileIsRefusedWithItsLinesAndStopsNothing) {

@@ -178,6 +178,8 @@ TEST_F(MainWindowTest, PortThatCannotBeTakenBackMarksTheLinkUnusable) {
 TEST_F(MainWindowTest, VariablesDoNothingWithoutALink) {
     loadSerial();
     hvLink.state.ExchangeFailed();
+    ui->expectMessage("Communication Error! (COM1, address 01)");  // the loss, not said yet
+    click(main->Command22);
     click(main->Command22);
     EXPECT_TRUE(ui->modalWindows().empty());
     EXPECT_TRUE(frames().empty());
@@ -378,6 +380,7 @@ TEST_F(MainWindowTest, ThreadWindowNeedsFirmware226AndALink) {
 
     loadSerial(226);
     hvLink.state.ExchangeFailed();
+    ui->expectMessage("Communication Error! (COM1, address 01)");
     main->Command23_Click();
     EXPECT_TRUE(ui->modalWindows().empty());
 }

@@ -660,7 +660,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     main->DownloadTimer_Timer();
     net()->setRefusing(true);
     ui->expectMessage("Done!");
-    ui->expectMessage("Error opening socket!");
+    ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1, port 5001)");
     main->DownloadTimer_Timer();
     EXPECT_FALSE(start->net().state.Open());
     EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
@@ -670,6 +670,47 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(main->Timer1->interval(), pollRound::kCalmTickMs);
     compileDecompile::setProgramStarter({});
+}
+
+// The device gone during an erase: a result that names the lost socket is the loss's one message; a
+// Cancel, or a result that names no link, leaves it to the take-back, which names the socket. Either way
+// the link is marked lost (closed, unusable) and nothing more is said while the window ticks.
+TEST_F(NwJobs, AnEraseWithTheDeviceGoneSaysTheLossOnce) {
+    const struct {
+        const char* reason;
+        bool saysSocket;  // the take-back's failure is said
+    } rows[] = {
+        {"Cancelled by the user, at Command: SA7=", true},
+        {"Controller can only support up to 7650 lines of compiled code.", true},
+        {"TCP/IP connection lost during the transfer, at Command: SA7=", false},
+        {"Could not open TCP/IP socket!", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        net()->setRefusing(false);
+        Form1* main = connect();
+        ASSERT_NE(main, nullptr);
+        const std::string result = std::string("DOWNLOAD FAILED!\r\n") + row.reason + "\r\n";
+        compileDecompile::setProgramStarter([&](const std::string&) {
+            net()->setRefusing(true);  // the device goes while the loader has it
+            platform::writeFileAtomic(folder.exeFile("DownloadOut.txt"), result);
+            return true;
+        });
+        main->EraseCode_Click();
+        main->DownloadTimer_Timer();
+        ui->expectMessage(result);
+        if (row.saysSocket)
+            ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1, port 5001)");
+        main->DownloadTimer_Timer();
+        ui->verify();
+        EXPECT_TRUE(start->net().LinkLost());
+        EXPECT_FALSE(start->net().state.Open());
+        for (int tick = 0; tick < 5; ++tick)
+            main->Timer1_Timer();
+        ui->verify();  // nothing more said
+        compileDecompile::setProgramStarter({});
+        delete start->mainWindow();
+    }
 }
 
 // A download the compile result refuses sends nothing to the device, from either window.

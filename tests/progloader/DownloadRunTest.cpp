@@ -338,7 +338,8 @@ TEST_F(DownloadTest, CancelInTheMiddleEndsTheRunOnce) {
     EXPECT_EQ(ticksDuringYield, 1);
     EXPECT_EQ(host.unloads, 1);
     EXPECT_FALSE(run.downloadDone());
-    EXPECT_EQ(readResult("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(readResult("DownloadOut.txt"),
+              "DOWNLOAD FAILED!\r\nCancelled by the user, at Command: " + sentCommands().back() + "\r\n");
 }
 
 TEST_F(DownloadTest, WaitsTenTicksBeforeTheFirstStep) {

@@ -230,7 +230,7 @@ TEST_F(EthernetRun, CancelWhileAReplyIsAwaited) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return commandsIn(*log).size() == 2; }));
         QTest::mouseClick(w.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
     });
-    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCancelled by the user, at Command: SA1\r\n");
     EXPECT_EQ(commandsIn(*log), (std::vector<std::string>{"SA0", "SA1"}));
 }
 

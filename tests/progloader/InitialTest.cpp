@@ -137,7 +137,7 @@ TEST_F(InitialTest, CancelButtonEndsTheRun) {
         EXPECT_FALSE(w.isVisible());
     });
     Initial().Form_Load();
-    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(result("DownloadOut.txt"), "DOWNLOAD FAILED!\r\nCancelled by the user!\r\n");
     EXPECT_TRUE(bus.log().commandsIn().empty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(InitialTest, TitleBarCloseIsCancel) {
     writeJob("LIN:85\r\nCOM:SERIAL\r\nPOR:1\r\nBAU:9600\r\nDEV:01\r\nOPE:UPLOAD\r\nMOD:ZRN-HV\r\n");
     ui->onModal([](QDialog& w) { EXPECT_EQ(w.windowTitle(), "SA Upload"); });  // closed at once
     Initial().Form_Load();
-    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(result("UploadOut.txt"), "UPLOAD FAILED!\r\nCancelled by the user!\r\n");
 }
 
 TEST_F(InitialTest, PortThatCannotOpenShowsNoWindow) {

@@ -172,7 +172,8 @@ TEST_F(UploadTest, CancelWritesTheFailure) {
     };
     runToEnd(run);
     EXPECT_EQ(frames.size(), 2000u);
-    EXPECT_EQ(readResult("UploadOut.txt"), "UPLOAD FAILED!\r\n\r\n");
+    EXPECT_EQ(readResult("UploadOut.txt"),
+              "UPLOAD FAILED!\r\nCancelled by the user, at Command: " + sentCommands().back() + "\r\n");
 }
 
 }  // namespace

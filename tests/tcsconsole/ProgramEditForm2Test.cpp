@@ -86,6 +86,44 @@ TEST_F(TcsEditor, CompileFillsTheListAndDownloadRunsTheLoaderWithThePortClosed) 
     EXPECT_TRUE(portOpen(1));
 }
 
+// The port gone while the loader has it: the loader's result is the loss's one message (the editor's
+// take-back says nothing more, nor does a click while the port is still gone); once the port is back,
+// the next click takes it back and downloads.
+TEST_F(TcsEditor, APortLostDuringADownloadIsSaidOnceAndTakenBackAtTheNextClick) {
+    commLink::LinkState mainLink;  // the main window's, which the program's windows share for the loss
+    auto w = std::make_unique<ProgramEditForm2>();
+    w->MainLink = &mainLink;
+    w->ComPortStatus = true;
+    w->ComStatus = true;
+    w->ComAddress = "01";
+    w->Form_Load();
+    compileTwoLines(*w);
+    const std::string failed = "DOWNLOAD FAILED!\r\nCommunication Error! COM1: the device can no longer be read\r\n";
+    cd::setProgramStarter([&](const std::string&) {
+        vanishPort(1);
+        return platform::writeFileAtomic(folder.exeFile("DownloadOut.txt"), failed);
+    });
+    ui->expectMessage(failed);
+    w->DownloadSAP_Click();
+    ui->verify();
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_TRUE(mainLink.LossReported());
+    w->DownloadSAP_Click();  // the port still gone: nothing sent, nothing said
+    w->UploadSAP_Click();
+    ui->verify();
+
+    restorePort(1);
+    clearLogs();
+    cd::setProgramStarter([&](const std::string&) {
+        return platform::writeFileAtomic(folder.exeFile("DownloadOut.txt"), "DOWNLOAD SUCCESS!\r\n");
+    });
+    ui->expectMessage("Done!");
+    w->DownloadSAP_Click();
+    EXPECT_EQ(commands(), (Frames{"DN", "DB", "SR=0", "ABORT"}));
+    EXPECT_TRUE(portOpen(1));
+    ui->verify();
+}
+
 TEST_F(TcsEditor, ADeviceAtAnotherAddressGetsNothing) {
     auto w = open(true, true);
     compileTwoLines(*w);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/controls/ProgramText.h"
 #include "common/windows/ProgramEnd.h"
 #include "gbconsole/MainControlForm.h"
 #include "gbconsole/ProgramEditForm.h"
@@ -18,6 +19,7 @@
 #include "gbconsole/modVeltrunic.h"
 #include "platform/TextFile.h"
 #include "platform/VeltrunicCom.h"
+#include "tests/support/JobLoss.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
@@ -94,7 +96,7 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
         const char* where;
         std::vector<std::string> options;
         std::function<void(GbLostLink&)> loseDevice;  // takes the device away and shows the loss
-        std::vector<std::string> before;              // messages the loss brings before the lost link's
+        std::string lost = "Communication Error!";    // the loss's one message (its start)
     };
     const Row rows[] = {
         {"while polling", kDevice, [](GbLostLink& t) { t.sim->terminate(); }, {}},
@@ -124,7 +126,7 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
         {"during a loader job",
          {"--gb-usb", "01", "--fault", "01:vanish:SA20*:1"},
          [](GbLostLink& t) { t.window->Command7->click(); },
-         {"DOWNLOAD FAILED!"}},
+         "DOWNLOAD FAILED!\r\nNo Reply to Command: "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
@@ -139,10 +141,8 @@ TEST_F(GbLostLink, OneMessageACalmWaitAndTheDeviceTakenBackThroughTheChoice) {
         QTest::qWait(3000);  // several seconds of ticks
         const long long cpu = CpuMs() - cpuBefore;
         std::vector<std::string> messages = messagesSince(shown);
-        ASSERT_EQ(messages.size(), row.before.size() + 1) << ::testing::PrintToString(messages);
-        for (std::size_t i = 0; i < row.before.size(); ++i)
-            EXPECT_THAT(messages[i], HasSubstr(row.before[i]));
-        EXPECT_EQ(messages.back(), "Communication Error!");
+        ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+        EXPECT_THAT(messages.back(), ::testing::StartsWith(row.lost));
         EXPECT_FALSE(window->linkOpen());
         EXPECT_EQ(window->Pos->text(), "COM ERR");
         EXPECT_LT(cpu, 600) << "ticks while unlinked must not spin";
@@ -184,6 +184,31 @@ TEST_F(GbLostLink, APollRateAfterADelayedReplyAsBefore) {
     EXPECT_LT(after, 2 * before + 20) << before << " polls a second before, " << after << " after";
     EXPECT_GT(after * 3, before) << before << " polls a second before, " << after << " after";
     EXPECT_TRUE(ui->messages().empty());
+}
+
+// The device stopped during a Download and before a Clear Code Space: one message, "COM ERR" while it
+// is gone, the poll back within two seconds of its return and a Download "Done!", in the same window.
+TEST_F(GbLostLink, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
+    using testsupport::JobLoss;
+    for (const JobLoss when : {JobLoss::DuringDownload, JobLoss::BeforeClear}) {
+        SCOPED_TRACE(when == JobLoss::DuringDownload ? "during a download" : "before an erase");
+        testsupport::JobLossRig rig{folder.path(), kDevice, "PX"};
+        rig.start(when);
+        connect();
+        const testsupport::JobLossConsole console{
+            [&] {
+                programText::SetBoxText(*window->OrgProgram,
+                                        "HSPD=1000\r\nHSPD=2000\r\nHSPD=3000\r\nEND\r\n");
+                window->CompileAll->click();
+            },
+            [&] { window->DownloadSAP->click(); }, [&] { window->Command7->click(); },
+            [&] { return window->Pos->text() == "COM ERR"; }};
+        testsupport::RunJobLoss(rig, console, when, *ui);
+        window->Close->click();
+        EXPECT_TRUE(ended);
+        ended = false;
+        window.reset();
+    }
 }
 
 }  // namespace

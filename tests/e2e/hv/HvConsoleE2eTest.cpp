@@ -18,6 +18,7 @@
 #include "hvconsole/frmSelect.h"
 #include "hvconsole/modVeltrunic.h"
 #include "platform/VeltrunicCom.h"
+#include "tests/support/JobLoss.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
@@ -181,6 +182,39 @@ TEST_F(HvConsoleE2e, ADeviceTakenAwayGivesOneMessageAndIsTakenBackWhenItReturns)
         });
         EXPECT_EQ(programEnds, 0);
         sim.reset();
+    }
+}
+
+// The device stopped during a Download and before a Clear Code Space, on RS-485 and USB: one message,
+// the poll's boxes empty and its lamps dark while it is gone, the poll back within two seconds of its
+// return and a Download "Done!", in the same main window.
+TEST_F(HvConsoleE2e, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
+    using testsupport::JobLoss;
+    for (const Road road : {Road::Serial, Road::Usb}) {
+        for (const JobLoss when : {JobLoss::DuringDownload, JobLoss::BeforeClear}) {
+            SCOPED_TRACE(std::string(road == Road::Serial ? "RS-485" : "USB") +
+                         (when == JobLoss::DuringDownload ? ", during a download" : ", before an erase"));
+            testsupport::JobLossRig rig{folder.path(), Options(road), "PX"};
+            rig.start(when);
+            hvLink.state = {};
+            CommType start(hvLink);
+            Connect(start, road, [&](frmMain& main) {
+                const testsupport::JobLossConsole console{
+                    [&] {
+                        main.OrgProgram->setPlainText("PRG 0\nHSPD=4000\nV1=1\nV2=2\nV3=3\nEND\n");
+                        main.CompileAll->click();
+                    },
+                    [&] { main.DownloadSAP->click(); }, [&] { main.Command24->click(); },
+                    [&] {
+                        return main.Pos->text().isEmpty() && main.Stat->text().isEmpty() &&
+                               main.ProgStatus->text().isEmpty() && !main.Home->isLit() &&
+                               !main.StartDI->isLit();
+                    }};
+                testsupport::RunJobLoss(rig, console, when, *ui);
+                main.Command8->click();
+            });
+            EXPECT_EQ(programEnds, 0);
+        }
     }
 }
 

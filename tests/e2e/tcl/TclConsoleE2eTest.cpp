@@ -18,6 +18,7 @@
 #include "tclconsole/SetupParameters.h"
 #include "tclconsole/VariableForm.h"
 #include "tclconsole/modTcl.h"
+#include "tests/support/JobLoss.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
@@ -268,6 +269,57 @@ TEST_F(TclLostLink, ThePollRateAfterALateReplyIsTheRateBefore) {
     EXPECT_LT(after, before * 1.25) << "one poll loop, each frame after its reply";
     EXPECT_GT(after, before * 0.75);
     EXPECT_EQ(messages(), 0u);
+}
+
+// The device stopped during a Download and before a Clear Code Space: one message, "Error" while it is
+// gone, the poll back within two seconds of its return and a Download "Done!", in the same window.
+TEST_F(TclLostLink, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
+    using testsupport::JobLoss;
+    for (const JobLoss when : {JobLoss::DuringDownload, JobLoss::BeforeClear}) {
+        SCOPED_TRACE(when == JobLoss::DuringDownload ? "during a download" : "before an erase");
+        testsupport::JobLossRig rig{folder.path(), kDevice, "@01PX"};
+        rig.start(when);
+        auto main = openMain();
+        const testsupport::JobLossConsole console{
+            [&] {
+                programText::SetBoxText(*main->OrgProgram, "HSPD=1000\r\nHSPD=2000\r\nHSPD=3000\r\nEND\r\n");
+                main->CompileAll->click();
+            },
+            [&] { main->DownloadSAP->click(); }, [&] { main->clearSpace->click(); },
+            [&] { return main->ComStatusDisplay->text() == "Error"; }};
+        testsupport::RunJobLoss(rig, console, when, *ui);
+        EXPECT_TRUE(main->isVisible());
+        main->Command2->click();
+    }
+}
+
+// A click 0.15 s after the device went, before the poll has said the loss or just after: one message
+// for the loss, whichever says it; a loader job on a link whose loss was said runs no loader.
+TEST_F(TclLostLink, AClickRightAfterTheDeviceWentSaysTheLossOnce) {
+    const struct {
+        const char* name;
+        QPushButton* MainControlForm::*button;
+    } rows[] = {{"JOG+", &MainControlForm::JOGP},
+                {"Download", &MainControlForm::DownloadSAP},
+                {"Clear Code Space", &MainControlForm::clearSpace},
+                {"Run", &MainControlForm::RunProg}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::JobLossRig rig{folder.path(), kDevice, "@01PX"};
+        rig.start(testsupport::JobLoss::BeforeClear);
+        auto main = openMain();
+        ASSERT_TRUE(RunUntil([&] { return rig.polls() > 3; }, 3000)) << "polling";
+        programText::SetBoxText(*main->OrgProgram, "HSPD=1000\r\nEND\r\n");
+        main->CompileAll->click();
+        const size_t before = messages();
+        rig.sim->terminate();
+        QTest::qWait(150);
+        ((*main).*row.button)->click();
+        QTest::qWait(2500);
+        EXPECT_EQ(messages(), before + 1) << ui->messages().back().text;
+        EXPECT_EQ(main->ComStatusDisplay->text(), "Error");
+        main->Command2->click();
+    }
 }
 
 }  // namespace

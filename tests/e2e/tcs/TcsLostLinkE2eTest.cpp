@@ -15,8 +15,10 @@
 
 #include "common/controls/ProgramText.h"
 #include "tcsconsole/MainControlForm.h"
+#include "tcsconsole/ProgramEditForm2.h"
 #include "tcsconsole/SetupParameters.h"
 #include "tcsconsole/VariableForm.h"
+#include "tests/support/JobLoss.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempProgramFolder.h"
@@ -217,6 +219,46 @@ TEST_F(TcsLostLinkE2e, OneVariableFailingThreeTimesInTheVariablesWindow) {
         EXPECT_EQ(shown, std::set<std::string>{"55"});
         EXPECT_TRUE(main->MSComm1.PortOpen());
         main->Command2_Click();
+    }
+}
+
+// The device stopped during a Download and before a Clear Code Space, from the main window and from
+// the program editor: one message (the editor's job, its take-back and the main window taking its port
+// back as the editor closes say it once), "Invalid Port" while it is gone, the poll back within two
+// seconds of its return and a Download "Done!", in the same main window.
+TEST_F(TcsLostLinkE2e, ADeviceLostAroundALoaderJobIsSaidOnceShownAndTakenBack) {
+    using testsupport::JobLoss;
+    const std::string program = "V1=5\r\nV2=6\r\nV3=7\r\nV4=8\r\nEND\r\n";
+    for (const bool inEditor : {false, true}) {
+        for (const JobLoss when : {JobLoss::DuringDownload, JobLoss::BeforeClear}) {
+            SCOPED_TRACE(std::string(inEditor ? "editor" : "main window") +
+                         (when == JobLoss::DuringDownload ? ", during a download" : ", before an erase"));
+            testsupport::JobLossRig rig{folder.path(), kDevice, "@01CUR<CR>"};
+            rig.start(when);
+            auto main = loadMain();
+            // The editor's Download: its own compile, the download, the editor closed.
+            const auto editorDownload = [&] {
+                ui->onModal([&](QDialog& w) {
+                    auto& editor = dynamic_cast<ProgramEditForm2&>(w);
+                    programText::SetBoxText(*editor.OrgProgram, program);
+                    editor.Command1_Click();
+                    editor.DownloadSAP_Click();
+                    w.done(0);
+                });
+                main->OpenText_Click();
+            };
+            const testsupport::JobLossConsole console{
+                [&] {
+                    programText::SetBoxText(*main->OrgProgram, program);
+                    main->CompileAll_Click();
+                },
+                inEditor ? std::function<void()>(editorDownload) : [&] { main->DownloadSAP_Click(); },
+                [&] { main->clearSpace_Click(); },
+                [&] { return main->ComStatusDisplay->text() == "Invalid Port"; }};
+            testsupport::RunJobLoss(rig, console, when, *ui);
+            EXPECT_EQ(main->ComStatusDisplay->text(), "Communication OK");
+            main->Command2_Click();
+        }
     }
 }
 
