@@ -187,7 +187,6 @@ void Form1::finishLoaderJob(QTimer* timer) {
 // a lost link, closed and marked so, the loss said by the job runner unless it was said before it.
 bool Form1::takeBackAfterJob(std::string& failure) {
     const bool reported = net_.state.LossReported();
-    net_.state.SocketPeer = net_.DeviceIP + ", port " + net_.SocketPort;
     if (net_.OpenLink()) {
         net_.state.Linked();
         return true;

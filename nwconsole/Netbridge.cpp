@@ -120,6 +120,7 @@ bool EthernetLink::TakeBack() {
 }
 
 bool EthernetLink::connect(int waitMs) {
+    state.SocketPeer = Where();
     const std::optional<std::int16_t> port = nwValues::PortValue(SocketPort);
     NetHandle = port ? platform::fnNetbridgeOpen(*port, DeviceIP.c_str(), waitMs) : -1;
     return NetHandle != -1;

@@ -46,7 +46,7 @@ class LinkState {
     platform::UsbHandleT UsbHandle = 0;
     int UsbDeviceIndex = 0;  // the USB library's index of the device opened last
     std::string UsbProduct;  // its product string when it was opened (usbDevices::OpenDevice)
-    std::string SocketPeer;  // an Ethernet link's device as a message names it: "<address>, port <port>"
+    std::string SocketPeer;  // an Ethernet link's device as a message names it: "<address>:<port>"
     int UsbResult = 0;
     int FirmwareVersion = 0;
     std::string GuiVersion;

@@ -660,7 +660,7 @@ TEST_F(NwJobs, JobsAimAtTheCheckedLinkAndAReopenThatFailsIsSaidOnce) {
     main->DownloadTimer_Timer();
     net()->setRefusing(true);
     ui->expectMessage("Done!");
-    ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1, port 5001)");
+    ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1:5001)");
     main->DownloadTimer_Timer();
     EXPECT_FALSE(start->net().state.Open());
     EXPECT_EQ(events(), (Strings{"close 2", "open 127.0.0.1:5001 -> -1"}));
@@ -700,7 +700,7 @@ TEST_F(NwJobs, AnEraseWithTheDeviceGoneSaysTheLossOnce) {
         main->DownloadTimer_Timer();
         ui->expectMessage(result);
         if (row.saysSocket)
-            ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1, port 5001)");
+            ui->expectMessage("Error opening socket! (TCP/IP 127.0.0.1:5001)");
         main->DownloadTimer_Timer();
         ui->verify();
         EXPECT_TRUE(start->net().LinkLost());
