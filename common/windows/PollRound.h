@@ -107,6 +107,8 @@ class PollRound {
     // each tick then waits for the link's probe (LinkState::ProbeDue) and asks one query.
     // On a USB link the tick's exchanges wait the short time while a query fails (commLink::PollWaits).
     // A tick answered in full counts towards the link's full cycle (LinkState::PollTickAnswered).
+    // While it waits for a reply, and between its queries, the window's close is handled at once
+    // (platform::PollScope); a tick never starts inside another of the same round.
     void Tick(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
     void Tick(const commLink::ConsoleLink& link);  // the table's own queries
 
@@ -131,7 +133,11 @@ class PollRound {
     bool Unlinked() const { return unlinked_; }
 
     // The window's poll ends (it closes): its failing queries no longer hold the link's loss report.
+    // A tick under way (the window closed while it waited for a reply) ends at once, the exchange
+    // under way dropped with whatever it would have shown or reported (platform::CutWaits).
     void Stop(commLink::LinkState& link);
+    // The tick under way, if any, ends at once (the window stops reading as it closes).
+    void EndTick();
 
   private:
     struct Row {
@@ -146,6 +152,7 @@ class PollRound {
     void Plan();
     bool Due(const Row& row) const;
     QueryOutcome ReadRow(const commLink::ConsoleLink& link, int query);
+    void TickOnce(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
 
     std::vector<Row> rows_;
     std::vector<Query> table_;
@@ -155,6 +162,7 @@ class PollRound {
     std::size_t next_ = 0;  // place in order_
     int failedInARow_ = 0;
     bool unlinked_ = false;
+    bool ticking_ = false;  // a tick is under way
     commLink::PollWaits waits_;
 };
 
