@@ -203,12 +203,16 @@ void PollRound::Tick(const commLink::ConsoleLink& link) {
 }
 
 void PollRound::Tick(const commLink::ConsoleLink& handle, const std::function<QueryOutcome(int query)>& read) {
+    Beside([&] { TickOnce(handle, read); });
+}
+
+void PollRound::Beside(const std::function<void()>& exchanges) {
     if (ticking_)
         return;
     ReentryScope ticking(ticking_);
     platform::PollScope poll;
     try {
-        TickOnce(handle, read);
+        exchanges();
     } catch (const platform::WaitCut&) {
         // The window closed: the exchange under way and the rest of the tick are dropped.
         poll.CutCaught();

@@ -111,6 +111,9 @@ class PollRound {
     // (platform::PollScope); a tick never starts inside another of the same round.
     void Tick(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
     void Tick(const commLink::ConsoleLink& link);  // the table's own queries
+    // The window's own exchanges of its poll outside the table (a re-identification that the tick
+    // waits for): the window's close is handled in their waits as in the tick's.
+    void Beside(const std::function<void()>& exchanges);
 
     // The command of query `query` of a table read by the caller, by which its failure holds the
     // link's loss report (LinkState::PollQueryFailed) and its answer ends it.

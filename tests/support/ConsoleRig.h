@@ -29,6 +29,7 @@
 #include "sim/InProcessNet.h"
 #include "sim/InProcessSerial.h"
 #include "sim/InProcessUsb.h"
+#include "tests/support/CloseAtOnce.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -118,6 +119,16 @@ class ConsoleRig : public ::testing::Test {
     void atClock(std::int64_t ms, std::function<void()> action) {
         atClockMs_ = ms;
         atClock_ = std::move(action);
+    }
+
+    // The rig as the close run sees it (CloseAtOnce.h): `device` gets the silence, `port` is the line.
+    CloseRig closeRig(std::shared_ptr<sim::Device> device, int port = 1) {
+        return {.nowMs = [this] { return clock->nowMs(); },
+                .atClock = [this](std::int64_t ms, std::function<void()> action) { atClock(ms, std::move(action)); },
+                .frames = [this, port] { return loggedFrames(port); },
+                .silence = [device](const std::string& query) {
+                    device->faults().add(MakeFault(sim::FaultKind::Silence, query));
+                }};
     }
 
     // A device of the model, on no link yet.
