@@ -47,19 +47,7 @@ class CloseAtOnce : public rig::Fixture,
   protected:
     void load(bool usb) {
         device = hv("01");
-        if (usb) {
-            setUsbDevices({device});
-            ASSERT_TRUE(usbDevices::OpenDevice(0, state));
-            modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-            state.Linked();
-        } else {
-            addPort(1);
-            serialBus(1)->add(device);
-            rig::ChooseSerial(hvLink);
-        }
-        w = std::make_unique<frmMain>(hvLink);
-        w->Form_Load();
-        ASSERT_TRUE(state.Open());
+        w = loadMainOn(device, usb);
     }
     std::shared_ptr<sim::HvDevice> device;
     std::unique_ptr<frmMain> w;
