@@ -167,6 +167,8 @@ void MainControlForm::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         Timer1->stop();
+        if (poll_)
+            poll_->Stop(state);  // a tick under way ends with the window
         if (LinkOpen)
             platform::fnVeltrunicComClose(state.UsbHandle);
         LinkOpen = false;

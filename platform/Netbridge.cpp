@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/PollGate.h"
+
 namespace platform {
 
 namespace {
@@ -40,7 +42,7 @@ int msLeft(Clock::time_point deadline) {
 bool waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, msLeft(deadline));
+        const int n = PollDescriptor(p, msLeft(deadline));
         if (n > 0)
             return true;
         if (n == 0 || errno != EINTR)

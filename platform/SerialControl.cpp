@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/PollGate.h"
 #include "platform/Sleep.h"
 
 namespace platform {
@@ -166,7 +167,7 @@ class TtyBackend : public SerialBackend {
         const auto start = std::chrono::steady_clock::now();
         pollfd p{fd_, POLLIN, 0};
         const bool ready =
-            ::poll(&p, 1, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max()))) > 0;
+            PollDescriptor(p, static_cast<int>(std::min<long long>(spanMs, std::numeric_limits<int>::max()))) > 0;
         const long long goneMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count();

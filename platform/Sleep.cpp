@@ -1,8 +1,11 @@
 #include "Sleep.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "platform/PollGate.h"
 
 namespace platform {
 
@@ -15,14 +18,25 @@ std::atomic<long long> hookedMs{0};  // the waits a test clock returned from at 
 }  // namespace
 
 void Sleep(int ms) {
+    CheckCut();
     if (hook()) {
         if (ms > 0)
             hookedMs += ms;
         hook()(ms);
+        WaitSlice();  // what came meanwhile
         return;
     }
-    if (ms > 0)
+    if (ms <= 0)
+        return;
+    if (!PollUnderWay()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // A poll's wait, in slices: a window's close is handled between them.
+    for (int left = ms; left > 0; left -= kWaitSliceMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kWaitSliceMs)));
+        WaitSlice();
+    }
 }
 
 long long MonotonicMs() {

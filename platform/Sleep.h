@@ -1,4 +1,5 @@
-// Fixed waits of the links: a real wait that processes no window events.
+// Fixed waits of the links: a real wait that processes no window events but, inside a window's poll,
+// the closes of PollGate.h.
 #pragma once
 
 #include <functional>

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/PollGate.h"
+
 namespace platform {
 
 UsbSocketBackend::UsbSocketBackend(std::string folder) : folder_(std::move(folder)) {}
@@ -69,7 +71,7 @@ bool UsbSocketBackend::request(int fd, const std::string& message) const {
 
 int UsbSocketBackend::receive(int fd, std::string& message, int timeoutMs) const {
     pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, std::max(timeoutMs, 0));
+    int ready = PollDescriptor(p, timeoutMs);
     if (ready == 0)
         return 0;
     if (ready < 0)

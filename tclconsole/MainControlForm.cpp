@@ -273,7 +273,7 @@ void MainControlForm::Timer1_Timer() {
     }
     if (!state.Open()) {
         if (state.ProbeDue())
-            Reidentify();
+            poll_->Beside([this] { Reidentify(); });
         PaceTimer();
         return;
     }

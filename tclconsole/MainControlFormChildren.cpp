@@ -67,5 +67,8 @@ void MainControlForm::Command23_Click() {
 void MainControlForm::reject() {
     if (!programText::DiscardAllowed(*OrgProgram, platform::appTitle()))
         return;
+    Timer1->stop();
+    if (poll_)
+        poll_->Stop(state);  // a tick under way ends with the window
     QDialog::reject();
 }

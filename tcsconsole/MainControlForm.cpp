@@ -465,6 +465,8 @@ void MainControlForm::Form_Unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
+    if (poll_)
+        poll_->Stop(link_);  // a tick under way ends with the window
     if (MSComm1.PortOpen()) {
         try {
             MSComm1.setPortOpen(false);

@@ -296,6 +296,7 @@ void MultiThread::Command1_Click() {
         return;
     }
     Timer1->stop();
+    round_.EndTick();
     Timer2->start();
 }
 

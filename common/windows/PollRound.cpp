@@ -5,6 +5,8 @@
 
 #include "common/controls/Controls.h"
 #include "common/core/Numbers.h"
+#include "common/link/ReentryScope.h"
+#include "platform/PollGate.h"
 #include "platform/Sleep.h"
 
 namespace pollRound {
@@ -20,6 +22,9 @@ QueryOutcome EmptyFails(commLink::LinkState& link, QueryOutcome outcome, const s
     if (outcome != QueryOutcome::Answered || !reply.empty())
         return outcome;
     link.PollFailed();
+    // The failure holds the loss before its message shows: the polls that tick under the box do
+    // not end it, so the query's next failure is the same loss.
+    link.PollQueryFailed(command);
     if (!lossMessage.empty())
         link.ReportLost(lossMessage, command);
     return QueryOutcome::Failed;
@@ -149,7 +154,13 @@ void PollRound::Restart() {
         row.failing = false;
 }
 
+void PollRound::EndTick() {
+    if (ticking_)
+        platform::CutWaits();
+}
+
 void PollRound::Stop(commLink::LinkState& link) {
+    EndTick();
     for (Row& row : rows_) {
         if (row.failing && !row.command.empty())
             link.PollQueryStopped(row.command);
@@ -170,6 +181,7 @@ QueryOutcome PollRound::ReadRow(const commLink::ConsoleLink& handle, int query) 
     if (!q.emptyIsAnswer && outcome == QueryOutcome::Answered && reply.empty()) {
         outcome = EmptyFails(link, outcome, reply, q.command, lossMessage_);
     } else if (outcome == QueryOutcome::Failed && q.tested && !lossMessage_.empty()) {
+        link.PollQueryFailed(q.command);           // held before the message shows
         link.ReportLost(lossMessage_, q.command);  // after the exchange's own: the same loss
     }
     if (outcome == QueryOutcome::Failed) {
@@ -199,6 +211,23 @@ void PollRound::Tick(const commLink::ConsoleLink& link) {
 }
 
 void PollRound::Tick(const commLink::ConsoleLink& handle, const std::function<QueryOutcome(int query)>& read) {
+    Beside([&] { TickOnce(handle, read); });
+}
+
+void PollRound::Beside(const std::function<void()>& exchanges) {
+    if (ticking_)
+        return;
+    ReentryScope ticking(ticking_);
+    platform::PollScope poll;
+    try {
+        exchanges();
+    } catch (const platform::WaitCut&) {
+        // The window closed: the exchange under way and the rest of the tick are dropped.
+        poll.CutCaught();
+    }
+}
+
+void PollRound::TickOnce(const commLink::ConsoleLink& handle, const std::function<QueryOutcome(int query)>& read) {
     commLink::LinkState& link = handle.link();
     std::optional<usbDevices::ProbeWaits> waits;  // a failing poll's tick waits briefly for each reply
     bool lost = Lost();
@@ -223,6 +252,7 @@ void PollRound::Tick(const commLink::ConsoleLink& handle, const std::function<Qu
             ++next_;  // asked again when its second is over
             continue;
         }
+        platform::BetweenExchanges();  // a Close that came since the last query
         const QueryOutcome outcome = read(query);
         if (outcome == QueryOutcome::Unanswered) {
             answered = false;

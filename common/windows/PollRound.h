@@ -107,8 +107,13 @@ class PollRound {
     // each tick then waits for the link's probe (LinkState::ProbeDue) and asks one query.
     // On a USB link the tick's exchanges wait the short time while a query fails (commLink::PollWaits).
     // A tick answered in full counts towards the link's full cycle (LinkState::PollTickAnswered).
+    // While it waits for a reply, and between its queries, the window's close is handled at once
+    // (platform::PollScope); a tick never starts inside another of the same round.
     void Tick(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
     void Tick(const commLink::ConsoleLink& link);  // the table's own queries
+    // The window's own exchanges of its poll outside the table (a re-identification that the tick
+    // waits for): the window's close is handled in their waits as in the tick's.
+    void Beside(const std::function<void()>& exchanges);
 
     // The command of query `query` of a table read by the caller, by which its failure holds the
     // link's loss report (LinkState::PollQueryFailed) and its answer ends it.
@@ -135,7 +140,11 @@ class PollRound {
     void ShowUnread();
 
     // The window's poll ends (it closes): its failing queries no longer hold the link's loss report.
+    // A tick under way (the window closed while it waited for a reply) ends at once, the exchange
+    // under way dropped with whatever it would have shown or reported (platform::CutWaits).
     void Stop(commLink::LinkState& link);
+    // The tick under way, if any, ends at once (the window stops reading as it closes).
+    void EndTick();
 
   private:
     struct Row {
@@ -150,6 +159,7 @@ class PollRound {
     void Plan();
     bool Due(const Row& row) const;
     QueryOutcome ReadRow(const commLink::ConsoleLink& link, int query);
+    void TickOnce(const commLink::ConsoleLink& link, const std::function<QueryOutcome(int query)>& read);
 
     std::vector<Row> rows_;
     std::vector<Query> table_;
@@ -159,6 +169,7 @@ class PollRound {
     std::size_t next_ = 0;  // place in order_
     int failedInARow_ = 0;
     bool unlinked_ = false;
+    bool ticking_ = false;  // a tick is under way
     commLink::PollWaits waits_;
 };
 

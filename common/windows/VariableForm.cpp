@@ -253,6 +253,7 @@ void VariableForm::Close_Click() {
         return;
     }
     Timer1->stop();
+    round_.EndTick();
     Timer2->start();
 }
 

@@ -205,3 +205,51 @@ TEST_F(ChildWindows, TheMainWindowAsksBeforeItsUnsavedTextGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query answered empty for good, the message box held open while the main window polls on under it
+// (as a real box does): one message over 25 s, the main window's answered ticks no new loss.
+struct EmptyForGood {
+    const char* query;
+    bool threads;
+    std::size_t box;  // the query's box in the run's order
+};
+
+class ChildPollEmpty : public gbtest::Fixture, public ::testing::WithParamInterface<EmptyForGood> {};
+
+TEST_P(ChildPollEmpty, OneMessageWhileTheMainWindowPollsUnderTheBox) {
+    const EmptyForGood c = GetParam();
+    auto& main = polling();
+    ui->whileMessagesOpen([&main] { testsupport::TickFor([&main] { main.Timer1_Timer(); }, 1300); });
+    const auto beside = [&main] { main.Timer1_Timer(); };
+    const testsupport::ChildPollFault empty{"empty", sim::FaultKind::EmptyReply};
+    const auto usb = [this] { return usbCommands(); };
+    if (c.threads) {
+        XThreadForm form(main.Link());
+        form.Timer1->stop();
+        auto device = testsupport::ThreadsDevice(gbDevice, usb);
+        device.faulty = c.query;
+        device.faultyBox = c.box;
+        testsupport::RunOneFaultyQuery(*ui, empty, testsupport::ThreadsWindow(form, beside), device);
+    } else {
+        VariableForm form(main.Link(), &main);
+        form.Timer1->stop();
+        auto device = testsupport::VariablesDevice(gbDevice, 0, VariableForm::kVariables, usb);
+        device.faulty = c.query;
+        device.faultyBox = c.box;
+        testsupport::RunOneFaultyQuery(
+            *ui, empty, testsupport::VariablesWindow(form, VariableForm::kVariables, beside), device);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ChildPollEmpty,
+                         ::testing::Values(EmptyForGood{.query = "V5", .threads = false, .box = 5},
+                                           EmptyForGood{.query = "V7", .threads = false, .box = 7},
+                                           EmptyForGood{.query = "SPC0", .threads = true, .box = 0},
+                                           EmptyForGood{.query = "SASTAT1", .threads = true, .box = 3}),
+                         [](const ::testing::TestParamInfo<EmptyForGood>& info) {
+                             return std::string(info.param.query);
+                         });
+
+}  // namespace

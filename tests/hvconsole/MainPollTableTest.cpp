@@ -38,19 +38,7 @@ class MainPollTable : public rig::Fixture,
     void load(bool usb) {
         device = hv("01");
         prime(*device);
-        if (usb) {
-            setUsbDevices({device});  // the device choice: opened by its index, its product kept
-            ASSERT_TRUE(usbDevices::OpenDevice(0, state));
-            modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
-            state.Linked();
-        } else {
-            addPort(1);
-            serialBus(1)->add(device);
-            rig::ChooseSerial(hvLink);
-        }
-        w = std::make_unique<frmMain>(hvLink);
-        w->Form_Load();
-        ASSERT_TRUE(state.Open());
+        w = loadMainOn(device, usb);
         w->show();
     }
     std::map<std::string, std::string> shown() const {

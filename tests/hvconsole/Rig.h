@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "common/link/UsbDevices.h"
+#include "hvconsole/frmMain.h"
 #include "hvconsole/modVeltrunic.h"
 #include "sim/HvDevice.h"
 #include "tests/support/ConsoleRig.h"
@@ -35,6 +37,25 @@ class Fixture : public testsupport::ConsoleRig<sim::HvDevice> {
         ASSERT_EQ(platform::fnVeltrunicComOpen(0, hvLink.state.UsbHandle), 1);
         modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
         hvLink.state.Linked();
+    }
+
+    // The device on USB (opened by its index, its product kept, as the device choice opens it) or alone
+    // on COM1 (as the start window chooses it), and the main window loaded on it.
+    std::unique_ptr<frmMain> loadMainOn(const std::shared_ptr<sim::HvDevice>& device, bool usb) {
+        if (usb) {
+            setUsbDevices({device});
+            EXPECT_TRUE(usbDevices::OpenDevice(0, state));
+            modVeltrunic::SetLinkType(hvLink, commLink::kLinkUsb);
+            state.Linked();
+        } else {
+            addPort(1);
+            serialBus(1)->add(device);
+            ChooseSerial(hvLink);
+        }
+        auto w = std::make_unique<frmMain>(hvLink);
+        w->Form_Load();
+        EXPECT_TRUE(state.Open());
+        return w;
     }
 
     // An exchange on the console's link.

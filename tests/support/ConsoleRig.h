@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/windows/ProgramEnd.h"
+#include "platform/PollGate.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/VeltrunicCom.h"
@@ -26,6 +29,7 @@
 #include "sim/InProcessNet.h"
 #include "sim/InProcessSerial.h"
 #include "sim/InProcessUsb.h"
+#include "tests/support/CloseAtOnce.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -88,7 +92,17 @@ class ConsoleRig : public ::testing::Test {
     explicit ConsoleRig(DeviceFactory factory = {}) : factory_(std::move(factory)) {
         platform::setSleepHook([this](int ms) {
             waits.push_back(ms);
-            clock->advance(ms);
+            if (!atClock_ || clock->nowMs() + ms < atClockMs_) {
+                clock->advance(ms);
+                return;
+            }
+            const std::int64_t before = std::max<std::int64_t>(atClockMs_ - clock->nowMs(), 0);
+            clock->advance(before);
+            auto action = std::move(atClock_);
+            atClock_ = {};
+            action();
+            platform::WaitSlice();  // the program handles what came (a cut wait ends here)
+            clock->advance(ms - before);
         });
         programEnd::setEndProgramHook([this] { ++programEnds; });
     }
@@ -98,6 +112,23 @@ class ConsoleRig : public ::testing::Test {
         wire_.reset();
         programEnd::setEndProgramHook({});
         platform::setSleepHook({});
+    }
+
+    // `action` runs at `ms` of the test clock, in the wait of the program that reaches it, and what it
+    // posts (a click) is handled as the program handles events while it waits.
+    void atClock(std::int64_t ms, std::function<void()> action) {
+        atClockMs_ = ms;
+        atClock_ = std::move(action);
+    }
+
+    // The rig as the close run sees it (CloseAtOnce.h): `device` gets the silence, `port` is the line.
+    CloseRig closeRig(std::shared_ptr<sim::Device> device, int port = 1) {
+        return {.nowMs = [this] { return clock->nowMs(); },
+                .atClock = [this](std::int64_t ms, std::function<void()> action) { atClock(ms, std::move(action)); },
+                .frames = [this, port] { return loggedFrames(port); },
+                .silence = [device](const std::string& query) {
+                    device->faults().add(MakeFault(sim::FaultKind::Silence, query));
+                }};
     }
 
     // A device of the model, on no link yet.
@@ -206,6 +237,8 @@ class ConsoleRig : public ::testing::Test {
     std::shared_ptr<UsbCloseRecorder> usbCalls;
 
   private:
+    std::function<void()> atClock_;
+    std::int64_t atClockMs_ = 0;
     DeviceFactory factory_;
     std::map<int, std::unique_ptr<sim::Bus>> buses_;
     std::unique_ptr<sim::InProcessSerial> wire_;

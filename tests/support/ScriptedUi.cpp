@@ -91,8 +91,18 @@ void ScriptedUi::verify() {
     modalActions_.clear();
 }
 
+ScriptedUi& ScriptedUi::whileMessagesOpen(std::function<void()> action) {
+    whileMessageOpen_ = std::move(action);
+    return *this;
+}
+
 void ScriptedUi::message(const std::string& text, const std::string& title) {
     messages_.push_back({text, title});
+    if (whileMessageOpen_ && !messageActionRuns_) {
+        messageActionRuns_ = true;
+        whileMessageOpen_();
+        messageActionRuns_ = false;
+    }
     if (anyMessage_)
         return;
     if (expectedMessages_.empty()) {

@@ -39,6 +39,8 @@ class ScriptedUi : public platform::UiBackend {
     ScriptedUi& expectMessage(TextMatcher text, TextMatcher title);
     // Records messages without checking them (questions stay checked).
     ScriptedUi& allowAnyMessages();
+    // Runs while each message is shown, before it is closed (what the program's timers do meanwhile).
+    ScriptedUi& whileMessagesOpen(std::function<void()> action);
 
     // The next Yes/No question must match; it is answered Yes when yes is true. whileOpen runs while
     // the question is shown, before it is answered (what the user's pause lets the program do).
@@ -86,6 +88,8 @@ class ScriptedUi : public platform::UiBackend {
 
     std::deque<ExpectedMessage> expectedMessages_;
     bool anyMessage_ = false;
+    std::function<void()> whileMessageOpen_;
+    bool messageActionRuns_ = false;
     std::deque<ExpectedQuestion> expectedQuestions_;
     std::deque<platform::FileChoice> openAnswers_;
     std::deque<platform::FileChoice> saveAnswers_;
