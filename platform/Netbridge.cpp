@@ -93,8 +93,15 @@ std::int32_t TcpNetBackend::open(std::uint16_t port, const char* address, int co
     const int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    if (!connected && errno == EINPROGRESS &&
-        waitFor(fd, POLLOUT, Clock::now() + std::chrono::milliseconds(connectWaitMs))) {
+    bool writable = false;
+    try {
+        writable = !connected && errno == EINPROGRESS &&
+                   waitFor(fd, POLLOUT, Clock::now() + std::chrono::milliseconds(connectWaitMs));
+    } catch (...) {  // a window's close cut the wait short
+        ::close(fd);
+        throw;
+    }
+    if (writable) {
         int error = 0;
         socklen_t length = sizeof error;
         connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
