@@ -264,8 +264,9 @@ TEST_P(LinkEvents, PortMessagesAndTheNextTick) {
         EXPECT_EQ(shown[i].rfind(c.messages[i], 0), 0u) << shown[i];
     EXPECT_EQ(NextTickSends(r.link), c.nextTickSends);
     EXPECT_EQ(r.link.ReportLost("lost again"), c.nextLossShown);
-    if (c.linkType == kSerial)
+    if (c.linkType == kSerial) {
         EXPECT_EQ(r.opens() - opensBefore, c.serialOpens);
+    }
 }
 
 // clang-format off

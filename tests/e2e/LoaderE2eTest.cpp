@@ -634,10 +634,12 @@ TEST_F(LoaderE2e, PathsThatAreNoRegularFileAreNamed) {
         // An earlier run's success in every result file the run may write.
         for (const auto& [name, text] : c.results)
             write(name, name == "DownloadOut.txt" ? "DOWNLOAD SUCCESS!\r\n" : "PS0\r\nXX\r\n\r\n");
-        if (c.kind == Folder)
+        if (c.kind == Folder) {
             ASSERT_TRUE(std::filesystem::create_directory(odd)) << where;
-        if (c.kind == Fifo)
+        }
+        if (c.kind == Fifo) {
             ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0) << where;
+        }
         if (c.kind == Device)
             std::filesystem::create_symlink("/dev/zero", odd);
 

@@ -33,7 +33,7 @@ struct Example {
     int pageLines;                   // the store takes a page when its last line is written
     std::vector<std::string> holds;  // compiled lines the program must have (its motion, delay, loop)
     int homeSeconds = 0;             // finds home by then: the home input met, no limit reached, position 0
-    std::optional<long long> farthest;                       // a move's largest position while it runs
+    std::optional<long long> farthest = {};                  // a move's largest position while it runs
     int seconds = 0;                                         // it has ended by then (README's table)
     std::vector<std::pair<std::string, std::string>> after;  // commands and their replies at the end
 };
@@ -236,8 +236,9 @@ TEST_P(ExamplePrograms, DoesWhatTheReadmeSaysFromTheDemosStart) {
     }
     EXPECT_EQ(say("SASTAT"), "0") << "the program has ended, at line " << say("SPC");
     EXPECT_LE(ms, e.seconds * 1000) << "ms until its end";
-    if (e.farthest)
+    if (e.farthest) {
         EXPECT_EQ(farthest, *e.farthest);
+    }
     const long long status = std::stoll(say("MST"));
     EXPECT_EQ(status & kMoving, 0) << "the motion has ended: " << status;
     EXPECT_EQ(statusSeen & kLimits, 0) << "no limit reached: " << statusSeen;

@@ -157,8 +157,9 @@ inline void RunCloseAtOnce(ScriptedUi& ui, CloseState state, const ClosingWindow
     EXPECT_LE(*watch.hiddenAt - clickedAt, 100) << "hidden within 0.1 s of the click";
     EXPECT_THAT(FramesInSince(rig.frames(), framesAtClick), ::testing::IsEmpty()) << "nothing sent after it";
     EXPECT_EQ(ui.messages().size(), messagesAtClick) << "no message after it";
-    if (w.timer != nullptr)
+    if (w.timer != nullptr) {
         EXPECT_FALSE(w.timer->isActive()) << "no tick after it";
+    }
 }
 
 }  // namespace testsupport

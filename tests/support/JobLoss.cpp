@@ -69,8 +69,9 @@ void RunJobLoss(JobLossRig& rig, const JobLossConsole& console, JobLoss when, Sc
     ASSERT_EQ(said.size(), 1u) << "one message for the loss: " << Texts(ui, first);
     // During the download the loader's result names the lost link; before the erase the console may
     // find the device gone itself on its way to the job.
-    if (when == JobLoss::DuringDownload)
+    if (when == JobLoss::DuringDownload) {
         EXPECT_EQ(said[0].rfind("DOWNLOAD FAILED!\r\n", 0), 0u) << Texts(ui, first);
+    }
     EXPECT_TRUE(console.showsLoss()) << "the window shows the lost link";
 
     rig.start(when, false);

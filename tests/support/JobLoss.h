@@ -28,7 +28,7 @@ struct JobLossRig {
     std::string folder;
     std::vector<std::string> device;  // zrnsim options of the console's device, address 01
     std::string pollFrame;            // a frame (part) of the main window's poll
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<SimProcess> sim = {};
 
     // Starts zrnsim (again) and exports its environment; for DuringDownload the device vanishes at the
     // third program line of a download.
