@@ -12,7 +12,7 @@ TEST_P(CloseAtOnce, TheMainWindowHidesAtOnceAndSendsNothingAfter) {
     Form1* main = connect();
     ASSERT_NE(main, nullptr);
     testsupport::RunCloseAtOnce(*ui, GetParam().state,
-                                {main, main->Command8, nullptr, [main] { main->Timer1_Timer(); }, "PX"},
+                                {main, main->Command8, main->Timer1, [main] { main->Timer1_Timer(); }, "PX"},
                                 closeRig(nw));
 }
 

@@ -112,12 +112,21 @@ inline std::vector<std::string> FramesInSince(const std::vector<sim::LoggedFrame
 
 inline void RunCloseAtOnce(ScriptedUi& ui, CloseState state, const ClosingWindow& w, const CloseRig& rig) {
     ui.allowAnyMessages();
-    w.window->show();
-    TickFor(w.tick, 200);  // the poll runs
-    ASSERT_TRUE(w.window->isVisible());
+    // A window that is deleted as it closes (the event loop deletes it) counts as hidden, and its
+    // timer as stopped.
+    const QPointer<QWidget> window(w.window);
+    const QPointer<QTimer> timer(w.timer);
+    const auto tick = [&] {
+        if (window)
+            w.tick();
+    };
+    window->show();
+    TickFor(tick, 200);  // the poll runs
+    ASSERT_TRUE(window->isVisible());
     // The ticks, with the event loop between them.
     const auto tickUntilHidden = [&](long long ms) {
-        TickFor(w.tick, ms, [&] { return !w.window->isVisible(); }, [] { QCoreApplication::sendPostedEvents(); });
+        TickFor(tick, ms, [&] { return !window || !window->isVisible(); },
+                [] { QCoreApplication::sendPostedEvents(); });
     };
 
     HideWatch watch(w.window, rig.nowMs);
@@ -137,8 +146,8 @@ inline void RunCloseAtOnce(ScriptedUi& ui, CloseState state, const ClosingWindow
             break;
         case CloseState::QuerySilent:
             rig.silence(w.silent);
-            TickFor(w.tick, 3000);  // the loss said, the query asked again once a second
-            ASSERT_TRUE(w.window->isVisible());
+            TickFor(tick, 3000);  // the loss said, the query asked again once a second
+            ASSERT_TRUE(window->isVisible());
             rig.atClock(rig.nowMs() + 1100, click);  // in the query's next wait, or as the next tick begins
             tickUntilHidden(10000);
             break;
@@ -149,7 +158,7 @@ inline void RunCloseAtOnce(ScriptedUi& ui, CloseState state, const ClosingWindow
             break;
         case CloseState::Sweep:
             click();
-            w.tick();
+            tick();
             break;
     }
     ASSERT_GE(clickedAt, 0) << "the click came";
@@ -157,8 +166,8 @@ inline void RunCloseAtOnce(ScriptedUi& ui, CloseState state, const ClosingWindow
     EXPECT_LE(*watch.hiddenAt - clickedAt, 100) << "hidden within 0.1 s of the click";
     EXPECT_THAT(FramesInSince(rig.frames(), framesAtClick), ::testing::IsEmpty()) << "nothing sent after it";
     EXPECT_EQ(ui.messages().size(), messagesAtClick) << "no message after it";
-    if (w.timer != nullptr) {
-        EXPECT_FALSE(w.timer->isActive()) << "no tick after it";
+    if (timer) {
+        EXPECT_FALSE(timer->isActive()) << "no tick after it";
     }
 }
 
