@@ -1,10 +1,11 @@
 // The first program examples/ holds for each console's model compiles for that model as its console asks,
 // decompiles and compiles again to the same bytes, and, stored in the simulated device its demo starts
-// (examples/demos.txt, which scripts/demo.sh serves) as a loader writes it, does from the device's start
+// (`scripts/demo.sh --devices PROGRAM`, the devices the demo serves) as a loader writes it, does from the device's start
 // what the README says it does, in the time the README gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ using MakeDevice =
     std::function<std::unique_ptr<sim::HvDevice>(std::shared_ptr<sim::ManualClock>, const std::string&, int)>;
 
 struct Example {
-    const char* program;       // the console whose demo copies it (examples/demos.txt)
+    const char* program;       // the console whose demo copies it (scripts/demo.sh)
     const char* deviceOption;  // zrnsim's option that makes the console's device
     MakeDevice device;
     std::vector<std::string> job;    // the compile job's lines after FIL:, as the console writes them
@@ -100,28 +101,28 @@ const Example kExamples[] = {
      .after = {{"V1", "10"}, {"V2", "55"}}},
 };
 
-// A program's demo as examples/demos.txt gives it: the example's file and zrnsim's options.
+// A program's demo as scripts/demo.sh serves it: the example's file and zrnsim's options.
 struct Demo {
     std::string example;
     std::vector<std::pair<std::string, std::string>> options;  // option, value
 };
 
 Demo demoOf(const std::string& program) {
-    const auto text = platform::readFile(ZRN_SOURCE_DIR "/examples/demos.txt");
-    if (!text)
-        throw std::runtime_error("examples/demos.txt cannot be read");
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string name;
-        Demo demo;
-        if (!(words >> name >> demo.example) || name != program)
-            continue;
-        for (std::string option, value; words >> option >> value;)
-            demo.options.emplace_back(option, value);
-        return demo;
-    }
-    throw std::runtime_error("examples/demos.txt has no line for " + program);
+    const std::string command = "bash " ZRN_SOURCE_DIR "/scripts/demo.sh --devices " + program;
+    std::unique_ptr<FILE, int (*)(FILE*)> out(::popen(command.c_str(), "r"), ::pclose);
+    if (!out)
+        throw std::runtime_error("cannot run " + command);
+    std::string line;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out.get()) != nullptr)
+        line += buffer;
+    std::istringstream words(line);
+    Demo demo;
+    if (!(words >> demo.example))
+        throw std::runtime_error("scripts/demo.sh has no demo for " + program);
+    for (std::string option, value; words >> option >> value;)
+        demo.options.emplace_back(option, value);
+    return demo;
 }
 
 std::string beforeColon(const std::string& text) {
