@@ -32,10 +32,11 @@ void Sleep(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    // A poll's wait, in slices: a window's close is handled between them.
+    // A poll's wait, in slices: a window's close is handled between them, at most every slice (a
+    // run of short pauses between exchanges does not handle events after each one).
     for (int left = ms; left > 0; left -= kWaitSliceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kWaitSliceMs)));
-        WaitSlice();
+        BetweenExchanges();
     }
 }
 
