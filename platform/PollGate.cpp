@@ -165,7 +165,7 @@ void WaitSlice() {
 
 void BetweenExchanges() {
     const Gate& g = gate();
-    if (!g.pumped || MonotonicMs() - g.pumpedAtMs >= kWaitSliceMs)
+    if (!g.pumped || MonotonicMs() - g.pumpedAtMs >= kPumpEveryMs)
         WaitSlice();
     else
         CheckCut();
@@ -193,8 +193,8 @@ int PollDescriptor(pollfd& descriptor, int timeoutMs) {
     CheckCut();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // Rounded up: a wait is never cut shorter than it was asked for (a 1 ms wait is no 0 ms poll).
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const int ready = ::poll(&descriptor, 1, static_cast<int>(std::clamp<long long>(left, 0, kWaitSliceMs)));
         if (ready != 0)
             return ready;

@@ -42,8 +42,13 @@ void WaitSlice();
 // Throws WaitCut when the poll under way is cut (a wait about to begin), without handling events.
 void CheckCut();
 
+// A poll's quick exchanges and short pauses handle the window's events at most this often: each
+// handling lays out and paints what the poll has shown so far, so a busy line pays for it in
+// exchanges, while a Close still acts well within 0.1 s.
+constexpr int kPumpEveryMs = 40;
+
 // A point between a poll's exchanges: as WaitSlice at the poll's first and then at most every
-// kWaitSliceMs (a sweep of quick exchanges handles a close as its waits do).
+// kPumpEveryMs (a sweep of quick exchanges handles a close as its waits do).
 void BetweenExchanges();
 
 // The poll under way is cut short: its window closes.
